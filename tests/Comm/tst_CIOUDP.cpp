@@ -175,7 +175,7 @@ private slots:
             panel.sendFrom(QHostAddress(QStringLiteral("127.0.0.2")), strangerDuringSearch);
         }
         QTRY_COMPARE_WITH_TIMEOUT(answers.list.size(), 1, 5000);
-        QVERIFY(answers.clock.elapsed() >= 2900);
+        QVERIFY(answers.clock.elapsed() >= 2800); // a coarse timer may fire 5% early
         QCOMPARE(int(answers.list.first().code), code);
         if (code != CE_SUCCESS) {
             QCOMPARE(answers.list.first().type, 0); // null event
