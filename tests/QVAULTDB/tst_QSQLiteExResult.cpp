@@ -150,30 +150,42 @@ void tst_QSQLiteExResult::readValueTypes()
 // from under the statement.
 void tst_QSQLiteExResult::boundTextOutlivesTheCallersValue()
 {
-    for (int i = 0; i < 4; ++i)
-        QCOMPARE(run(QStringLiteral("INSERT INTO t (a) VALUES (%1)").arg(i)), QString());
+    const QString text = QStringLiteral("zone-") + QString(200, QLatin1Char('x'));
+    const QByteArray blob = QByteArray(300, '\x5a') + QByteArray::number(9);
+    QSqlQuery insert = query();
+    QVERIFY(insert.prepare(QStringLiteral("INSERT INTO t (a, b) VALUES (?, ?)")));
+    for (int i = 0; i < 4; ++i) {
+        insert.bindValue(0, text);
+        insert.bindValue(1, blob);
+        QVERIFY(insert.exec());
+    }
 
     QSqlQuery q = query();
     q.setForwardOnly(true);
-    QVERIFY(q.prepare(QStringLiteral("SELECT ? || a, ? FROM t ORDER BY a")));
-    const QString text = QStringLiteral("zone-") + QString::number(7) + QString(200, QLatin1Char('x'));
-    const QByteArray blob = QByteArray(300, '\x5a') + QByteArray::number(9);
-    q.addBindValue(QString(text));
-    q.addBindValue(QByteArray(blob));
+    QVERIFY(q.prepare(QStringLiteral("SELECT id, ? FROM t WHERE a = ? AND b = ? ORDER BY id")));
+    // Deep copies: the query's values must be the only owners of their memory.
+    q.addBindValue(QByteArray(blob.constData(), blob.size()));
+    q.addBindValue(QString(text.constData(), text.size()));
+    q.addBindValue(QByteArray(blob.constData(), blob.size()));
     QVERIFY(q.exec());
 
-    q.bindValue(0, QStringLiteral("other"));
-    q.bindValue(1, QByteArray("other"));
-    QByteArray filler(512, 'q'); // reuse the freed heap, if any
-    Q_UNUSED(filler);
-
-    int row = 0;
-    while (q.next()) {
-        QCOMPARE(q.value(0).toString(), text + QString::number(row));
-        QCOMPARE(q.value(1).toByteArray(), blob);
-        ++row;
+    q.bindValue(0, QByteArray("other"));
+    q.bindValue(1, QStringLiteral("other"));
+    q.bindValue(2, QByteArray("other"));
+    // Take back freed memory of the same sizes, so that reading it shows.
+    QVector<QString> texts(8, QString(text.size(), QLatin1Char('?')));
+    QVector<QByteArray> blobs(8, QByteArray(blob.size(), '?'));
+    for (int i = 0; i < 8; ++i) {
+        texts[i].detach();
+        blobs[i].detach();
     }
-    QCOMPARE(row, 4);
+
+    int rows = 0;
+    while (q.next()) {
+        QCOMPARE(q.value(1).toByteArray(), blob);
+        ++rows;
+    }
+    QCOMPARE(rows, 4);
 }
 
 void tst_QSQLiteExResult::placeholderMismatch_data()
