@@ -1,0 +1,62 @@
+#ifndef DBTRANSACTION_H
+#define DBTRANSACTION_H
+
+#include <QObject>
+#include <QSqlDatabase>
+
+// The transaction state of one database connection. Every level, the outermost
+// included, is an SQLite SAVEPOINT, so transactions nest: a manager that opens
+// its own transaction inside an import gets an inner level, and rolling that
+// level back undoes only the work done since it began.
+//
+// There is exactly one helper per connection: it lives as a child of the
+// connection's driver object and goes away with the connection.
+class DbTransaction : public QObject
+{
+    Q_OBJECT
+public:
+    // The helper of the connection `db`; null for an invalid handle.
+    static DbTransaction* of(const QSqlDatabase& db);
+
+    // Opens a new level; false (and no level) when the database refuses.
+    bool begin();
+    // Ends the innermost level keeping its work; at the outermost level the
+    // work is committed to the file. False with no level open or when the
+    // database refuses (the level then stays open).
+    bool commit();
+    // Undoes the work of the innermost level and ends it. False with no level open.
+    bool rollback();
+    // Number of open levels.
+    int depth() const { return m_depth; }
+    // Forgets every level: the connection was closed or pointed at another file.
+    void reset() { m_depth = 0; }
+
+    // Opens a level for the lifetime of a scope; rolls it back unless commit() ran.
+    class Scope
+    {
+    public:
+        explicit Scope(const QSqlDatabase& db);
+        ~Scope();
+        bool isOpen() const { return m_open; }
+        bool commit();
+        bool rollback();
+
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        DbTransaction* m_tx = nullptr;
+        int m_level = 0;
+        bool m_open = false;
+    };
+
+private:
+    explicit DbTransaction(QSqlDatabase db, QObject* driver);
+    bool exec(const QString& sql);
+    QString savepointName(int level) const;
+
+    QString m_connectionName;
+    int m_depth = 0;
+};
+
+#endif // DBTRANSACTION_H

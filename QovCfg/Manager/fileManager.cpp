@@ -1,0 +1,196 @@
+#include "fileManager.h"
+
+#include "COM/AppDir.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+QString fileManager::m_strPrjPath;
+
+namespace {
+const char* const kDbFile = "QovFireSystem.db";
+const char* const kLogDbFile = "Log.db";
+const char* const kSysSetFile = "SysSet.xml";
+const char* const kCsvFolder = "csvconfig";
+const char* const kLastPrjFile = "lastProject.prj";
+
+// Characters a project name may not hold: the name becomes a folder name and
+// the dialogs refuse the same set.
+const QString& forbiddenNameChars()
+{
+    static const QString chars = QStringLiteral("`~!@$%^&*|{}:;\"',?/\\");
+    return chars;
+}
+
+// Absolute path with every symbolic link of its existing part resolved, so
+// that two spellings of one folder compare equal even when the tail does not
+// exist yet.
+QString resolvedPath(const QString& path)
+{
+    QString head = QDir::cleanPath(QDir(path).absolutePath());
+    QString tail;
+    while (!head.isEmpty() && !QFileInfo::exists(head)) {
+        const int slash = head.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            break;
+        tail = head.mid(slash) + tail;
+        head = head.left(slash);
+    }
+    const QString canonical = QFileInfo(head.isEmpty() ? QStringLiteral("/") : head).canonicalFilePath();
+    const QString base = canonical.isEmpty() ? head : canonical;
+    return QDir::cleanPath(base + tail);
+}
+
+bool isSameOrInside(const QString& path, const QString& folder)
+{
+    const QString p = resolvedPath(path);
+    const QString f = resolvedPath(folder);
+    return p == f || p.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
+}
+}
+
+bool fileManager::isValidPrjName(const QString& name)
+{
+    if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (forbiddenNameChars().contains(c) || c.isNull())
+            return false;
+    }
+    return true;
+}
+
+fileManager::errorCode fileManager::newPrj(const QString& name, const QString& note)
+{
+    Q_UNUSED(note)
+    if (!isValidPrjName(name))
+        return DIR_MKFAIL;
+
+    const QString templates = AppDir::path();
+    const QString folder = AppDir::filePath(QStringLiteral("Projects/") + name);
+    if (QFileInfo::exists(folder))
+        return DIR_EXIST;
+    if (!QDir().mkdir(folder))
+        return DIR_MKFAIL;
+
+    for (const char* file : {kDbFile, kLogDbFile, kSysSetFile}) {
+        const QString from = templates + QLatin1Char('/') + QLatin1String(file);
+        const QString to = folder + QLatin1Char('/') + QLatin1String(file);
+        if (!QFile::copy(from, to)) {
+            qDebug() << "newPrj copy file" << from << to;
+            return FILE_COPYFAIL;
+        }
+        // A read-only template must not make the project read-only.
+        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+    }
+
+    const QString csvFrom = templates + QLatin1Char('/') + QLatin1String(kCsvFolder);
+    const QString csvTo = folder + QLatin1Char('/') + QLatin1String(kCsvFolder);
+    if (copyDir(csvFrom, csvTo, false) != SUCCESS) {
+        qDebug() << "newPrj copy dir" << csvFrom << csvTo;
+        return FILE_COPYFAIL;
+    }
+
+    QFile marker(folder + QLatin1Char('/') + name + QStringLiteral(".prj"));
+    if (!marker.open(QIODevice::ReadWrite))
+        return FILE_CREATEFAIL;
+    const QByteArray text = QStringLiteral("%1,NQovLumoxCfg_V1.0,1").arg(name).toUtf8();
+    const bool written = marker.write(text) == text.size();
+    marker.close();
+    if (!written)
+        return FILE_CREATEFAIL;
+
+    m_strPrjPath = folder;
+    return SUCCESS;
+}
+
+fileManager::errorCode fileManager::openPrj(const QString& name)
+{
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : name.left(slash);
+    if (folder.isEmpty()
+        || !QFileInfo(folder + QLatin1Char('/') + QLatin1String(kDbFile)).isFile()
+        || !QFileInfo(folder + QLatin1Char('/') + QLatin1String(kSysSetFile)).isFile())
+        return FILE_OPENFAIL;
+    m_strPrjPath = folder;
+    return SUCCESS;
+}
+
+fileManager::errorCode fileManager::saveAsPrj(const QString& path)
+{
+    if (m_strPrjPath.isEmpty() || !QFileInfo(m_strPrjPath).isDir())
+        return DIR_NOTEXIST;
+    // Copying into the project itself would delete files while they are read,
+    // and copying into a sub-folder would never end.
+    if (path.isEmpty() || isSameOrInside(path, m_strPrjPath))
+        return FILE_COPYFAIL;
+    return copyDir(m_strPrjPath, path, true);
+}
+
+fileManager::errorCode fileManager::closePrj()
+{
+    return SUCCESS;
+}
+
+fileManager::errorCode fileManager::getLastPrjName(QString& name)
+{
+    QFile file(AppDir::filePath(QLatin1String(kLastPrjFile)));
+    if (!file.open(QIODevice::ReadWrite))
+        return FILE_OPENFAIL;
+    QByteArray bytes = file.readAll();
+    file.close();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    name = QString::fromUtf8(bytes);
+    return SUCCESS;
+}
+
+fileManager::errorCode fileManager::setLastPrjName(const QString& name)
+{
+    QSaveFile file(AppDir::filePath(QLatin1String(kLastPrjFile)));
+    if (!file.open(QIODevice::WriteOnly))
+        return FILE_OPENFAIL;
+    file.write(name.toUtf8());
+    if (!file.commit())
+        return FILE_OPENFAIL;
+    return SUCCESS;
+}
+
+QString fileManager::getPrjPath()
+{
+    return m_strPrjPath;
+}
+
+fileManager::errorCode fileManager::copyDir(const QString& from, const QString& to, bool coverFileIfExist)
+{
+    QDir target(to);
+    if (!target.exists() && !QDir().mkdir(to)) {
+        qDebug() << "mkdir failed" << to;
+        return DIR_MKFAIL;
+    }
+
+    const QFileInfoList entries = QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString source = entry.filePath();
+        const QString dest = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            if (copyDir(source, dest, coverFileIfExist) != SUCCESS) {
+                qDebug() << "copyDir failed" << source << dest
+                         << (coverFileIfExist ? "true" : "false");
+                return FILE_COPYFAIL;
+            }
+            continue;
+        }
+        if (coverFileIfExist && QFileInfo::exists(dest))
+            QFile::remove(dest);
+        if (!QFile::copy(source, dest)) {
+            qDebug() << "copyDir QFile::copy failed" << source << dest;
+            return FILE_COPYFAIL;
+        }
+    }
+    return SUCCESS;
+}

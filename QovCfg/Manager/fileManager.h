@@ -1,0 +1,53 @@
+#ifndef FILEMANAGER_H
+#define FILEMANAGER_H
+
+#include <QString>
+
+// Project folders: a project is <appDir>/Projects/<name>/ made from the
+// templates beside the program. Also remembers the last project's name.
+class fileManager
+{
+public:
+    enum errorCode {
+        SUCCESS = 0,
+        DIR_EXIST = 1,
+        DIR_NOTEXIST = 2,
+        DIR_MKFAIL = 3,
+        FILE_COPYFAIL = 4,
+        FILE_CREATEFAIL = 5,
+        FILE_CANNOTMODIFY = 6,
+        FILE_OPENFAIL = 7
+    };
+
+    virtual ~fileManager() = default;
+
+    // A new project folder from the templates; `note` is not used (the note
+    // comes from the settings file). A name that would not be one plain folder
+    // name is refused with DIR_MKFAIL.
+    errorCode newPrj(const QString& name, const QString& note);
+    // `name` is the path of a chosen .prj file; its folder becomes the project
+    // folder when it holds the database and the settings file (else FILE_OPENFAIL).
+    errorCode openPrj(const QString& name);
+    // Copies the open project folder into `path`, replacing files of the same
+    // name. Refused with no open project (DIR_NOTEXIST) or when `path` is the
+    // project folder or lies inside it (FILE_COPYFAIL).
+    errorCode saveAsPrj(const QString& path);
+    errorCode closePrj();
+
+    static errorCode getLastPrjName(QString& name);
+    static errorCode setLastPrjName(const QString& name);
+
+    static QString getPrjPath();
+
+    // True when `name` can be a project folder name.
+    static bool isValidPrjName(const QString& name);
+
+protected:
+    // The folder of the open project, without a trailing slash.
+    static QString m_strPrjPath;
+
+private:
+    errorCode copyDir(const QString& from, const QString& to, bool coverFileIfExist);
+};
+
+#endif // FILEMANAGER_H
