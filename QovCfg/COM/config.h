@@ -1,0 +1,130 @@
+#ifndef CONFIG_H
+#define CONFIG_H
+
+#include <QHash>
+#include <QMap>
+#include <QMetaType>
+#include <QSharedPointer>
+#include <QString>
+
+// Panel type number of a controller. Stored in the project database and sent
+// to panels, so every value is fixed. Only 22, 160 and 241 select links,
+// protocols and manager behaviour; the others are named only.
+enum eumControllerType {
+    UNKOWN = 0,
+    CONTROLLER_Vela = 20,
+    CONTROLLER_VelaN = 22,
+    CONTROLLER_VelaEN = 25,
+    CONTROLLER_Lumo8 = 160,
+    Lumox = 240,
+    Lumox_LPCB = 241,
+    ZSERIES = 250
+};
+
+// Machine kind of a controller record (ControllerInfo.MachineType).
+enum Lumox_MachineType {
+    Lumox_Panel = 0,
+    Lumox_Repeater = 1
+};
+
+// File kind of a device picture.
+enum eumImageType {
+    ICO = 0,
+    PNG = 1
+};
+
+// One device type of the project's SysSet.xml.
+struct DeviceType
+{
+    uchar uchEventType;     // an eumEventType value
+    bool bCanEdit;
+    bool bCanEvac;
+    bool bCanInvert;
+    bool bCanSilenced;
+    bool bCanStart;
+    int id;                 // the device type code
+    bool bIsGas;
+    bool bIsPasProperty;
+    bool bIsSounder;
+    int moduleType;
+    QString strName;
+    QString strPicture;     // picture file base name
+
+    DeviceType()
+        : uchEventType(0), bCanEdit(false), bCanEvac(false), bCanInvert(false),
+          bCanSilenced(false), bCanStart(false), id(0), bIsGas(false),
+          bIsPasProperty(false), bIsSounder(false), moduleType(0)
+    {
+    }
+
+    // Fills the record from the attributes of one <Type> element. An absent
+    // attribute or a text that is no decimal integer reads as 0 / false.
+    void invoke(const QMap<QString, QString>& attrs)
+    {
+        id = attrInt(attrs, QStringLiteral("id"));
+        uchEventType = static_cast<uchar>(attrInt(attrs, QStringLiteral("EventType")) & 0xFF);
+        bCanEdit = attrInt(attrs, QStringLiteral("canEdit")) != 0;
+        bCanEvac = attrInt(attrs, QStringLiteral("canEvac")) != 0;
+        bCanInvert = attrInt(attrs, QStringLiteral("canInvert")) != 0;
+        bCanSilenced = attrInt(attrs, QStringLiteral("canSilenced")) != 0;
+        bCanStart = attrInt(attrs, QStringLiteral("canStart")) != 0;
+        bIsGas = attrInt(attrs, QStringLiteral("isGas")) != 0;
+        bIsPasProperty = attrInt(attrs, QStringLiteral("isPASProperty")) != 0;
+        bIsSounder = attrInt(attrs, QStringLiteral("isSounder")) != 0;
+        moduleType = attrInt(attrs, QStringLiteral("moduleType"));
+        strName = attrs.value(QStringLiteral("name"));
+        strPicture = attrs.value(QStringLiteral("picture"));
+    }
+
+    // Only codes up to 80 can be gas devices.
+    bool isGasType() const { return id <= 80 ? bIsGas : false; }
+
+    bool isUndefine() const
+    {
+        return strName.contains(QStringLiteral("UNDEFINE"))
+               || strName.contains(QString::fromUtf8("\xE6\x9C\xAA\xE5\xAE\x9A\xE4\xB9\x89"));
+    }
+
+private:
+    static int attrInt(const QMap<QString, QString>& attrs, const QString& name)
+    {
+        return attrs.value(name).toInt(); // 0 when absent or not a number
+    }
+};
+typedef QSharedPointer<DeviceType> DevTypePtr;
+
+// The contents of the project's SysSet.xml. Copies share the DeviceType
+// objects of the hash.
+struct SysSetXmlInfo
+{
+    QString strProjectName;
+    QString strProjectNote;
+    int nMaxZone;
+    int nMaxDevInLoop;
+    int devtypeWidth;
+    int devNumWidth;
+    eumControllerType controllerType;
+    QHash<int, DevTypePtr> deviceType;
+
+    SysSetXmlInfo() { init(); }
+
+    void init()
+    {
+        strProjectName.clear();
+        strProjectNote.clear();
+        nMaxZone = 0;
+        nMaxDevInLoop = 242;
+        devtypeWidth = 2;
+        devNumWidth = 3;
+        controllerType = Lumox_LPCB;
+        deviceType.clear();
+    }
+};
+
+Q_DECLARE_METATYPE(DeviceType)
+Q_DECLARE_METATYPE(DeviceType*)
+Q_DECLARE_METATYPE(DevTypePtr)
+
+// The settings singleton `config` follows below.
+
+#endif // CONFIG_H
