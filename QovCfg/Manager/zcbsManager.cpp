@@ -8,7 +8,7 @@
 
 namespace {
 const char* const kInfoKey = "info";
-const int kInfoSlots = int(sizeof(PanelCardInfo::cardInfo) / sizeof(CardInfo));
+const int kInfoSlots = PanelCardInfo::SlotCount;
 
 PanelCardInfo emptyLayout()
 {
