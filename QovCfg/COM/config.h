@@ -125,6 +125,47 @@ Q_DECLARE_METATYPE(DeviceType)
 Q_DECLARE_METATYPE(DeviceType*)
 Q_DECLARE_METATYPE(DevTypePtr)
 
-// The settings singleton `config` follows below.
+#include <QDomDocument>
+#include <QObject>
+
+class QPixmap;
+
+// The settings of the open project (its SysSet.xml) and the device pictures.
+// A process-wide singleton on the GUI thread.
+class config : public QObject
+{
+    Q_OBJECT
+public:
+    static config* instance();
+
+    // Reads <path>/SysSet.xml. A file that cannot be read leaves the settings
+    // as they were and forgets the stored file, so that later stores of these
+    // settings never land in another project's file.
+    void initSysSetXml(const QString& path);
+    SysSetXmlInfo getSysSetXmlInfo();
+    // Replaces the settings and stores them in the file read last. False when
+    // no file was read, it cannot be parsed (it is then left alone) or it
+    // cannot be written (the old content stays).
+    bool setSysSetXmlInfo(SysSetXmlInfo info);
+
+    // Never null; the cache owns it.
+    QPixmap* getDeviceImage(int devType);
+    QString devType2name(uchar devType);
+    QString getDevImgPath(int devType, eumImageType imageType);
+
+    QDomDocument getXmlDoc(const QString& fileName, bool* bOk);
+    bool saveXmlDoc(QDomDocument doc, const QString& fileName);
+    QMap<QString, QString> attrib2Map(QDomNode node);
+    QHash<int, DevTypePtr> getDevTypes(QDomElement root);
+    void setDevTypes(QHash<int, DevTypePtr> hash, QDomElement root);
+
+private:
+    config();
+
+    static config* m_instance;
+    QString m_strSysSetXmlPath;
+    SysSetXmlInfo m_sysSetXmlInfo;
+    QHash<int, QPixmap*> m_images;
+};
 
 #endif // CONFIG_H

@@ -1,3 +1,5 @@
 qov_add_test(tst_fileManager SOURCES ${QOV_TEST_DIR}/tst_fileManager.cpp)
 qov_add_test(tst_templates SOURCES ${QOV_TEST_DIR}/tst_templates.cpp)
 qov_add_test(tst_DbTransaction SOURCES ${QOV_TEST_DIR}/tst_DbTransaction.cpp)
+qov_add_test(tst_dbManager SOURCES ${QOV_TEST_DIR}/tst_dbManager.cpp)
+qov_add_test(tst_config SOURCES ${QOV_TEST_DIR}/tst_config.cpp)

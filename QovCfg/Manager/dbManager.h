@@ -1,0 +1,88 @@
+#ifndef DBMANAGER_H
+#define DBMANAGER_H
+
+#include "COM/config.h"
+#include "COM/global.h"
+#include "Comm/CfgEvent.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+class QSqlQuery;
+
+// Base of every table manager: the rows of one tree node in a row map (key
+// text to record), loaded from the project database, edits stored at once,
+// an undo list of deep copies and the import of an upload's answers.
+class dbManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit dbManager(QObject* parent = nullptr);
+    ~dbManager() override;
+
+    virtual void setPanelType(int type);
+    virtual void initData(int panelId, int id);
+    virtual QString getKey(const QSqlQuery& query);
+    virtual QVariant getVariant(const QSqlQuery& query);
+    virtual bool saveValue(QVariant value);
+    virtual bool saveValue(QList<EventPtr> events);
+    virtual void setDefault(const QString& key);
+    virtual void copy(int fromPanelId, int fromId, int toPanelId, int toId);
+    virtual QVariant deepCopy(QVariant value);
+
+    // Opens the database file `name` on the connection `connName` (Qt's
+    // default connection when empty) and binds it to this manager.
+    bool loadDb(const QString& name, const QString& connName);
+    // Removes the connection `connName`; false when there is none.
+    static bool releaseDB(const QString& connName);
+
+    // Nested transactions on this manager's connection (see DbTransaction).
+    bool transaction();
+    bool commit();
+    bool rollback();
+
+    QMap<QString, QVariant> handleData(const QString& sql);
+    int getPanelType();
+
+    void setCancelState(bool cancel);
+    bool getCancelState();
+
+    void insertUndoList(QString key, QVariant oldValue);
+    void undo();
+    bool canUndo() const { return !m_undoList.isEmpty(); }
+
+    // Lookups over the project database on the connection "QovCfg".
+    static eumControllerType getPanelType(int panelId);
+    static QMap<QString, QString> getDevNumMap(int devType, QString zoneNo);
+    static QMap<QString, QString> getZoneMapByDevType(int devType);
+    static QMap<QString, QString> getAllZoneMap();
+
+    // The project database's connection name.
+    static QString projectConnection();
+
+    QMap<QString, QVariant> m_mapData;
+    int m_nPanelId = 0;
+    int m_nPanelType = Lumox_LPCB;
+    int m_nId = 0;
+
+signals:
+    void sigResetTree();
+    void sigRefreshUI();
+    void sigSendSaveProcess(int value);
+    void sigUndoEnabled(bool enabled);
+
+public slots:
+    void sltRecvAllData(QList<EventPtr> events);
+
+protected:
+    QSqlDatabase m_db;
+    bool m_bCancel = false;
+    QList<QPair<QString, QVariant>> m_undoList;
+};
+
+#endif // DBMANAGER_H
