@@ -109,9 +109,9 @@ int panelinfoManager::countRows(const QString& sql, const QVariantList& values)
 
 QList<CardInfo> panelinfoManager::getCardInfo()
 {
-    const int slots = slotCount();
+    const int slotTotal = slotCount();
     QList<CardInfo> cards;
-    for (int i = 0; i < slots; ++i) {
+    for (int i = 0; i < slotTotal; ++i) {
         CardInfo none;
         none.nCardType = NONE;
         none.nCardSubType = Single_Loop;
@@ -119,7 +119,7 @@ QList<CardInfo> panelinfoManager::getCardInfo()
         cards.append(none);
     }
 
-    // One read for all slots; the first row of a slot wins.
+    // One read for all slotTotal; the first row of a slot wins.
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("select panelNo, panelType, panelName from PanelInfo "
                                  "where controllerId = ? and panelType <> 3 order by rowid;"));
@@ -129,7 +129,7 @@ QList<CardInfo> panelinfoManager::getCardInfo()
     QSet<int> seen;
     while (query.next()) {
         const int pos = query.value(0).toInt() - 1;
-        if (pos < 0 || pos >= slots || seen.contains(pos))
+        if (pos < 0 || pos >= slotTotal || seen.contains(pos))
             continue;
         seen.insert(pos);
         CardInfo& card = cards[pos];

@@ -51,8 +51,8 @@ void zcbsManager::initData(int panelId, int id)
     m_pPanelInfoManager->setPanelType(m_nPanelType);
 
     PanelCardInfo layout = emptyLayout();
-    const int slots = qMin(CGlobal::instance()->getSlotsCount(m_nPanelType), kInfoSlots);
-    for (int i = 0; i < slots; ++i)
+    const int slotTotal = qMin(CGlobal::instance()->getSlotsCount(m_nPanelType), kInfoSlots);
+    for (int i = 0; i < slotTotal; ++i)
         layout.cardInfo[i].nCardType = Skip;
     layout.nZcbCount = m_pPanelInfoManager->getZcbCount();
     m_mapData.clear();

@@ -24,11 +24,11 @@ CardInfo card(CardName type, LoopCardSubType subType = Single_Loop, const QStrin
     return info;
 }
 
-EventPtr cardEvent(const QList<int>& slots, int zcbCount = 0)
+EventPtr cardEvent(const QList<int>& codes, int zcbCount = 0)
 {
     auto* event = new CardInfoDefineEvent;
     for (int i = 0; i < 5; ++i)
-        event->m_nSlot[i] = slots.at(i);
+        event->m_nSlot[i] = codes.at(i);
     event->m_nZcbCount = zcbCount;
     return EventPtr(event);
 }
@@ -65,14 +65,15 @@ class tst_loopsManager : public QObject
     Q_OBJECT
 private:
     QScopedPointer<TempAppDir> m_app;
+    int m_projects = 0;
 
     // Every slot of controller 1 (type 241) holds a double loop card: loops 1 to 10.
     void fillAllSlots()
     {
-        panelinfoManager slots;
-        slots.initData(1, 0);
+        panelinfoManager layout;
+        layout.initData(1, 0);
         for (int pos = 0; pos < 5; ++pos)
-            QVERIFY(slots.setCardInfo(pos, card(LoopCard, Double_Loop)));
+            QVERIFY(layout.setCardInfo(pos, card(LoopCard, Double_Loop)));
         QCOMPARE(loopsWithDevices(1).size(), 10);
     }
 
@@ -85,9 +86,11 @@ private slots:
 
     void init()
     {
-        m_app.reset(new TempAppDir);
+        // A fresh project database for every test; one program directory for all.
+        if (!m_app)
+            m_app.reset(new TempAppDir);
         QVERIFY(m_app->isValid());
-        const QString folder = m_app->filePath("Projects/layout");
+        const QString folder = m_app->filePath(QString("Projects/p%1").arg(++m_projects));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::copy(m_app->filePath("QovFireSystem.db"), folder + "/QovFireSystem.db"));
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "QovCfg");
@@ -99,7 +102,6 @@ private slots:
     {
         QSqlDatabase::database("QovCfg", false).close();
         QSqlDatabase::removeDatabase("QovCfg");
-        m_app.reset();
     }
 
     // The tree loads before it sets the panel type: "info" holds five slots,

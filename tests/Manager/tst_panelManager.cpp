@@ -26,6 +26,7 @@ class tst_panelManager : public QObject
     Q_OBJECT
 private:
     QScopedPointer<TempAppDir> m_app;
+    int m_projects = 0;
 
     void exec(const QString& sql)
     {
@@ -38,9 +39,11 @@ private slots:
 
     void init()
     {
-        m_app.reset(new TempAppDir);
+        // A fresh project database for every test; one program directory for all.
+        if (!m_app)
+            m_app.reset(new TempAppDir);
         QVERIFY(m_app->isValid());
-        const QString folder = m_app->filePath("Projects/layout");
+        const QString folder = m_app->filePath(QString("Projects/p%1").arg(++m_projects));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::copy(m_app->filePath("QovFireSystem.db"), folder + "/QovFireSystem.db"));
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "QovCfg");
@@ -52,7 +55,6 @@ private slots:
     {
         QSqlDatabase::database("QovCfg", false).close();
         QSqlDatabase::removeDatabase("QovCfg");
-        m_app.reset();
     }
 
     void loadsControllerRecord()

@@ -59,6 +59,7 @@ class tst_repeaterManager : public QObject
     Q_OBJECT
 private:
     QScopedPointer<TempAppDir> m_app;
+    int m_projects = 0;
 
     // A manager of controller `panelId` as the tree makes it: load, set type, load again.
     void loadSeeded(repeaterManager& mgr, int panelId, int panelType)
@@ -77,9 +78,11 @@ private slots:
 
     void init()
     {
-        m_app.reset(new TempAppDir);
+        // A fresh project database for every test; one program directory for all.
+        if (!m_app)
+            m_app.reset(new TempAppDir);
         QVERIFY(m_app->isValid());
-        const QString folder = m_app->filePath("Projects/layout");
+        const QString folder = m_app->filePath(QString("Projects/p%1").arg(++m_projects));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::copy(m_app->filePath("QovFireSystem.db"), folder + "/QovFireSystem.db"));
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "QovCfg");
@@ -91,7 +94,6 @@ private slots:
     {
         QSqlDatabase::database("QovCfg", false).close();
         QSqlDatabase::removeDatabase("QovCfg");
-        m_app.reset();
     }
 
     void seededAndLoadedByPanelType_data()

@@ -53,6 +53,7 @@ class tst_zcbsManager : public QObject
     Q_OBJECT
 private:
     QScopedPointer<TempAppDir> m_app;
+    int m_projects = 0;
 
 private slots:
     void initTestCase()
@@ -63,9 +64,11 @@ private slots:
 
     void init()
     {
-        m_app.reset(new TempAppDir);
+        // A fresh project database for every test; one program directory for all.
+        if (!m_app)
+            m_app.reset(new TempAppDir);
         QVERIFY(m_app->isValid());
-        const QString folder = m_app->filePath("Projects/layout");
+        const QString folder = m_app->filePath(QString("Projects/p%1").arg(++m_projects));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::copy(m_app->filePath("QovFireSystem.db"), folder + "/QovFireSystem.db"));
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "QovCfg");
@@ -77,7 +80,6 @@ private slots:
     {
         QSqlDatabase::database("QovCfg", false).close();
         QSqlDatabase::removeDatabase("QovCfg");
-        m_app.reset();
     }
 
     void loadedRecord_data()
