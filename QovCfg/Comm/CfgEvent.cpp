@@ -1,5 +1,39 @@
 #include "Comm/CfgEvent.h"
 
+#include "Comm/CardInfoDefineEvent.h"
+#include "Comm/CompatibilityInfoDefineEvent.h"
+#include "Comm/DevNameDefineEvent.h"
+#include "Comm/FormulaClearEvent.h"
+#include "Comm/FormulaDefineEvent.h"
+#include "Comm/GroupInfoDefineEvent.h"
+#include "Comm/HeartEvent.h"
+#include "Comm/LogInfoDefineEvent.h"
+#include "Comm/LoopInfoDefineEvent.h"
+#include "Comm/RepeaterInfoDefineEvent.h"
+#include "Comm/RequestCardInfoEvent.h"
+#include "Comm/RequestCompatibilityInfoEvent.h"
+#include "Comm/RequestConfigInfoEvent.h"
+#include "Comm/RequestDebugInfoEvent.h"
+#include "Comm/RequestDevNameEvent.h"
+#include "Comm/RequestFormulaEvent.h"
+#include "Comm/RequestGroupInfoEvent.h"
+#include "Comm/RequestLoopInfoEvent.h"
+#include "Comm/RequestRepeaterInfoEvent.h"
+#include "Comm/RequestSpecInfoEvent.h"
+#include "Comm/RequestSystemSetupInfoEvent.h"
+#include "Comm/RequestUserSetupInfoEvent.h"
+#include "Comm/RequestVersionInfoEvent.h"
+#include "Comm/RequestZCPKeyEvent.h"
+#include "Comm/RequestZCPLedEvent.h"
+#include "Comm/RequestZoneInfoEvent.h"
+#include "Comm/SpecInfoDefineEvent.h"
+#include "Comm/SystemSetupInfoDefineEvent.h"
+#include "Comm/UserSetupInfoDefineEvent.h"
+#include "Comm/VersionInfoDefineEvent.h"
+#include "Comm/ZCPKeyDefineEvent.h"
+#include "Comm/ZCPLedDefineEvent.h"
+#include "Comm/ZoneInfoDefineEvent.h"
+
 namespace {
 
 const QChar kAtEscape(0x09);
@@ -53,7 +87,74 @@ QList<CfgEvent*> CfgEvent::Factory(const QString& str)
 
 CfgEvent* CfgEvent::create(int type)
 {
+    // RequestLogInfo is only ever sent, so a received one is not built.
     switch (type) {
+    case RequestLoopInfo:
+        return new RequestLoopInfoEvent;
+    case RequestZCPKeyInfo:
+        return new RequestZCPKeyEvent;
+    case RequestZCPLedInfo:
+        return new RequestZCPLedEvent;
+    case RequestRepeaterInfo:
+        return new RequestRepeaterInfoEvent;
+    case RequestFormula:
+        return new RequestFormulaEvent;
+    case RequestZoneInfo:
+        return new RequestZoneInfoEvent;
+    case RequestCardInfo:
+        return new RequestCardInfoEvent;
+    case RequestDevNameInfo:
+        return new RequestDevNameEvent;
+    case RequestUserSetupInfo:
+        return new RequestUserSetupInfoEvent;
+    case RequestGroupInfo:
+        return new RequestGroupInfoEvent;
+    case RequestSystemSetupInfo:
+        return new RequestSystemSetupInfoEvent;
+    case RequestConfigInfo:
+        return new RequestConfigInfoEvent;
+    case RequestVersionInfo:
+        return new RequestVersionInfoEvent;
+    case RequestCompatibilityInfo:
+        return new RequestCompatibilityInfoEvent;
+    case RequestDebugInfo:
+        return new RequestDebugInfoEvent;
+    case RequestSpecInfo:
+        return new RequestSpecInfoEvent;
+    case LoopInfoDefine:
+        return new LoopInfoDefineEvent;
+    case ZCPKeyInfoDefine:
+        return new ZCPKeyDefineEvent;
+    case ZCPLedInfoDefine:
+        return new ZCPLedDefineEvent;
+    case RepeaterInfoDefine:
+        return new RepeaterInfoDefineEvent;
+    case DevNameInfoDefine:
+        return new DevNameDefineEvent;
+    case FormulaInfoDefine:
+        return new FormulaDefineEvent;
+    case FormulaClearDefine:
+        return new FormulaClearEvent;
+    case ZoneInfoDefine:
+        return new ZoneInfoDefineEvent;
+    case CardInfoDefine:
+        return new CardInfoDefineEvent;
+    case LogInfoDefine:
+        return new LogInfoDefineEvent;
+    case SpecInfoDefine:
+        return new SpecInfoDefineEvent;
+    case UserSetupInfoDefine:
+        return new UserSetupInfoDefineEvent;
+    case GroupInfoDefine:
+        return new GroupInfoDefineEvent;
+    case SystemSetupInfoDefine:
+        return new SystemSetupInfoDefineEvent;
+    case VersionInfoDefine:
+        return new VersionInfoDefineEvent;
+    case CompatibilityInfoDefine:
+        return new CompatibilityInfoDefineEvent;
+    case Heart:
+        return new HeartEvent;
     default:
         return nullptr;
     }

@@ -1,0 +1,44 @@
+#ifndef LOGGER_H
+#define LOGGER_H
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+#include <atomic>
+
+class QDate;
+
+// The process-wide message log. It installs itself as Qt's message handler,
+// stamps every message with the time and its source position, passes the line
+// on to the handler installed before and appends it to
+// <appDir>/log/<yyyy-MM-dd>/Logs.txt (UTF-8, CR LF).
+class Logger : public QObject
+{
+    Q_OBJECT
+public:
+    // The instance, made (and the handler installed) on the first call.
+    static Logger* getInstance();
+
+    // Removes the day folders older than `days` days; nothing for 0 or less.
+    void clearLog(int days);
+    // Forgets the previous handler: later lines only reach the file.
+    void close();
+
+private:
+    Logger();
+
+    static void outputMessage(QtMsgType type, const QMessageLogContext& context, const QString& msg);
+    static QString formatLine(const QDateTime& when, const QMessageLogContext& context, const QString& msg);
+    void writeLogger(const QString& line);
+    void writeLogger(const QString& line, const QDate& day);
+
+    static Logger* pThis;
+    QMutex mutex;
+    QString curFileName;
+    std::atomic<QtMessageHandler> qDefaultHandler;
+    QString m_strLogDir; // <appDir>/log, fixed when the log is made
+};
+
+#endif // LOGGER_H

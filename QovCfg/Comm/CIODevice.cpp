@@ -1,0 +1,55 @@
+#include "Comm/CIODevice.h"
+
+CIODevice::CIODevice()
+    : QObject(nullptr)
+{
+    registerMetaTypes();
+}
+
+bool CIODevice::open(QVariant var)
+{
+    Q_UNUSED(var)
+    return true;
+}
+
+bool CIODevice::isOpen()
+{
+    return true;
+}
+
+bool CIODevice::close()
+{
+    return true;
+}
+
+void CIODevice::sendEventToPanel(CfgEvent* event)
+{
+    Q_UNUSED(event)
+}
+
+void CIODevice::setPanelId(int nPanelId)
+{
+    m_nPanelId = nPanelId;
+}
+
+void CIODevice::setPanelType(int nPanelType)
+{
+    m_nPanelType = nPanelType;
+}
+
+void CIODevice::registerMetaTypes()
+{
+    CfgEvent::registerMetaTypes();
+    qRegisterMetaType<eumCONNECTERROR>();
+    qRegisterMetaType<eumCONNECTERROR>("eumCONNECTERROR");
+    qRegisterMetaType<IOPTR>();
+    qRegisterMetaType<IOPTR>("IOPTR");
+}
+
+namespace {
+void registerLinkMetaTypesAtStartUp()
+{
+    CIODevice::registerMetaTypes();
+}
+Q_CONSTRUCTOR_FUNCTION(registerLinkMetaTypesAtStartUp)
+} // namespace

@@ -1,0 +1,23 @@
+#include "Comm/RequestDevNameEvent.h"
+
+int RequestDevNameEvent::type() const
+{
+    return CfgEvent::RequestDevNameInfo;
+}
+
+QStringList RequestDevNameEvent::serialize() const
+{
+    QStringList fields;
+    fields << fromInt(m_nStartId);
+    fields << fromInt(m_nCount);
+    return fields;
+}
+
+bool RequestDevNameEvent::deserialize(const QStringList& fields)
+{
+    if (fields.size() < FieldCount)
+        return false;
+    m_nStartId = toInt(fields.at(0));
+    m_nCount = toInt(fields.at(1));
+    return true;
+}

@@ -1,0 +1,200 @@
+#include "project.h"
+
+#include "COM/AppDir.h"
+#include "Manager/DbTransaction.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace {
+const char* const kPerControllerTables[] = {"FormulaInfo_", "FormulaInItems_", "FormulaOutItems_"};
+
+QString padded(const QVariant& value, int width)
+{
+    return QStringLiteral("%1").arg(value.toInt(), width, 10, QLatin1Char('0'));
+}
+
+bool execBound(QSqlDatabase db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(db);
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+bool tableExists(QSqlDatabase db, const QString& name)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"));
+    query.addBindValue(name);
+    return query.exec() && query.next() && query.value(0).toInt() > 0;
+}
+}
+
+project::project(QObject* parent)
+    : dbManager(parent)
+{
+}
+
+project::project(project* other, QObject* parent)
+    : dbManager(parent)
+{
+    if (other) {
+        m_db = other->m_db;
+        m_mapData = other->m_mapData;
+        m_nPanelId = other->m_nPanelId;
+        m_nId = other->m_nId;
+    }
+}
+
+bool project::loadLastPrj()
+{
+    QString name;
+    if (getLastPrjName(name) != SUCCESS)
+        return false;
+    const QString folder = AppDir::filePath(QStringLiteral("Projects/") + name);
+    const QString dbFile = folder + QStringLiteral("/QovFireSystem.db");
+    if (name.isEmpty() || !QFileInfo(dbFile).isFile())
+        return false;
+    if (!loadDb(dbFile, projectConnection()))
+        return false;
+    m_strPrjPath = folder;
+    return true;
+}
+
+void project::initData(int panelId, int id)
+{
+    Q_UNUSED(panelId)
+    Q_UNUSED(id)
+    m_mapData = handleData(QStringLiteral("select * from ControllerInfo order by ControllerID;"));
+    config::instance()->initSysSetXml(m_strPrjPath);
+}
+
+QString project::getKey(const QSqlQuery& query)
+{
+    return query.value(QStringLiteral("ControllerID")).toString();
+}
+
+QVariant project::getVariant(const QSqlQuery& query)
+{
+    PanelInfo info;
+    info.type = static_cast<eumControllerType>(query.value(QStringLiteral("ControllerType")).toInt());
+    info.machineType = static_cast<uchar>(query.value(QStringLiteral("MachineType")).toInt());
+    info.id = query.value(QStringLiteral("ControllerID")).toInt();
+    info.name = query.value(QStringLiteral("ControllerName")).toString();
+    info.description = query.value(QStringLiteral("Description")).toString();
+    return QVariant::fromValue(info);
+}
+
+bool project::addPanel(PanelInfo info)
+{
+    const QString key = QString::number(info.id);
+    if (m_mapData.contains(key))
+        return false;
+    const bool inserted = execBound(m_db,
+        QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description, "
+                       "ControllerType, MachineType) values (?, ?, ?, ?, ?);"),
+        {info.id, info.name, info.description, static_cast<int>(info.type), static_cast<int>(info.machineType)});
+    if (!inserted)
+        return false;
+    m_mapData.insert(key, QVariant::fromValue(info));
+    return true;
+}
+
+bool project::delPanel(int id)
+{
+    const QString key = QString::number(id);
+    if (!m_mapData.contains(key))
+        return false;
+    m_mapData.remove(key);
+
+    DbTransaction::Scope scope(m_db);
+    for (const char* sql : {"delete from ControllerInfo where ControllerID = ?;",
+                            "delete from DeviceInfo where ControllerID = ?;",
+                            "delete from PanelInfo where ControllerID = ?;",
+                            "delete from KeyInfo where ControllerID = ?;",
+                            "delete from FormulaEx where ControllerId = ?;"})
+        execBound(m_db, QLatin1String(sql), {id});
+    scope.commit();
+    return true;
+}
+
+bool project::reName(int nPanelId, PanelInfo newInfo)
+{
+    const QString oldKey = QString::number(nPanelId);
+    if (!m_mapData.contains(oldKey))
+        return false;
+    qDebug() << "project::reName=====panelInfo:" << nPanelId << newInfo.id;
+
+    DbTransaction::Scope scope(m_db);
+    // The controller row goes first: when it cannot take the new id (another
+    // controller has it), nothing else may move onto that controller.
+    if (!execBound(m_db,
+            QStringLiteral("update ControllerInfo set ControllerID = ?, ControllerName = ?, Description = ?, "
+                           "ControllerType = ?, MachineType = ? where ControllerID = ?;"),
+            {newInfo.id, newInfo.name, newInfo.description, static_cast<int>(newInfo.type),
+             static_cast<int>(newInfo.machineType), nPanelId}))
+        return false;
+    m_mapData.remove(oldKey);
+    m_mapData.insert(QString::number(newInfo.id), QVariant::fromValue(newInfo));
+
+    if (newInfo.id != nPanelId) {
+        for (const char* sql : {"update DeviceInfo set ControllerID = ? where ControllerID = ?;",
+                                "update KeyInfo set ControllerID = ? where ControllerID = ?;",
+                                "update PanelInfo set ControllerID = ? where ControllerID = ?;",
+                                // The extended formulas follow their controller, as they
+                                // are removed with it.
+                                "update FormulaEx set ControllerId = ? where ControllerId = ?;"})
+            execBound(m_db, QLatin1String(sql), {newInfo.id, nPanelId});
+
+        QSqlQuery query(m_db);
+        for (const char* prefix : kPerControllerTables) {
+            // Table names are formatted from integers only.
+            const QString oldName = QLatin1String(prefix) + QString::number(nPanelId);
+            const QString newName = QLatin1String(prefix) + QString::number(newInfo.id);
+            query.exec(QStringLiteral("drop table if exists %1;").arg(newName));
+            if (tableExists(m_db, oldName))
+                query.exec(QStringLiteral("alter table %1 rename to %2;").arg(oldName, newName));
+        }
+    }
+    scope.commit();
+    return true;
+}
+
+QList<project::repeatedInfo> project::checkRepeatDev()
+{
+    const QString sql = QStringLiteral(
+        "select distinct d.ZoneNo, d.ZoneLocalNo, d.DeviceType, d.ControllerID, d.LoopId, d.DevOneCode "
+        "from DeviceInfo d join ("
+        "  select ZoneNo, ZoneLocalNo, DeviceType from DeviceInfo "
+        "  where ZoneNo <> '000000' and ZoneLocalNo > 0 and DeviceType > 0 "
+        "  group by ZoneNo, ZoneLocalNo, DeviceType having count(*) > 1"
+        ") r on d.ZoneNo = r.ZoneNo and d.ZoneLocalNo = r.ZoneLocalNo and d.DeviceType = r.DeviceType "
+        "order by d.ZoneNo || d.ZoneLocalNo || d.DeviceType;");
+    qDebug() << "project::checkRepeatDev======1:" << sql;
+
+    QList<repeatedInfo> list;
+    QSqlQuery query(m_db);
+    if (!query.exec(sql))
+        return list;
+    while (query.next()) {
+        repeatedInfo info;
+        info.devicenumber = query.value(0).toString() + padded(query.value(1), 3);
+        info.devicetype = padded(query.value(2), 2);
+        info.panelId = padded(query.value(3), 3);
+        info.loopId = padded(query.value(4), 2);
+        info.oneCode = padded(query.value(5), 3);
+        qDebug() << "project::checkRepeatDev======2:" << info.devicenumber << info.devicetype
+                 << info.panelId << info.loopId << info.oneCode;
+        const bool starred = info.devicenumber.contains(QLatin1Char('*')) || info.devicetype.contains(QLatin1Char('*'))
+            || info.panelId.contains(QLatin1Char('*')) || info.loopId.contains(QLatin1Char('*'))
+            || info.oneCode.contains(QLatin1Char('*'));
+        if (starred)
+            continue;
+        qDebug() << "project::checkRepeatDev======3:" << info.devicenumber;
+        list.append(info);
+    }
+    return list;
+}

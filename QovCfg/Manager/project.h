@@ -1,0 +1,49 @@
+#ifndef PROJECT_H
+#define PROJECT_H
+
+#include "Manager/dbManager.h"
+#include "Manager/fileManager.h"
+
+#include <QList>
+#include <QString>
+
+// The open project: the controller table ControllerInfo with the project
+// folder operations. Adding, renumbering and removing a controller also
+// handles its rows in the other tables.
+class project : public fileManager, public dbManager
+{
+public:
+    struct repeatedInfo
+    {
+        QString devicenumber;
+        QString devicetype;
+        QString panelId;
+        QString loopId;
+        QString oneCode;
+    };
+
+    explicit project(QObject* parent = nullptr);
+    // A copy for the tree's root node: connection, rows and ids; no undo list.
+    project(project* other, QObject* parent = nullptr);
+
+    // Reopens the project named in lastProject.prj; false when there is none
+    // or its database does not open.
+    bool loadLastPrj();
+
+    void initData(int panelId, int id) override;
+    QString getKey(const QSqlQuery& query) override;
+    QVariant getVariant(const QSqlQuery& query) override;
+
+    // False, changing nothing, when the id is taken or the row cannot be stored.
+    bool addPanel(PanelInfo info);
+    // Removes the controller with its devices, slots, keys and extended
+    // formulas; its formula and group tables stay for a later controller.
+    bool delPanel(int id);
+    // Renames and renumbers a controller; a new id moves its rows and formula
+    // tables along. False, changing nothing, when its row cannot take the id.
+    bool reName(int nPanelId, PanelInfo newInfo);
+    // Devices that share zone, device number and device type.
+    QList<repeatedInfo> checkRepeatDev();
+};
+
+#endif // PROJECT_H

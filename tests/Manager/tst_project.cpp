@@ -1,0 +1,248 @@
+#include "Manager/project.h"
+#include "TestSupport.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+QSqlDatabase projectDb()
+{
+    return QSqlDatabase::database(dbManager::projectConnection());
+}
+
+void exec(const QString& sql)
+{
+    QSqlQuery query(projectDb());
+    QVERIFY2(query.exec(sql), qPrintable(sql));
+}
+
+QString scalar(const QString& sql)
+{
+    QSqlQuery query(projectDb());
+    if (!query.exec(sql) || !query.next())
+        return QStringLiteral("<none>");
+    return query.value(0).toString();
+}
+
+bool tableExists(const QString& name)
+{
+    return scalar(QStringLiteral("select count(*) from sqlite_master where name='%1'").arg(name)) == "1";
+}
+
+PanelInfo panel(int id, const QString& name, eumControllerType type = Lumox_LPCB)
+{
+    PanelInfo info;
+    info.id = id;
+    info.name = name;
+    info.description = name + " desc";
+    info.type = type;
+    info.machineType = Lumox_Repeater;
+    return info;
+}
+
+// Rows of one controller in every table that follows it.
+void seedController(int id)
+{
+    exec(QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode) values (%1, 1, 1)").arg(id));
+    exec(QStringLiteral("insert into DeviceInfo (ControllerID, DevOneCode, type) values (%1, 1, 3)").arg(id));
+    exec(QStringLiteral("insert into PanelInfo (controllerId, panelNo, panelType) values (%1, 1, 6)").arg(id));
+    exec(QStringLiteral("insert into KeyInfo (ControllerID, PanelNo, KeyNo) values (%1, 1, 1)").arg(id));
+    exec(QStringLiteral("insert into FormulaEx (ControllerId, FormulaId, Content) values (%1, 1, 'x%1')").arg(id));
+    for (const char* prefix : {"FormulaInfo_", "FormulaInItems_", "FormulaOutItems_", "GroupInfo_"}) {
+        exec(QStringLiteral("create table %1%2 (Id integer, owner integer)").arg(QLatin1String(prefix)).arg(id));
+        exec(QStringLiteral("insert into %1%2 values (1, %2)").arg(QLatin1String(prefix)).arg(id));
+    }
+}
+
+QString rowsOf(int id)
+{
+    return scalar(QStringLiteral(
+        "select (select count(*) from DeviceInfo where ControllerID=%1) || '/' || "
+        "(select count(*) from PanelInfo where controllerId=%1) || '/' || "
+        "(select count(*) from KeyInfo where ControllerID=%1) || '/' || "
+        "(select count(*) from FormulaEx where ControllerId=%1) || '/' || "
+        "(select count(*) from ControllerInfo where ControllerID=%1)").arg(id));
+}
+}
+
+class tst_project : public QObject
+{
+    Q_OBJECT
+private:
+    TempAppDir* m_app = nullptr;
+    project* m_prj = nullptr;
+
+private slots:
+    void init()
+    {
+        m_app = new TempAppDir;
+        QVERIFY(m_app->isValid());
+        m_prj = new project;
+        QCOMPARE(m_prj->newPrj("site", QString()), fileManager::SUCCESS);
+        QVERIFY(m_prj->loadDb(m_app->filePath("Projects/site/QovFireSystem.db"), dbManager::projectConnection()));
+        m_prj->initData(0, 0);
+    }
+
+    void cleanup()
+    {
+        delete m_prj;
+        m_prj = nullptr;
+        dbManager::releaseDB(dbManager::projectConnection());
+        delete m_app;
+        m_app = nullptr;
+    }
+
+    void lastProjectReopens()
+    {
+        project other;
+        QVERIFY(!other.loadLastPrj()); // none remembered yet
+        QCOMPARE(fileManager::setLastPrjName("gone"), fileManager::SUCCESS);
+        QVERIFY(!other.loadLastPrj());
+
+        QCOMPARE(fileManager::setLastPrjName("site"), fileManager::SUCCESS);
+        exec("insert into ControllerInfo (ControllerID, ControllerName) values (2, 'two')");
+        dbManager::releaseDB(dbManager::projectConnection());
+        QVERIFY(other.loadLastPrj());
+        QCOMPARE(other.getPrjPath(), m_app->filePath("Projects/site"));
+        other.initData(0, 0);
+        QCOMPARE(other.m_mapData.keys(), QStringList {"2"});
+        QCOMPARE(other.m_mapData.value("2").value<PanelInfo>().name, QStringLiteral("two"));
+    }
+
+    void loadReadsControllersAndSettings()
+    {
+        exec("insert into ControllerInfo values (10, 'ten', 'd10', 22, 1)");
+        exec("insert into ControllerInfo values (2, 'two', 'd2', 160, 0)");
+        exec("insert into ControllerInfo values (0, 'zero', '', 241, 0)");
+        exec("update ControllerInfo set ControllerName = ControllerName"); // no change
+        QFile settings(m_app->filePath("Projects/site/SysSet.xml"));
+        QVERIFY(settings.open(QIODevice::ReadWrite));
+        QByteArray xml = settings.readAll().replace("projectName=\"\"", "projectName=\"Site One\"");
+        settings.resize(0);
+        settings.write(xml);
+        settings.close();
+
+        m_prj->initData(0, 0);
+        QCOMPARE(m_prj->m_mapData.keys(), (QStringList {"10", "2"}));
+        const PanelInfo ten = m_prj->m_mapData.value("10").value<PanelInfo>();
+        QCOMPARE(int(ten.type), 22);
+        QCOMPARE(int(ten.machineType), 1);
+        QCOMPARE(ten.id, 10);
+        QCOMPARE(ten.description, QStringLiteral("d10"));
+        QCOMPARE(config::instance()->getSysSetXmlInfo().strProjectName, QStringLiteral("Site One"));
+
+        project copy(m_prj);
+        QCOMPARE(copy.m_mapData.keys(), m_prj->m_mapData.keys());
+        QCOMPARE(copy.getPanelType(), 241);
+    }
+
+    void addPanel()
+    {
+        QVERIFY(m_prj->addPanel(panel(5, "Nord Ä")));
+        QCOMPARE(scalar("select ControllerName || '|' || ControllerType || '|' || MachineType from ControllerInfo where ControllerID=5"),
+                 QStringLiteral("Nord Ä|241|1"));
+        QVERIFY(!m_prj->addPanel(panel(5, "again")));
+        QCOMPARE(m_prj->m_mapData.value("5").value<PanelInfo>().name, QStringLiteral("Nord Ä"));
+        QCOMPARE(scalar("select count(*) from ControllerInfo"), QStringLiteral("1"));
+
+        // A row the map does not know of makes the insert fail: the map stays as it was.
+        exec("insert into ControllerInfo (ControllerID) values (6)");
+        QVERIFY(!m_prj->addPanel(panel(6, "six")));
+        QVERIFY(!m_prj->m_mapData.contains("6"));
+    }
+
+    void delPanelRemovesRowsButKeepsFormulaTables()
+    {
+        QVERIFY(m_prj->addPanel(panel(3, "three")));
+        QVERIFY(m_prj->addPanel(panel(4, "four")));
+        seedController(3);
+        seedController(4);
+        QVERIFY(m_prj->delPanel(3));
+        QVERIFY(!m_prj->m_mapData.contains("3"));
+        QCOMPARE(rowsOf(3), QStringLiteral("0/0/0/0/0"));
+        QCOMPARE(rowsOf(4), QStringLiteral("2/1/1/1/1"));
+        for (const char* table : {"FormulaInfo_3", "FormulaInItems_3", "FormulaOutItems_3", "GroupInfo_3"})
+            QVERIFY(tableExists(table));
+        QVERIFY(!m_prj->delPanel(3));
+
+        // A controller added again with the id finds its formulas.
+        QVERIFY(m_prj->addPanel(panel(3, "again")));
+        QCOMPARE(scalar("select owner from FormulaInfo_3"), QStringLiteral("3"));
+    }
+
+    void renameKeepsTablesWhenIdStays()
+    {
+        QVERIFY(m_prj->addPanel(panel(3, "three")));
+        seedController(3);
+        QVERIFY(m_prj->reName(3, panel(3, "renamed", CONTROLLER_VelaN)));
+        QCOMPARE(scalar("select ControllerName || ControllerType from ControllerInfo where ControllerID=3"),
+                 QStringLiteral("renamed22"));
+        QCOMPARE(m_prj->m_mapData.value("3").value<PanelInfo>().name, QStringLiteral("renamed"));
+        QCOMPARE(rowsOf(3), QStringLiteral("2/1/1/1/1"));
+        QVERIFY(tableExists("FormulaInfo_3"));
+    }
+
+    void renumberMovesEverything()
+    {
+        QVERIFY(m_prj->addPanel(panel(3, "three")));
+        QVERIFY(m_prj->addPanel(panel(4, "four")));
+        seedController(3);
+        seedController(4);
+        exec("create table FormulaInfo_7 (Id integer, owner integer)"); // stale table of an old controller 7
+        exec("insert into FormulaInfo_7 values (9, 77)");
+
+        QVERIFY(m_prj->reName(3, panel(7, "seven")));
+        QCOMPARE(m_prj->m_mapData.keys(), (QStringList {"4", "7"}));
+        QCOMPARE(rowsOf(3), QStringLiteral("0/0/0/0/0"));
+        QCOMPARE(rowsOf(7), QStringLiteral("2/1/1/1/1"));
+        QCOMPARE(rowsOf(4), QStringLiteral("2/1/1/1/1"));
+        QCOMPARE(scalar("select Content from FormulaEx where ControllerId=7"), QStringLiteral("x3"));
+        for (const char* prefix : {"FormulaInfo_", "FormulaInItems_", "FormulaOutItems_"}) {
+            QVERIFY(!tableExists(QLatin1String(prefix) + "3"));
+            QCOMPARE(scalar(QStringLiteral("select group_concat(owner) from ") + QLatin1String(prefix) + "7"),
+                     QStringLiteral("3"));
+        }
+        QVERIFY(tableExists("GroupInfo_3"));
+        QVERIFY(!tableExists("GroupInfo_7"));
+        QVERIFY(!m_prj->reName(3, panel(8, "missing")));
+    }
+
+    void renumberOntoAnotherControllerChangesNothing()
+    {
+        QVERIFY(m_prj->addPanel(panel(3, "three")));
+        QVERIFY(m_prj->addPanel(panel(4, "four")));
+        seedController(3);
+        seedController(4);
+        QVERIFY(!m_prj->reName(3, panel(4, "clash")));
+        QCOMPARE(rowsOf(3), QStringLiteral("2/1/1/1/1"));
+        QCOMPARE(rowsOf(4), QStringLiteral("2/1/1/1/1"));
+        QCOMPARE(m_prj->m_mapData.value("4").value<PanelInfo>().name, QStringLiteral("four"));
+        QCOMPARE(m_prj->m_mapData.value("3").value<PanelInfo>().name, QStringLiteral("three"));
+        QCOMPARE(scalar("select owner from FormulaInfo_4"), QStringLiteral("4"));
+    }
+
+    void duplicateDevices()
+    {
+        const char* devices[] = {
+            // controller, loop, address, zone, number, type
+            "1, 1, 10, '000001', 5, 3", "2, 3, 4, '000001', 5, 3",   // duplicates on two controllers
+            "1, 1, 11, '000001', 12, 3", "1, 1, 12, '000001', 1, 23", // 000001123 twice as text, not duplicates
+            "1, 2, 1, '000000', 7, 3", "1, 2, 2, '000000', 7, 3",     // no zone
+            "1, 2, 3, '000002', 0, 3", "1, 2, 4, '000002', 0, 3",     // no number
+            "1, 2, 5, '000003', 9, 0", "1, 2, 6, '000003', 9, 0",     // no type
+            "1, 1, 200, '000004', 1000, 2", "1, 12, 1000, '000004', 1000, 2"};
+        for (const char* row : devices)
+            exec(QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType) "
+                                "values (%1)").arg(QLatin1String(row)));
+        const QList<project::repeatedInfo> list = m_prj->checkRepeatDev();
+        QStringList rows;
+        for (const project::repeatedInfo& info : list)
+            rows << QStringList {info.devicenumber, info.devicetype, info.panelId, info.loopId, info.oneCode}.join(' ');
+        QCOMPARE(rows, (QStringList {
+            "000001005 03 001 01 010", "000001005 03 002 03 004",
+            "0000041000 02 001 01 200", "0000041000 02 001 12 1000"}));
+    }
+};
+
+QTEST_MAIN(tst_project)
+#include "tst_project.moc"

@@ -1,0 +1,2 @@
+qov_add_test(tst_MainWindow SOURCES ${QOV_TEST_DIR}/tst_MainWindow.cpp LABELS gui)
+add_dependencies(tst_MainWindow QovCfg)
