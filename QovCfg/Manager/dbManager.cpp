@@ -97,6 +97,10 @@ bool dbManager::loadDb(const QString& name, const QString& connName)
     else
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
 
+    // The same file stays open as it is: other managers may be inside a
+    // transaction or reading on this connection.
+    if (m_db.isOpen() && m_db.databaseName() == name)
+        return true;
     // A new file ends whatever was open on the connection, open levels included.
     if (m_db.isOpen())
         m_db.close();
@@ -214,6 +218,10 @@ eumControllerType dbManager::getPanelType(int panelId)
 QMap<QString, QString> dbManager::getDevNumMap(int devType, QString zoneNo)
 {
     QMap<QString, QString> map;
+    bool numeric = false;
+    zoneNo.trimmed().toInt(&numeric, 10);
+    if (!numeric)
+        return map; // an empty or non-numeric zone text selects no zone
     QSqlQuery query(QSqlDatabase::database(projectConnection(), false));
     query.prepare(QStringLiteral(
         "select ZoneLocalNo, Description from DeviceInfo where DeviceType = ? "

@@ -114,7 +114,7 @@ fileManager::errorCode fileManager::openPrj(const QString& name)
     if (folder.isEmpty()
         || !QFileInfo(folder + QLatin1Char('/') + QLatin1String(kDbFile)).isFile()
         || !QFileInfo(folder + QLatin1Char('/') + QLatin1String(kSysSetFile)).isFile())
-        return FILE_OPENFAIL;
+        return FILE_COPYFAIL;
     m_strPrjPath = folder;
     return SUCCESS;
 }

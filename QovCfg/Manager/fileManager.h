@@ -26,8 +26,9 @@ public:
     // name is refused with DIR_MKFAIL.
     errorCode newPrj(const QString& name, const QString& note);
     // `name` is the path of a chosen .prj file; its folder becomes the project
-    // folder when it holds the database and the settings file (else FILE_OPENFAIL).
-    errorCode openPrj(const QString& name);
+    // folder when it holds the database and the settings file (else
+    // FILE_COPYFAIL, the code the main window expects for it).
+    static errorCode openPrj(const QString& name);
     // Copies the open project folder into `path`, replacing files of the same
     // name. Refused with no open project (DIR_NOTEXIST) or when `path` is the
     // project folder or lies inside it (FILE_COPYFAIL).

@@ -33,14 +33,17 @@ bool tableExists(QSqlDatabase db, const QString& name)
 }
 }
 
+// The owner frees a project object itself: the parent is not passed on.
 project::project(QObject* parent)
-    : dbManager(parent)
+    : dbManager(nullptr)
 {
+    Q_UNUSED(parent)
 }
 
 project::project(project* other, QObject* parent)
-    : dbManager(parent)
+    : dbManager(nullptr)
 {
+    Q_UNUSED(parent)
     if (other) {
         m_db = other->m_db;
         m_mapData = other->m_mapData;

@@ -119,6 +119,12 @@ private slots:
     void connections()
     {
         dbManager manager;
+        // The open file again keeps the connection as it is, open levels included.
+        DbTransaction* tx = DbTransaction::of(QSqlDatabase::database(dbManager::projectConnection()));
+        QVERIFY(tx->begin());
+        QVERIFY(manager.loadDb(m_app->filePath("QovFireSystem.db"), dbManager::projectConnection()));
+        QCOMPARE(tx->depth(), 1);
+        QVERIFY(tx->commit());
         // A second file on an existing connection replaces the first.
         QVERIFY(manager.loadDb(m_app->filePath("Log.db"), dbManager::projectConnection()));
         QSqlQuery query(QSqlDatabase::database(dbManager::projectConnection()));
@@ -241,6 +247,10 @@ private slots:
         const QMap<QString, QString> numbers = dbManager::getDevNumMap(3, "000001");
         QCOMPARE(numbers.keys(), (QStringList {"007", "012"}));
         QCOMPARE(dbManager::getDevNumMap(3, "1"), numbers);
+        QVERIFY(dbManager::getDevNumMap(3, "").isEmpty());
+        QVERIFY(dbManager::getDevNumMap(3, "zone").isEmpty());
+        exec("insert into DeviceInfo (ZoneNo, ZoneLocalNo, DeviceType, DevOneCode) values ('000000', 4, 3, 99)");
+        QCOMPARE(dbManager::getDevNumMap(3, "000000").keys(), QStringList {"004"});
 
         for (int id = 1; id <= 3; ++id)
             exec(QStringLiteral("insert into ZoneInfo (id, ZoneNo, Description) values (%1, '%2', 'Zone %1')")

@@ -115,11 +115,11 @@ private slots:
         QCOMPARE(fileManager::getPrjPath(), a);
 
         QVERIFY(QFile::remove(b + "/SysSet.xml"));
-        QCOMPARE(fm.openPrj(b + "/b.prj"), fileManager::FILE_OPENFAIL);
+        QCOMPARE(fm.openPrj(b + "/b.prj"), fileManager::FILE_COPYFAIL);
         QCOMPARE(fileManager::getPrjPath(), a);
         QVERIFY(QFile::remove(a + "/QovFireSystem.db"));
-        QCOMPARE(fm.openPrj(a + "/a.prj"), fileManager::FILE_OPENFAIL);
-        QCOMPARE(fm.openPrj(QStringLiteral("a.prj")), fileManager::FILE_OPENFAIL);
+        QCOMPARE(fm.openPrj(a + "/a.prj"), fileManager::FILE_COPYFAIL);
+        QCOMPARE(fm.openPrj(QStringLiteral("a.prj")), fileManager::FILE_COPYFAIL);
         QCOMPARE(fileManager::getPrjPath(), a);
     }
 

@@ -131,9 +131,11 @@ private slots:
         QCOMPARE(ten.description, QStringLiteral("d10"));
         QCOMPARE(config::instance()->getSysSetXmlInfo().strProjectName, QStringLiteral("Site One"));
 
-        project copy(m_prj);
+        QObject owner;
+        project copy(m_prj, &owner);
         QCOMPARE(copy.m_mapData.keys(), m_prj->m_mapData.keys());
         QCOMPARE(copy.getPanelType(), 241);
+        QVERIFY(!copy.parent()); // its owner frees it, not a Qt parent
     }
 
     void addPanel()
