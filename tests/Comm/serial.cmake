@@ -1,0 +1,2 @@
+qov_add_test(tst_CIOCOM SOURCES ${QOV_TEST_DIR}/tst_CIOCOM.cpp)
+qov_add_test(tst_CodeTable SOURCES ${QOV_TEST_DIR}/tst_CodeTable.cpp)
