@@ -376,7 +376,8 @@ private slots:
 
         UserSetupInfoDefineEvent setup;
         QVERIFY(!UserSetupInfoDefineEvent().deserialize(setup.serialize()));
-        QVERIFY(CfgEvent::Factory(SystemSetupInfoDefineEvent().toString()).size() == 1); // one empty field
+        // An empty text field still is one field.
+        QCOMPARE(describeAll(CfgEvent::Factory(SystemSetupInfoDefineEvent().toString())), QStringList{"121|0|0|"});
     }
 
     // Fields re-read after deserialize, shown as the class writes them again,

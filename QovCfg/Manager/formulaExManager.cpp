@@ -1,0 +1,144 @@
+#include "Manager/formulaExManager.h"
+
+#include "Comm/FormulaDefineEvent.h"
+#include "Manager/DbTransaction.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+
+formulaExManager::formulaExManager()
+    : dbManager(nullptr)
+{
+    m_db = QSqlDatabase::database(projectConnection());
+    QSqlQuery query(m_db);
+    if (!query.exec("CREATE TABLE IF NOT EXISTS FormulaEx (Id INTEGER NOT NULL PRIMARY KEY "
+                    "AUTOINCREMENT, ControllerId INT (2), FormulaId INTEGER, Content VARCHAR (255))"))
+        qWarning() << "formulaExManager:" << query.lastError().text();
+}
+
+void formulaExManager::initData(int panelId, int id)
+{
+    m_mapData = handleData(QString("SELECT * FROM FormulaEx WHERE ControllerId = %1 ORDER BY FormulaId")
+                               .arg(panelId));
+    m_nPanelId = panelId;
+    m_nId = id;
+}
+
+QString formulaExManager::getKey(const QSqlQuery& query)
+{
+    return query.value("FormulaId").toString();
+}
+
+QVariant formulaExManager::getVariant(const QSqlQuery& query)
+{
+    FormulaExPtr formula(new FormulaEx);
+    formula->nId = query.value("FormulaId").toInt();
+    formula->nPanelId = query.value("ControllerId").toInt();
+    formula->content = query.value("Content").toString();
+    return QVariant::fromValue(formula);
+}
+
+bool formulaExManager::deleteRows()
+{
+    const QString sql = QString("DELETE FROM FormulaEx WHERE ControllerId = %1").arg(m_nPanelId);
+    qDebug() << "formulaExManager::deleteAllFormula" << sql;
+    QSqlQuery query(m_db);
+    const bool ok = query.exec(sql);
+    if (!ok)
+        qWarning() << "formulaExManager:" << query.lastError().text();
+    return ok;
+}
+
+bool formulaExManager::deleteAllFormula()
+{
+    m_mapData.clear();
+    return deleteRows();
+}
+
+bool formulaExManager::saveValue(QVariant value)
+{
+    const FormulaExPtr formula = value.value<FormulaExPtr>();
+    if (!formula)
+        return false;
+    m_mapData.insert(QString::number(formula->nId), value);
+    QSqlQuery query(m_db);
+    query.prepare("INSERT INTO FormulaEx (ControllerId, FormulaId, Content) VALUES (?,?,?)");
+    query.addBindValue(formula->nPanelId);
+    query.addBindValue(formula->nId);
+    query.addBindValue(formula->content.isNull() ? QString("") : formula->content);
+    if (query.exec())
+        return true;
+    qWarning() << "formulaExManager:" << query.lastError().text();
+    return false;
+}
+
+FormulaExPtr formulaExManager::event2FormulaInfo(EventPtr event, bool* ok)
+{
+    if (ok)
+        *ok = false;
+    const QSharedPointer<FormulaDefineEvent> define = event.dynamicCast<FormulaDefineEvent>();
+    if (!define)
+        return FormulaExPtr();
+    FormulaExPtr formula(new FormulaEx);
+    formula->nId = define->m_nId;
+    formula->nPanelId = define->m_nPanelId;
+    formula->content = define->m_strContend;
+    if (ok)
+        *ok = true;
+    return formula;
+}
+
+bool formulaExManager::saveValue(QList<EventPtr> list)
+{
+    // The import clears the controller's formulas before it stores the
+    // uploaded ones: a cancelled or failed import rolls back so the formulas
+    // stored before stay.
+    const auto mapBefore = m_mapData;
+    DbTransaction::Scope tx(m_db);
+    qDebug() << "formulaExManager::saveValue======list.count:" << list.size();
+    int process = list.size();
+    bool cleared = false;
+    bool complete = tx.isOpen();
+    for (const EventPtr& ev : list) {
+        if (!complete)
+            break;
+        if (m_bCancel) {
+            complete = false;
+            break;
+        }
+        bool ok = false;
+        const FormulaExPtr formula = event2FormulaInfo(ev, &ok);
+        if (!ok)
+            continue;
+        if (!cleared) {
+            qDebug() << "formulaExManager::saveValue======clear formula";
+            const bool deleted = deleteRows();
+            qDebug() << (deleted ? "true" : "false");
+            m_mapData.clear();
+            cleared = true;
+            if (!deleted) {
+                complete = false;
+                break;
+            }
+        }
+        // Stored under this manager's controller, whatever panel the answer names.
+        formula->nPanelId = m_nPanelId;
+        if (!saveValue(QVariant::fromValue(formula))) {
+            complete = false;
+            break;
+        }
+        emit sigSendSaveProcess(process);
+        ++process;
+    }
+    if (complete)
+        complete = tx.commit();
+    if (!complete) {
+        tx.rollback();
+        m_mapData = mapBefore;
+    }
+    emit sigSendSaveProcess(process);
+    qDebug() << "-------=sigRefreshUI";
+    emit sigRefreshUI();
+    return complete;
+}

@@ -1,0 +1,33 @@
+#ifndef FORMULAEXMANAGER_H
+#define FORMULAEXMANAGER_H
+
+#include "COM/global.h"
+#include "Manager/dbManager.h"
+
+// The extended formulas of one controller of the serial panel families: one
+// text per formula, rows of the table FormulaEx.
+class formulaExManager : public dbManager
+{
+public:
+    formulaExManager();
+
+    void initData(int panelId, int id) override;
+    QString getKey(const QSqlQuery& query) override;
+    QVariant getVariant(const QSqlQuery& query) override;
+    // Stores one "FormulaExPtr" value (row map and a new table row); false
+    // when the value holds no formula or the row could not be written.
+    bool saveValue(QVariant value) override;
+    // Upload import: replaces the controller's formulas by the uploaded ones.
+    // A cancelled or failed import is rolled back and returns false.
+    bool saveValue(QList<EventPtr> list) override;
+
+    // Empties the row map and deletes every formula of the controller.
+    bool deleteAllFormula();
+
+    FormulaExPtr event2FormulaInfo(EventPtr event, bool* ok);
+
+private:
+    bool deleteRows();
+};
+
+#endif // FORMULAEXMANAGER_H

@@ -1,0 +1,678 @@
+#include "Manager/formulaManager.h"
+
+#include "COM/config.h"
+#include "Manager/DbTransaction.h"
+#include "Manager/FormulaText.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const int kLinkageKeyType = 9;  // HK_LINKAGE: the key or LED is used by a formula
+
+int num(const QString& text)
+{
+    return FormulaText::toInt(text);
+}
+
+bool run(QSqlQuery& query)
+{
+    if (query.exec())
+        return true;
+    qWarning() << "formulaManager:" << query.lastQuery() << query.lastError().text();
+    return false;
+}
+
+bool run(QSqlQuery& query, const QString& sql)
+{
+    if (query.exec(sql))
+        return true;
+    qWarning() << "formulaManager:" << sql << query.lastError().text();
+    return false;
+}
+
+// Texts are stored as texts, never as NULL.
+QString text(const QString& value)
+{
+    return value.isNull() ? QString("") : value;
+}
+
+int packedStep(const FormulaElement& e)
+{
+    return e.nAddition * 100 + e.nStep;
+}
+
+// Stored device numbers are shown with 3 digits; empty and wildcard texts stay.
+QString loadedDevNum(const QString& stored)
+{
+    if (stored.isEmpty() || stored.contains('*'))
+        return stored;
+    return stored.rightJustified(3, '0');
+}
+
+QString twoDigits(int value)
+{
+    return QString("%1").arg(value, 2, 10, QChar('0'));
+}
+
+} // namespace
+
+formulaManager::formulaManager()
+    : dbManager(nullptr)
+{
+    m_db = QSqlDatabase::database(projectConnection());
+}
+
+formulaManager::~formulaManager()
+{
+    m_hashFormula.clear();
+}
+
+QString formulaManager::table(const char* prefix) const
+{
+    // Table names are formatted from the controller number only.
+    return QLatin1String(prefix) + QString::number(m_nPanelId);
+}
+
+void formulaManager::newDbTable(int nPanelId)
+{
+    const QString n = QString::number(nPanelId);
+    QSqlQuery query(m_db);
+    run(query, "CREATE TABLE IF NOT EXISTS FormulaInItems_" + n + " ("
+               "Id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, ControllerId INT (2), "
+               "FormulaId INTEGER NOT NULL, DevType INT (2), State INT (1), Zone0 VARCHAR (6), "
+               "DevNum0 VARCHAR (2), Zone1 VARCHAR (6), DevNum1 VARCHAR (2), InIndex INT (2), "
+               "Sequence INT (2), Step INT (2) DEFAULT 0)");
+    run(query, "CREATE TABLE IF NOT EXISTS FormulaOutItems_" + n + " ("
+               "Id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, ControllerId INT (2), "
+               "FormulaId INTEGER NOT NULL, DevType INT (2), State INT (1), "
+               "DelayTime INT (3) DEFAULT (0), Zone0 VARCHAR (6), DevNum0 VARCHAR (2), "
+               "Zone1 VARCHAR (6), DevNum1 VARCHAR (2), Sequence INT (2), "
+               "Step INT (2) DEFAULT 0, Neighbor BOOLEAN DEFAULT false)");
+    run(query, "CREATE TABLE IF NOT EXISTS FormulaInfo_" + n + " ("
+               "Id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, ControllerId INT (2), "
+               "Type INT (2) NOT NULL, Level INT (1) NOT NULL, Title VARCHAR(255), "
+               "Description VARCHAR (255), CanRestore BOOLEAN DEFAULT false, "
+               "Lifetime INT (2) DEFAULT 0)");
+}
+
+// ---- loading ----
+
+void formulaManager::initData(int panelId, int id)
+{
+    m_nPanelId = panelId;
+    m_nId = id;
+    newDbTable(panelId);
+    m_hashFormula.clear();
+    m_mapData = handleData("SELECT * FROM " + table("FormulaInfo_") + " ORDER BY Id");
+}
+
+QString formulaManager::getKey(const QSqlQuery& query)
+{
+    return QString::number(query.value("Id").toInt());
+}
+
+QVariant formulaManager::getVariant(const QSqlQuery& query)
+{
+    FormulaPtr lf(new Formula);
+    lf->nId = query.value("Id").toInt();
+    lf->nPanelId = m_nPanelId;
+    lf->type = static_cast<FormulaType>(query.value("Type").toInt());
+    lf->linkType = static_cast<FormulaLinkType>((query.value("Level").toInt() >> 8) & 0xFF);
+    lf->title = query.value("Title").toString();
+    lf->description = query.value("Description").toString();
+    lf->bCanRestore = query.value("CanRestore").toInt() != 0;
+    lf->nLifeTime = query.value("Lifetime").toInt();
+    lf->listInItems = getInItemList(lf->nId);
+    lf->listOutItems = getOutItemList(lf->nId);
+    m_hashFormula[lf->type].append(lf);
+    return QVariant::fromValue(lf);
+}
+
+namespace {
+FEPtr itemFromRow(const QSqlQuery& query, bool out)
+{
+    FEPtr e(new FormulaElement);
+    e->bOut = out;
+    e->nDevType = query.value("DevType").toInt();
+    e->nState = query.value("State").toInt();
+    e->strZone0 = query.value("Zone0").toString();
+    e->strZone1 = query.value("Zone1").toString();
+    e->strDevNum0 = loadedDevNum(query.value("DevNum0").toString());
+    e->strDevNum1 = loadedDevNum(query.value("DevNum1").toString());
+    const int step = query.value("Step").toInt();
+    e->nAddition = step / 100;
+    e->nStep = step % 100;
+    if (out) {
+        e->strDelayTime = query.value("DelayTime").toString();
+        e->nNeighborCount = query.value("Neighbor").toInt();
+    }
+    return e;
+}
+} // namespace
+
+QList<QList<FEPtr>> formulaManager::getInItemList(int id)
+{
+    QList<QList<FEPtr>> rows;
+    QSqlQuery query(m_db);
+    query.prepare("SELECT * FROM " + table("FormulaInItems_")
+                  + " WHERE FormulaId = ? ORDER BY FormulaId, InIndex, Sequence");
+    query.addBindValue(id);
+    if (!run(query))
+        return rows;
+    int rowIndex = 0;
+    while (query.next()) {
+        const int inIndex = query.value("InIndex").toInt();
+        if (rows.isEmpty() || inIndex > rowIndex) {
+            rows.append(QList<FEPtr>());
+            rowIndex = inIndex;
+        }
+        rows.last().append(itemFromRow(query, false));
+    }
+    return rows;
+}
+
+QList<FEPtr> formulaManager::getOutItemList(int id)
+{
+    QList<FEPtr> items;
+    QSqlQuery query(m_db);
+    query.prepare("SELECT * FROM " + table("FormulaOutItems_")
+                  + " WHERE FormulaId = ? ORDER BY FormulaId, Sequence");
+    query.addBindValue(id);
+    if (!run(query))
+        return items;
+    while (query.next())
+        items.append(itemFromRow(query, true));
+    return items;
+}
+
+// ---- storing ----
+
+bool formulaManager::insertItems(const FormulaPtr& lf)
+{
+    QSqlQuery in(m_db);
+    in.prepare("INSERT INTO " + table("FormulaInItems_")
+               + " (ControllerId, FormulaId, DevType, State, Zone0, DevNum0, Zone1, DevNum1,"
+                 " InIndex, Sequence, Step) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+    for (int r = 0; r < lf->listInItems.size(); ++r) {
+        const QList<FEPtr>& row = lf->listInItems.at(r);
+        for (int k = 0; k < row.size(); ++k) {
+            const FEPtr& e = row.at(k);
+            if (!e)
+                continue;
+            in.addBindValue(m_nPanelId);
+            in.addBindValue(lf->nId);
+            in.addBindValue(e->nDevType);
+            in.addBindValue(e->nState);
+            in.addBindValue(text(e->strZone0));
+            in.addBindValue(text(e->strDevNum0));
+            in.addBindValue(text(e->strZone1));
+            in.addBindValue(text(e->strDevNum1));
+            in.addBindValue(r + 1);
+            in.addBindValue(k + 1);
+            in.addBindValue(packedStep(*e));
+            if (!run(in))
+                return false;
+        }
+    }
+
+    QSqlQuery out(m_db);
+    out.prepare("INSERT INTO " + table("FormulaOutItems_")
+                + " (ControllerId, FormulaId, DevType, State, Zone0, DevNum0, Zone1, DevNum1,"
+                  " Sequence, DelayTime, Step, Neighbor) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
+    for (int k = 0; k < lf->listOutItems.size(); ++k) {
+        const FEPtr& e = lf->listOutItems.at(k);
+        if (!e)
+            continue;
+        out.addBindValue(lf->nPanelId);
+        out.addBindValue(lf->nId);
+        out.addBindValue(e->nDevType);
+        out.addBindValue(e->nState);
+        out.addBindValue(text(e->strZone0));
+        out.addBindValue(text(e->strDevNum0));
+        out.addBindValue(text(e->strZone1));
+        out.addBindValue(text(e->strDevNum1));
+        out.addBindValue(k + 1);
+        out.addBindValue(text(e->strDelayTime));
+        out.addBindValue(packedStep(*e));
+        out.addBindValue(e->nNeighborCount);
+        if (!run(out))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+// Marks the keys (Type 2) or LEDs (Type 1) numbered panel*100+key as used by a formula.
+bool markLinkage(QSqlDatabase& db, int controller, int keyKind, const QList<int>& numbers)
+{
+    if (numbers.isEmpty())
+        return true;
+    QStringList list;
+    for (int n : numbers)
+        list << QString::number(n);  // integers only
+    QSqlQuery query(db);
+    query.prepare("UPDATE KeyInfo SET KeyType = ? WHERE ControllerID = ? AND Type = ?"
+                  " AND (KeyType IS NULL OR KeyType <> ?) AND PanelNo * 100 + KeyNo IN ("
+                  + list.join(',') + ")");
+    query.addBindValue(kLinkageKeyType);
+    query.addBindValue(controller);
+    query.addBindValue(keyKind);
+    query.addBindValue(kLinkageKeyType);
+    return run(query);
+}
+
+int keyNumber(const FEPtr& e)
+{
+    return num(e->strZone0) * 100 + num(e->strDevNum0);
+}
+} // namespace
+
+bool formulaManager::addLinkagehandKey(FormulaPtr lf)
+{
+    QList<int> keys;
+    QList<int> leds;
+    for (const QList<FEPtr>& row : lf->listInItems)
+        for (const FEPtr& e : row)
+            if (e && e->nDevType == FormulaDev_ZcpKey)
+                keys << keyNumber(e);
+    for (const FEPtr& e : lf->listOutItems)
+        if (e && e->nDevType == FormulaDev_ZcpLed)
+            leds << keyNumber(e);
+    return markLinkage(m_db, m_nPanelId, KEY, keys) && markLinkage(m_db, m_nPanelId, LED, leds);
+}
+
+int formulaManager::insertLinkageFormula(FormulaPtr lf)
+{
+    if (!lf)
+        return -1;
+    DbTransaction::Scope tx(m_db);
+    if (!tx.isOpen())
+        return -1;
+
+    QSqlQuery query(m_db);
+    query.prepare("INSERT INTO " + table("FormulaInfo_")
+                  + " (ControllerId, Type, Level, Title, Description, CanRestore, Lifetime)"
+                    " VALUES (?,?,?,?,?,?,?)");
+    query.addBindValue(m_nPanelId);
+    query.addBindValue(int(lf->type));
+    query.addBindValue(int(lf->linkType) * 256);
+    query.addBindValue(text(lf->title));
+    query.addBindValue(text(lf->description));
+    query.addBindValue(lf->bCanRestore ? 1 : 0);
+    query.addBindValue(lf->nLifeTime);
+    if (!run(query))
+        return -1;
+    const int newId = query.lastInsertId().toInt();
+    if (newId <= 0)
+        return -1;
+
+    const int oldId = lf->nId;
+    lf->nId = newId;
+    const bool stored = insertItems(lf)
+                        && (lf->type != FormulaType_Mix || addLinkagehandKey(lf))
+                        && tx.commit();
+    if (!stored) {
+        lf->nId = oldId;
+        return -1;
+    }
+    m_hashFormula[lf->type].append(lf);
+    m_mapData.insert(QString::number(newId), QVariant::fromValue(lf));
+    return newId;
+}
+
+bool formulaManager::updateLinkageFormula(FormulaPtr lf)
+{
+    if (!lf)
+        return false;
+    DbTransaction::Scope tx(m_db);
+    if (!tx.isOpen())
+        return false;
+
+    // Matched on Id alone: after a controller renumbering the ControllerId
+    // inside the renamed tables is still the old one.
+    QSqlQuery query(m_db);
+    query.prepare("UPDATE " + table("FormulaInfo_")
+                  + " SET Type = ?, Level = ?, Title = ?, Description = ?, CanRestore = ?,"
+                    " Lifetime = ? WHERE Id = ?");
+    query.addBindValue(int(lf->type));
+    query.addBindValue(int(lf->linkType) * 256);
+    query.addBindValue(text(lf->title));
+    query.addBindValue(text(lf->description));
+    query.addBindValue(lf->bCanRestore ? 1 : 0);
+    query.addBindValue(lf->nLifeTime);
+    query.addBindValue(lf->nId);
+    if (!run(query) || query.numRowsAffected() < 1)
+        return false;
+
+    for (const char* items : {"FormulaInItems_", "FormulaOutItems_"}) {
+        QSqlQuery del(m_db);
+        del.prepare("DELETE FROM " + table(items) + " WHERE FormulaId = ?");
+        del.addBindValue(lf->nId);
+        if (!run(del))
+            return false;
+    }
+    if (!insertItems(lf) || (lf->type == FormulaType_Mix && !addLinkagehandKey(lf)) || !tx.commit())
+        return false;
+
+    m_mapData.insert(QString::number(lf->nId), QVariant::fromValue(lf));
+    QList<FormulaPtr>& list = m_hashFormula[lf->type];
+    for (FormulaPtr& entry : list)
+        if (entry && entry->nId == lf->nId)
+            entry = lf;
+    return true;
+}
+
+bool formulaManager::deleteLinkageFormula(FormulaPtr lf)
+{
+    if (!lf)
+        return false;
+    DbTransaction::Scope tx(m_db);
+    if (!tx.isOpen())
+        return false;
+    for (const char* name : {"FormulaInfo_", "FormulaInItems_", "FormulaOutItems_"}) {
+        QSqlQuery query(m_db);
+        query.prepare("DELETE FROM " + table(name)
+                      + (qstrcmp(name, "FormulaInfo_") == 0 ? " WHERE Id = ?" : " WHERE FormulaId = ?"));
+        query.addBindValue(lf->nId);
+        if (!run(query))
+            return false;
+    }
+    if (!tx.commit())
+        return false;
+    m_mapData.remove(QString::number(lf->nId));
+    auto it = m_hashFormula.find(lf->type);
+    if (it != m_hashFormula.end())
+        it->removeAll(lf);
+    return true;
+}
+
+bool formulaManager::clearFormula(FormulaType type)
+{
+    QList<int> ids;
+    {
+        QSqlQuery query(m_db);
+        query.prepare("SELECT Id FROM " + table("FormulaInfo_") + " WHERE Type = ?");
+        query.addBindValue(int(type));
+        if (!run(query))
+            return false;
+        while (query.next())
+            ids << query.value(0).toInt();
+    }
+
+    DbTransaction::Scope tx(m_db);
+    if (!tx.isOpen())
+        return false;
+    const QString owners = "(SELECT Id FROM " + table("FormulaInfo_") + " WHERE Type = ?)";
+    const QStringList statements = {
+        "DELETE FROM " + table("FormulaInItems_") + " WHERE FormulaId IN " + owners,
+        "DELETE FROM " + table("FormulaOutItems_") + " WHERE FormulaId IN " + owners,
+        "DELETE FROM " + table("FormulaInfo_") + " WHERE Type = ?"};
+    for (const QString& sql : statements) {
+        QSqlQuery query(m_db);
+        query.prepare(sql);
+        query.addBindValue(int(type));
+        if (!run(query))
+            return false;
+    }
+    if (!tx.commit())
+        return false;
+
+    m_hashFormula[type] = QList<FormulaPtr>();
+    for (int id : ids)
+        m_mapData.remove(QString::number(id));
+    return true;
+}
+
+bool formulaManager::saveValue(QVariant value)
+{
+    const FormulaPtr lf = value.value<FormulaPtr>();
+    return lf && insertLinkageFormula(lf) != -1;
+}
+
+bool formulaManager::saveValue(QList<EventPtr> list)
+{
+    // Replacing the formulas of a type clears them first: a cancelled or
+    // failed import rolls back so the formulas stored before stay.
+    const auto hashBefore = m_hashFormula;
+    const auto mapBefore = m_mapData;
+    DbTransaction::Scope tx(m_db);
+    int process = list.size();
+    bool deleted = false;
+    bool complete = tx.isOpen();
+    for (const EventPtr& ev : list) {
+        if (!complete)
+            break;
+        if (m_bCancel) {
+            complete = false;
+            break;
+        }
+        bool ok = false;
+        const FormulaPtr lf = event2Formula(ev, &ok);
+        if (!ok)
+            continue;
+        if (!deleted && !clearFormula(lf->type)) {
+            complete = false;
+            break;
+        }
+        deleted = true;
+        if (!saveValue(QVariant::fromValue(lf))) {
+            complete = false;
+            break;
+        }
+        emit sigSendSaveProcess(process);
+        ++process;
+    }
+    if (complete)
+        complete = tx.commit();
+    if (!complete) {
+        tx.rollback();
+        m_hashFormula = hashBefore;
+        m_mapData = mapBefore;
+    }
+    emit sigSendSaveProcess(process);
+    emit sigRefreshUI();
+    return complete;
+}
+
+FormulaPtr formulaManager::event2Formula(EventPtr eventPtr, bool* bOk)
+{
+    return FormulaText::fromEvent(eventPtr, bOk);
+}
+
+QString formulaManager::getTransString(FormulaPtr lf)
+{
+    return FormulaText::formulaPart(lf);
+}
+
+// ---- readable texts ----
+
+namespace {
+
+// "Alarm " for devices that report alarms, "Supervise " for the others.
+// A type missing from the settings is named by the state it is in: alarm.
+QString mixAlarmPrefix(int devType)
+{
+    if (devType == 91 || devType == 92)
+        return "Alarm ";
+    const DevTypePtr configured = config::instance()->getSysSetXmlInfo().deviceType.value(devType);
+    if (!configured || configured->uchEventType == ALARM)
+        return "Alarm ";
+    return "Supervise ";
+}
+
+QString inputPrefix(int formulaType, const FormulaElement& e)
+{
+    if (formulaType == FormulaType_Alarm)
+        return e.nState == DISABLEALARM ? "Dis " : "";
+    if (formulaType != FormulaType_Mix)
+        return QString();
+    switch (e.nState) {
+    case ALARM: return mixAlarmPrefix(e.nDevType);
+    case FAULT: return "Trouble ";
+    case SWITCH: return "Active ";
+    case START: return "Start ";
+    case PREALARM: return "Pre-Alarm ";
+    case DISABLEALARM: return "DisableAlarm ";
+    default: return QString();
+    }
+}
+
+QString inputText(int formulaType, const FEPtr& item)
+{
+    if (!item)
+        return QString();
+    const FormulaElement& e = *item;
+    if (e.nDevType < FormulaDev_ZcpKey) {
+        QString text = inputPrefix(formulaType, e) + "Z:" + e.strZone0 + " D:"
+                       + (e.strDevNum0.isEmpty() ? "*" : e.strDevNum0);
+        if (!e.strZone1.isEmpty() || !e.strDevNum1.isEmpty()) {
+            if (e.strZone1.isEmpty())
+                text += "~Z:" + e.strZone0 + " D:" + e.strDevNum1;
+            else
+                text += "~Z:" + e.strZone1 + " D:" + (e.strDevNum1.isEmpty() ? "*" : e.strDevNum1);
+        }
+        text += " " + twoDigits(e.nDevType);
+        if (e.nStep >= 1)
+            text += QString(" Step:%1").arg(e.nStep);
+        return text;
+    }
+    switch (e.nDevType) {
+    case FormulaDev_ZcpKey: return QString("ZCP #%1 No.%2 BUTTON").arg(e.strZone0, e.strDevNum0);
+    case FormulaDev_Button: return "BUTTON " + twoDigits(num(e.strDevNum0));
+    case FormulaDev_InputPoint: return "Input Point";
+    case FormulaDev_Reset: return "Reset";
+    case FormulaDev_SelfCheck: return "Selfcheck";
+    case FormulaDev_Variable: return "Variable " + e.strZone0;
+    case FormulaDev_Timer:
+        return QString("Timer %1:%2:%3:%4").arg(twoDigits(num(e.strZone0)),
+                                                twoDigits(num(e.strDevNum0)),
+                                                twoDigits(num(e.strDevNum1)), e.strZone1);
+    default: return QString();
+    }
+}
+
+QString outputNumber(const QString& devNum)
+{
+    return devNum.isEmpty() || devNum == "000" ? "*" : devNum;
+}
+
+QString outputAction(const FormulaElement& e)
+{
+    switch (e.nState) {
+    case 7: return e.strDelayTime + "s";
+    case 6: return "stop";
+    case 9: return "disable";
+    default: return "enable";
+    }
+}
+
+QString outputText(const FEPtr& item)
+{
+    if (!item)
+        return QString();
+    const FormulaElement& e = *item;
+    if (e.nDevType < FormulaDev_ZcpKey) {
+        QString text = e.strZone0.isEmpty()
+                           ? QString("Z:All D:*")
+                           : "Z:" + e.strZone0 + " D:" + outputNumber(e.strDevNum0);
+        if (!e.strZone1.isEmpty() || !e.strDevNum1.isEmpty())
+            text += "~Z:" + (e.strZone1.isEmpty() ? e.strZone0 : e.strZone1) + " D:"
+                    + outputNumber(e.strDevNum1);
+        text += " " + twoDigits(e.nDevType) + " ";
+        if (e.nStep >= 1)
+            text += QString("Step:%1 ").arg(e.nStep);
+        if (e.nNeighborCount != 0)
+            text += QString("nb%1 ").arg(e.nNeighborCount);
+        return text + outputAction(e);
+    }
+    static const char* const panelOutputs[] = {"Alarm Output", "Sounder Output", "Fire Relay",
+                                               "Alarm Routing", "NAC3", "NAC4"};
+    if (e.nDevType >= FormulaDev_AlarmOutput && e.nDevType <= FormulaDev_NAC4)
+        return QString(panelOutputs[e.nDevType - FormulaDev_AlarmOutput]) + " " + outputAction(e);
+    if (e.nDevType == FormulaDev_ZcpLed)
+        return QString("ZCP #%1 No.%2 LED %3")
+            .arg(e.strZone0, e.strDevNum0, e.nState == 1 ? "blink" : "steady");
+    if (e.nDevType == FormulaDev_Variable)
+        return "Variable " + e.strZone0;
+    return QString();
+}
+
+} // namespace
+
+QString formulaManager::getInItemText(FormulaPtr lf)
+{
+    QString text;
+    for (const QList<FEPtr>& row : lf->listInItems) {
+        for (const FEPtr& item : row)
+            text += inputText(lf->type, item) + " x ";
+        text.chop(3);
+        text += " + ";
+    }
+    text.chop(3);
+    return text;
+}
+
+QString formulaManager::getReleation(FormulaPtr lf)
+{
+    if (lf->bCanRestore)
+        return " <=> ";
+    switch (lf->linkType) {
+    case FormulaLinkType_Normal: return " = ";
+    case FormulaLinkType_NAND: return " &=! ";
+    case FormulaLinkType_NOR: return " |=! ";
+    default: return " =! ";
+    }
+}
+
+QString formulaManager::getOutItemText(FormulaPtr lf)
+{
+    QString text;
+    for (const FEPtr& item : lf->listOutItems)
+        text += outputText(item) + " ";
+    return text.trimmed();
+}
+
+QString formulaManager::getLinkageFormulaText(FormulaPtr lf)
+{
+    if (!lf)
+        return QString();
+    return getInItemText(lf) + getReleation(lf) + getOutItemText(lf);
+}
+
+QList<FormulaPtr> formulaManager::getQueryLinkageFormulaList(unsigned char lfType, QString DeviceCode,
+                                                             bool AlarmTest)
+{
+    Q_UNUSED(AlarmTest)
+    const QString zone = DeviceCode.left(6);
+    const QString number = DeviceCode.mid(6, 3);
+    const int type = num(DeviceCode.right(2));
+
+    auto covers = [&](const FEPtr& e) {
+        if (!e || e->nDevType != type)
+            return false;
+        const int d0 = num(e->strDevNum0);
+        const int d1 = num(e->strDevNum1);
+        if ((d0 != 0 || d1 != 0) && number != e->strDevNum0
+            && (num(number) < d0 || num(number) > d1))
+            return false;
+        return zone == e->strZone0
+               || (num(zone) >= num(e->strZone0) && num(zone) <= num(e->strZone1));
+    };
+
+    QList<FormulaPtr> result;
+    for (const FormulaPtr& lf : m_hashFormula.value(static_cast<FormulaType>(lfType))) {
+        if (!lf)
+            continue;
+        bool found = false;
+        for (const QList<FEPtr>& row : lf->listInItems)
+            for (const FEPtr& e : row)
+                found = found || covers(e);
+        if (found)
+            result.append(lf);
+    }
+    return result;
+}

@@ -1,0 +1,65 @@
+#ifndef FORMULAMANAGER_H
+#define FORMULAMANAGER_H
+
+#include "COM/global.h"
+#include "Manager/dbManager.h"
+
+#include <QHash>
+#include <QList>
+
+// The linkage formulas of one controller of the network family (panel type
+// 241), in memory by formula type and in the three tables
+// FormulaInfo_<n>, FormulaInItems_<n> and FormulaOutItems_<n> (n = controller).
+class formulaManager : public dbManager
+{
+public:
+    formulaManager();
+    ~formulaManager() override;
+
+    void initData(int panelId, int id) override;
+    QString getKey(const QSqlQuery& query) override;
+    QVariant getVariant(const QSqlQuery& query) override;
+    // Stores a new formula (insertLinkageFormula); false when it was not stored.
+    bool saveValue(QVariant value) override;
+    // Upload import: replaces the stored formulas of the type uploaded. A
+    // cancelled or failed import is rolled back and returns false.
+    bool saveValue(QList<EventPtr> list) override;
+
+    // Stores a new formula and gives it its new id; -1 when it could not be
+    // stored (the formula is then neither stored nor kept in memory).
+    int insertLinkageFormula(FormulaPtr lf);
+    // Rewrites a stored formula; false (nothing changed) when that failed.
+    bool updateLinkageFormula(FormulaPtr lf);
+    // Removes a stored formula; false (nothing changed) when that failed.
+    bool deleteLinkageFormula(FormulaPtr lf);
+    // Removes every stored formula of a type; false (nothing changed) on failure.
+    bool clearFormula(FormulaType type);
+
+    // The panel text of a formula (inputs, relation, outputs).
+    static QString getTransString(FormulaPtr lf);
+    // The readable one-line text of a formula.
+    static QString getLinkageFormulaText(FormulaPtr lf);
+    // The formulas of a type whose inputs cover a device. `DeviceCode`: zone
+    // (6 characters), device number (3), device type (last 2). `AlarmTest`
+    // is not read.
+    QList<FormulaPtr> getQueryLinkageFormulaList(unsigned char lfType, QString DeviceCode,
+                                                 bool AlarmTest);
+
+    QHash<FormulaType, QList<FormulaPtr>> m_hashFormula;
+
+private:
+    static FormulaPtr event2Formula(EventPtr eventPtr, bool* bOk);
+
+    QList<QList<FEPtr>> getInItemList(int id);
+    QList<FEPtr> getOutItemList(int id);
+    bool insertItems(const FormulaPtr& lf);
+    bool addLinkagehandKey(FormulaPtr lf);
+    void newDbTable(int nPanelId);
+    QString table(const char* prefix) const;
+
+    static QString getInItemText(FormulaPtr lf);
+    static QString getReleation(FormulaPtr lf);
+    static QString getOutItemText(FormulaPtr lf);
+};
+
+#endif // FORMULAMANAGER_H
