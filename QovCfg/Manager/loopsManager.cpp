@@ -150,7 +150,8 @@ PanelCardInfo loopsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)
 
 bool loopsManager::saveValue(QList<EventPtr> list)
 {
-    transaction();
+    // Commit only a level of our own: a failed begin must not end the caller's.
+    const bool began = transaction();
     int progress = list.size();
     for (const EventPtr& event : list) {
         if (m_bCancel)
@@ -164,7 +165,8 @@ bool loopsManager::saveValue(QList<EventPtr> list)
         emit sigSendSaveProcess(progress);
         ++progress;
     }
-    commit();
+    if (began)
+        commit();
     emit sigSendSaveProcess(progress);
     emit sigRefreshUI();
     return true;

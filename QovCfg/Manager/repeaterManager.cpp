@@ -110,7 +110,8 @@ RepeaterInfoPtr repeaterManager::event2RepeaterInfo(EventPtr eventPtr, bool* bOk
 
 bool repeaterManager::saveValue(QList<EventPtr> list)
 {
-    transaction();
+    // Commit only a level of our own: a failed begin must not end the caller's.
+    const bool began = transaction();
     int progress = list.size();
     for (const EventPtr& event : list) {
         if (m_bCancel)
@@ -123,7 +124,8 @@ bool repeaterManager::saveValue(QList<EventPtr> list)
         emit sigSendSaveProcess(progress);
         ++progress;
     }
-    commit();
+    if (began)
+        commit();
     emit sigSendSaveProcess(progress);
     emit sigRefreshUI();
     return true;

@@ -115,7 +115,8 @@ PanelCardInfo zcbsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)
 
 bool zcbsManager::saveValue(QList<EventPtr> list)
 {
-    transaction();
+    // Commit only a level of our own: a failed begin must not end the caller's.
+    const bool began = transaction();
     int progress = list.size();
     for (const EventPtr& event : list) {
         if (m_bCancel)
@@ -128,7 +129,8 @@ bool zcbsManager::saveValue(QList<EventPtr> list)
         emit sigSendSaveProcess(progress);
         ++progress;
     }
-    commit();
+    if (began)
+        commit();
     emit sigSendSaveProcess(progress);
     emit sigRefreshUI();
     return true;

@@ -1,3 +1,4 @@
+#include "COM/config.h"
 #include "COM/global.h"
 #include "Manager/DbTransaction.h"
 #include "Manager/panelinfoManager.h"
@@ -63,6 +64,8 @@ class tst_panelinfoManager : public QObject
 private:
     QScopedPointer<TempAppDir> m_app;
     int m_projects = 0;
+
+    QString projectFolder() const { return m_app->filePath(QString("Projects/p%1").arg(m_projects)); }
 
     void exec(const QString& sql)
     {
@@ -379,6 +382,42 @@ private slots:
         QCOMPARE(missing.getPanelDescription(), QString());
         QCOMPARE(missing.getFormulaCount(), 0);
         QCOMPARE(missing.getZcbCount(), 0);
+    }
+
+    // Devices per loop come from the project's settings file; a file without
+    // the value seeds none.
+    void devicesPerLoopFromSettings_data()
+    {
+        QTest::addColumn<QString>("controllerType");
+        QTest::addColumn<int>("count");
+        QTest::newRow("10 a loop") << R"(<ControllerType deviceInLoop="10"/>)" << 10;
+        QTest::newRow("not given") << "" << 0;
+    }
+
+    void devicesPerLoopFromSettings()
+    {
+        QFETCH(QString, controllerType);
+        QFETCH(int, count);
+        QFile file(projectFolder() + "/SysSet.xml");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QString("<QovSettings><LumoxFireController><Controller>%1</Controller>"
+                           "</LumoxFireController></QovSettings>")
+                       .arg(controllerType)
+                       .toUtf8());
+        file.close();
+        config::instance()->initSysSetXml(projectFolder());
+
+        panelinfoManager mgr;
+        mgr.initData(1, 0);
+        QVERIFY(mgr.setCardInfo(0, card(LoopCard, Double_Loop)));
+        QCOMPARE(devices(1, 1), count);
+        QCOMPARE(devices(1, 2), count);
+
+        // Back to the template's settings for the tests that follow.
+        QVERIFY(QFile::remove(file.fileName()));
+        QVERIFY(QFile::copy(m_app->filePath("SysSet.xml"), file.fileName()));
+        config::instance()->initSysSetXml(projectFolder());
+        QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxDevInLoop, 242);
     }
 };
 
