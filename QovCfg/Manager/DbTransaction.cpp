@@ -94,7 +94,7 @@ DbTransaction::Scope::~Scope()
 
 bool DbTransaction::Scope::commit()
 {
-    if (!m_open || m_tx->depth() != m_level)
+    if (!m_open || !m_tx || m_tx->depth() != m_level)
         return false;
     m_open = !m_tx->commit();
     return !m_open;
@@ -102,7 +102,7 @@ bool DbTransaction::Scope::commit()
 
 bool DbTransaction::Scope::rollback()
 {
-    if (!m_open)
+    if (!m_open || !m_tx)
         return false;
     m_open = false;
     // Inner levels left open by mistake are undone with this one.

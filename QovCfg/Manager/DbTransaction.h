@@ -2,6 +2,7 @@
 #define DBTRANSACTION_H
 
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 
 // The transaction state of one database connection. Every level, the outermost
@@ -45,7 +46,7 @@ public:
         Scope& operator=(const Scope&) = delete;
 
     private:
-        DbTransaction* m_tx = nullptr;
+        QPointer<DbTransaction> m_tx; // gone when the connection is removed
         int m_level = 0;
         bool m_open = false;
     };

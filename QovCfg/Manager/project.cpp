@@ -175,7 +175,7 @@ QList<project::repeatedInfo> project::checkRepeatDev()
         "  where ZoneNo <> '000000' and ZoneLocalNo > 0 and DeviceType > 0 "
         "  group by ZoneNo, ZoneLocalNo, DeviceType having count(*) > 1"
         ") r on d.ZoneNo = r.ZoneNo and d.ZoneLocalNo = r.ZoneLocalNo and d.DeviceType = r.DeviceType "
-        "order by d.ZoneNo || d.ZoneLocalNo || d.DeviceType;");
+        "order by d.ZoneNo || d.ZoneLocalNo || d.DeviceType, d.ControllerID, d.LoopId, d.DevOneCode;");
     qDebug() << "project::checkRepeatDev======1:" << sql;
 
     QList<repeatedInfo> list;

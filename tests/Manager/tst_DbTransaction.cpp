@@ -140,6 +140,17 @@ private slots:
         QCOMPARE(committedNames(), (QStringList {"kept", "inner kept"}));
     }
 
+    void scopeOutlivingItsConnection()
+    {
+        auto* scope = new DbTransaction::Scope(m_db);
+        QVERIFY(scope->isOpen());
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("tx");
+        QVERIFY(!scope->commit());
+        delete scope; // must not touch the removed connection's helper
+    }
+
     void closedConnectionOpensNoLevel()
     {
         m_db.close();

@@ -266,5 +266,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_dbManager)
+QTEST_GUILESS_MAIN(tst_dbManager)
 #include "tst_dbManager.moc"

@@ -246,5 +246,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_project)
+QTEST_GUILESS_MAIN(tst_project)
 #include "tst_project.moc"

@@ -184,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_templates)
+QTEST_GUILESS_MAIN(tst_templates)
 #include "tst_templates.moc"

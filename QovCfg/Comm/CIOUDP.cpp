@@ -1,0 +1,205 @@
+#include "Comm/CIOUDP.h"
+
+#include "COM/global.h"
+
+#include "Comm/HeartEvent.h"
+
+#include <QDebug>
+#include <QTimerEvent>
+#include <QUdpSocket>
+
+namespace {
+
+// A received datagram is text up to its first zero byte.
+QString datagramText(const QByteArray& datagram)
+{
+    const int zero = datagram.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? datagram : datagram.left(zero));
+}
+
+} // namespace
+
+CIOUDP::CIOUDP() = default;
+
+CIOUDP::~CIOUDP()
+{
+    close();
+    m_panelIP = QHostAddress();
+    m_revIP = QHostAddress();
+    m_panels.clear();
+}
+
+bool CIOUDP::open(QVariant var)
+{
+    QHostAddress addr = var.canConvert<QHostAddress>() ? var.value<QHostAddress>() : QHostAddress();
+    if (addr.isNull()) {
+        qDebug() << "CIOUDP::open addr == QHostAddress::Null";
+        addr = QHostAddress(QHostAddress::AnyIPv4);
+    } else {
+        qDebug() << "CIOUDP::open addr =" << addr;
+    }
+    close();
+    m_recvSocket = new QUdpSocket(this);
+    const bool bound = m_recvSocket->bind(addr, LocalPort,
+                                          QAbstractSocket::ShareAddress
+                                              | QAbstractSocket::ReuseAddressHint);
+    connect(m_recvSocket, &QUdpSocket::readyRead, this, &CIOUDP::readyRead);
+    connect(m_recvSocket, &QUdpSocket::errorOccurred, this, &CIOUDP::erro);
+    return bound;
+}
+
+bool CIOUDP::isOpen()
+{
+    return m_recvSocket != nullptr;
+}
+
+bool CIOUDP::close()
+{
+    if (m_recvSocket) {
+        disconnect(m_recvSocket, nullptr, this, nullptr);
+        m_recvSocket->deleteLater();
+        m_recvSocket = nullptr;
+    }
+    if (m_nCheckTimer != 0) {
+        killTimer(m_nCheckTimer);
+        m_nCheckTimer = 0;
+    }
+    return true;
+}
+
+void CIOUDP::sendEventToPanel(CfgEvent* event)
+{
+    if (!event)
+        return;
+    sendUDPData(event->toString(), event->type() == CfgEvent::Heart);
+}
+
+void CIOUDP::sendUDPData(QString str, bool bIsBroadCast)
+{
+    const QByteArray datagram = str.toUtf8();
+    qDebug() << "CIOUDP::sendUDPData=====str:" << bIsBroadCast << str << datagram.toHex();
+    if (!m_recvSocket)
+        return;
+    if (bIsBroadCast) {
+        // Every broadcast starts over: the panel is chosen again by the search.
+        m_panelIP = QHostAddress();
+        m_revIP = QHostAddress();
+        m_recvSocket->writeDatagram(datagram, QHostAddress(QHostAddress::Broadcast), PanelPort);
+        if (m_nCheckTimer == 0)
+            m_nCheckTimer = startTimer(SearchWindowMs);
+        return;
+    }
+    qDebug() << "CIOUDP::sendUDPData=====strIP:" << m_panelIP;
+    if (m_panelIP.isNull())
+        return;
+    m_recvSocket->writeDatagram(datagram, m_panelIP, PanelPort);
+}
+
+void CIOUDP::readyRead()
+{
+    // The socket may go while signals are handled (close from a receiver).
+    while (m_recvSocket && m_recvSocket->hasPendingDatagrams()) {
+        const qint64 pending = m_recvSocket->pendingDatagramSize();
+        QByteArray datagram(int(qMax<qint64>(pending, 0)), '\0');
+        QHostAddress sender;
+        const qint64 size = m_recvSocket->readDatagram(datagram.data(), datagram.size(), &sender);
+        if (size < 0)
+            continue;
+        datagram.truncate(int(size));
+        m_revIP = sender;
+        const QString str = datagramText(datagram);
+        qDebug() << "CIOUDP::readyRead=====str:" << str << m_revIP << m_panelIP;
+        if (!m_panelIP.isNull() && !m_panelIP.isEqual(m_revIP, QHostAddress::TolerantConversion))
+            continue; // not the panel found by the search
+        qDebug() << "CIOUDP::readyRead=====1";
+        if (m_nCheckTimer != 0) {
+            qDebug() << "CIOUDP::readyRead=====add m_panels";
+            m_panels.append(qMakePair(m_revIP, str));
+        } else {
+            qDebug() << "CIOUDP::readyRead=====handleRevData";
+            handleRevData(str);
+        }
+    }
+}
+
+void CIOUDP::handleRevData(QString strQuery)
+{
+    qDebug() << "CIOUDP::handleRevData======strQuery:" << strQuery;
+    const QList<CfgEvent*> events = CfgEvent::Factory(strQuery);
+    for (CfgEvent* event : events) {
+        eumCONNECTERROR code = CE_SUCCESS;
+        if (event->type() == CfgEvent::Heart) {
+            const int status = static_cast<HeartEvent*>(event)->m_nStatus;
+            qDebug() << "CIOUDP::handleRevData======heart status:" << status;
+            if (status == 4)
+                code = CE_ExistFail;
+        }
+        emit sendCfgEvent(event, code);
+    }
+}
+
+void CIOUDP::timerEvent(QTimerEvent* event)
+{
+    if (m_nCheckTimer == 0 || event->timerId() != m_nCheckTimer)
+        return;
+    qDebug() << "CIOUDP::timerEvent=====m_nCheckTimer";
+    killTimer(m_nCheckTimer);
+    m_nCheckTimer = 0;
+    endSearch();
+}
+
+void CIOUDP::endSearch()
+{
+    HeartEvent* result = new HeartEvent;
+    QList<QHostAddress> maintainPanels;
+    for (const auto& answer : qAsConst(m_panels)) {
+        const QList<CfgEvent*> events = CfgEvent::Factory(answer.second);
+        qDebug() << "CIOUDP::timerEvent=====1:" << answer.first << events.size();
+        for (CfgEvent* parsed : events) {
+            if (parsed->type() == CfgEvent::Heart) {
+                const HeartEvent* heart = static_cast<HeartEvent*>(parsed);
+                qDebug() << "CIOUDP::timerEvent=====2:" << heart->m_nStatus;
+                if (heart->m_nStatus == 0) {
+                    maintainPanels.append(answer.first);
+                    result->m_nPanelId = heart->m_nPanelId;
+                    result->m_nSerialId = heart->m_nSerialId;
+                    result->m_nVersion = heart->m_nVersion;
+                    result->m_nStatus = heart->m_nStatus;
+                }
+            }
+            delete parsed;
+        }
+    }
+    QList<QHostAddress> unique;
+    for (const QHostAddress& addr : qAsConst(maintainPanels)) {
+        if (!unique.contains(addr))
+            unique.append(addr);
+    }
+    qDebug() << "CIOUDP::timerEvent=====m_maintainPanels.count():" << unique.size();
+
+    if (!m_panels.isEmpty() && maintainPanels.isEmpty()) {
+        qDebug() << "CIOUDP::timerEvent=====3:";
+        m_panels.clear();
+        delete result;
+        emit sendCfgEvent(nullptr, CE_NOTINMAINTAIN);
+        return;
+    }
+    m_panels.clear();
+    if (unique.size() == 1) {
+        m_panelIP = unique.first();
+        qDebug() << "CIOUDP::timerEvent=====set m_panelIP:" << m_panelIP << unique;
+        qDebug() << "CIOUDP::timerEvent=====5:";
+        emit sendCfgEvent(result, CE_SUCCESS);
+        return;
+    }
+    qDebug() << "CIOUDP::timerEvent=====CE_NOTONE:";
+    delete result;
+    emit sendCfgEvent(nullptr, CE_NOTONE);
+}
+
+void CIOUDP::erro()
+{
+    if (sender() != m_recvSocket || !m_recvSocket)
+        return;
+    qDebug() << "recv socket error:" << m_recvSocket->error() << m_recvSocket->errorString();
+}

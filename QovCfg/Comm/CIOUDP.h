@@ -1,0 +1,60 @@
+#ifndef CIOUDP_H
+#define CIOUDP_H
+
+#include "Comm/CIODevice.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class QUdpSocket;
+
+// The link to a network panel (type 241): events travel in their text form,
+// one per datagram, to the panel port 8092 from the local port 8093.
+//
+// The panel's address is not configured. A heartbeat is broadcast and for
+// 3000 ms every answer is collected; the one panel that reports maintenance
+// mode becomes the target of all further events. Once a panel is known,
+// datagrams from any other address are dropped.
+class CIOUDP : public CIODevice
+{
+    Q_OBJECT
+public:
+    static const quint16 LocalPort = 8093;
+    static const quint16 PanelPort = 8092;
+    static const int SearchWindowMs = 3000;
+
+    CIOUDP();
+    ~CIOUDP() override;
+
+    // var holds the local QHostAddress to bind; a null address binds every
+    // IPv4 address.
+    bool open(QVariant var) override;
+    bool isOpen() override;
+    bool close() override;
+    // A heartbeat is broadcast and starts a search; every other event goes to
+    // the panel found, or nowhere while none is known.
+    void sendEventToPanel(CfgEvent* event) override;
+
+    void sendUDPData(QString str, bool bIsBroadCast);
+    void handleRevData(QString strQuery);
+
+public slots:
+    void readyRead();
+    void erro();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void endSearch();
+
+    QUdpSocket* m_recvSocket = nullptr;
+    QHostAddress m_revIP;
+    QHostAddress m_panelIP;
+    int m_nCheckTimer = 0;
+    QList<QPair<QHostAddress, QString>> m_panels;
+};
+
+#endif // CIOUDP_H

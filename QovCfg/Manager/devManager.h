@@ -1,0 +1,50 @@
+#ifndef DEVMANAGER_H
+#define DEVMANAGER_H
+
+#include "Manager/dbManager.h"
+#include "COM/global.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class specManager;
+
+// The devices of one loop of one controller: rows of DeviceInfo with type 0,
+// keyed by their address in decimal. Set the panel type before initData:
+// it selects how the three property texts are packed.
+class devManager : public dbManager
+{
+    Q_OBJECT
+public:
+    devManager();
+    ~devManager() override;
+
+    void initData(int panelId, int id) override;
+    QString getKey(const QSqlQuery& qry) override;
+    QVariant getVariant(const QSqlQuery& qry) override;
+    bool saveValue(QVariant var) override;
+    bool saveValue(QList<EventPtr> list) override;
+    void setDefault(const QString& string) override;
+    void copy(int nFroPanelId, int nFroLoopId, int nToPanelId, int nToLoopId) override;
+    QVariant deepCopy(QVariant var) override;
+
+    // A device from an uploaded loop define event; *bOk false for any other event.
+    DevInfoPtr event2DeviceInfo(EventPtr eventPtr, bool* bOk);
+
+    // Loop devices of a controller, narrowed to a loop (0: all) and a zone
+    // ("000000": all), by loop and address.
+    static QList<DevInfoPtr> getDevList(int nPanelId, int nLoopId, QString strZone);
+
+    // The three property texts packed into one number, and back, by panel type.
+    static int packPropertys(DevInfoPtr info, int nPanelType);
+    static QStringList unPackPropertys(int nPropertyNo, int nDevType, int nPanelType);
+
+    // Six digits: longer texts keep their last six, shorter ones are padded with '0'.
+    static QString normalizeZone(const QString& zone);
+
+private:
+    specManager* m_pManager;
+};
+
+#endif // DEVMANAGER_H

@@ -1,0 +1,173 @@
+#include "loopsManager.h"
+
+#include "Comm/CardInfoDefineEvent.h"
+#include "Manager/panelinfoManager.h"
+
+#include <QDebug>
+
+namespace {
+const char* const kInfoKey = "info";
+const int kUploadedSlots = 5;
+const int kInfoSlots = PanelCardInfo::SlotCount;
+
+PanelCardInfo emptyLayout()
+{
+    PanelCardInfo layout;
+    for (CardInfo& card : layout.cardInfo) {
+        card.nCardType = NONE;
+        card.nCardSubType = Single_Loop;
+        card.strName.clear();
+    }
+    layout.nZcbCount = -1;
+    return layout;
+}
+} // namespace
+
+loopsManager::loopsManager()
+    : dbManager(nullptr)
+{
+    m_db = QSqlDatabase::database(projectConnection(), false);
+}
+
+loopsManager::~loopsManager()
+{
+    delete m_pPanelInfoManager;
+}
+
+void loopsManager::setPanelType(int nPanelType)
+{
+    if (m_pPanelInfoManager)
+        m_pPanelInfoManager->setPanelType(nPanelType);
+    dbManager::setPanelType(nPanelType);
+}
+
+void loopsManager::initData(int panelId, int id)
+{
+    Q_UNUSED(id)
+    delete m_pPanelInfoManager;
+    m_pPanelInfoManager = new panelinfoManager();
+    m_pPanelInfoManager->initData(panelId, 0);
+    // Keep the slot manager on the type this manager already works for.
+    m_pPanelInfoManager->setPanelType(m_nPanelType);
+
+    PanelCardInfo layout = emptyLayout();
+    const QList<CardInfo> cards = m_pPanelInfoManager->getCardInfo();
+    const int count = qMin(cards.size(), kInfoSlots);
+    for (int i = 0; i < count; ++i)
+        layout.cardInfo[i] = cards.at(i);
+    m_mapData.clear();
+    m_mapData.insert(QLatin1String(kInfoKey), QVariant::fromValue(layout));
+}
+
+QString loopsManager::getKey(const QSqlQuery& query)
+{
+    Q_UNUSED(query)
+    return QString();
+}
+
+QVariant loopsManager::getVariant(const QSqlQuery& query)
+{
+    Q_UNUSED(query)
+    return QVariant();
+}
+
+QList<CardInfo> loopsManager::getCardInfo()
+{
+    return m_pPanelInfoManager ? m_pPanelInfoManager->getCardInfo() : QList<CardInfo>();
+}
+
+QList<int> loopsManager::getLoopIds()
+{
+    return m_pPanelInfoManager ? m_pPanelInfoManager->getLoopIds() : QList<int>();
+}
+
+PanelCardInfo loopsManager::infoRecord() const
+{
+    const QVariant value = m_mapData.value(QLatin1String(kInfoKey));
+    return value.canConvert<PanelCardInfo>() ? value.value<PanelCardInfo>() : emptyLayout();
+}
+
+bool loopsManager::setCardInfo(int pos, CardInfo info)
+{
+    if (!m_pPanelInfoManager) {
+        qDebug() << "loopsManager::setCardInfo before initData";
+        return false;
+    }
+    if (!m_pPanelInfoManager->setCardInfo(pos, info))
+        return false;
+    emit sigResetTree();
+
+    if (pos < kInfoSlots) {
+        PanelCardInfo layout = infoRecord();
+        layout.cardInfo[pos] = info;
+        m_mapData.insert(QLatin1String(kInfoKey), QVariant::fromValue(layout));
+    }
+    return true;
+}
+
+CardInfo loopsManager::cardFromSlotCode(int code)
+{
+    CardInfo card;
+    card.nCardSubType = Single_Loop;
+    switch (code) {
+    case 6:
+        card.nCardType = LoopCard;
+        card.nCardSubType = Double_Loop;
+        break;
+    case 106:
+        card.nCardType = LoopCard;
+        break;
+    case NetworkCard:
+    case ModbusCard:
+    case DACR:
+    case FiberCard:
+    case Hyper_NetworkCard_Card:
+    case Hyper_Fiber_Card:
+    case Hyper_Modbus_Card:
+        card.nCardType = static_cast<CardName>(code);
+        break;
+    default:
+        card.nCardType = NONE;
+        break;
+    }
+    card.strName = panelinfoManager::getNameByType(card.nCardType, card.nCardSubType);
+    return card;
+}
+
+PanelCardInfo loopsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)
+{
+    *bOk = false;
+    PanelCardInfo layout = emptyLayout();
+    const QSharedPointer<CardInfoDefineEvent> event = eventPtr.dynamicCast<CardInfoDefineEvent>();
+    if (!event)
+        return layout;
+    *bOk = true;
+    for (int i = 0; i < kUploadedSlots; ++i)
+        layout.cardInfo[i] = cardFromSlotCode(event->m_nSlot[i]);
+    layout.nZcbCount = event->m_nZcbCount;
+    return layout;
+}
+
+bool loopsManager::saveValue(QList<EventPtr> list)
+{
+    // Commit only a level of our own: a failed begin must not end the caller's.
+    const bool began = transaction();
+    int progress = list.size();
+    for (const EventPtr& event : list) {
+        if (m_bCancel)
+            break;
+        bool ok = false;
+        const PanelCardInfo layout = event2CardInfo(event, &ok);
+        if (!ok)
+            continue;
+        for (int i = 0; i < kUploadedSlots; ++i)
+            setCardInfo(i, layout.cardInfo[i]);
+        emit sigSendSaveProcess(progress);
+        ++progress;
+    }
+    if (began)
+        commit();
+    emit sigSendSaveProcess(progress);
+    emit sigRefreshUI();
+    return true;
+}

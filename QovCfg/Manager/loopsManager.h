@@ -1,0 +1,47 @@
+#ifndef LOOPSMANAGER_H
+#define LOOPSMANAGER_H
+
+#include "COM/global.h"
+#include "Manager/dbManager.h"
+
+class panelinfoManager;
+
+// The cards in a controller's slots (the "loops" node). Keeps the layout in
+// one PanelCardInfo record under the key "info", sets the card of a slot
+// (creating or deleting the devices of its loops) and imports the card layout
+// of an upload. Every change asks the project tree to rebuild.
+//
+// Calling order: construct, initData(controller, 0), setPanelType(type).
+class loopsManager : public dbManager
+{
+    Q_OBJECT
+public:
+    loopsManager();
+    ~loopsManager() override;
+
+    void setPanelType(int nPanelType) override;
+    void initData(int panelId, int id) override;
+    QString getKey(const QSqlQuery& query) override;
+    QVariant getVariant(const QSqlQuery& query) override;
+    bool saveValue(QList<EventPtr> list) override;
+    using dbManager::saveValue;
+
+    QList<CardInfo> getCardInfo();
+    QList<int> getLoopIds();
+    // False, changing nothing, before initData or for a slot the panel type
+    // does not have.
+    bool setCardInfo(int pos, CardInfo info);
+
+    // The card layout of an uploaded CardInfoDefineEvent; *bOk false for any
+    // other event.
+    PanelCardInfo event2CardInfo(EventPtr eventPtr, bool* bOk);
+    // The card that an uploaded slot code stands for.
+    static CardInfo cardFromSlotCode(int code);
+
+private:
+    PanelCardInfo infoRecord() const;
+
+    panelinfoManager* m_pPanelInfoManager = nullptr;
+};
+
+#endif // LOOPSMANAGER_H

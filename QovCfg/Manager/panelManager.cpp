@@ -1,0 +1,73 @@
+#include "panelManager.h"
+
+#include "COM/global.h"
+#include "Manager/panelinfoManager.h"
+
+#include <QSqlQuery>
+
+panelManager::panelManager()
+    : dbManager(nullptr)
+{
+    m_db = QSqlDatabase::database(projectConnection(), false);
+}
+
+panelManager::~panelManager()
+{
+    delete m_pPanelInfoManager;
+}
+
+void panelManager::setPanelType(int nPanelType)
+{
+    if (m_pPanelInfoManager)
+        m_pPanelInfoManager->setPanelType(nPanelType);
+    dbManager::setPanelType(nPanelType);
+    if (m_pPanelInfoManager)
+        m_pPanelInfoManager->setRepeater();
+}
+
+void panelManager::initData(int panelId, int id)
+{
+    Q_UNUSED(id)
+    m_panelId = panelId;
+    m_mapData = handleData(QStringLiteral("select * from ControllerInfo where ControllerID = %1;").arg(panelId));
+    delete m_pPanelInfoManager;
+    m_pPanelInfoManager = new panelinfoManager();
+    m_pPanelInfoManager->initData(m_panelId, 0);
+    // Keep the slot manager on the type this manager already works for.
+    m_pPanelInfoManager->setPanelType(m_nPanelType);
+}
+
+QString panelManager::getKey(const QSqlQuery& query)
+{
+    return query.value(QStringLiteral("ControllerID")).toString();
+}
+
+QVariant panelManager::getVariant(const QSqlQuery& query)
+{
+    PanelInfo info;
+    info.type = static_cast<eumControllerType>(query.value(QStringLiteral("ControllerType")).toInt());
+    info.machineType = static_cast<uchar>(query.value(QStringLiteral("MachineType")).toInt());
+    info.name = query.value(QStringLiteral("ControllerName")).toString();
+    info.description = query.value(QStringLiteral("Description")).toString();
+    return QVariant::fromValue(info);
+}
+
+QList<int> panelManager::getLoopIds()
+{
+    return m_pPanelInfoManager ? m_pPanelInfoManager->getLoopIds() : QList<int>();
+}
+
+QList<int> panelManager::getZCBIds()
+{
+    return m_pPanelInfoManager ? m_pPanelInfoManager->getZcbIds() : QList<int>();
+}
+
+int panelManager::getFormulaCount()
+{
+    return m_pPanelInfoManager ? m_pPanelInfoManager->getFormulaCount() : 0;
+}
+
+int panelManager::getNetworkCardCount()
+{
+    return m_pPanelInfoManager ? m_pPanelInfoManager->getNetWorkCardCount() : 0;
+}

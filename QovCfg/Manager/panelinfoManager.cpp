@@ -1,0 +1,403 @@
+#include "panelinfoManager.h"
+
+#include "COM/CGlobal.h"
+#include "COM/config.h"
+#include "Manager/DbTransaction.h"
+
+#include <QDebug>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Card kinds that count as communication cards.
+bool isCommunicationCard(int cardType)
+{
+    switch (cardType) {
+    case NetworkCard:
+    case ModbusCard:
+    case DACR:
+    case FiberCard:
+    case Hyper_NetworkCard_Card:
+    case Hyper_Fiber_Card:
+    case Hyper_Modbus_Card:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool exec(QSqlQuery& query)
+{
+    if (query.exec())
+        return true;
+    qDebug() << "panelinfoManager:" << query.lastQuery() << query.lastError().text();
+    return false;
+}
+
+} // namespace
+
+panelinfoManager::panelinfoManager()
+    : dbManager(nullptr)
+{
+    m_db = QSqlDatabase::database(projectConnection(), false);
+}
+
+void panelinfoManager::initData(int panelId, int id)
+{
+    Q_UNUSED(id)
+    m_nPanelId = panelId;
+}
+
+QString panelinfoManager::getKey(const QSqlQuery& query)
+{
+    Q_UNUSED(query)
+    return QString();
+}
+
+QVariant panelinfoManager::getVariant(const QSqlQuery& query)
+{
+    Q_UNUSED(query)
+    return QVariant();
+}
+
+int panelinfoManager::slotCount() const
+{
+    return CGlobal::instance()->getSlotsCount(m_nPanelType);
+}
+
+int panelinfoManager::devicesPerLoop() const
+{
+    return config::instance()->getSysSetXmlInfo().nMaxDevInLoop;
+}
+
+int panelinfoManager::keyCount(int panelType)
+{
+    return panelType == CONTROLLER_VelaN ? 64 : 20;
+}
+
+int panelinfoManager::ledCount(int panelType)
+{
+    return panelType == CONTROLLER_VelaN ? 0 : 40;
+}
+
+int panelinfoManager::repeaterCount(int panelType)
+{
+    if (panelType == CONTROLLER_VelaN)
+        return 10;
+    if (panelType == CONTROLLER_Lumo8)
+        return 0;
+    return 99;
+}
+
+int panelinfoManager::loopBase(int panelType, int pos)
+{
+    return panelType == CONTROLLER_Lumo8 ? pos : 2 * pos;
+}
+
+int panelinfoManager::countRows(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(m_db);
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!exec(query) || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+QList<CardInfo> panelinfoManager::getCardInfo()
+{
+    const int slotTotal = slotCount();
+    QList<CardInfo> cards;
+    for (int i = 0; i < slotTotal; ++i) {
+        CardInfo none;
+        none.nCardType = NONE;
+        none.nCardSubType = Single_Loop;
+        none.strName = getNameByType(NONE, Single_Loop);
+        cards.append(none);
+    }
+
+    // One read for all slotTotal; the first row of a slot wins.
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("select panelNo, panelType, panelName from PanelInfo "
+                                 "where controllerId = ? and panelType <> 3 order by rowid;"));
+    query.addBindValue(m_nPanelId);
+    if (!exec(query))
+        return cards;
+    QSet<int> seen;
+    while (query.next()) {
+        const int pos = query.value(0).toInt() - 1;
+        if (pos < 0 || pos >= slotTotal || seen.contains(pos))
+            continue;
+        seen.insert(pos);
+        CardInfo& card = cards[pos];
+        card.nCardType = static_cast<CardName>(query.value(1).toInt());
+        card.nCardSubType = static_cast<LoopCardSubType>(query.value(2).toString().toInt());
+        card.strName = getNameByType(card.nCardType, card.nCardSubType);
+    }
+    return cards;
+}
+
+void panelinfoManager::storeCard(int pos, const CardInfo& info)
+{
+    const int existing = countRows(QStringLiteral("select count(*) from PanelInfo where controllerId = ? "
+                                                  "and panelNo = ? and panelType <> 3;"),
+                                   {m_nPanelId, pos + 1});
+    QSqlQuery query(m_db);
+    if (existing > 0) {
+        query.prepare(QStringLiteral("update PanelInfo set panelType = ?, panelName = ? "
+                                     "where controllerId = ? and panelNo = ? and panelType <> 3;"));
+        query.addBindValue(static_cast<int>(info.nCardType));
+        query.addBindValue(QString::number(info.nCardSubType));
+        query.addBindValue(m_nPanelId);
+        query.addBindValue(pos + 1);
+    } else {
+        query.prepare(QStringLiteral("insert into PanelInfo (controllerId, panelNo, panelType, panelName) "
+                                     "values (?, ?, ?, ?);"));
+        query.addBindValue(m_nPanelId);
+        query.addBindValue(pos + 1);
+        query.addBindValue(static_cast<int>(info.nCardType));
+        query.addBindValue(QString::number(info.nCardSubType));
+    }
+    exec(query);
+}
+
+bool panelinfoManager::setCardInfo(int pos, CardInfo info)
+{
+    if (pos < 0 || pos >= slotCount()) {
+        qDebug() << "panelinfoManager::setCardInfo: no slot" << pos << "on panel type" << m_nPanelType;
+        return false;
+    }
+    // A card row of kind 3 would read as a key panel.
+    if (info.nCardType == ZCP) {
+        qDebug() << "panelinfoManager::setCardInfo: a key panel is no card";
+        return false;
+    }
+
+    DbTransaction::Scope tx(m_db);
+    storeCard(pos, info);
+
+    const int base = loopBase(m_nPanelType, pos);
+    const bool oneLoopSlots = m_nPanelType == CONTROLLER_Lumo8;
+    if (info.nCardType != LoopCard) {
+        delDevInLoop(base + 1);
+        if (!oneLoopSlots)
+            delDevInLoop(base + 2);
+    } else if (info.nCardSubType == Single_Loop) {
+        if (!oneLoopSlots)
+            delDevInLoop(base + 2);
+        setDevInLoop(base + 1);
+    } else if (info.nCardSubType == Double_Loop) {
+        setDevInLoop(base + 1);
+        setDevInLoop(base + 2);
+    }
+    tx.commit();
+    return true;
+}
+
+bool panelinfoManager::setDevInLoop(int nLoopId)
+{
+    const int existing = countRows(QStringLiteral("select count(*) from DeviceInfo where ControllerID = ? "
+                                                  "and LoopId = ? and type = 0;"),
+                                   {m_nPanelId, nLoopId});
+    if (existing > 0)
+        return true;
+
+    const int count = devicesPerLoop();
+    DbTransaction::Scope tx(m_db);
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneLocalNo, "
+                                 "DeviceType, type) values (?, ?, ?, ?, 3, 0);"));
+    for (int address = 1; address <= count; ++address) {
+        query.bindValue(0, m_nPanelId);
+        query.bindValue(1, nLoopId);
+        query.bindValue(2, address);
+        query.bindValue(3, address);
+        if (!exec(query))
+            return true; // the scope rolls the partial loop back
+    }
+    tx.commit();
+    return true;
+}
+
+bool panelinfoManager::delDevInLoop(int nLoopId)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("delete from DeviceInfo where ControllerID = ? and LoopId = ? and type = 0;"));
+    query.addBindValue(m_nPanelId);
+    query.addBindValue(nLoopId);
+    exec(query);
+    return true;
+}
+
+int panelinfoManager::getZcbCount()
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("select panelNo from PanelInfo where controllerId = ? and panelType = 3 "
+                                 "order by panelNo desc limit 1;"));
+    query.addBindValue(m_nPanelId);
+    if (!exec(query) || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+void panelinfoManager::setZcbCount(int count)
+{
+    int current = getZcbCount();
+    DbTransaction::Scope tx(m_db);
+    if (count < current) {
+        QSqlQuery remove(m_db);
+        remove.prepare(QStringLiteral("delete from PanelInfo where controllerId = ? and panelType = 3 "
+                                      "and panelNo > ?;"));
+        remove.addBindValue(m_nPanelId);
+        remove.addBindValue(count);
+        exec(remove);
+    }
+    QSqlQuery add(m_db);
+    add.prepare(QStringLiteral("insert into PanelInfo (controllerId, panelNo, panelType) values (?, ?, 3);"));
+    while (current < count) {
+        ++current;
+        add.bindValue(0, m_nPanelId);
+        add.bindValue(1, current);
+        exec(add);
+        setKeyInZcb(current);
+    }
+    tx.commit();
+}
+
+QList<int> panelinfoManager::getZcbIds()
+{
+    QList<int> ids;
+    const int count = getZcbCount();
+    for (int i = 1; i <= count; ++i)
+        ids.append(i);
+    return ids;
+}
+
+bool panelinfoManager::setKeyInZcb(int nZcbId)
+{
+    const int existing = countRows(QStringLiteral("select count(*) from KeyInfo where ControllerID = ? "
+                                                  "and PanelNo = ?;"),
+                                   {m_nPanelId, nZcbId});
+    if (existing > 0)
+        return true;
+
+    DbTransaction::Scope tx(m_db);
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("insert into KeyInfo (ControllerID, PanelNo, KeyNo, Type) values (?, ?, ?, ?);"));
+    const auto insertAll = [&](int count, int type) {
+        for (int k = 1; k <= count; ++k) {
+            query.bindValue(0, m_nPanelId);
+            query.bindValue(1, nZcbId);
+            query.bindValue(2, k);
+            query.bindValue(3, type);
+            if (!exec(query))
+                return false;
+        }
+        return true;
+    };
+    if (insertAll(keyCount(m_nPanelType), KEY) && insertAll(ledCount(m_nPanelType), LED))
+        tx.commit();
+    return true;
+}
+
+bool panelinfoManager::setRepeater()
+{
+    const int existing = countRows(QStringLiteral("select count(*) from DeviceInfo where ControllerID = ? "
+                                                  "and type = 3;"),
+                                   {m_nPanelId});
+    const int count = repeaterCount(m_nPanelType);
+    if (existing > 0 || count < 1)
+        return true;
+
+    DbTransaction::Scope tx(m_db);
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("insert into DeviceInfo (ControllerID, DevOneCode, DeviceType, type) "
+                                 "values (?, ?, 40, 3);"));
+    for (int n = 1; n <= count; ++n) {
+        query.bindValue(0, m_nPanelId);
+        query.bindValue(1, n);
+        if (!exec(query))
+            return true;
+    }
+    tx.commit();
+    return true;
+}
+
+QList<int> panelinfoManager::getLoopIds()
+{
+    QList<int> loops;
+    const QList<CardInfo> cards = getCardInfo();
+    for (int pos = 0; pos < cards.size(); ++pos) {
+        const CardInfo& card = cards.at(pos);
+        if (card.nCardType != LoopCard)
+            continue;
+        const int base = loopBase(m_nPanelType, pos);
+        if (card.nCardSubType == Single_Loop) {
+            loops.append(base + 1);
+        } else if (card.nCardSubType == Double_Loop) {
+            loops.append(base + 1);
+            loops.append(base + 2);
+        }
+    }
+    return loops;
+}
+
+int panelinfoManager::getNetWorkCardCount()
+{
+    int count = 0;
+    for (const CardInfo& card : getCardInfo()) {
+        if (isCommunicationCard(card.nCardType))
+            ++count;
+    }
+    return count;
+}
+
+int panelinfoManager::getFormulaCount()
+{
+    // The table exists only once the controller has formulas; a missing one counts 0.
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("select COUNT(*) from FormulaInfo_%1;").arg(m_nPanelId)) || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+QString panelinfoManager::getPanelDescription()
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("select Description from ControllerInfo where ControllerID = ?;"));
+    query.addBindValue(m_nPanelId);
+    if (!exec(query) || !query.next())
+        return QString();
+    return query.value(0).toString();
+}
+
+QString panelinfoManager::getNameByType(CardName type, LoopCardSubType subType)
+{
+    switch (type) {
+    case LoopCard:
+        if (subType == Single_Loop)
+            return QStringLiteral("Single Loop");
+        if (subType == Double_Loop)
+            return QStringLiteral("Double Loop");
+        return QStringLiteral("NONE");
+    case NetworkCard:
+        return QStringLiteral("Network Card");
+    case ModbusCard:
+        return QStringLiteral("Modbus Card");
+    case DACR:
+        return QStringLiteral("DACR Card");
+    case FiberCard:
+        return QStringLiteral("Optical Fiber");
+    case Hyper_NetworkCard_Card:
+        return QStringLiteral("Hyper Network");
+    case Hyper_Fiber_Card:
+        return QStringLiteral("Hyper Fiber");
+    case Hyper_Modbus_Card:
+        return QStringLiteral("Hyper Modbus");
+    default:
+        return QStringLiteral("NONE");
+    }
+}

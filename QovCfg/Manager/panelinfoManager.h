@@ -1,0 +1,80 @@
+#ifndef PANELINFOMANAGER_H
+#define PANELINFOMANAGER_H
+
+#include "COM/global.h"
+#include "Manager/dbManager.h"
+
+#include <QList>
+#include <QString>
+
+// The hardware layout of one controller: its card slots and key panels
+// (table PanelInfo), and the default rows the layout implies: the devices of
+// each loop of a loop card, the keys and LEDs of each key panel and the
+// controller's repeaters. It keeps no row map: every call reads or writes the
+// database, so two objects for the same controller see each other's changes.
+//
+// Owners call initData(controller, 0) and then, where the numbering or the
+// seeded quantities matter, setPanelType. Without a panel type it answers as
+// for the five-slot panels.
+class panelinfoManager : public dbManager
+{
+    Q_OBJECT
+public:
+    // The most key panels a controller can have.
+    static constexpr int MaxZcbCount = 32;
+
+    panelinfoManager();
+
+    void initData(int panelId, int id) override;
+    QString getKey(const QSqlQuery& query) override;
+    QVariant getVariant(const QSqlQuery& query) override;
+
+    // One card per slot of the panel type, in slot order.
+    QList<CardInfo> getCardInfo();
+    // Puts a card into slot index `pos` (from 0) and creates or deletes the
+    // devices of the slot's loops to match. False, changing nothing, for a
+    // position outside the slots of the panel type or a key panel (ZCP) kind.
+    bool setCardInfo(int pos, CardInfo info);
+
+    // Seeds the devices of a loop unless it has any.
+    bool setDevInLoop(int nLoopId);
+    bool delDevInLoop(int nLoopId);
+
+    // The highest key panel number, 0 without key panels.
+    int getZcbCount();
+    // Removes the key panels above `count` and adds the missing ones up to it
+    // with their keys and LEDs. Keys of removed key panels stay in KeyInfo and
+    // come back when the key panel is added again.
+    void setZcbCount(int count);
+    QList<int> getZcbIds();
+    // Seeds the keys and LEDs of a key panel unless it has any.
+    bool setKeyInZcb(int nZcbId);
+
+    // Seeds the controller's repeaters unless it has any.
+    bool setRepeater();
+
+    QList<int> getLoopIds();
+    int getNetWorkCardCount();
+    int getFormulaCount();
+    QString getPanelDescription();
+
+    static QString getNameByType(CardName type, LoopCardSubType subType);
+
+    // Quantities by panel type.
+    static int keyCount(int panelType);
+    static int ledCount(int panelType);
+    static int repeaterCount(int panelType);
+    // The first loop number of slot `pos` minus one.
+    static int loopBase(int panelType, int pos);
+
+    // The controller id; the base's m_nPanelId stays 0.
+    int m_nPanelId = 0;
+
+private:
+    int slotCount() const;
+    int devicesPerLoop() const;
+    int countRows(const QString& sql, const QVariantList& values);
+    void storeCard(int pos, const CardInfo& info);
+};
+
+#endif // PANELINFOMANAGER_H

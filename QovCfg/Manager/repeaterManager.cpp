@@ -1,0 +1,132 @@
+#include "repeaterManager.h"
+
+#include "Comm/RepeaterInfoDefineEvent.h"
+#include "Manager/panelinfoManager.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+// The most repeaters any panel type is seeded with.
+const int kMaxRepeaterNo = 99;
+}
+
+repeaterManager::repeaterManager()
+    : dbManager(nullptr)
+{
+    m_db = QSqlDatabase::database(projectConnection(), false);
+}
+
+repeaterManager::~repeaterManager()
+{
+    delete m_pPanelInfoManager;
+}
+
+void repeaterManager::setPanelType(int nPanelType)
+{
+    dbManager::setPanelType(nPanelType);
+    if (!m_pPanelInfoManager) {
+        qDebug() << "repeaterManager::setPanelType before initData: no repeaters seeded";
+        return;
+    }
+    m_pPanelInfoManager->setPanelType(nPanelType);
+    m_pPanelInfoManager->setRepeater();
+}
+
+void repeaterManager::initData(int panelId, int id)
+{
+    delete m_pPanelInfoManager;
+    m_pPanelInfoManager = new panelinfoManager();
+    m_pPanelInfoManager->initData(panelId, 0);
+    m_pPanelInfoManager->setPanelType(m_nPanelType);
+    m_mapData = handleData(QStringLiteral("select * from DeviceInfo where ControllerID = %1 and type = 3 "
+                                          "order by DevOneCode limit %2;")
+                               .arg(panelId)
+                               .arg(MaxLoaded));
+    m_nPanelId = panelId;
+    m_nId = id;
+}
+
+QString repeaterManager::getKey(const QSqlQuery& query)
+{
+    return query.value(QStringLiteral("DevOneCode")).toString();
+}
+
+QVariant repeaterManager::getVariant(const QSqlQuery& query)
+{
+    RepeaterInfoPtr info(new RepeaterInfo);
+    info->nOneCode = query.value(QStringLiteral("DevOneCode")).toInt();
+    info->strZoneNo = query.value(QStringLiteral("ZoneNo")).toString();
+    info->nZoneLocalNo = query.value(QStringLiteral("ZoneLocalNo")).toInt();
+    info->nIsOnline = query.value(QStringLiteral("IsOnline")).toInt();
+    info->strDescription = query.value(QStringLiteral("Description")).toString();
+    return QVariant::fromValue(info);
+}
+
+bool repeaterManager::saveValue(QVariant var)
+{
+    if (!var.canConvert<RepeaterInfoPtr>())
+        return false;
+    const RepeaterInfoPtr info = var.value<RepeaterInfoPtr>();
+    if (!info)
+        return false;
+    m_mapData.insert(QString::number(info->nOneCode), var);
+
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("update DeviceInfo set ZoneNo = ?, ZoneLocalNo = ?, Description = ?, "
+                                 "IsOnline = ? where ControllerID = ? and DevOneCode = ? and type = 3;"));
+    query.addBindValue(info->strZoneNo.rightJustified(6, QLatin1Char('0')));
+    query.addBindValue(info->nZoneLocalNo);
+    query.addBindValue(info->strDescription);
+    query.addBindValue(info->nIsOnline);
+    query.addBindValue(m_nPanelId);
+    query.addBindValue(info->nOneCode);
+    if (!query.exec())
+        qDebug() << "repeaterManager::saveValue:" << query.lastError().text();
+    return true;
+}
+
+RepeaterInfoPtr repeaterManager::event2RepeaterInfo(EventPtr eventPtr, bool* bOk)
+{
+    *bOk = false;
+    RepeaterInfoPtr info(new RepeaterInfo);
+    const QSharedPointer<RepeaterInfoDefineEvent> event = eventPtr.dynamicCast<RepeaterInfoDefineEvent>();
+    if (!event)
+        return info;
+    // The number comes from a panel; one that no repeater row can have is dropped.
+    if (event->m_nKey < 1 || event->m_nKey > kMaxRepeaterNo) {
+        qDebug() << "repeaterManager: uploaded repeater number out of range:" << event->m_nKey;
+        return info;
+    }
+    *bOk = true;
+    info->nOneCode = event->m_nKey;
+    info->strZoneNo = event->m_strDevCode.left(6);
+    info->nZoneLocalNo = event->m_strDevCode.mid(6, 3).toInt(); // 0 when absent or no number
+    info->strDescription = event->m_strNote;
+    info->nIsOnline = event->m_nIsOnline;
+    return info;
+}
+
+bool repeaterManager::saveValue(QList<EventPtr> list)
+{
+    // Commit only a level of our own: a failed begin must not end the caller's.
+    const bool began = transaction();
+    int progress = list.size();
+    for (const EventPtr& event : list) {
+        if (m_bCancel)
+            break;
+        bool ok = false;
+        const RepeaterInfoPtr info = event2RepeaterInfo(event, &ok);
+        if (!ok)
+            continue;
+        saveValue(QVariant::fromValue(info));
+        emit sigSendSaveProcess(progress);
+        ++progress;
+    }
+    if (began)
+        commit();
+    emit sigSendSaveProcess(progress);
+    emit sigRefreshUI();
+    return true;
+}

@@ -1,0 +1,265 @@
+#include "Manager/specManager.h"
+
+#include "Comm/HeartEvent.h"
+#include "Comm/SpecInfoDefineEvent.h"
+#include "Manager/fileManager.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+#include <QTextCodec>
+
+const char* const specManager::fileHeader =
+    "ERP,Device Model,Default Device Type ,Optional Device Type,"
+    "Additional user defined device type,Device type ";
+
+namespace {
+
+const QLatin1String kAddNew("Add New");
+const QLatin1String kUserDefine("User Define");
+
+// The format has no escaping: a comma always splits fields, a double quote
+// only encloses a list field and a line break ends a record. Values that hold
+// them (texts uploaded from a panel) are written with blanks instead, so the
+// file still reads back as the same records.
+QString plainValue(QString text)
+{
+    text.replace(QLatin1Char('"'), QLatin1Char('\''));
+    text.replace(QLatin1Char(','), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+// A list item must in addition not split into two items.
+QString plainItem(const QString& text)
+{
+    QString item = plainValue(text);
+    item.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return item;
+}
+
+} // namespace
+
+specManager::specManager()
+    : dbManager(nullptr)
+{
+}
+
+void specManager::setFilePath(const QString& path)
+{
+    m_path = path + QStringLiteral("/spec_EN.csv");
+    m_bPathFixed = true;
+}
+
+void specManager::initData(int panelId, int id)
+{
+    Q_UNUSED(panelId)
+    Q_UNUSED(id)
+    // The file of the project open now, not of the one open at the first load.
+    if (!m_bPathFixed) {
+        const QString project = fileManager::getPrjPath();
+        m_path = project.isEmpty() ? QString()
+                                   : project + QStringLiteral("/csvconfig/spec_EN.csv");
+    }
+    m_mapData.clear();
+    m_map.clear();
+    readFile();
+}
+
+void specManager::readFile()
+{
+    if (m_path.isEmpty())
+        return;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // UTF-8 as the writer writes it; a byte-order mark is honoured.
+    const QByteArray data = file.readAll();
+    file.close();
+    QTextCodec* codec = QTextCodec::codecForUtfText(data, QTextCodec::codecForName("UTF-8"));
+    const QString text = codec->toUnicode(data);
+
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF)))
+        lines.first().remove(0, 1);
+
+    int next = 1; // the header line is skipped whatever it holds
+    while (next < lines.size()) {
+        QString record = lines.at(next++);
+        // A quoted list field runs over several lines; an unbalanced quote
+        // ends at the end of the file.
+        while (record.count(QLatin1Char('"')) % 2 == 1 && next < lines.size()) {
+            if (!record.endsWith(QLatin1Char(';')))
+                record += QLatin1Char(';');
+            record += lines.at(next++);
+        }
+        readRecord(record);
+    }
+}
+
+void specManager::readRecord(const QString& record)
+{
+    const QStringList fields = record.split(QLatin1Char(','));
+    if (fields.first().isEmpty())
+        return;
+    SpecPtr spec(new Spec);
+    spec->erp = fields.at(0);
+    spec->name = fields.value(1);
+    spec->defaultDevType = fields.value(2);
+    spec->listDevType = readListField(fields.value(3));
+    const QString insertField = fields.value(4);
+    if (!insertField.isEmpty())
+        spec->listDevTypeCanInsert = readListField(insertField);
+    m_mapData.insert(spec->erp, QVariant::fromValue(spec));
+    m_map.insert(spec->name, spec->erp);
+}
+
+QStringList specManager::readListField(QString field)
+{
+    if (field.startsWith(QLatin1Char('"')))
+        field.remove(0, 1);
+    if (field.endsWith(QLatin1Char('"')))
+        field.chop(1);
+    return unPackList(field.split(QLatin1Char(';')));
+}
+
+QStringList specManager::unPackList(QStringList list)
+{
+    list.removeAll(QString());
+    if (!list.isEmpty() && list.last().contains(kAddNew)) {
+        list.removeLast();
+        return list;
+    }
+    int i = 0;
+    while (i < list.size()) {
+        const QString item = list.at(i);
+        if (item.contains(kUserDefine)) {
+            list.removeAt(i);
+            continue;
+        }
+        const QStringList parts = item.left(5).split(QLatin1Char('-'));
+        bool isRange = false;
+        const int last = parts.size() == 2 ? parts.at(1).toInt(&isRange) : 0;
+        if (!isRange) {
+            ++i;
+            continue;
+        }
+        // A range such as 50-60 stands for one user-defined type per number.
+        const int first = parts.at(0).toInt();
+        list.removeAt(i);
+        for (int n = first; n <= last; ++n)
+            list.insert(i++, QStringLiteral("%1-User Define").arg(n, 2, 10, QLatin1Char('0')));
+    }
+    return list;
+}
+
+QString specManager::writeListField(const QStringList& items)
+{
+    QStringList plain;
+    plain.reserve(items.size());
+    for (const QString& item : items)
+        plain << plainItem(item);
+    if (plain.size() < 2)
+        return plain.value(0);
+    return QLatin1Char('"') + plain.join(QLatin1Char('\n')) + QLatin1Char('"');
+}
+
+QString specManager::recordText(const Spec& spec)
+{
+    const QString defaultType = plainValue(spec.defaultDevType);
+    return plainValue(spec.erp) + QLatin1Char(',') + plainValue(spec.name) + QLatin1Char(',')
+        + defaultType + QLatin1Char(',') + writeListField(spec.listDevType) + QLatin1Char(',')
+        + writeListField(spec.listDevTypeCanInsert) + QLatin1Char(',') + defaultType
+        + QLatin1Char(',') + QLatin1Char('\n');
+}
+
+bool specManager::save(bool bTrans)
+{
+    if (m_path.isEmpty())
+        return false;
+    QByteArray bytes = QByteArray(fileHeader) + "\r\n";
+    int progress = m_mapData.size() + 1;
+    for (auto it = m_mapData.cbegin(); it != m_mapData.cend(); ++it) {
+        const SpecPtr spec = it.value().value<SpecPtr>();
+        if (spec)
+            bytes += recordText(*spec).toUtf8();
+        if (bTrans)
+            emit sigSendSaveProcess(++progress);
+    }
+    // Written aside and renamed at the end: a failed write keeps the old file.
+    // Unbuffered, so that a short write (disk full) is seen here; the commit
+    // alone would not report it.
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return file.commit();
+}
+
+QString specManager::name2Erp(const QString& name)
+{
+    return m_map.value(name);
+}
+
+SpecPtr specManager::event2SpecInfo(EventPtr eventPtr, bool* bOk)
+{
+    if (bOk)
+        *bOk = false;
+    SpecPtr spec(new Spec);
+    const QSharedPointer<SpecInfoDefineEvent> event = eventPtr.dynamicCast<SpecInfoDefineEvent>();
+    if (!event)
+        return spec;
+    if (bOk)
+        *bOk = true;
+    spec->erp = event->m_strErp;
+    spec->name = event->m_strName;
+    spec->defaultDevType = event->m_strDefault;
+    spec->listDevType = event->m_listDevType;
+    spec->listDevTypeCanInsert = event->m_listInsert;
+    return spec;
+}
+
+bool specManager::saveValue(QList<EventPtr> list)
+{
+    const int count = list.size();
+    bool replacedAny = false;
+    for (const EventPtr& event : list) {
+        if (m_bCancel)
+            break;
+        if (event.dynamicCast<HeartEvent>()) {
+            emit sigSendSaveProcess(count + 1);
+            continue;
+        }
+        bool converted = false;
+        const SpecPtr spec = event2SpecInfo(event, &converted);
+        if (!converted) {
+            qDebug() << "convert failed";
+            continue;
+        }
+        // An upload replaces the models the project knows and adds none.
+        if (!m_mapData.contains(spec->erp))
+            continue;
+        const SpecPtr old = m_mapData.value(spec->erp).value<SpecPtr>();
+        if (old && m_map.value(old->name) == spec->erp)
+            m_map.remove(old->name);
+        m_mapData.insert(spec->erp, QVariant::fromValue(spec));
+        m_map.insert(spec->name, spec->erp);
+        replacedAny = true;
+        qDebug() << "spec replaced" << spec->erp << spec->name << spec->defaultDevType
+                 << spec->listDevType << spec->listDevTypeCanInsert;
+    }
+    // Whatever the last answer was: every replaced model reaches the file.
+    if (replacedAny)
+        save(true);
+    emit sigRefreshUI();
+    return true;
+}

@@ -1,0 +1,60 @@
+#ifndef SPECMANAGER_H
+#define SPECMANAGER_H
+
+#include "Manager/dbManager.h"
+#include "COM/global.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The device model table of a project: <project>/csvconfig/spec_EN.csv.
+// Rows are keyed by ERP code (text order); the manager runs no SQL.
+class specManager : public dbManager
+{
+    Q_OBJECT
+public:
+    specManager();
+
+    // Reads the model file of the project open now (both arguments unused).
+    void initData(int panelId, int id) override;
+    // Imports the answers of a device model upload: replaces known models.
+    bool saveValue(QList<EventPtr> list) override;
+    using dbManager::saveValue;
+
+    // Reads <path>/spec_EN.csv from now on instead of the open project's file.
+    void setFilePath(const QString& path);
+    QString filePath() const { return m_path; }
+
+    // Normalised items of a list field: empties dropped, "Add New" tail and
+    // "User Define" items removed, ranges such as 50-52 expanded.
+    static QStringList unPackList(QStringList list);
+
+    // Rewrites the model file from the row map; false when it cannot be written
+    // (the old file is then kept). With bTrans it reports progress per record.
+    bool save(bool bTrans);
+
+    // ERP code of a model name; empty for an unknown name.
+    QString name2Erp(const QString& name);
+
+    // A Spec from an uploaded model event; *bOk false for any other event.
+    SpecPtr event2SpecInfo(EventPtr eventPtr, bool* bOk);
+
+    // The file's exact header line, without its CR LF.
+    static const char* const fileHeader;
+
+    // One record as written to the file, LF included.
+    static QString recordText(const Spec& spec);
+
+private:
+    void readFile();
+    void readRecord(const QString& record);
+    static QStringList readListField(QString field);
+    static QString writeListField(const QStringList& items);
+
+    QString m_path;
+    bool m_bPathFixed = false;
+    QMap<QString, QString> m_map;
+};
+
+#endif // SPECMANAGER_H

@@ -1,0 +1,137 @@
+#include "zcbsManager.h"
+
+#include "COM/CGlobal.h"
+#include "Comm/CardInfoDefineEvent.h"
+#include "Manager/panelinfoManager.h"
+
+#include <QDebug>
+
+namespace {
+const char* const kInfoKey = "info";
+const int kInfoSlots = PanelCardInfo::SlotCount;
+
+PanelCardInfo emptyLayout()
+{
+    PanelCardInfo layout;
+    for (CardInfo& card : layout.cardInfo) {
+        card.nCardType = NONE;
+        card.nCardSubType = Single_Loop;
+        card.strName.clear();
+    }
+    layout.nZcbCount = 0;
+    return layout;
+}
+} // namespace
+
+zcbsManager::zcbsManager()
+    : dbManager(nullptr)
+{
+    m_db = QSqlDatabase::database(projectConnection(), false);
+}
+
+zcbsManager::~zcbsManager()
+{
+    delete m_pPanelInfoManager;
+}
+
+void zcbsManager::setPanelType(int nPanelType)
+{
+    if (m_pPanelInfoManager)
+        m_pPanelInfoManager->setPanelType(nPanelType);
+    dbManager::setPanelType(nPanelType);
+}
+
+void zcbsManager::initData(int panelId, int id)
+{
+    Q_UNUSED(id)
+    delete m_pPanelInfoManager;
+    m_pPanelInfoManager = new panelinfoManager();
+    m_pPanelInfoManager->initData(panelId, 0);
+    // Keep the slot manager on the type this manager already works for.
+    m_pPanelInfoManager->setPanelType(m_nPanelType);
+
+    PanelCardInfo layout = emptyLayout();
+    const int slotTotal = qMin(CGlobal::instance()->getSlotsCount(m_nPanelType), kInfoSlots);
+    for (int i = 0; i < slotTotal; ++i)
+        layout.cardInfo[i].nCardType = Skip;
+    layout.nZcbCount = m_pPanelInfoManager->getZcbCount();
+    m_mapData.clear();
+    m_mapData.insert(QLatin1String(kInfoKey), QVariant::fromValue(layout));
+}
+
+QString zcbsManager::getKey(const QSqlQuery& query)
+{
+    Q_UNUSED(query)
+    return QString();
+}
+
+QVariant zcbsManager::getVariant(const QSqlQuery& query)
+{
+    Q_UNUSED(query)
+    return QVariant();
+}
+
+int zcbsManager::getZcbCount()
+{
+    return m_pPanelInfoManager ? m_pPanelInfoManager->getZcbCount() : 0;
+}
+
+PanelCardInfo zcbsManager::infoRecord() const
+{
+    const QVariant value = m_mapData.value(QLatin1String(kInfoKey));
+    return value.canConvert<PanelCardInfo>() ? value.value<PanelCardInfo>() : emptyLayout();
+}
+
+void zcbsManager::setZcbCount(int count)
+{
+    if (!m_pPanelInfoManager) {
+        qDebug() << "zcbsManager::setZcbCount before initData";
+        return;
+    }
+    m_pPanelInfoManager->setZcbCount(count);
+    PanelCardInfo layout = infoRecord();
+    layout.nZcbCount = count;
+    m_mapData.insert(QLatin1String(kInfoKey), QVariant::fromValue(layout));
+    emit sigResetTree();
+}
+
+PanelCardInfo zcbsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)
+{
+    *bOk = false;
+    PanelCardInfo layout = emptyLayout();
+    const QSharedPointer<CardInfoDefineEvent> event = eventPtr.dynamicCast<CardInfoDefineEvent>();
+    if (!event)
+        return layout;
+    // The count comes from a panel: one no controller can have would wipe
+    // or flood the key panels.
+    if (event->m_nZcbCount < 0 || event->m_nZcbCount > panelinfoManager::MaxZcbCount) {
+        qDebug() << "zcbsManager: uploaded key panel count out of range:" << event->m_nZcbCount;
+        return layout;
+    }
+    *bOk = true;
+    layout.nZcbCount = event->m_nZcbCount;
+    return layout;
+}
+
+bool zcbsManager::saveValue(QList<EventPtr> list)
+{
+    // Commit only a level of our own: a failed begin must not end the caller's.
+    const bool began = transaction();
+    int progress = list.size();
+    for (const EventPtr& event : list) {
+        if (m_bCancel)
+            break;
+        bool ok = false;
+        const PanelCardInfo layout = event2CardInfo(event, &ok);
+        if (!ok)
+            continue;
+        setZcbCount(layout.nZcbCount);
+        emit sigSendSaveProcess(progress);
+        ++progress;
+    }
+    if (began)
+        commit();
+    emit sigSendSaveProcess(progress);
+    emit sigRefreshUI();
+    return true;
+}

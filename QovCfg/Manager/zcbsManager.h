@@ -1,0 +1,46 @@
+#ifndef ZCBSMANAGER_H
+#define ZCBSMANAGER_H
+
+#include "COM/global.h"
+#include "Manager/dbManager.h"
+
+class panelinfoManager;
+
+// The number of manual key panels of a controller (the "ZCP" node). Keeps it
+// in one PanelCardInfo record under the key "info", changes it (adding key
+// panels with their keys and LEDs or removing key panels) and applies the key
+// panel count of an uploaded card layout. Every change asks the project tree
+// to rebuild.
+//
+// Calling order: construct, initData(controller, 0), setPanelType(type); the
+// keys and LEDs seeded for new key panels follow the panel type.
+class zcbsManager : public dbManager
+{
+    Q_OBJECT
+public:
+    zcbsManager();
+    ~zcbsManager() override;
+
+    void setPanelType(int nPanelType) override;
+    void initData(int panelId, int id) override;
+    QString getKey(const QSqlQuery& query) override;
+    QVariant getVariant(const QSqlQuery& query) override;
+    bool saveValue(QList<EventPtr> list) override;
+    using dbManager::saveValue;
+
+    // Read from the database at each call; 0 before initData.
+    int getZcbCount();
+    // Does nothing before initData.
+    void setZcbCount(int count);
+
+    // The key panel count of an uploaded CardInfoDefineEvent; *bOk false for
+    // any other event and for a count no controller can have.
+    PanelCardInfo event2CardInfo(EventPtr eventPtr, bool* bOk);
+
+private:
+    PanelCardInfo infoRecord() const;
+
+    panelinfoManager* m_pPanelInfoManager = nullptr;
+};
+
+#endif // ZCBSMANAGER_H

@@ -1,0 +1,5 @@
+qov_add_test(tst_panelinfoManager SOURCES ${QOV_TEST_DIR}/tst_panelinfoManager.cpp)
+qov_add_test(tst_loopsManager SOURCES ${QOV_TEST_DIR}/tst_loopsManager.cpp)
+qov_add_test(tst_zcbsManager SOURCES ${QOV_TEST_DIR}/tst_zcbsManager.cpp)
+qov_add_test(tst_panelManager SOURCES ${QOV_TEST_DIR}/tst_panelManager.cpp)
+qov_add_test(tst_repeaterManager SOURCES ${QOV_TEST_DIR}/tst_repeaterManager.cpp)

@@ -1,0 +1,562 @@
+// The devices of a loop on a temporary project: loading, storing, undo,
+// reset, loop paste, upload import and the device list.
+#include "Manager/devManager.h"
+#include "Manager/fileManager.h"
+#include "COM/config.h"
+#include "Comm/HeartEvent.h"
+#include "Comm/LoopInfoDefineEvent.h"
+#include "TestSupport.h"
+
+#include <QtTest>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <memory>
+
+namespace {
+
+const QString kConn = QStringLiteral("QovCfg");
+const char* const kColumns =
+    "DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, PanelNo, Description, IsOnline, Spec, config3";
+
+QSqlDatabase db() { return QSqlDatabase::database(kConn); }
+
+bool exec(const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery qry(db());
+    qry.prepare(sql);
+    for (const QVariant& v : values)
+        qry.addBindValue(v);
+    if (!qry.exec()) {
+        qWarning() << sql << qry.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// Loop devices 1..count as a new loop card leaves them.
+bool seedLoop(int panelId, int loopId, int count)
+{
+    QSqlDatabase conn = db();
+    conn.transaction();
+    for (int n = 1; n <= count; ++n) {
+        if (!exec("INSERT INTO DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneLocalNo, DeviceType, type) "
+                  "VALUES (?, ?, ?, ?, 3, 0)",
+                  {panelId, loopId, n, n})) {
+            conn.rollback();
+            return false;
+        }
+    }
+    return conn.commit();
+}
+
+bool setRow(int panelId, int loopId, int address, const QString& assignments, const QVariantList& values)
+{
+    return exec(QStringLiteral("UPDATE DeviceInfo SET %1 WHERE ControllerID=? AND LoopId=? AND "
+                               "DevOneCode=? AND type=0").arg(assignments),
+                values + QVariantList{panelId, loopId, address});
+}
+
+// The stored columns of a loop's devices, one text per row in address order.
+QStringList rowsOf(int panelId, int loopId, int type = 0)
+{
+    QSqlQuery qry(db());
+    qry.prepare(QStringLiteral("SELECT %1 FROM DeviceInfo WHERE ControllerID=? AND LoopId=? AND type=? "
+                               "ORDER BY DevOneCode").arg(kColumns));
+    qry.addBindValue(panelId);
+    qry.addBindValue(loopId);
+    qry.addBindValue(type);
+    QStringList rows;
+    if (!qry.exec())
+        return {qry.lastError().text()};
+    while (qry.next()) {
+        QStringList cols;
+        for (int i = 0; i < qry.record().count(); ++i)
+            cols << (qry.isNull(i) ? QStringLiteral("NULL") : qry.value(i).toString());
+        rows << cols.join('|');
+    }
+    return rows;
+}
+
+QString rowOf(int panelId, int loopId, int address)
+{
+    const QStringList rows = rowsOf(panelId, loopId);
+    for (const QString& row : rows) {
+        if (row.section('|', 0, 0) == QString::number(address))
+            return row;
+    }
+    return QString();
+}
+
+int count(const QString& sql)
+{
+    QSqlQuery qry(db());
+    return qry.exec(sql) && qry.next() ? qry.value(0).toInt() : -1;
+}
+
+DevInfoPtr rec(const devManager& mgr, const QString& key)
+{
+    return mgr.m_mapData.value(key).value<DevInfoPtr>();
+}
+
+QString describe(const DevInfoPtr& d)
+{
+    if (!d)
+        return QStringLiteral("null");
+    return QStringList{QString::number(d->nPanelId), QString::number(d->nLoopId),
+                       QString::number(d->nOneCode), d->strZoneNo, QString::number(d->nZoneLocalNo),
+                       QString::number(d->nDeviceType), QString::number(d->nPas),
+                       QString::number(d->nDayNight), QString::number(d->nIsOnline),
+                       QString::number(d->nSpec), d->strProperty1, d->strProperty2, d->strProperty3,
+                       d->strDescription}
+        .join('|');
+}
+
+EventPtr loopEvent(int panelId, int loopId, int address, const QString& devCode, int devType,
+                   const QVector<int>& props, const QString& spec, const QString& note = QString())
+{
+    QSharedPointer<LoopInfoDefineEvent> ev(new LoopInfoDefineEvent);
+    ev->m_nPanelId = panelId;
+    ev->m_nLoopId = loopId;
+    ev->m_nOneCode = address;
+    ev->m_strDevCode = devCode;
+    ev->m_nDevType = devType;
+    ev->m_strNote = note;
+    for (int i = 0; i < 5; ++i)
+        ev->m_nProperty[i] = props.value(i);
+    ev->m_nIsOnline = 1;
+    ev->m_strSpec = spec;
+    return ev;
+}
+
+QList<int> ints(const QSignalSpy& spy)
+{
+    QList<int> values;
+    for (const QList<QVariant>& args : spy)
+        values << args.at(0).toInt();
+    return values;
+}
+
+} // namespace
+
+class tst_devManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void loadMapsEveryColumn();
+    void zoneNormalisation_data();
+    void zoneNormalisation();
+    void storeWritesRowAndMap();
+    void storeRefusesOtherLoops();
+    void deviceWithoutRowLivesInMapOnly();
+    void editAndUndoRestoreRowAndMap();
+    void setDefault();
+    void loopPaste();
+    void loopPasteOntoItselfDoesNothing();
+    void loopPasteFailureLeavesTarget();
+    void importStoresDevicesOfItsLoop();
+    void importEmptyAndCancelled();
+    void devList();
+
+private:
+    QScopedPointer<TempAppDir> m_app;
+    QString m_prj;
+    std::unique_ptr<devManager> newManager(int panelId, int loopId, int panelType = Lumox_LPCB);
+};
+
+void tst_devManager::init()
+{
+    m_app.reset(new TempAppDir);
+    QVERIFY(m_app->isValid());
+    fileManager files;
+    QCOMPARE(files.newPrj(QStringLiteral("Site"), QString()), fileManager::SUCCESS);
+    m_prj = fileManager::getPrjPath();
+    QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConn);
+    conn.setDatabaseName(m_prj + QStringLiteral("/QovFireSystem.db"));
+    QVERIFY(conn.open());
+}
+
+void tst_devManager::cleanup()
+{
+    {
+        QSqlDatabase conn = QSqlDatabase::database(kConn, false);
+        conn.close();
+    }
+    QSqlDatabase::removeDatabase(kConn);
+    m_app.reset();
+}
+
+std::unique_ptr<devManager> tst_devManager::newManager(int panelId, int loopId, int panelType)
+{
+    std::unique_ptr<devManager> mgr(new devManager);
+    mgr->setPanelType(panelType);
+    mgr->initData(panelId, loopId);
+    return mgr;
+}
+
+void tst_devManager::loadMapsEveryColumn()
+{
+    QVERIFY(seedLoop(1, 2, 12));
+    QVERIFY(seedLoop(1, 3, 2));
+    QVERIFY(exec("INSERT INTO DeviceInfo (ControllerID, LoopId, DevOneCode, type) VALUES (1, 2, 0, 0)"));
+    QVERIFY(exec("INSERT INTO DeviceInfo (ControllerID, LoopId, DevOneCode, type) VALUES (1, 2, 40, 3)"));
+    QVERIFY(setRow(1, 2, 5, "ZoneNo=?, ZoneLocalNo=?, DeviceType=?, PASProperty=?, PanelNo=?, "
+                            "Description=?, IsOnline=?, Spec=?, config3=?",
+                   {"000003", 7, 51, 1, 1, QStringLiteral("Lobby Ω"), 1, 1001, 131}));
+
+    auto mgr = newManager(1, 2);
+    QCOMPARE(mgr->m_nPanelId, 1);
+    QCOMPARE(mgr->m_nId, 2);
+    QCOMPARE(mgr->m_mapData.keys(), (QStringList{"1", "10", "11", "12", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    QCOMPARE(mgr->m_mapData.value("5").typeName(), "DevInfoPtr");
+    QCOMPARE(describe(rec(*mgr, "5")), QStringLiteral("1|2|5|000003|7|51|1|1|1|1001|SEN3|LED Off|N/A|Lobby Ω"));
+    QCOMPARE(describe(rec(*mgr, "9")), QStringLiteral("1|2|9|000000|9|3|0|0|0|0|N/A|LED On|N/A|"));
+
+    // The serial families show the packed number itself.
+    auto lumo8 = newManager(1, 2, CONTROLLER_Lumo8);
+    QCOMPARE(describe(rec(*lumo8, "5")), QStringLiteral("1|2|5|000003|7|51|1|1|1|1001|131|N/A|N/A|Lobby Ω"));
+}
+
+void tst_devManager::zoneNormalisation_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("normalised");
+    QTest::newRow("short") << "12" << "000012";
+    QTest::newRow("six") << "000003" << "000003";
+    QTest::newRow("seven") << "1234567" << "234567";
+    QTest::newRow("eight") << "12345678" << "345678";
+    QTest::newRow("empty") << "" << "000000";
+    QTest::newRow("null") << QString() << "000000";
+}
+
+// Zones are six digits whichever way they come: from the table or from an edit.
+void tst_devManager::zoneNormalisation()
+{
+    QFETCH(QString, zone);
+    QFETCH(QString, normalised);
+    QVERIFY(seedLoop(1, 1, 2));
+    const QVariant stored = zone.isNull() ? QVariant(QVariant::String) : QVariant(zone);
+    QVERIFY(setRow(1, 1, 1, "ZoneNo=?", {stored}));
+
+    auto mgr = newManager(1, 1);
+    QCOMPARE(rec(*mgr, "1")->strZoneNo, normalised);
+
+    const DevInfoPtr edited = rec(*mgr, "2");
+    edited->strZoneNo = zone;
+    QVERIFY(mgr->saveValue(QVariant::fromValue(edited)));
+    QCOMPARE(rowOf(1, 1, 2).section('|', 1, 1), normalised);
+}
+
+void tst_devManager::storeWritesRowAndMap()
+{
+    QVERIFY(seedLoop(4, 1, 3));
+    QVERIFY(setRow(4, 1, 2, "PASProperty=?", {1}));
+    auto mgr = newManager(4, 1);
+    const QVariant var = mgr->m_mapData.value("2");
+    const DevInfoPtr d = var.value<DevInfoPtr>();
+    d->strZoneNo = "000007";
+    d->nZoneLocalNo = 12;
+    d->nDeviceType = 2;
+    d->strProperty2 = "LED Off";
+    d->strProperty3 = "FT";
+    d->nPas = 0; // never written by this manager
+    d->nDayNight = 1;
+    d->nIsOnline = 1;
+    d->nSpec = 1002;
+    d->strDescription = "Kitchen 'east'; \"B\"";
+    QVERIFY(mgr->saveValue(var));
+
+    QCOMPARE(rowOf(4, 1, 2), QStringLiteral("2|000007|12|2|1|1|Kitchen 'east'; \"B\"|1|1002|136"));
+    QCOMPARE(rowOf(4, 1, 1), QStringLiteral("1|000000|1|3|0|0||0|0|0"));
+    QCOMPARE(rec(*mgr, "2"), d);
+
+    // On a serial panel the first property is the number itself.
+    auto vela = newManager(4, 1, CONTROLLER_VelaN);
+    const DevInfoPtr v = rec(*vela, "3");
+    v->strProperty1 = "017";
+    QVERIFY(vela->saveValue(QVariant::fromValue(v)));
+    QCOMPARE(rowOf(4, 1, 3).section('|', 9), QStringLiteral("17"));
+}
+
+void tst_devManager::storeRefusesOtherLoops()
+{
+    QVERIFY(seedLoop(1, 1, 2));
+    QVERIFY(seedLoop(1, 2, 2));
+    QVERIFY(seedLoop(2, 1, 2));
+    const QStringList before = rowsOf(1, 1) + rowsOf(1, 2) + rowsOf(2, 1);
+    auto mgr = newManager(1, 1);
+    const QString mapBefore = describe(rec(*mgr, "1"));
+
+    const auto device = [](int panel, int loop) {
+        DevInfoPtr d(new DeviceInfo);
+        d->nPanelId = panel;
+        d->nLoopId = loop;
+        d->nOneCode = 1;
+        d->strDescription = "intruder";
+        return QVariant::fromValue(d);
+    };
+    QVERIFY(!mgr->saveValue(device(1, 2)));
+    QVERIFY(!mgr->saveValue(device(2, 1)));
+    QVERIFY(!mgr->saveValue(QVariant()));
+    QVERIFY(!mgr->saveValue(QVariant::fromValue(SpecPtr(new Spec))));
+    QVERIFY(!mgr->saveValue(QVariant::fromValue(DevInfoPtr())));
+
+    QCOMPARE(rowsOf(1, 1) + rowsOf(1, 2) + rowsOf(2, 1), before);
+    QCOMPARE(describe(rec(*mgr, "1")), mapBefore);
+    QCOMPARE(mgr->m_mapData.size(), 2);
+}
+
+void tst_devManager::deviceWithoutRowLivesInMapOnly()
+{
+    QVERIFY(seedLoop(1, 1, 2));
+    auto mgr = newManager(1, 1);
+    DevInfoPtr d(new DeviceInfo);
+    d->nPanelId = 1;
+    d->nLoopId = 1;
+    d->nOneCode = 300;
+    QVERIFY(mgr->saveValue(QVariant::fromValue(d)));
+    QCOMPARE(rec(*mgr, "300"), d);
+    QCOMPARE(rowsOf(1, 1).size(), 2);
+    mgr->initData(1, 1);
+    QVERIFY(!mgr->m_mapData.contains("300"));
+}
+
+void tst_devManager::editAndUndoRestoreRowAndMap()
+{
+    QVERIFY(seedLoop(1, 1, 3));
+    QVERIFY(setRow(1, 1, 2, "ZoneNo=?, Description=?, DeviceType=?, config3=?", {"000001", "first", 1, 2}));
+    auto mgr = newManager(1, 1);
+    QSignalSpy undoEnabled(mgr.get(), &dbManager::sigUndoEnabled);
+    QSignalSpy refresh(mgr.get(), &dbManager::sigRefreshUI);
+    const QString rowBefore = rowOf(1, 1, 2);
+    const QString mapBefore = describe(rec(*mgr, "2"));
+
+    // Two edits the way the device table makes them: undo entry, change in place, store.
+    const QVariant var = mgr->m_mapData.value("2");
+    mgr->insertUndoList("2", var);
+    DevInfoPtr d = var.value<DevInfoPtr>();
+    d->strZoneNo = "000009";
+    d->strDescription = "second";
+    d->strProperty2 = "LED Off";
+    QVERIFY(mgr->saveValue(var));
+    const QString rowMiddle = rowOf(1, 1, 2);
+    const QString mapMiddle = describe(d);
+    mgr->insertUndoList("2", var);
+    d->nDeviceType = 2;
+    d->strProperty3 = "FT";
+    QVERIFY(mgr->saveValue(var));
+    QVERIFY(rowOf(1, 1, 2) != rowMiddle);
+
+    mgr->undo();
+    QCOMPARE(rowOf(1, 1, 2), rowMiddle);
+    QCOMPARE(describe(rec(*mgr, "2")), mapMiddle);
+    mgr->undo();
+    QCOMPARE(rowOf(1, 1, 2), rowBefore);
+    QCOMPARE(describe(rec(*mgr, "2")), mapBefore);
+    QCOMPARE(ints(undoEnabled), (QList<int>{1, 1, 1, 0}));
+    QCOMPARE(refresh.count(), 2);
+}
+
+void tst_devManager::setDefault()
+{
+    QVERIFY(seedLoop(1, 1, 20));
+    QVERIFY(setRow(1, 1, 17, "ZoneNo=?, ZoneLocalNo=?, DeviceType=?, PASProperty=?, PanelNo=?, "
+                             "Description=?, IsOnline=?, Spec=?, config3=?",
+                   {"000004", 3, 2, 1, 1, "Store room", 1, 1002, 136}));
+    auto mgr = newManager(1, 1);
+    const DevInfoPtr d = rec(*mgr, "17");
+    const QStringList before = rowsOf(1, 1);
+
+    mgr->setDefault("999");
+    QCOMPARE(rowsOf(1, 1), before);
+    QVERIFY(!mgr->m_mapData.contains("999"));
+
+    mgr->setDefault("17");
+    QCOMPARE(rec(*mgr, "17"), d); // changed in place: the views hold the same record
+    QCOMPARE(describe(d), QStringLiteral("1|1|17|000000|17|3|0|0|0|0|N/A|N/A|N/A|"));
+    // PAS is not stored by this manager.
+    QCOMPARE(rowOf(1, 1, 17), QStringLiteral("17|000000|17|3|1|0||0|0|0"));
+    QCOMPARE(rowsOf(1, 1).mid(0, 16), before.mid(0, 16));
+}
+
+void tst_devManager::loopPaste()
+{
+    QVERIFY(seedLoop(1, 1, 5));
+    QVERIFY(setRow(1, 1, 2, "ZoneNo=?, Description=?, DeviceType=?, config3=?, Spec=?, PASProperty=?",
+                   {"000002", "source two", 51, 130, 1001, 1}));
+    QVERIFY(setRow(1, 1, 5, "ZoneNo=?, PanelNo=?, IsOnline=?", {"000005", 1, 1}));
+    QVERIFY(seedLoop(1, 2, 8));
+    QVERIFY(setRow(1, 2, 7, "Description=?", {"old target"}));
+    QVERIFY(seedLoop(1, 3, 4));
+    QVERIFY(seedLoop(2, 4, 3));
+    QVERIFY(exec("INSERT INTO DeviceInfo (ControllerID, DevOneCode, DeviceType, type) VALUES (1, 1, 40, 3)"));
+    const QStringList source = rowsOf(1, 1);
+    const QStringList loop3 = rowsOf(1, 3);
+    const int repeaters = count("SELECT COUNT(*) FROM DeviceInfo WHERE type=3");
+
+    auto mgr = newManager(1, 2);
+    QSignalSpy refresh(mgr.get(), &dbManager::sigRefreshUI);
+    mgr->copy(1, 1, 1, 2);
+    QCOMPARE(refresh.count(), 1);
+    QCOMPARE(rowsOf(1, 2), source);
+    QCOMPARE(rowsOf(1, 1), source);
+    QCOMPARE(rowsOf(1, 3), loop3);
+    QCOMPARE(count("SELECT COUNT(*) FROM DeviceInfo WHERE type=3"), repeaters);
+    QCOMPARE(count("SELECT COUNT(*) FROM DeviceInfo WHERE (ControllerID IS NULL OR LoopId IS NULL) AND type=0"), 0);
+
+    mgr->initData(1, 2);
+    QCOMPARE(mgr->m_mapData.size(), 5);
+    QCOMPARE(describe(rec(*mgr, "2")), QStringLiteral("1|2|2|000002|2|51|1|0|0|1001|SEN2|LED Off|N/A|source two"));
+
+    // Onto another controller, config3 taken over as it is.
+    auto other = newManager(2, 4, CONTROLLER_Lumo8);
+    other->copy(1, 1, 2, 4);
+    QCOMPARE(rowsOf(2, 4), source);
+    QCOMPARE(rowsOf(1, 2), source);
+}
+
+void tst_devManager::loopPasteOntoItselfDoesNothing()
+{
+    QVERIFY(seedLoop(1, 1, 5));
+    const QStringList before = rowsOf(1, 1);
+    const int total = count("SELECT COUNT(*) FROM DeviceInfo");
+    auto mgr = newManager(1, 1);
+    QSignalSpy refresh(mgr.get(), &dbManager::sigRefreshUI);
+    mgr->copy(1, 1, 1, 1);
+    QCOMPARE(rowsOf(1, 1), before);
+    QCOMPARE(count("SELECT COUNT(*) FROM DeviceInfo"), total);
+    QCOMPARE(refresh.count(), 0);
+}
+
+void tst_devManager::loopPasteFailureLeavesTarget()
+{
+    QVERIFY(seedLoop(1, 1, 5));
+    QVERIFY(seedLoop(1, 2, 8));
+    QVERIFY(setRow(1, 2, 4, "Description=?", {"keep me"}));
+    const QStringList target = rowsOf(1, 2);
+    const int total = count("SELECT COUNT(*) FROM DeviceInfo");
+    // The copy of address 3 fails after the target's rows were deleted.
+    QVERIFY(exec("CREATE TRIGGER forced_failure BEFORE INSERT ON DeviceInfo WHEN NEW.DevOneCode = 3 "
+                 "BEGIN SELECT RAISE(ABORT, 'forced'); END;"));
+
+    auto mgr = newManager(1, 2);
+    mgr->copy(1, 1, 1, 2);
+    QCOMPARE(rowsOf(1, 2), target);
+    QCOMPARE(count("SELECT COUNT(*) FROM DeviceInfo"), total);
+
+    // The connection is usable afterwards and no level was left open.
+    QVERIFY(exec("DROP TRIGGER forced_failure"));
+    mgr->copy(1, 1, 1, 2);
+    QCOMPARE(rowsOf(1, 2), rowsOf(1, 1));
+    {
+        QSqlDatabase conn = db();
+        conn.close();
+        QVERIFY(conn.open());
+    }
+    QCOMPARE(rowsOf(1, 2).size(), 5);
+}
+
+void tst_devManager::importStoresDevicesOfItsLoop()
+{
+    QVERIFY(seedLoop(1, 1, 5));
+    QVERIFY(seedLoop(1, 2, 5));
+    const QStringList loop2 = rowsOf(1, 2);
+    auto mgr = newManager(1, 1);
+
+    // A model entered after the manager was made is known to the import.
+    QFile csv(m_prj + QStringLiteral("/csvconfig/spec_EN.csv"));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("ERP,Device Model,Default Device Type ,Optional Device Type,Additional user defined "
+              "device type,Device type \r\n1001,QS-M100,01-Multi,01-Multi,,01-Multi,\n"
+              "1077,Neu Wärme,02-Heat,02-Heat,,02-Heat,\n");
+    csv.close();
+
+    QSignalSpy progress(mgr.get(), &dbManager::sigSendSaveProcess);
+    QSignalSpy refresh(mgr.get(), &dbManager::sigRefreshUI);
+    const QList<EventPtr> events{
+        loopEvent(1, 1, 2, "000012003", 51, {9, 1, 1, 130, 9}, "QS-M100", "Hall"),
+        loopEvent(1, 2, 3, "000099001", 2, {0, 0, 0, 136, 0}, "QS-M100", "other loop"),
+        EventPtr(new HeartEvent),
+        loopEvent(1, 1, 300, "000001001", 3, {0, 0, 0, 129, 0}, ""),
+        loopEvent(1, 1, 4, "12", 2, {0, 0, 0, 136, 0}, "Neu Wärme"),
+        loopEvent(1, 1, 5, "000003x", 1, {0, 0, 0, 0, 0}, "unknown model"),
+    };
+    QVERIFY(mgr->saveValue(events));
+
+    QCOMPARE(ints(progress), (QList<int>{6, 7, 8, 9, 10, 11}));
+    QCOMPARE(refresh.count(), 1);
+    // PAS arrives in the record but is not written to the row.
+    QCOMPARE(describe(rec(*mgr, "2")), QStringLiteral("1|1|2|000012|3|51|1|1|1|1001|SEN2|LED Off|N/A|Hall"));
+    QCOMPARE(rowOf(1, 1, 2), QStringLiteral("2|000012|3|51|0|1|Hall|1|1001|130"));
+    QCOMPARE(rowOf(1, 1, 4), QStringLiteral("4|000012|0|2|0|0||1|1077|136"));
+    QCOMPARE(rowOf(1, 1, 5), QStringLiteral("5|000003|0|1|0|0||1|0|1"));
+    QCOMPARE(rowsOf(1, 2), loop2);
+    QVERIFY(mgr->m_mapData.contains("300"));
+    mgr->initData(1, 1);
+    QVERIFY(!mgr->m_mapData.contains("300"));
+    QCOMPARE(rowsOf(1, 1).size(), 5);
+
+    bool ok = true;
+    const DevInfoPtr none = mgr->event2DeviceInfo(EventPtr(new HeartEvent), &ok);
+    QVERIFY(!ok);
+    QCOMPARE(describe(none), QStringLiteral("0|0|0|000000|0|0|0|0|0|0|N/A|N/A|N/A|"));
+}
+
+void tst_devManager::importEmptyAndCancelled()
+{
+    QVERIFY(seedLoop(1, 1, 3));
+    const QStringList before = rowsOf(1, 1);
+    auto mgr = newManager(1, 1);
+    QSignalSpy progress(mgr.get(), &dbManager::sigSendSaveProcess);
+    QSignalSpy refresh(mgr.get(), &dbManager::sigRefreshUI);
+
+    QVERIFY(mgr->saveValue(QList<EventPtr>()));
+    QCOMPARE(ints(progress), QList<int>{0});
+    QCOMPARE(refresh.count(), 1);
+
+    progress.clear();
+    mgr->setCancelState(true);
+    QVERIFY(mgr->saveValue(QList<EventPtr>{loopEvent(1, 1, 1, "000005001", 2, {}, ""),
+                            loopEvent(1, 1, 2, "000005002", 2, {}, "")}));
+    QCOMPARE(ints(progress), QList<int>{2});
+    QCOMPARE(refresh.count(), 2);
+    QCOMPARE(rowsOf(1, 1), before);
+}
+
+void tst_devManager::devList()
+{
+    QVERIFY(seedLoop(5, 2, 3));
+    QVERIFY(seedLoop(5, 1, 3));
+    QVERIFY(seedLoop(6, 1, 2));
+    QVERIFY(exec("INSERT INTO DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, type) VALUES (5, 1, 4, '000003', 3)"));
+    QVERIFY(setRow(5, 2, 2, "ZoneNo=?, Description=?, PASProperty=?, PanelNo=?, Spec=?, config3=?",
+                   {"000003", "two/two", 1, 1, 1001, 131}));
+    QVERIFY(setRow(5, 1, 3, "ZoneNo=?", {"000003"}));
+    QVERIFY(setRow(6, 1, 1, "ZoneNo=?", {"000003"}));
+
+    const auto places = [](const QList<DevInfoPtr>& list) {
+        QStringList out;
+        for (const DevInfoPtr& d : list)
+            out << QStringLiteral("%1.%2.%3").arg(d->nPanelId).arg(d->nLoopId).arg(d->nOneCode);
+        return out;
+    };
+    QCOMPARE(places(devManager::getDevList(5, 0, "000000")),
+             (QStringList{"5.1.1", "5.1.2", "5.1.3", "5.2.1", "5.2.2", "5.2.3"}));
+    QCOMPARE(places(devManager::getDevList(5, 2, "000000")), (QStringList{"5.2.1", "5.2.2", "5.2.3"}));
+    QCOMPARE(places(devManager::getDevList(5, 0, "000003")), (QStringList{"5.1.3", "5.2.2"}));
+    QCOMPARE(places(devManager::getDevList(5, 2, "000003")), (QStringList{"5.2.2"}));
+    QCOMPARE(places(devManager::getDevList(7, 0, "000000")), QStringList{});
+    QCOMPARE(places(devManager::getDevList(5, 0, "x' OR '1'='1")), QStringList{});
+
+    // Only place, zone, number, type, description and online come from the row.
+    const QList<DevInfoPtr> one = devManager::getDevList(5, 2, "000003");
+    QCOMPARE(describe(one.value(0)), QStringLiteral("5|2|2|000003|2|3|0|0|0|0|N/A|N/A|N/A|two/two"));
+}
+
+QTEST_GUILESS_MAIN(tst_devManager)
+#include "tst_devManager.moc"

@@ -1,0 +1,186 @@
+#include "COM/global.h"
+#include "Comm/CardInfoDefineEvent.h"
+#include "Comm/RepeaterInfoDefineEvent.h"
+#include "Manager/DbTransaction.h"
+#include "Manager/panelinfoManager.h"
+#include "Manager/zcbsManager.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopedPointer>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+EventPtr countEvent(int zcbCount)
+{
+    auto* event = new CardInfoDefineEvent;
+    for (int& slot : event->m_nSlot)
+        slot = 98;
+    event->m_nZcbCount = zcbCount;
+    return EventPtr(event);
+}
+
+int scalar(const QString& sql)
+{
+    QSqlQuery query(QSqlDatabase::database("QovCfg"));
+    if (!query.exec(sql) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+PanelCardInfo infoOf(const zcbsManager& mgr)
+{
+    return mgr.m_mapData.value("info").value<PanelCardInfo>();
+}
+
+QList<int> values(const QSignalSpy& spy)
+{
+    QList<int> list;
+    for (const QList<QVariant>& args : spy)
+        list << args.at(0).toInt();
+    return list;
+}
+
+} // namespace
+
+class tst_zcbsManager : public QObject
+{
+    Q_OBJECT
+private:
+    QScopedPointer<TempAppDir> m_app;
+    int m_projects = 0;
+
+private slots:
+    void initTestCase()
+    {
+        registerRecordMetaTypes();
+        CfgEvent::registerMetaTypes();
+    }
+
+    void init()
+    {
+        // A fresh project database for every test; one program directory for all.
+        if (!m_app)
+            m_app.reset(new TempAppDir);
+        QVERIFY(m_app->isValid());
+        const QString folder = m_app->filePath(QString("Projects/p%1").arg(++m_projects));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(m_app->filePath("QovFireSystem.db"), folder + "/QovFireSystem.db"));
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "QovCfg");
+        db.setDatabaseName(folder + "/QovFireSystem.db");
+        QVERIFY(db.open());
+    }
+
+    void cleanup()
+    {
+        QSqlDatabase::database("QovCfg", false).close();
+        QSqlDatabase::removeDatabase("QovCfg");
+    }
+
+    void loadedRecord_data()
+    {
+        QTest::addColumn<int>("typeBeforeLoad");
+        QTest::addColumn<int>("skipped");
+        QTest::newRow("default type") << 0 << 5;
+        QTest::newRow("type 160 set first") << 160 << 15;
+    }
+
+    void loadedRecord()
+    {
+        QFETCH(int, typeBeforeLoad);
+        QFETCH(int, skipped);
+        zcbsManager mgr;
+        if (typeBeforeLoad)
+            mgr.setPanelType(typeBeforeLoad);
+        mgr.initData(1, 0);
+        const PanelCardInfo info = infoOf(mgr);
+        QCOMPARE(info.nZcbCount, 0);
+        for (int i = 0; i < PanelCardInfo::SlotCount; ++i) {
+            QCOMPARE(int(info.cardInfo[i].nCardType), i < skipped ? int(Skip) : int(NONE));
+            QCOMPARE(info.cardInfo[i].strName, QString());
+        }
+    }
+
+    void setCountSeedsKeyPanels()
+    {
+        zcbsManager mgr;
+        mgr.initData(1, 0);
+        mgr.setPanelType(241);
+        QSignalSpy reset(&mgr, &dbManager::sigResetTree);
+        mgr.setZcbCount(2);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(infoOf(mgr).nZcbCount, 2);
+        QCOMPARE(mgr.getZcbCount(), 2);
+        QCOMPARE(scalar("select count(*) from KeyInfo where ControllerID = 1 and Type = 2 and KeyNo between 1 and 20"), 40);
+        QCOMPARE(scalar("select count(*) from KeyInfo where ControllerID = 1 and Type = 1 and KeyNo between 1 and 40"), 80);
+
+        zcbsManager velaN;
+        velaN.initData(2, 0);
+        velaN.setPanelType(22);
+        velaN.setZcbCount(1);
+        QCOMPARE(scalar("select count(*) from KeyInfo where ControllerID = 2 and Type = 2"), 64);
+        QCOMPARE(scalar("select count(*) from KeyInfo where ControllerID = 2 and Type = 1"), 0);
+
+        // A later load reads the count from the database.
+        zcbsManager again;
+        again.initData(1, 0);
+        QCOMPARE(infoOf(again).nZcbCount, 2);
+    }
+
+    void outOfOrderCalls()
+    {
+        zcbsManager mgr;
+        QSignalSpy reset(&mgr, &dbManager::sigResetTree);
+        QCOMPARE(mgr.getZcbCount(), 0);
+        mgr.setZcbCount(3);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(scalar("select count(*) from PanelInfo"), 0);
+        QVERIFY(mgr.saveValue(QList<EventPtr>{countEvent(2)}));
+        QCOMPARE(scalar("select count(*) from KeyInfo"), 0);
+    }
+
+    // Two layouts in one import apply in order; counts no controller can
+    // have are skipped without a progress step.
+    void importKeyPanelCounts()
+    {
+        zcbsManager mgr;
+        mgr.initData(1, 0);
+        mgr.setPanelType(241);
+        mgr.setZcbCount(5);
+        QSignalSpy progress(&mgr, &dbManager::sigSendSaveProcess);
+        QSignalSpy reset(&mgr, &dbManager::sigResetTree);
+        QSignalSpy refresh(&mgr, &dbManager::sigRefreshUI);
+
+        const QList<EventPtr> events{countEvent(3), EventPtr(new RepeaterInfoDefineEvent), countEvent(-1),
+                                     countEvent(panelinfoManager::MaxZcbCount + 1), countEvent(4)};
+        QVERIFY(mgr.saveValue(events));
+        QCOMPARE(values(progress), QList<int>({5, 6, 7}));
+        QCOMPARE(reset.count(), 2);
+        QCOMPARE(refresh.count(), 1);
+        QCOMPARE(mgr.getZcbCount(), 4);
+        QCOMPARE(infoOf(mgr).nZcbCount, 4);
+        QCOMPARE(scalar("select count(*) from PanelInfo where controllerId = 1 and panelType = 3"), 4);
+        // Keys of the removed key panel 5 stay; key panel 4 got no second set.
+        QCOMPARE(scalar("select count(*) from KeyInfo where ControllerID = 1"), 5 * 60);
+        QCOMPARE(DbTransaction::of(QSqlDatabase::database("QovCfg"))->depth(), 0);
+    }
+
+    void importStopsOnCancel()
+    {
+        zcbsManager mgr;
+        mgr.initData(1, 0);
+        QSignalSpy progress(&mgr, &dbManager::sigSendSaveProcess);
+        connect(&mgr, &dbManager::sigSendSaveProcess, &mgr, [&mgr] { mgr.setCancelState(true); });
+        QVERIFY(mgr.saveValue(QList<EventPtr>{countEvent(2), countEvent(6)}));
+        QCOMPARE(values(progress), QList<int>({2, 3}));
+        QCOMPARE(mgr.getZcbCount(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_zcbsManager)
+#include "tst_zcbsManager.moc"

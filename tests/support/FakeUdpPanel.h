@@ -1,0 +1,113 @@
+#ifndef FAKEUDPPANEL_H
+#define FAKEUDPPANEL_H
+
+#include <QHostAddress>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QPair>
+#include <QStringList>
+
+class QThread;
+class FakeUdpPanelWorker;
+
+// A network fire panel (type 241) on a worker thread, for link and transfer
+// tests. It binds 0.0.0.0:8092 and speaks the datagram text protocol
+// "@serial#panel#type#field$field..." with its own reader and writer, so a
+// fault in the program's event classes cannot hide itself.
+//
+// It keeps its own copy of panel data as field lists, in the field layout of
+// the define events: defines sent to it are stored (and acknowledged with a
+// heartbeat of status 0), requests are answered from the stored records.
+class FakeUdpPanel
+{
+public:
+    enum Mode {
+        Normal,          // answers everything
+        Silent,          // answers nothing, not even the search
+        NotInMaintain,   // answers the search with status 1
+        Refuse,          // answers the search, then every define/request with status 4
+        WrongSerial,     // answers carry a serial number that was never sent
+        WrongPanelId     // answers carry another panel id
+    };
+
+    static const quint16 PanelPort = 8092;
+    static const quint16 LinkPort = 8093;
+
+    explicit FakeUdpPanel(int panelId = 1);
+    ~FakeUdpPanel();
+
+    // Binds the panel port on the worker thread; false when that fails.
+    bool start();
+    void stop();
+
+    int panelId() const;
+    void setMode(Mode mode);
+    // The next n answers (search answers included) are not sent.
+    void dropAnswers(int n);
+    // Every search heartbeat is answered this many times (duplicates).
+    void setSearchRepeats(int n);
+    // A further panel that answers every search heartbeat from another
+    // loopback address with the given status.
+    void addSearchVoice(const QHostAddress& from, int panelId, int status);
+
+    // Panel data. Records are keyed by the define type and their key fields.
+    void putRecord(int defineType, const QStringList& fields);
+    QList<QStringList> records(int defineType) const;
+    void clearRecords();
+    // The five card slots and the key panel count of the card info answer.
+    void setCards(const QList<int>& cards, int zcbCount);
+    QList<int> cardSlots() const;
+    int zcbCount() const;
+
+    // Every datagram received, as text, in arrival order.
+    QStringList receivedTexts() const;
+    QList<QHostAddress> receivedFrom() const;
+    void clearReceived();
+
+    // Sends raw bytes from another loopback address to the link's port.
+    void sendFrom(const QHostAddress& from, const QByteArray& datagram, quint16 toPort = LinkPort);
+
+    // The text layout, written independently of the program's events.
+    static QString escapeField(const QString& field);
+    static QString unescapeField(const QString& field);
+    static QString eventText(int serial, int panelId, int type, const QStringList& fields);
+
+private:
+    friend class FakeUdpPanelWorker;
+
+    struct Voice {
+        QHostAddress from;
+        int panelId;
+        int status;
+    };
+
+    // Runs on the worker thread: the answers to one received datagram.
+    QList<QByteArray> answersFor(const QString& text, const QHostAddress& sender,
+                                 QList<QPair<QHostAddress, QByteArray>>* voiceAnswers);
+    QList<QByteArray> answerOne(int serial, int type, const QStringList& fields);
+    QStringList cardInfoFields() const;
+    QList<QStringList> recordsInRange(int defineType, int scope, int first, int count) const;
+    void storeDefine(int type, const QStringList& fields);
+    QByteArray makeAnswer(int serial, int type, const QStringList& fields);
+    bool takeDrop();
+
+    mutable QMutex m_mutex;
+    int m_nPanelId;
+    Mode m_mode = Normal;
+    int m_nDrops = 0;
+    int m_nSearchRepeats = 1;
+    QList<Voice> m_voices;
+    // define type -> (scope, number) -> fields
+    QMap<int, QMap<QPair<int, int>, QStringList>> m_records;
+    QList<int> m_slots;
+    int m_nZcbCount = 0;
+    QStringList m_received;
+    QList<QHostAddress> m_receivedFrom;
+
+    QThread* m_thread = nullptr;
+    FakeUdpPanelWorker* m_worker = nullptr;
+};
+
+#endif // FAKEUDPPANEL_H
