@@ -217,6 +217,10 @@ void tst_Lumo8Link::silentHandshakeSendsNoDefine()
     device.m_nLoopId = 1;
     device.m_nOneCode = 1;
     QTest::ignoreMessage(QtDebugMsg, "shakehand failed");
+    // The engine's resend timer may fire while the handshake waits; it must
+    // not put a second frame on the line in between.
+    RequestLoopInfoEvent resend;
+    QTimer::singleShot(300, m_link.get(), [&] { m_link->sendEventToPanel(&resend); });
     QElapsedTimer clock;
     clock.start();
     m_link->sendEventToPanel(&device);

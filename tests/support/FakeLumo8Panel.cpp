@@ -326,7 +326,7 @@ void FakeLumo8Panel::handleDefine(const QByteArray& frame)
         Zone zone;
         zone.zone = at(frame, 3) * 256 + at(frame, 4);
         for (int i = 0; i < 4; ++i)
-            zone.property[i] = qint8(frame.at(5 + i));
+            zone.property[i] = at(frame, 5 + i);
         zone.note = fieldText(frame.mid(10, 40));
         m_zones.insert(zone.zone, zone);
     } else {
@@ -335,7 +335,7 @@ void FakeLumo8Panel::handleDefine(const QByteArray& frame)
         device.address = at(frame, 3);
         device.code = frame.mid(4, 3);
         device.devType = at(frame, 7);
-        device.property = qint8(frame.at(8));
+        device.property = at(frame, 8);
         device.online = at(frame, 9);
         device.note = fieldText(frame.mid(10, 40));
         m_devices.insert(qMakePair(device.loop, device.address), device);

@@ -27,7 +27,7 @@ public:
         int address = 0;
         QByteArray code = QByteArray(3, 0); // zone and local number, three BCD-like bytes
         int devType = 0;
-        int property = 0;
+        int property = 0; // a byte, 0 to 255
         int online = 0;
         QString note;
         bool operator==(const Device& o) const
@@ -38,7 +38,7 @@ public:
     };
     struct Zone {
         int zone = 0;
-        int property[4] = {};
+        int property[4] = {}; // bytes, 0 to 255
         QString note;
         bool operator==(const Zone& o) const
         {
