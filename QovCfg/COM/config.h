@@ -10,7 +10,7 @@
 // Panel type number of a controller. Stored in the project database and sent
 // to panels, so every value is fixed. Only 22, 160 and 241 select links,
 // protocols and manager behaviour; the others are named only.
-enum eumControllerType {
+enum eumControllerType : int {
     UNKOWN = 0,
     CONTROLLER_Vela = 20,
     CONTROLLER_VelaN = 22,
@@ -22,13 +22,13 @@ enum eumControllerType {
 };
 
 // Machine kind of a controller record (ControllerInfo.MachineType).
-enum Lumox_MachineType {
+enum Lumox_MachineType : int {
     Lumox_Panel = 0,
     Lumox_Repeater = 1
 };
 
 // File kind of a device picture.
-enum eumImageType {
+enum eumImageType : int {
     ICO = 0,
     PNG = 1
 };

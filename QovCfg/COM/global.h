@@ -3,8 +3,9 @@
 
 // Shared enumerations and records of the configuration program. The numeric
 // values are stored in the project database, written to SysSet.xml and sent to
-// panels, so every value is fixed. The enumerations are plain (unscoped) so
-// that numbers outside a list travel through int fields unchanged.
+// panels, so every value is fixed. The enumerations are plain (unscoped) and
+// fixed to int, so that a number outside a list (read from a table or received
+// from a panel) is still a valid value of the enumeration and travels unchanged.
 
 #include "config.h"
 
@@ -22,7 +23,7 @@
 class dbManager;
 
 // Kind of a project tree node; also names what a transfer sends or asks for.
-enum eumTreeBranchType {
+enum eumTreeBranchType : int {
     bran_root = 0,
     bran_panel = 1,
     bran_loops = 2,
@@ -44,7 +45,7 @@ enum eumTreeBranchType {
 
 // Card in a panel slot. NONE is an empty slot; Skip is what the key panel
 // count record carries in every slot.
-enum CardName {
+enum CardName : int {
     DisplayBoard = 0,
     MainBoard = 1,
     IndicatorBoard = 2,
@@ -67,19 +68,19 @@ enum CardName {
     NONE = 99
 };
 // Sub-type of a loop card.
-enum LoopCardSubType {
+enum LoopCardSubType : int {
     Single_Loop = 0,
     Double_Loop = 1
 };
 
 // What an entry of a manual key panel is.
-enum eumHandKey {
+enum eumHandKey : int {
     LED = 1,
     KEY = 2
 };
 
 // Function of a manual key (8 is not used).
-enum eumHandKeyType {
+enum eumHandKeyType : int {
     HK_UNDEFINE = 0,
     HK_DEVICE = 1,
     HK_ZONE = 2,
@@ -92,7 +93,7 @@ enum eumHandKeyType {
 };
 
 // Action of a key, or the state an LED shows.
-enum eumHandKeyActionType {
+enum eumHandKeyActionType : int {
     HKACTION_NONE = 0,
     HKACTION_ACTIVE = 1,
     HKACTION_FAULT = 2,
@@ -127,7 +128,7 @@ enum eumHandKeyActionType {
     HKACTION_ZONETEST = 31
 };
 // Colour of an LED.
-enum eumLightColor {
+enum eumLightColor : int {
     COLOR_NONE = 0,
     COLOR_RED = 1,
     COLOR_YELLOW = 2,
@@ -137,14 +138,14 @@ enum eumLightColor {
 };
 
 // Kind of a key panel's LED board.
-enum eumHandKeyCardType {
+enum eumHandKeyCardType : int {
     HandKey_MultiColor_Card = 0,
     HandKey_SingleColor_Card = 1
 };
 
 // Event kinds of the panels: formula element states, device type event types
 // and log record types (84 is not used).
-enum eumEventType {
+enum eumEventType : int {
     NORMAL = 0,
     ALARM = 1,
     SUPERVISE = 2,
@@ -233,7 +234,7 @@ enum eumEventType {
     OTHER = 99
 };
 // Sub-values of panel events (2, 38 and 40 are not used).
-enum eumEventValue {
+enum eumEventValue : int {
     FAULT_RESTORE = 0,
     FAULT_FAULT = 1,
     ALARM_PAS = 3,
@@ -276,7 +277,7 @@ enum eumEventValue {
     FAULT_INTERFAULT = 99
 };
 // Detector kinds.
-enum eumSensorType {
+enum eumSensorType : int {
     MULTISENSOR = 1,
     HEAT = 2,
     OPTICAL = 3,
@@ -285,14 +286,14 @@ enum eumSensorType {
 };
 
 // Indicator states.
-enum eumIndicateState {
+enum eumIndicateState : int {
     LIGHT_OFF = 0,
     LIGHT_FLASH = 1,
     LIGHT_ON = 2
 };
 
 // Type of a linkage formula.
-enum FormulaType {
+enum FormulaType : int {
     FormulaType_Unkown = 0,
     FormulaType_Alarm = 1,
     FormulaType_Fault = 3,
@@ -301,7 +302,7 @@ enum FormulaType {
 };
 
 // How the input rows of a linkage formula combine.
-enum FormulaLinkType {
+enum FormulaLinkType : int {
     FormulaLinkType_Normal = 0,
     FormulaLinkType_NAND = 1,
     FormulaLinkType_NOR = 2,
@@ -309,7 +310,7 @@ enum FormulaLinkType {
 };
 
 // Kind of a formula element, derived from its fields (FormulaElement::getType).
-enum eumElementType {
+enum eumElementType : int {
     ZONEANYONE = 0,
     RANGEZONE = 1,
     RANGEDEV = 2,

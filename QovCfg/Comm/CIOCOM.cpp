@@ -1,0 +1,288 @@
+#include "Comm/CIOCOM.h"
+
+#include "Comm/ISerialPort.h"
+
+#include <QDebug>
+#include <QMetaEnum>
+#include <QTimer>
+
+namespace {
+const int kEndOfFrameMs = 10;
+
+const int kVelaNFrameGapMs = 350;
+const int kVelaNByteGapMs = 5;
+const int kVelaNWriteWaitMs = 5;
+
+const int kLumo8FrameGapMs = 50;
+const int kLumo8ByteGapMs = 20;
+const int kLumo8WriteWaitMs = 3000;
+} // namespace
+
+CIOCOM::CIOCOM(QObject* parent)
+{
+    setParent(parent);
+    m_pTimer = new QTimer(this);
+    connect(m_pTimer, &QTimer::timeout, this, &CIOCOM::eventTimer);
+    getQovCode();
+    m_indexFormula = 1;
+}
+
+CIOCOM::~CIOCOM()
+{
+    close();
+    delete m_pTimer;
+    m_pTimer = nullptr;
+}
+
+bool CIOCOM::open(QVariant var)
+{
+    comInfo info{};
+    if (var.canConvert<comInfo>())
+        info = var.value<comInfo>();
+    m_nBaudRate = info.baudRate;
+    m_nParity = info.parity;
+
+    if (m_pPort) {
+        m_pPort->close();
+        delete m_pPort;
+    }
+    m_pPort = ISerialPort::create(this);
+    m_pPort->setPortName(info.comPort);
+    setPort(m_pPort, info.baudRate, info.parity, info.dataBits, info.stopBits, false);
+    if (!m_pPort->open(QIODevice::ReadWrite)) {
+        qDebug() << "open COM error!";
+        return false;
+    }
+    qDebug() << "open COM ok!";
+    connect(m_pPort, &ISerialPort::errorOccurred, this, &CIOCOM::errorOccurred, Qt::UniqueConnection);
+    connect(m_pPort, &ISerialPort::readyRead, this, &CIOCOM::readyRead, Qt::UniqueConnection);
+    return true;
+}
+
+bool CIOCOM::isOpen()
+{
+    return m_pPort && m_pPort->isOpen();
+}
+
+bool CIOCOM::close()
+{
+    if (m_pPort && m_pPort->isOpen()) {
+        m_pPort->close();
+        disconnect(m_pPort, &ISerialPort::readyRead, this, &CIOCOM::readyRead);
+        delete m_pPort;
+        m_pPort = nullptr;
+    }
+    qDebug() << "close COM!";
+    return true;
+}
+
+void CIOCOM::sendEventToPanel(CfgEvent* event)
+{
+    const QByteArray frame = cfgEvent2String(event);
+    if (frame.isEmpty()) {
+        qDebug() << "no data to write";
+        return;
+    }
+    writeCom(frame);
+}
+
+QByteArray CIOCOM::clearFormula()
+{
+    return QByteArray();
+}
+
+QList<CfgEvent*> CIOCOM::String2cfgEvent()
+{
+    return QList<CfgEvent*>();
+}
+
+QByteArray CIOCOM::cfgEvent2String(CfgEvent* event)
+{
+    Q_UNUSED(event)
+    return QByteArray();
+}
+
+void CIOCOM::writeCom(QByteArray frame)
+{
+    if (!m_pPort)
+        return;
+    if (m_nPanelType == CONTROLLER_VelaN)
+        writeVelaNFrame(frame);
+    else
+        writeLumo8Frame(frame);
+    qDebug() << "write-->" << frame.size() << frame.toHex(' ');
+}
+
+// The address byte goes out with mark parity, every other byte with space
+// parity, so that only the addressed panel wakes up for the frame.
+void CIOCOM::writeVelaNFrame(const QByteArray& frame)
+{
+    m_pPort->sleep(kVelaNFrameGapMs);
+    m_recvArray.clear();
+    m_pPort->clear(QSerialPort::AllDirections);
+
+    m_pPort->setParity(QSerialPort::MarkParity);
+    if (frame.size() <= 1) {
+        m_pPort->write(frame);
+        m_pPort->waitForBytesWritten(kVelaNWriteWaitMs);
+        return;
+    }
+    m_pPort->write(frame.left(1));
+    m_pPort->waitForBytesWritten(kVelaNWriteWaitMs);
+    // Switching parity while the address byte is still in the transmitter
+    // would send it with space parity.
+    m_pPort->drain();
+    m_pPort->setParity(QSerialPort::SpaceParity);
+    for (int i = 1; i < frame.size(); ++i) {
+        m_pPort->write(frame.mid(i, 1));
+        m_pPort->sleep(kVelaNByteGapMs);
+        m_pPort->waitForBytesWritten(kVelaNWriteWaitMs);
+    }
+}
+
+void CIOCOM::writeLumo8Frame(const QByteArray& frame)
+{
+    m_pPort->sleep(kLumo8FrameGapMs);
+    m_recvArray.clear();
+    m_pPort->clear(QSerialPort::AllDirections);
+
+    const bool longFrame = frame.size() > 2;
+    if (longFrame)
+        m_pPort->setParity(m_nParity);
+    for (int i = 0; i < frame.size(); ++i) {
+        if (longFrame)
+            m_pPort->clear(QSerialPort::AllDirections);
+        m_pPort->write(frame.mid(i, 1));
+        m_pPort->sleep(kLumo8ByteGapMs);
+        m_pPort->waitForBytesWritten(kLumo8WriteWaitMs);
+    }
+}
+
+void CIOCOM::setParityInfo(QSerialPort::Parity parity)
+{
+    m_nParity = parity;
+}
+
+QSerialPort::BaudRate CIOCOM::getBaudRate()
+{
+    return m_nBaudRate;
+}
+
+void CIOCOM::setPort(ISerialPort* port, QSerialPort::BaudRate baud, QSerialPort::Parity parity,
+                     QSerialPort::DataBits dataBits, QSerialPort::StopBits stopBits, bool parityOnly)
+{
+    if (!port)
+        return;
+    if (parityOnly) {
+        port->setParity(parity);
+        return;
+    }
+    port->setBaudRate(baud, QSerialPort::AllDirections);
+    port->setParity(parity);
+    port->setDataBits(dataBits);
+    port->setStopBits(stopBits);
+}
+
+char CIOCOM::getSumVerify(QByteArray array, int nStart, int nEnd, eumControllerType type)
+{
+    if (nStart == 0 && nEnd == 0)
+        nEnd = array.size();
+    nStart = qMax(nStart, 0);
+    nEnd = qMin(nEnd, array.size());
+    if (nStart >= nEnd)
+        return 0;
+    uchar sum = 0;
+    for (int i = nStart; i < nEnd; ++i)
+        sum = static_cast<uchar>(sum + static_cast<uchar>(array.at(i)));
+    if (type == CONTROLLER_Lumo8 && sum == 0xBB)
+        sum = 0xB5;
+    return static_cast<char>(sum);
+}
+
+bool CIOCOM::dataVerify(int nStart, int nEnd, eumControllerType type, QByteArray array)
+{
+    if (type != CONTROLLER_Lumo8)
+        return false;
+    if (nStart < 0 || nEnd + 2 >= array.size())
+        return false;
+    uchar sum = 0;
+    for (int i = nStart; i <= nEnd; ++i)
+        sum = static_cast<uchar>(sum + static_cast<uchar>(array.at(i)));
+    if (sum == 0xBB)
+        sum = 0xB5;
+    return static_cast<uchar>(array.at(nEnd + 1)) == sum && static_cast<uchar>(array.at(nEnd + 2)) == 0xBB;
+}
+
+char CIOCOM::byte2bcd(char value)
+{
+    const int v = static_cast<uchar>(value);
+    return static_cast<char>(((v / 10) << 4) | (v % 10));
+}
+
+char CIOCOM::String2Byte(QString text)
+{
+    const QString upper = text.toUpper();
+    auto digit = [](QChar ch) {
+        const int code = ch.unicode();
+        return static_cast<uchar>(code - 48) <= 9 ? code - 48 : code - 55;
+    };
+    if (upper.isEmpty())
+        return 0;
+    if (upper.size() == 1)
+        return static_cast<char>(digit(upper.at(0)));
+    return static_cast<char>((digit(upper.at(0)) * 16 + digit(upper.at(1))) & 0xFF);
+}
+
+QByteArray CIOCOM::Description2QovCode(QString text)
+{
+    return m_codeTable.Description2QovCode(text);
+}
+
+QString CIOCOM::QovCode2Description(QByteArray codes)
+{
+    return m_codeTable.QovCode2Description(codes);
+}
+
+void CIOCOM::getQovCode()
+{
+    m_codeTable.getQovCode();
+}
+
+void CIOCOM::readyRead()
+{
+    if (!m_bEventData)
+        return;
+    while (m_pPort && m_pPort->bytesAvailable() > 0 && m_pPort->isOpen()) {
+        m_recvArray.append(m_pPort->readAll());
+        m_pTimer->start(kEndOfFrameMs);
+    }
+}
+
+void CIOCOM::errorOccurred(QSerialPort::SerialPortError error)
+{
+    qDebug() << "com  communitation   error:"
+             << QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(error);
+}
+
+void CIOCOM::eventTimer()
+{
+    m_pTimer->stop();
+    QList<CfgEvent*> events = String2cfgEvent();
+    if (m_nPanelType == CONTROLLER_Lumo8 || m_nPanelType == CONTROLLER_VelaN)
+        emit sendCfgEventCount(events.size());
+    if (events.isEmpty())
+        return; // an incomplete answer is decoded again with the bytes that follow
+    // Decoded bytes are gone before a receiver writes the next frame.
+    m_recvArray.clear();
+    while (!events.isEmpty()) {
+        CfgEvent* event = events.takeFirst();
+        event->m_nSerialId = 0;
+        emit sendCfgEvent(event, answerResult(event));
+    }
+}
+
+eumCONNECTERROR CIOCOM::answerResult(const CfgEvent* event) const
+{
+    Q_UNUSED(event)
+    return CE_SUCCESS;
+}

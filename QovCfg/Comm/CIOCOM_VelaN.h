@@ -1,0 +1,74 @@
+#ifndef CIOCOM_VELAN_H
+#define CIOCOM_VELAN_H
+
+#include "Comm/CIOCOM.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One item of an extended formula text taken apart.
+struct ElementInfo
+{
+    bool bIn = false;       // a condition item (exactly 9 characters)
+    QString strZone;        // characters 1 to 3
+    QString strOneCode;     // characters 4 to 6 unless the item counts devices ("S")
+    QString strDevNum;      // characters 4 to 6 of an "S" item, "0" for every other kind
+    QString strDevType;     // characters 7 and 8
+    QString strDelayTime;   // characters 9 and 10 of an effect item
+};
+
+// The serial protocol of the VelaN panel family (panel type 22): frames of an
+// address byte, length, serial byte, command, data and an 8-bit sum; answers
+// begin with the panel id plus 0x10 (data) or plus 0x50 (acknowledgement).
+// Formulas travel in a byte form of their own, converted here both ways.
+class CIOCOM_VelaN : public CIOCOM
+{
+    Q_OBJECT
+public:
+    explicit CIOCOM_VelaN(QObject* parent = nullptr);
+
+    QByteArray clearFormula() override;
+    QList<CfgEvent*> String2cfgEvent() override;
+    QByteArray cfgEvent2String(CfgEvent* event) override;
+
+    static QString getRecordName(int code);
+    static int getRecordType(int code);
+    static QString getOperateType(int code);
+
+    // The formula codec: extended formula text <-> byte form.
+    QByteArray formula_string2Array(QString text);
+    QList<QStringList> string2List_in(QString text, int& nMaxCol);
+    QStringList string2List_out(QString text);
+    ElementInfo getElement(QString item);
+    QByteArray translateElement(QString item);
+    QString formula_array2String(QByteArray bytes);
+
+protected:
+    // A define the panel refused is reported as a refusal.
+    eumCONNECTERROR answerResult(const CfgEvent* event) const override;
+
+private:
+    QByteArray encodeRequest(CfgEvent* event);
+    QByteArray encodeDefine(CfgEvent* event);
+    QByteArray encodeFormula(CfgEvent* event);
+    QByteArray textField(const QString& text, int width);
+    static QByteArray withSum(QByteArray frame);
+
+    QList<CfgEvent*> decodeLoop();
+    QList<CfgEvent*> decodeKey();
+    QList<CfgEvent*> decodeRepeater();
+    QList<CfgEvent*> decodeFormula();
+    QList<CfgEvent*> decodeZone();
+    QList<CfgEvent*> decodeCardInfo();
+    QList<CfgEvent*> decodeDevName();
+    QList<CfgEvent*> decodeLog();
+    QList<CfgEvent*> decodeAcknowledge();
+    CfgEvent* decodeLogRecord(const QByteArray& record);
+
+    bool isDataAnswer() const;
+    uchar u(int index) const;
+    int s(int index) const;
+};
+
+#endif // CIOCOM_VELAN_H

@@ -1,0 +1,60 @@
+#ifndef ISERIALPORT_H
+#define ISERIALPORT_H
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+#include <functional>
+
+// The thin port the serial links talk through. The program uses the
+// QSerialPort-backed QtSerialPort; a test installs its own factory to see the
+// parity of every byte, the buffer clears and the pauses of a frame, which a
+// pseudo-terminal cannot carry.
+class ISerialPort : public QObject
+{
+    Q_OBJECT
+public:
+    using Factory = std::function<ISerialPort*(QObject* parent)>;
+
+    explicit ISerialPort(QObject* parent = nullptr);
+    ~ISerialPort() override = default;
+
+    virtual void setPortName(const QString& name) = 0;
+    virtual bool setBaudRate(qint32 baudRate, QSerialPort::Directions directions) = 0;
+    virtual bool setParity(QSerialPort::Parity parity) = 0;
+    virtual QSerialPort::Parity parity() const = 0;
+    virtual bool setDataBits(QSerialPort::DataBits dataBits) = 0;
+    virtual bool setStopBits(QSerialPort::StopBits stopBits) = 0;
+
+    virtual bool open(QIODevice::OpenMode mode) = 0;
+    virtual bool isOpen() const = 0;
+    virtual void close() = 0;
+
+    // Discards what waits in the input and output buffers.
+    virtual bool clear(QSerialPort::Directions directions) = 0;
+    virtual qint64 write(const QByteArray& data) = 0;
+    virtual bool waitForBytesWritten(int msecs) = 0;
+    // Returns once every byte written has left the line, so that a parity
+    // change that follows cannot reach a byte still in the transmitter.
+    virtual void drain() = 0;
+    // The pacing pauses of a frame; they block the calling thread.
+    virtual void sleep(int msecs) = 0;
+
+    virtual qint64 bytesAvailable() const = 0;
+    virtual QByteArray readAll() = 0;
+
+    // A new port as the installed factory makes it (QtSerialPort by default).
+    static ISerialPort* create(QObject* parent);
+    // Installs the factory for ports made from now on; an empty one restores
+    // the default.
+    static void setFactory(const Factory& factory);
+
+signals:
+    void readyRead();
+    void errorOccurred(QSerialPort::SerialPortError error);
+};
+
+#endif // ISERIALPORT_H

@@ -1,0 +1,40 @@
+#ifndef QTSERIALPORT_H
+#define QTSERIALPORT_H
+
+#include "Comm/ISerialPort.h"
+
+#include <QSerialPort>
+
+// The serial port of the program: a QSerialPort on any device path
+// (/dev/ttyUSB0, /dev/ttyS0, a pseudo-terminal ...).
+class QtSerialPort : public ISerialPort
+{
+    Q_OBJECT
+public:
+    explicit QtSerialPort(QObject* parent = nullptr);
+
+    void setPortName(const QString& name) override;
+    bool setBaudRate(qint32 baudRate, QSerialPort::Directions directions) override;
+    bool setParity(QSerialPort::Parity parity) override;
+    QSerialPort::Parity parity() const override;
+    bool setDataBits(QSerialPort::DataBits dataBits) override;
+    bool setStopBits(QSerialPort::StopBits stopBits) override;
+
+    bool open(QIODevice::OpenMode mode) override;
+    bool isOpen() const override;
+    void close() override;
+
+    bool clear(QSerialPort::Directions directions) override;
+    qint64 write(const QByteArray& data) override;
+    bool waitForBytesWritten(int msecs) override;
+    void drain() override;
+    void sleep(int msecs) override;
+
+    qint64 bytesAvailable() const override;
+    QByteArray readAll() override;
+
+private:
+    QSerialPort m_port;
+};
+
+#endif // QTSERIALPORT_H

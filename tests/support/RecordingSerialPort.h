@@ -1,0 +1,73 @@
+#ifndef RECORDINGSERIALPORT_H
+#define RECORDINGSERIALPORT_H
+
+#include "Comm/ISerialPort.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// A serial port that only records what a link does to it, in order: every
+// byte written with the parity in force at that moment, parity changes,
+// buffer clears, drains, waits and pauses (pauses are not slept). A test
+// hands it received bytes with feed().
+class RecordingSerialPort : public ISerialPort
+{
+    Q_OBJECT
+public:
+    enum Op { Sleep, Clear, SetParity, Write, Wait, Drain };
+    struct Step
+    {
+        Op op;
+        int value;          // ms for Sleep/Wait, parity for SetParity, the byte for Write
+        QSerialPort::Parity parity; // parity in force (Write)
+    };
+
+    explicit RecordingSerialPort(QObject* parent = nullptr);
+
+    // The last port made while installed; installs itself as the factory.
+    static RecordingSerialPort* last();
+    static void install();
+    static void uninstall();
+
+    void setPortName(const QString& name) override { m_name = name; }
+    bool setBaudRate(qint32 baudRate, QSerialPort::Directions) override;
+    bool setParity(QSerialPort::Parity parity) override;
+    QSerialPort::Parity parity() const override { return m_parity; }
+    bool setDataBits(QSerialPort::DataBits dataBits) override;
+    bool setStopBits(QSerialPort::StopBits stopBits) override;
+
+    bool open(QIODevice::OpenMode mode) override;
+    bool isOpen() const override { return m_open; }
+    void close() override { m_open = false; }
+
+    bool clear(QSerialPort::Directions) override;
+    qint64 write(const QByteArray& data) override;
+    bool waitForBytesWritten(int msecs) override;
+    void drain() override;
+    void sleep(int msecs) override;
+
+    qint64 bytesAvailable() const override { return m_input.size(); }
+    QByteArray readAll() override;
+
+    // Bytes as if they came from the line.
+    void feed(const QByteArray& bytes);
+
+    QList<Step> steps;
+    QString m_name;
+    qint32 m_baudRate = 0;
+    QSerialPort::DataBits m_dataBits = QSerialPort::UnknownDataBits;
+    QSerialPort::StopBits m_stopBits = QSerialPort::UnknownStopBits;
+
+    // Bytes written, in order.
+    QByteArray written() const;
+    // "M" or "S" (mark, space, other: "?") for every byte written.
+    QString parities() const;
+
+private:
+    QSerialPort::Parity m_parity = QSerialPort::NoParity;
+    bool m_open = false;
+    QByteArray m_input;
+};
+
+#endif // RECORDINGSERIALPORT_H
