@@ -314,7 +314,9 @@ bool devManager::saveValue(QList<EventPtr> list)
         saveValue(QVariant::fromValue(info)); // devices of another loop are refused there
         emit sigSendSaveProcess(progress++);
     }
-    tx.commit(); // also after a cancel: what was stored stays
+    // Also after a cancel: what was stored before it stays.
+    if (tx.isOpen() && !tx.commit())
+        qWarning().noquote() << "devManager::saveValue import not committed:" << m_db.lastError().text();
     emit sigSendSaveProcess(progress);
     emit sigRefreshUI();
     return true;

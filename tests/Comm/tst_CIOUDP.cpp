@@ -6,6 +6,7 @@
 #include "FakeUdpPanel.h"
 
 #include <QElapsedTimer>
+#include <QLockFile>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -62,10 +63,15 @@ void sendAndFree(CIOUDP& link, CfgEvent* event)
 class tst_CIOUDP : public QObject
 {
     Q_OBJECT
+private:
+    QSharedPointer<QLockFile> m_ports;
+
 private slots:
     void initTestCase()
     {
         CfgEvent::registerMetaTypes();
+        m_ports = FakeUdpPanel::lockPorts();
+        QVERIFY(m_ports);
     }
 
     // A found panel gets every further event as its exact text, its answers

@@ -2,6 +2,7 @@
 // reset, loop paste, upload import and the device list.
 #include "Manager/devManager.h"
 #include "Manager/fileManager.h"
+#include "Manager/panelinfoManager.h"
 #include "COM/config.h"
 #include "Comm/HeartEvent.h"
 #include "Comm/LoopInfoDefineEvent.h"
@@ -149,6 +150,7 @@ private slots:
     void cleanup();
 
     void loadMapsEveryColumn();
+    void loopsSeededByTheSlotManager();
     void zoneNormalisation_data();
     void zoneNormalisation();
     void storeWritesRowAndMap();
@@ -220,6 +222,34 @@ void tst_devManager::loadMapsEveryColumn()
     // The serial families show the packed number itself.
     auto lumo8 = newManager(1, 2, CONTROLLER_Lumo8);
     QCOMPARE(describe(rec(*lumo8, "5")), QStringLiteral("1|2|5|000003|7|51|1|1|1|1001|131|N/A|N/A|Lobby Ω"));
+}
+
+// The rows a loop card creates load as default devices, and a whole loop
+// pastes onto the other loop of the card.
+void tst_devManager::loopsSeededByTheSlotManager()
+{
+    panelinfoManager layout;
+    layout.initData(1, 0);
+    CardInfo card;
+    card.nCardType = LoopCard;
+    card.nCardSubType = Double_Loop;
+    QVERIFY(layout.setCardInfo(0, card));
+
+    auto mgr = newManager(1, 1);
+    QCOMPARE(mgr->m_mapData.size(), 242);
+    QVERIFY(mgr->m_mapData.contains("242"));
+    QCOMPARE(describe(rec(*mgr, "7")), QStringLiteral("1|1|7|000000|7|3|0|0|0|0|N/A|LED On|N/A|"));
+
+    const DevInfoPtr d = rec(*mgr, "7");
+    d->strZoneNo = "000002";
+    d->nDeviceType = 2;
+    d->strProperty3 = "FT";
+    QVERIFY(mgr->saveValue(QVariant::fromValue(d)));
+    auto second = newManager(1, 2);
+    second->copy(1, 1, 1, 2);
+    second->initData(1, 2);
+    QCOMPARE(rowsOf(1, 2), rowsOf(1, 1));
+    QCOMPARE(describe(rec(*second, "7")), QStringLiteral("1|2|7|000002|7|2|0|0|0|0|N/A|LED On|FT|"));
 }
 
 void tst_devManager::zoneNormalisation_data()

@@ -1,5 +1,7 @@
 #include "FakeUdpPanel.h"
 
+#include <QDir>
+#include <QLockFile>
 #include <QMutexLocker>
 #include <QThread>
 #include <QUdpSocket>
@@ -256,6 +258,18 @@ void FakeUdpPanel::sendFrom(const QHostAddress& from, const QByteArray& datagram
             m_worker->sendFrom(from, datagram, QHostAddress::LocalHost, toPort);
         },
         Qt::BlockingQueuedConnection);
+}
+
+QSharedPointer<QLockFile> FakeUdpPanel::lockPorts(int timeoutMs)
+{
+    QSharedPointer<QLockFile> lock(
+        new QLockFile(QDir::temp().filePath(QStringLiteral("qovcfg-udp-ports.lock"))));
+    // Held for minutes by a live holder; the lock of a crashed one is taken
+    // over because its process is gone.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(timeoutMs))
+        return QSharedPointer<QLockFile>();
+    return lock;
 }
 
 QString FakeUdpPanel::escapeField(const QString& field)

@@ -7,8 +7,10 @@
 #include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <QSharedPointer>
 #include <QStringList>
 
+class QLockFile;
 class QThread;
 class FakeUdpPanelWorker;
 
@@ -68,6 +70,11 @@ public:
 
     // Sends raw bytes from another loopback address to the link's port.
     void sendFrom(const QHostAddress& from, const QByteArray& datagram, quint16 toPort = LinkPort);
+
+    // The ports are fixed, and test programs of several build trees may run
+    // at once: every test program that uses them holds this machine-wide
+    // lock for its whole run. Null when it could not be taken in time.
+    static QSharedPointer<QLockFile> lockPorts(int timeoutMs = 600000);
 
     // The text layout, written independently of the program's events.
     static QString escapeField(const QString& field);

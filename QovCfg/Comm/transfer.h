@@ -1,0 +1,134 @@
+#ifndef TRANSFER_H
+#define TRANSFER_H
+
+#include "COM/global.h"
+#include "Comm/CfgEvent.h"
+#include "Comm/CIODevice.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSharedPointer>
+#include <QVariant>
+
+class specManager;
+
+// Runs one download ("To Panel") or upload ("To PC") of a project tree branch
+// over the link the main window hands it.
+//
+// The branch's records become a queue of events (define events for a
+// download, requests for an upload), each numbered with the next serial
+// number and registered with the number of answers it expects. The head of
+// the queue is sent and stays there until all its answers are in; a silent
+// panel gets the event twice more, then the run times out. Every answer is
+// checked, counted against its serial number and kept; once the queue runs
+// empty the answers are handed out in one list.
+class transfer : public QObject
+{
+    Q_OBJECT
+public:
+    // Answer timer periods in ms.
+    struct Periods {
+        int answer = 3000;      // every event
+        int serialLog = 4000;   // log requests on the serial panels
+        int afterHeart = 120000; // the first event after the heartbeat (panel type 241)
+    };
+
+    explicit transfer(QObject* parent = nullptr);
+    ~transfer() override;
+
+    // Takes the link for the next run; resets the engine and its cancel state.
+    void setIO(IOPTR io);
+    void setPanelInfo(int panelId, int panelType);
+    // Builds the events of one branch (a heartbeat first on panel type 241).
+    // Nothing is sent yet.
+    void setSendData(QList<QVariant> list, eumTreeBranchType type, bool bDownload);
+    // False, with "The send Data is invalid!", when nothing is queued.
+    bool checkUpdownloadData();
+    // The number of answers the queued events expect.
+    int getNeededRecvCount() const;
+    void setCancelState(bool bCancel);
+    bool getCancelState() const;
+    // Sends the head of the queue.
+    bool send();
+
+    // The formula count index of a card info answer for a formula branch
+    // (alarm 0, fault 1, action 2, mix 3); -1 for other branches.
+    static int getFormulaCountIndex(eumTreeBranchType type);
+
+    // Tests shorten the answer timer with this.
+    void setPeriods(const Periods& periods) { m_periods = periods; }
+
+    // The queue as built, for inspection.
+    QList<EventPtr> sendQueue() const { return m_listSendEvent; }
+    int expectedCount(int serial) const { return m_mapRecvCount.value(serial, 0); }
+
+signals:
+    void sigSendProcessValues(int value);
+    void sigSendAllRecvData(QList<EventPtr> list);
+    void sigSendUploadCount(int count);
+    void sigSendErrorMsg(const QString& msg);
+
+public slots:
+    void sltRecvEvent(CfgEvent* event, eumCONNECTERROR error);
+    void sltRecvEventCount(int nCount);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void initMem();
+    void releaseIO();
+    void restartTimer(int period);
+    void stopTimer();
+    bool isSerialPanel() const;
+    // Numbers the event, queues it and registers the answers it expects.
+    // The event's panel id is the target panel's.
+    void queueEvent(CfgEvent* event, int expected);
+    void insertHeartEvent();
+    // Checks an answer's result; a refusal resets the run, sets the cancel
+    // state and reports the reason. True when the answer is accepted.
+    bool makeErrorString(CfgEvent* event, eumCONNECTERROR error);
+
+    // Download building: one define event per record of the branch.
+    void makeDownloadData(QList<QVariant> list, eumTreeBranchType type);
+    void makeCardSlotEvent(const QVariant& var);
+    void makeZcbCountEvent(const QVariant& var);
+    void makeLoopDeviceEvent(const QVariant& var);
+    void makeHandkeyEvent(const QVariant& var);
+    void makeFormulaExEvents(const QList<QVariant>& list);
+    void makeRepeaterEvent(const QVariant& var);
+    void makeFormulaEvents(const QList<QVariant>& list, eumTreeBranchType type);
+    void makeDevTypeEvent(const QVariant& var, int count);
+    void makeSpecEvent(const QVariant& var, int position);
+    void makeZoneEvent(const QVariant& var, int zoneCount);
+    void makeGroupEvent(const QVariant& var);
+    QString specName(int nSpec) const;
+
+    // Upload building: requests, and follow-ups planned from a card info answer.
+    void makeUploadData(QList<QVariant> list, eumTreeBranchType type);
+    void makeExtSendData(CfgEvent* event);
+    void makePagedRequests(const QList<QVariant>& list, eumTreeBranchType type);
+    void makePerRowRequests(const QList<QVariant>& list, eumTreeBranchType type);
+    void makeZcbRequests(const QList<QVariant>& list);
+    void makeZoneRequestsByRow(const QList<QVariant>& list);
+
+    QList<EventPtr> m_listSendEvent;
+    QList<EventPtr> m_listRecvEvent;
+    QMap<int, int> m_mapRecvCount;
+    int m_nPanelId = 0;
+    int m_nPanelType = 0;
+    IOPTR m_pIO;
+    eumTreeBranchType m_type = bran_root;
+    QSharedPointer<specManager> m_pSpecManager;
+    bool m_bCancel = false;
+    EventPtr m_curSendEvent;
+    int m_nTimer = 0;
+    int m_nReSendTimes = 0;
+    bool m_bRecved = true;
+    bool m_bHeart = false;
+    bool m_bFinished = false;
+    Periods m_periods;
+};
+
+#endif // TRANSFER_H

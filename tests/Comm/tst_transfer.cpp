@@ -1,0 +1,380 @@
+#include "COM/CGlobal.h"
+#include "COM/config.h"
+#include "COM/global.h"
+#include "Comm/CardInfoDefineEvent.h"
+#include "Comm/HeartEvent.h"
+#include "Comm/LoopInfoDefineEvent.h"
+#include "Comm/transfer.h"
+#include "ScriptedLink.h"
+
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+
+QList<QVariant> loopRows(int n, int panelId = 1, int loopId = 1)
+{
+    QList<QVariant> rows;
+    for (int i = 1; i <= n; ++i) {
+        DevInfoPtr dev(new DeviceInfo);
+        dev->nPanelId = panelId;
+        dev->nLoopId = loopId;
+        dev->nOneCode = i;
+        rows << QVariant::fromValue(dev);
+    }
+    return rows;
+}
+
+CfgEvent* heart(int serial, int panelId, int status = 0)
+{
+    HeartEvent* event = new HeartEvent;
+    event->m_nSerialId = serial;
+    event->m_nPanelId = panelId;
+    event->m_nStatus = status;
+    return event;
+}
+
+CfgEvent* device(int serial, int panelId, int oneCode = 1)
+{
+    LoopInfoDefineEvent* event = new LoopInfoDefineEvent;
+    event->m_nSerialId = serial;
+    event->m_nPanelId = panelId;
+    event->m_nOneCode = oneCode;
+    return event;
+}
+
+CfgEvent* cardInfo(int serial, int panelId, const QList<int>& formulas, int zones, int logs)
+{
+    CardInfoDefineEvent* event = new CardInfoDefineEvent;
+    event->m_nSerialId = serial;
+    event->m_nPanelId = panelId;
+    for (int i = 0; i < 4 && i < formulas.size(); ++i)
+        event->m_nFormluaCount[i] = formulas.at(i);
+    event->m_nZoneCount = zones;
+    event->m_nLogCount = logs;
+    return event;
+}
+
+// An engine wired to a scripted link, with short answer periods.
+struct Engine {
+    QSharedPointer<ScriptedLink> link{new ScriptedLink};
+    transfer engine;
+    QSignalSpy progress{&engine, &transfer::sigSendProcessValues};
+    QSignalSpy all{&engine, &transfer::sigSendAllRecvData};
+    QSignalSpy errors{&engine, &transfer::sigSendErrorMsg};
+    QSignalSpy announced{&engine, &transfer::sigSendUploadCount};
+
+    Engine(int panelId, int panelType)
+    {
+        transfer::Periods periods;
+        periods.answer = 60;
+        periods.serialLog = 90;
+        periods.afterHeart = 600;
+        engine.setPeriods(periods);
+        engine.setIO(link);
+        engine.setPanelInfo(panelId, panelType);
+    }
+
+    int lastSerial() const { return link->sentSerials().last(); }
+    QString lastError() const { return errors.isEmpty() ? QString() : errors.last().at(0).toString(); }
+};
+
+} // namespace
+
+class tst_transfer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QList<EventPtr>>("QList<EventPtr>");
+        CfgEvent::registerMetaTypes();
+    }
+
+    void init()
+    {
+        CGlobal::instance()->setNetMode(false);
+    }
+
+    // A network upload of a loop: heartbeat, then pages of ten; every answer
+    // counts, the head goes when its last answer is in, the run ends with
+    // the whole list of answers.
+    void countsAnswersAndSendsNextWhenComplete()
+    {
+        Engine e(1, Lumox_LPCB);
+        e.engine.setSendData(loopRows(25), bran_loop, false);
+        QVERIFY(e.engine.checkUpdownloadData());
+        QCOMPARE(e.engine.getNeededRecvCount(), 1 + 10 + 10 + 5);
+
+        e.engine.setCancelState(false);
+        e.engine.send();
+        QCOMPARE(e.link->sentTypes(), QList<int>{CfgEvent::Heart});
+
+        e.link->answer(heart(e.lastSerial(), 1));
+        QCOMPARE(e.link->sentTypes().last(), int(CfgEvent::RequestLoopInfo));
+        int total = 1;
+        for (int page = 0; page < 3; ++page) {
+            const int serial = e.lastSerial();
+            const int answers = page < 2 ? 10 : 5;
+            for (int i = 0; i < answers; ++i) {
+                QCOMPARE(e.link->sentCount(), 2 + page); // nothing new until the page is complete
+                e.link->answer(device(serial, 1, i + 1));
+                ++total;
+            }
+        }
+        QCOMPARE(e.link->sentCount(), 4);
+        QCOMPARE(e.progress.size(), total);
+        QCOMPARE(e.progress.last().at(0).toInt(), 26);
+        QCOMPARE(e.all.size(), 1);
+        QCOMPARE(e.all.first().at(0).value<QList<EventPtr>>().size(), 26);
+        QCOMPARE(e.engine.getNeededRecvCount(), 0);
+        QVERIFY(e.errors.isEmpty());
+    }
+
+    // Once the first answer is in, no timer runs: a page short of one answer
+    // is neither resent nor timed out.
+    void waitsWithoutTimerForTheRestOfAPage()
+    {
+        Engine e(1, CONTROLLER_VelaN);
+        e.engine.setSendData(loopRows(1), bran_loop, false);
+        e.engine.setSendData({}, bran_group, false); // one request expecting 250
+        e.engine.send();
+        e.link->answer(device(0, 1));
+        const int serial = e.lastSerial();
+        for (int i = 0; i < 249; ++i)
+            e.link->answer(device(serial, 1));
+        QTest::qWait(400);
+        QCOMPARE(e.link->sentCount(), 2);
+        QVERIFY(e.errors.isEmpty());
+        QVERIFY(!e.engine.getCancelState());
+        QVERIFY(e.all.isEmpty());
+    }
+
+    void ignoresAnswersForUnknownSerials()
+    {
+        Engine e(1, Lumox_LPCB);
+        e.engine.setSendData(loopRows(3), bran_loop, false);
+        e.engine.send();
+        const int needed = e.engine.getNeededRecvCount();
+        const int stranger = (e.lastSerial() + 500) % 1000000;
+        e.link->answer(heart(stranger, 1));
+        e.link->answer(heart(stranger, 1));
+        QVERIFY(e.progress.isEmpty());
+        QCOMPARE(e.engine.getNeededRecvCount(), needed);
+        QCOMPARE(e.link->sentCount(), 1);
+    }
+
+    // Serial links give every answer serial 0: it counts against the event in flight.
+    void serialPanelCountsAnswersAgainstEventInFlight()
+    {
+        Engine e(1, CONTROLLER_VelaN);
+        e.engine.setSendData(loopRows(2), bran_loop, false);
+        e.engine.send();
+        e.link->answer(device(777, 1));
+        QCOMPARE(e.progress.size(), 1);
+        QCOMPARE(e.link->sentCount(), 2);
+        e.link->answer(device(0, 1));
+        QCOMPARE(e.all.size(), 1);
+    }
+
+    void cancelEmptiesTheRunAndDropsLateAnswers()
+    {
+        Engine e(1, Lumox_LPCB);
+        e.engine.setSendData(loopRows(12), bran_loop, false);
+        e.engine.send();
+        const int serial = e.lastSerial();
+        e.engine.setCancelState(true);
+        QVERIFY(e.engine.getCancelState());
+        QCOMPARE(e.engine.getNeededRecvCount(), 0);
+        QVERIFY(e.engine.sendQueue().isEmpty());
+        e.link->answer(heart(serial, 1));
+        QVERIFY(e.progress.isEmpty());
+        QVERIFY(e.all.isEmpty());
+        e.engine.setCancelState(false);
+        QVERIFY(!e.engine.getCancelState());
+    }
+
+    void serialNumbersWrapAfter999999()
+    {
+        CGlobal::instance()->m_nSerial = 999998;
+        Engine e(1, CONTROLLER_VelaN);
+        e.engine.setSendData(loopRows(3), bran_loop, false);
+        QList<int> serials;
+        for (const EventPtr& event : e.engine.sendQueue())
+            serials << event->m_nSerialId;
+        QCOMPARE(serials, (QList<int>{999998, 999999, 0}));
+        QCOMPARE(e.engine.expectedCount(0), 1);
+    }
+
+    // A silent serial panel: the event goes out three times, then the run
+    // ends with "Communication time out!" and the cancel state, so that the
+    // caller's wait ends.
+    void silentSerialPanelTimesOutAndEndsTheRun()
+    {
+        Engine e(3, CONTROLLER_Lumo8);
+        e.engine.setSendData(loopRows(2), bran_loop, false);
+        e.engine.send();
+        QTRY_COMPARE_WITH_TIMEOUT(e.errors.size(), 1, 2000);
+        QCOMPARE(e.lastError(), QStringLiteral("Communication time out!"));
+        QCOMPARE(e.link->sentCount(), 3);
+        const QStringList sent = e.link->sentTexts();
+        QCOMPARE(sent.at(1), sent.at(0));
+        QCOMPARE(sent.at(2), sent.at(0));
+        QVERIFY(e.engine.getCancelState());
+        QCOMPARE(e.engine.getNeededRecvCount(), 0);
+        QTest::qWait(300);
+        QCOMPARE(e.link->sentCount(), 3);
+        QCOMPARE(e.errors.size(), 1);
+    }
+
+    // A network panel is waited for: the first event after the heartbeat
+    // gets the long period, is resent twice and then the engine keeps
+    // waiting without an error. The heartbeat itself is never resent.
+    void networkPanelResendsAndKeepsWaiting()
+    {
+        Engine e(1, Lumox_LPCB);
+        e.engine.setSendData(loopRows(3), bran_loop, false);
+        e.engine.send();
+        QTest::qWait(250); // several short periods: the heartbeat is not resent
+        QCOMPARE(e.link->sentCount(), 1);
+        e.link->answer(heart(e.lastSerial(), 1));
+        QCOMPARE(e.link->sentCount(), 2);
+        QTest::qWait(300);
+        QCOMPARE(e.link->sentCount(), 2); // the long period after the heartbeat runs
+        QTRY_COMPARE_WITH_TIMEOUT(e.link->sentCount(), 4, 3000);
+        QTest::qWait(1400);
+        QCOMPARE(e.link->sentCount(), 4);
+        QVERIFY(e.errors.isEmpty());
+        QVERIFY(!e.engine.getCancelState());
+        for (int i = 1; i <= 3; ++i)
+            e.link->answer(device(e.lastSerial(), 1, i));
+        QCOMPARE(e.all.size(), 1);
+    }
+
+    // The last log page of a serial panel completes with the count the link
+    // decoded from the panel's burst.
+    void lastSerialLogPageTakesAnnouncedCount()
+    {
+        Engine e(1, CONTROLLER_VelaN);
+        e.engine.setSendData({}, bran_log, false);
+        QCOMPARE(e.engine.sendQueue().size(), 50);
+        QCOMPARE(e.announced.last().at(0).toInt(), 501);
+        e.engine.send();
+        for (int page = 0; page < 49; ++page) {
+            e.link->announce(10); // not the last page: no effect
+            for (int i = 0; i < 10; ++i)
+                e.link->answer(device(0, 1));
+        }
+        QCOMPARE(e.link->sentCount(), 50);
+        e.link->announce(3);
+        for (int i = 0; i < 3; ++i)
+            e.link->answer(device(0, 1));
+        QCOMPARE(e.all.size(), 1);
+        QCOMPARE(e.all.first().at(0).value<QList<EventPtr>>().size(), 493);
+    }
+
+    void resultCheck_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("netMode");
+        QTest::addColumn<int>("answerPanel");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("nullEvent");
+        QTest::addColumn<QString>("message"); // empty: accepted
+
+        QTest::newRow("same panel") << 7 << false << 7 << int(CE_SUCCESS) << false << "";
+        QTest::newRow("no panel selected") << 0 << false << 5 << int(CE_SUCCESS) << false << "";
+        QTest::newRow("other panel") << 7 << false << 5 << int(CE_SUCCESS) << false
+                                     << "Panel id is 5, def selected id is 7";
+        QTest::newRow("other panel, network mode") << 7 << true << 5 << int(CE_SUCCESS) << false << "";
+        QTest::newRow("not in maintenance") << 7 << false << 0 << int(CE_NOTINMAINTAIN) << true
+                                            << "Panel not in maintain mode";
+        QTest::newRow("not one, selected") << 7 << false << 0 << int(CE_NOTONE) << true
+                                           << "PanelId:7 not connected";
+        QTest::newRow("not one, none selected") << 0 << false << 0 << int(CE_NOTONE) << true
+                                                << "No panel connected";
+        QTest::newRow("panel does not exist") << 7 << false << 7 << int(CE_ExistFail) << false
+                                              << "The Target Panel is not Exist";
+        QTest::newRow("unknown result") << 7 << false << 7 << int(CE_UNKOWN) << false << "";
+        QTest::newRow("no panel result") << 7 << false << 7 << int(CE_NOPANEL) << false << "";
+    }
+
+    void resultCheck()
+    {
+        QFETCH(int, selected);
+        QFETCH(bool, netMode);
+        QFETCH(int, answerPanel);
+        QFETCH(int, error);
+        QFETCH(bool, nullEvent);
+        QFETCH(QString, message);
+
+        CGlobal::instance()->setNetMode(netMode);
+        Engine e(selected, Lumox_LPCB);
+        e.engine.setSendData(loopRows(1), bran_loop, false);
+        e.engine.send();
+        e.link->answer(nullEvent ? nullptr : heart(e.lastSerial(), answerPanel),
+                       eumCONNECTERROR(error));
+        if (message.isEmpty()) {
+            QVERIFY(e.errors.isEmpty());
+            QVERIFY(!e.engine.getCancelState());
+            QCOMPARE(e.progress.size(), 1);
+            QCOMPARE(e.link->sentCount(), 2);
+        } else {
+            QCOMPARE(e.errors.size(), 1);
+            QCOMPARE(e.lastError(), message);
+            QVERIFY(e.engine.getCancelState());
+            QVERIFY(e.progress.isEmpty());
+            QCOMPARE(e.engine.getNeededRecvCount(), 0);
+            QCOMPARE(e.link->sentCount(), 1);
+        }
+    }
+
+    // A refusal resets the engine inside the link's own signal: a link the
+    // engine holds alone must outlive that signal.
+    void refusalKeepsTheLinkAliveThroughItsSignal()
+    {
+        transfer engine;
+        QPointer<ScriptedLink> link;
+        {
+            QSharedPointer<ScriptedLink> owned(new ScriptedLink);
+            link = owned.data();
+            engine.setIO(owned);
+        }
+        engine.setPanelInfo(1, Lumox_LPCB);
+        engine.setSendData(loopRows(1), bran_loop, false);
+        engine.send();
+        link->answer(nullptr, CE_NOTONE);
+        QVERIFY(engine.getCancelState());
+        QTRY_VERIFY(link.isNull()); // released from the event loop
+    }
+
+    // Follow-up requests come from the card info answer that completes the
+    // head; the same answer again plans nothing.
+    void cardInfoPlansFollowUpsOnce()
+    {
+        Engine e(1, Lumox_LPCB);
+        e.engine.setSendData({}, bran_formula_alarm, false);
+        e.engine.send();
+        e.link->answer(heart(e.lastSerial(), 1));
+        QCOMPARE(e.link->sentTypes().last(), int(CfgEvent::RequestCardInfo));
+        const int cardSerial = e.lastSerial();
+        e.link->answer(cardInfo(cardSerial, 1, {3, 0, 0, 0}, 0, 0));
+        e.link->answer(cardInfo(cardSerial, 1, {3, 0, 0, 0}, 0, 0));
+        QCOMPARE(e.engine.sendQueue().size(), 1);
+        QCOMPARE(e.engine.getNeededRecvCount(), 3);
+        QCOMPARE(e.announced.last().at(0).toInt(), 4);
+        QCOMPARE(e.link->sentTypes().last(), int(CfgEvent::RequestFormula));
+        QVERIFY(e.link->sentTexts().last().endsWith(QStringLiteral("#11#1$1$0")));
+    }
+
+    void emptyQueueIsInvalid()
+    {
+        Engine e(1, CONTROLLER_VelaN);
+        e.engine.setSendData({}, bran_loop, true);
+        QVERIFY(!e.engine.checkUpdownloadData());
+        QCOMPARE(e.lastError(), QStringLiteral("The send Data is invalid!"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_transfer)
+#include "tst_transfer.moc"

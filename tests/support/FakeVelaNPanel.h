@@ -1,0 +1,84 @@
+#ifndef FAKEVELANPANEL_H
+#define FAKEVELANPANEL_H
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// A VelaN panel on the master side of a pseudo-terminal, on a thread of its
+// own. The program opens portName() as its serial port. The panel reads
+// frames by their length byte, drops bytes that do not begin a frame with a
+// valid sum, and answers from its own data with the panel's layouts, each
+// answer in one write. It never uses the program's encoders, so a fault in
+// them cannot hide itself.
+class FakeVelaNPanel
+{
+public:
+    struct Device
+    {
+        int zone = 0;
+        int type = 0;
+        int property = 0;
+        QByteArray note;      // panel codes, up to 32
+        bool online = true;
+    };
+    struct Formula
+    {
+        int type = 0;
+        QByteArray bytes;     // the formula's byte form
+    };
+
+    explicit FakeVelaNPanel(int panelId);
+    ~FakeVelaNPanel();
+
+    // Opens the pseudo-terminal and starts the thread.
+    bool start();
+    QString portName() const { return m_portName; }
+
+    void setDevice(int loop, int address, const Device& device);
+    bool hasDevice(int loop, int address) const;
+    Device device(int loop, int address) const;
+    void setFormulas(const QList<Formula>& formulas);
+    QList<Formula> formulas() const;
+    void setLogCount(int count);
+    // A silent panel reads and records frames but answers nothing.
+    void setSilent(bool silent);
+
+    // Every valid frame received, in order.
+    QList<QByteArray> frames() const;
+    // Bytes dropped because they began no valid frame.
+    int droppedBytes() const;
+
+private:
+    void run();
+    void consume();
+    QByteArray answer(const QByteArray& frame);
+    QByteArray answerRequest(const QByteArray& frame);
+    QByteArray answerDefine(const QByteArray& frame);
+    QByteArray logRecord(int number) const;
+    static QByteArray withSum(QByteArray bytes);
+
+    const int m_id;
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_portName;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+
+    mutable std::mutex m_mutex;
+    QByteArray m_input;
+    QMap<QPair<int, int>, Device> m_devices;
+    QList<Formula> m_formulas;
+    int m_logCount = 0;
+    bool m_silent = false;
+    QList<QByteArray> m_frames;
+    int m_dropped = 0;
+};
+
+#endif // FAKEVELANPANEL_H
