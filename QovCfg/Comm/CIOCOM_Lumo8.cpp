@@ -17,6 +17,7 @@
 #include "Comm/ZoneInfoDefineEvent.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QRegularExpression>
@@ -274,15 +275,18 @@ bool CIOCOM_Lumo8::shakeHand(char code)
         writeCom(QByteArray().append(link()).append(code));
 
         QPointer<ISerialPort> port(m_pPort);
-        if (port->bytesAvailable() <= 0) {
-            // The port offers no blocking read; a local loop that takes no
-            // user input waits for the answer or the time-out.
+        // The port offers no blocking read; a local loop that takes no user
+        // input waits for the answer or the time-out.
+        QElapsedTimer clock;
+        clock.start();
+        while (port && port->bytesAvailable() <= 0 && clock.elapsed() < ShakeTimeoutMs) {
             QEventLoop loop;
             QTimer timeout;
             timeout.setSingleShot(true);
+            timeout.setTimerType(Qt::PreciseTimer);
             connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
             connect(port, &ISerialPort::readyRead, &loop, &QEventLoop::quit);
-            timeout.start(ShakeTimeoutMs);
+            timeout.start(int(ShakeTimeoutMs - clock.elapsed()));
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
         if (port && port == m_pPort && port->bytesAvailable() > 0) {

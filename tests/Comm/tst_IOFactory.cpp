@@ -5,8 +5,10 @@
 #include "Comm/HeartEvent.h"
 #include "Comm/IOFactory.h"
 #include "FakeLumo8Panel.h"
+#include "FakeUdpPanel.h"
 #include "TestSupport.h"
 
+#include <QLockFile>
 #include <QNetworkDatagram>
 #include <QScopedPointer>
 #include <QSignalSpy>
@@ -30,10 +32,13 @@ private:
     static QVariant host(const char* address) { return QVariant::fromValue(QHostAddress(QString::fromLatin1(address))); }
 
     QScopedPointer<TempAppDir> m_app;
+    QSharedPointer<QLockFile> m_ports; // the UDP ports, against the tests of other build trees
 };
 
 void tst_IOFactory::initTestCase()
 {
+    m_ports = FakeUdpPanel::lockPorts();
+    QVERIFY(m_ports);
     m_app.reset(new TempAppDir);
     QVERIFY(m_app->isValid());
 }
