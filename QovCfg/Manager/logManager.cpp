@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDebug>
 #include <QSqlQuery>
 #include <QTime>
 
@@ -55,7 +56,14 @@ QString timePattern(int panelType)
 logManager::logManager()
     : dbManager(nullptr)
 {
-    loadDb(fileManager::getPrjPath() + QStringLiteral("/Log.db"), logConnection());
+    // Without an open project there is no log database; never open (and so
+    // create) a Log.db anywhere else.
+    const QString folder = fileManager::getPrjPath();
+    if (folder.isEmpty()) {
+        qDebug() << "No project open: no log database";
+        return;
+    }
+    loadDb(folder + QStringLiteral("/Log.db"), logConnection());
 }
 
 QString logManager::logConnection()

@@ -72,6 +72,12 @@ QList<int> values(const QSignalSpy& spy)
     return list;
 }
 
+// Closes the open project, as at start-up before any project was opened.
+struct NoProject : fileManager
+{
+    static void close() { m_strPrjPath.clear(); }
+};
+
 } // namespace
 
 class tst_logManager : public QObject
@@ -118,6 +124,17 @@ private slots:
             QCOMPARE(m->m_hashLogNum.value(static_cast<LOGTYPE>(type), -1), 0);
         QCOMPARE(column("select count(*) from LogInfo_7"), QStringList{"0"});
         QVERIFY(m->m_mapData.isEmpty());
+    }
+
+    void withoutAProjectNothingIsOpened()
+    {
+        NoProject::close();
+        logManager m;
+        m.initData(3, 0);
+        QCOMPARE(m.getLogCount(LOGTYPE_ALLEVENTS), 0);
+        QVERIFY(m.getLog(LOGTYPE_ALLEVENTS, 0, 0).isEmpty());
+        QVERIFY(!QSqlDatabase::database(logManager::logConnection(), false).isOpen());
+        QVERIFY(!QFile::exists("/Log.db"));
     }
 
     void ddlDefaultIsTheQuotedOne()
