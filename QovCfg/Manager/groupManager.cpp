@@ -11,6 +11,19 @@ bool isPanelId(int id)
 {
     return id >= groupManager::MinPanelId && id <= groupManager::MaxPanelId;
 }
+
+// A hexadecimal digit only: the number parser would also take signs and blanks.
+int hexDigit(QChar c)
+{
+    const ushort ch = c.unicode();
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
 }
 
 groupManager::groupManager()
@@ -30,9 +43,9 @@ QByteArray groupManager::string2Byte(const QString& string)
     if (string.size() % 2 != 0)
         return bytes;
     for (int i = 0; i < string.size(); i += 2) {
-        bool ok = false;
-        const int value = string.mid(i, 2).toInt(&ok, 16);
-        bytes.append(static_cast<char>(ok ? value : 0));
+        const int high = hexDigit(string.at(i));
+        const int low = hexDigit(string.at(i + 1));
+        bytes.append(static_cast<char>(high < 0 || low < 0 ? 0 : high * 16 + low));
     }
     return bytes;
 }

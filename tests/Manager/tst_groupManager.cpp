@@ -101,6 +101,7 @@ private slots:
         QCOMPARE(groupManager::string2Byte(text), bytes);
         QCOMPARE(groupManager::string2Byte("fff"), QByteArray());
         QCOMPARE(groupManager::string2Byte("zz0F"), QByteArray("\x00\x0f", 2));
+        QCOMPARE(groupManager::string2Byte("-f+f f"), QByteArray(3, '\0')); // signs and blanks are no digits
     }
 
     void newControllerIsSeededWithAllBitsSet()
