@@ -55,6 +55,18 @@ QString handKeyManager::rowKey(eumHandKey type, int id)
     return QString::number(type == KEY ? id : id + kLedKeyOffset);
 }
 
+int handKeyManager::listPosition(const QList<HKPtr>& list, int id)
+{
+    // Number n sits at position n-1 unless the key panel misses a row.
+    if (id >= 1 && id <= list.size() && list.at(id - 1)->id == id)
+        return id - 1;
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i)->id == id)
+            return i;
+    }
+    return -1;
+}
+
 void handKeyManager::initData(int panelId, int id)
 {
     m_mapData = handleData(QStringLiteral("select * from KeyInfo where ControllerID ='%1' and PanelNo='%2' order by KeyNo;")
@@ -96,7 +108,8 @@ bool handKeyManager::saveValue(QVariant value)
     // Only a number of the loaded key panel has a row and a list position;
     // anything else (a panel sending a number beyond its own range) is refused.
     QList<HKPtr>& list = key->type == KEY ? m_listKey : m_listLed;
-    if (key->id < 1 || key->id > list.size())
+    const int position = listPosition(list, key->id);
+    if (position < 0)
         return false;
 
     QSqlQuery query(m_db);
@@ -120,7 +133,7 @@ bool handKeyManager::saveValue(QVariant value)
 
     const QVariant stored = QVariant::fromValue(key);
     m_mapData.insert(rowKey(key->type, key->id), stored);
-    list[key->id - 1] = key;
+    list[position] = key;
     emit sigRefreshUI();
     return true;
 }

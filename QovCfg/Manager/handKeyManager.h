@@ -40,6 +40,8 @@ public:
 
 private:
     void clearList(const QList<HKPtr>& list, int count);
+    // Position of number `id` in `list`; -1 when the list has no such record.
+    static int listPosition(const QList<HKPtr>& list, int id);
 
     bool m_bIsColor = false;
 };

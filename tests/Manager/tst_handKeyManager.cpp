@@ -163,6 +163,40 @@ private slots:
         QCOMPARE(typeZero.m_listLed.first()->type, LED);
     }
 
+    void aPanelWithAMissingRowStoresByNumber()
+    {
+        // Key 3 of this type-22 key panel has no row: the list holds 63 keys.
+        for (int n = 1; n <= 64; ++n) {
+            if (n != 3)
+                addRow(1, 2, n, KEY);
+        }
+        handKeyManager manager;
+        manager.initData(1, 2);
+        const HKPtr last = manager.m_mapData.value("64").value<HKPtr>();
+        const HKPtr ten = manager.m_mapData.value("10").value<HKPtr>();
+        last->devNum = "2005";
+        ten->devNum = "1010";
+        QVERIFY(manager.saveValue(QVariant::fromValue(last)));
+        QVERIFY(manager.saveValue(QVariant::fromValue(ten)));
+        QCOMPARE(row(1, 2, 64, KEY), QString("0:0:0:0::2005::0"));
+        QCOMPARE(row(1, 2, 10, KEY), QString("0:0:0:0::1010::0"));
+
+        const HKPtr three(new HandKey);
+        three->zcbId = 2;
+        three->id = 3;
+        QVERIFY(!manager.saveValue(QVariant::fromValue(three)));
+        // Every record keeps its own place in the list.
+        QList<int> ids;
+        for (const HKPtr& key : qAsConst(manager.m_listKey))
+            ids << key->id;
+        QList<int> expected;
+        for (int n = 1; n <= 64; ++n) {
+            if (n != 3)
+                expected << n;
+        }
+        QCOMPARE(ids, expected);
+    }
+
     void savingUpdatesOnlyTheRowOfAllFourColumns()
     {
         const auto manager = loadedPanel();
