@@ -3,6 +3,7 @@
 #include "DbTransaction.h"
 
 #include <QDebug>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -183,6 +184,28 @@ bool dbManager::getCancelState()
 void dbManager::sltRecvAllData(QList<EventPtr> events)
 {
     saveValue(events);
+}
+
+void dbManager::importEvents(const QList<EventPtr>& list,
+                             const std::function<bool(const EventPtr&)>& storeOne)
+{
+    // A scope, not a bare begin/commit: a commit the database refuses is
+    // rolled back, so no open level is left to swallow every later edit.
+    DbTransaction::Scope tx(m_db);
+    int progress = list.size();
+    for (const EventPtr& event : list) {
+        if (m_bCancel)
+            break;
+        if (storeOne(event))
+            emit sigSendSaveProcess(progress++);
+    }
+    // Also after a cancel: what was stored before it stays.
+    if (tx.isOpen() && !tx.commit()) {
+        tx.rollback();
+        qWarning().noquote() << metaObject()->className() << "import not stored:" << m_db.lastError().text();
+    }
+    emit sigSendSaveProcess(progress);
+    emit sigRefreshUI();
 }
 
 void dbManager::insertUndoList(QString key, QVariant oldValue)

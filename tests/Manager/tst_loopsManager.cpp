@@ -1,6 +1,7 @@
 #include "COM/global.h"
 #include "Comm/CardInfoDefineEvent.h"
 #include "Comm/HeartEvent.h"
+#include "Manager/DbTransaction.h"
 #include "Manager/loopsManager.h"
 #include "Manager/panelinfoManager.h"
 #include "TempProject.h"
@@ -258,6 +259,47 @@ private slots:
         QVERIFY(mgr.saveValue(events));
         QCOMPARE(intArgs(progress), QList<int>({2}));
         QCOMPARE(loopsWithDevices(1), QList<int>({1}));
+    }
+
+    // An import whose commit the database refuses (another connection is
+    // reading the file) must not leave a transaction open behind it: the
+    // edits made afterwards would never reach the file.
+    void importCommitRefusedLeavesNoOpenTransaction()
+    {
+        QSqlDatabase db = TempProject::db();
+        db.close();
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        QVERIFY(db.open());
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "reader");
+            other.setDatabaseName(db.databaseName());
+            QVERIFY(other.open());
+            QSqlQuery read(other);
+            QVERIFY(read.exec("select name from sqlite_master"));
+            QVERIFY(read.next()); // holds the file's read lock
+
+            loopsManager mgr;
+            mgr.initData(1, 0);
+            QVERIFY(mgr.saveValue(QList<EventPtr>{cardEvent({106, 99, 99, 99, 99})}));
+            read.finish();
+        }
+        QSqlDatabase::removeDatabase("reader");
+        QCOMPARE(DbTransaction::of(db)->depth(), 0);
+
+        panelinfoManager layout;
+        layout.initData(2, 0);
+        QVERIFY(layout.setCardInfo(0, card(LoopCard, Single_Loop)));
+        QSqlDatabase check = QSqlDatabase::addDatabase("QSQLITE", "check");
+        check.setDatabaseName(db.databaseName());
+        QVERIFY(check.open());
+        QSqlQuery count(check);
+        QVERIFY(count.exec("select count(*) from DeviceInfo where ControllerID = 2 and LoopId = 1"));
+        QVERIFY(count.next());
+        QCOMPARE(count.value(0).toInt(), 242);
+        count.finish();
+        check.close();
+        check = QSqlDatabase();
+        QSqlDatabase::removeDatabase("check");
     }
 };
 
