@@ -278,7 +278,8 @@ QMap<QString, QString> dbManager::getZoneMapByDevType(int devType)
 
 QMap<QString, QString> dbManager::getAllZoneMap()
 {
-    const int limit = config::instance()->getSysSetXmlInfo().nMaxZone;
+    // SQLite reads a negative limit as none at all.
+    const int limit = qMax(0, config::instance()->getSysSetXmlInfo().nMaxZone);
     QSqlQuery query(QSqlDatabase::database(projectConnection(), false));
     if (!query.exec(QStringLiteral("select ZoneNo,Description from ZoneInfo order by id limit %1")
                         .arg(limit)))

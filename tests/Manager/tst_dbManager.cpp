@@ -256,9 +256,11 @@ private slots:
             exec(QStringLiteral("insert into ZoneInfo (id, ZoneNo, Description) values (%1, '%2', 'Zone %1')")
                      .arg(id).arg(id, 6, 10, QLatin1Char('0')));
         SysSetXmlInfo settings = config::instance()->getSysSetXmlInfo();
-        settings.nMaxZone = 0;
-        config::instance()->setSysSetXmlInfo(settings);
-        QVERIFY(dbManager::getAllZoneMap().isEmpty());
+        for (int limit : {0, -1}) { // a negative limit from a broken settings file lists nothing
+            settings.nMaxZone = limit;
+            config::instance()->setSysSetXmlInfo(settings);
+            QVERIFY(dbManager::getAllZoneMap().isEmpty());
+        }
         settings.nMaxZone = 2;
         config::instance()->setSysSetXmlInfo(settings);
         QCOMPARE(dbManager::getAllZoneMap().keys(), (QStringList {"000001", "000002"}));
