@@ -3,7 +3,9 @@
 
 #include <QMainWindow>
 
-// The program's main window. For now a plain frame with the program's title;
+class project;
+
+// The program's main window. For now a frame that reopens the last project;
 // the project tree, the data views and the transfer controls come later.
 class MainWindow : public QMainWindow
 {
@@ -11,6 +13,14 @@ class MainWindow : public QMainWindow
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // The project reopened at start-up, or null when there was none.
+    project* currentProject() const { return m_pPrj; }
+
+private:
+    void reopenLastProject();
+
+    project* m_pPrj = nullptr;
 };
 
 #endif // MAINWINDOW_H

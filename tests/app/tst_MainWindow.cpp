@@ -1,6 +1,10 @@
 #include "TestSupport.h"
 #include "mainwindow.h"
 
+#include "COM/CGlobal.h"
+#include "Manager/fileManager.h"
+#include "Manager/project.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -22,6 +26,30 @@ private slots:
         const QIcon icon(":/image/Config.png");
         QVERIFY(!icon.isNull());
         QVERIFY(!icon.pixmap(32, 32).isNull());
+    }
+
+    // The window reopens the project remembered last and makes it the
+    // program's open project; without one it starts empty.
+    void reopensLastProject()
+    {
+        TempAppDir appDir;
+        QVERIFY(appDir.isValid());
+        {
+            MainWindow empty;
+            QVERIFY(!empty.currentProject());
+            QVERIFY(!CGlobal::instance()->getProject());
+        }
+
+        fileManager files;
+        QCOMPARE(files.newPrj("Site A", QString()), fileManager::SUCCESS);
+        QCOMPARE(fileManager::setLastPrjName("Site A"), fileManager::SUCCESS);
+        {
+            MainWindow window;
+            QVERIFY(window.currentProject());
+            QCOMPARE(CGlobal::instance()->getProject(), window.currentProject());
+            QCOMPARE(QDir(fileManager::getPrjPath()).dirName(), QString("Site A"));
+        }
+        QVERIFY(!CGlobal::instance()->getProject());
     }
 
     // The program starts in its own folder: it removes old day folders,

@@ -1,0 +1,95 @@
+#include "Manager/deviceTypeManager.h"
+
+#include "COM/config.h"
+#include "Comm/DevNameDefineEvent.h"
+
+#include <algorithm>
+
+deviceTypeManager::deviceTypeManager()
+    : dbManager(nullptr)
+{
+}
+
+void deviceTypeManager::initData(int panelId, int id)
+{
+    Q_UNUSED(panelId)
+    Q_UNUSED(id)
+    const SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+    QList<int> codes = info.deviceType.keys();
+    std::sort(codes.begin(), codes.end());
+    if (m_nPanelType != Lumox_LPCB && codes.size() > SerialPanelTypeCount)
+        codes = codes.mid(0, SerialPanelTypeCount);
+    for (int code : qAsConst(codes))
+        m_mapData.insert(QString::number(code), QVariant::fromValue(info.deviceType.value(code)));
+}
+
+DevTypePtr deviceTypeManager::event2DeviceType(EventPtr eventPtr, bool* bOk)
+{
+    *bOk = false;
+    DevTypePtr type(new DeviceType);
+    const auto* define = dynamic_cast<const DevNameDefineEvent*>(eventPtr.data());
+    if (!define)
+        return type;
+    *bOk = true;
+
+    const SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+    const DevTypePtr known = info.deviceType.value(define->m_nId);
+    // A type that is not shown (the serial families show only the lowest
+    // codes) still starts from the settings' record, so its flags stay.
+    const DevTypePtr row = m_mapData.value(QString::number(define->m_nId)).value<DevTypePtr>();
+    if (row)
+        type = row;
+    else if (known)
+        type = known;
+
+    type->id = define->m_nId;
+    bool number = false;
+    const int eventType = define->m_strEventType.trimmed().toInt(&number, 10);
+    type->uchEventType = static_cast<uchar>((number ? eventType : 0) & 0xFF);
+    type->strName = define->m_strName;
+    // The picture is the project's own; the panel's picture name is not used.
+    type->strPicture = known ? known->strPicture : QStringLiteral("%1").arg(define->m_nId, 2, 10, QLatin1Char('0'));
+    return type;
+}
+
+bool deviceTypeManager::saveValue(QVariant var)
+{
+    const DevTypePtr type = var.value<DevTypePtr>();
+    if (!type)
+        return true;
+    m_mapData.insert(QString::number(type->id), var);
+    SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+    info.deviceType.insert(type->id, type);
+    config::instance()->setSysSetXmlInfo(info);
+    return true;
+}
+
+bool deviceTypeManager::saveValue(QList<EventPtr> list)
+{
+    int progress = list.size();
+    for (const EventPtr& event : qAsConst(list)) {
+        if (m_bCancel)
+            break;
+        bool ok = false;
+        const DevTypePtr type = event2DeviceType(event, &ok);
+        if (!ok)
+            continue;
+        m_mapData.insert(QString::number(type->id), QVariant::fromValue(type));
+        emit sigSendSaveProcess(++progress);
+    }
+    save();
+    emit sigRefreshUI();
+    return true;
+}
+
+bool deviceTypeManager::save()
+{
+    SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+    for (auto it = m_mapData.constBegin(); it != m_mapData.constEnd(); ++it) {
+        const DevTypePtr type = it.value().value<DevTypePtr>();
+        if (type)
+            info.deviceType.insert(it.key().toInt(), type);
+    }
+    config::instance()->setSysSetXmlInfo(info);
+    return true;
+}

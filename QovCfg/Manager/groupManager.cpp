@@ -1,0 +1,146 @@
+#include "Manager/groupManager.h"
+
+#include "Comm/GroupInfoDefineEvent.h"
+
+#include <QSqlQuery>
+
+namespace {
+const QByteArray kAllSet("\xff\xff", 2);
+
+bool isPanelId(int id)
+{
+    return id >= groupManager::MinPanelId && id <= groupManager::MaxPanelId;
+}
+}
+
+groupManager::groupManager()
+    : dbManager(nullptr)
+{
+    m_db = QSqlDatabase::database(projectConnection(), false);
+}
+
+QString groupManager::byte2String(const QByteArray& array)
+{
+    return QString::fromLatin1(array.toHex());
+}
+
+QByteArray groupManager::string2Byte(const QString& string)
+{
+    QByteArray bytes;
+    if (string.size() % 2 != 0)
+        return bytes;
+    for (int i = 0; i < string.size(); i += 2) {
+        bool ok = false;
+        const int value = string.mid(i, 2).toInt(&ok, 16);
+        bytes.append(static_cast<char>(ok ? value : 0));
+    }
+    return bytes;
+}
+
+void groupManager::newDbTable(int nPanelId)
+{
+    QSqlQuery query(m_db);
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS GroupInfo_%1 (panelid INTEGER PRIMARY KEY, groupdata INTEGER);")
+                   .arg(nPanelId));
+}
+
+void groupManager::initData(int panelId, int id)
+{
+    m_nPanelId = panelId;
+    m_nId = id;
+    newDbTable(panelId);
+
+    m_listRepair.clear();
+    m_mapData = handleData(QStringLiteral("select * from GroupInfo_%1 order by panelid;").arg(panelId));
+
+    transaction();
+    for (int panel : qAsConst(m_listRepair))
+        writeMask(panel, kAllSet);
+    m_listRepair.clear();
+    // Only the missing panels are seeded; a stored mask is never replaced.
+    for (int panel = MinPanelId; panel <= MaxPanelId; ++panel) {
+        if (m_mapData.contains(QString::number(panel)))
+            continue;
+        GroupPtr group(new Group);
+        group->panelId = static_cast<uchar>(panel);
+        group->data = kAllSet;
+        saveValue(QVariant::fromValue(group));
+    }
+    commit();
+}
+
+QString groupManager::getKey(const QSqlQuery& qry)
+{
+    return qry.value(QStringLiteral("panelid")).toString();
+}
+
+QVariant groupManager::getVariant(const QSqlQuery& qry)
+{
+    GroupPtr group(new Group);
+    group->panelId = static_cast<uchar>(qry.value(QStringLiteral("panelid")).toInt());
+    group->data = string2Byte(qry.value(QStringLiteral("groupdata")).toString());
+    if (group->data.size() != 2) {
+        group->data = kAllSet;
+        m_listRepair.append(qry.value(QStringLiteral("panelid")).toInt());
+    }
+    return QVariant::fromValue(group);
+}
+
+void groupManager::writeMask(int panelId, const QByteArray& mask)
+{
+    // The hex text goes in as a BLOB: the column is declared INTEGER, and a
+    // text such as "0100" would otherwise be stored as the number 100.
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("INSERT INTO GroupInfo_%1 (panelid, groupdata) VALUES (?, ?) "
+                                 "ON CONFLICT (panelid) DO UPDATE SET groupdata = excluded.groupdata;")
+                      .arg(m_nPanelId));
+    query.addBindValue(panelId);
+    query.addBindValue(byte2String(mask).toLatin1());
+    query.exec();
+}
+
+bool groupManager::saveValue(QVariant var)
+{
+    const GroupPtr group = var.value<GroupPtr>();
+    if (!group || !isPanelId(group->panelId))
+        return true;
+    m_mapData.insert(QString::number(group->panelId), var);
+    writeMask(group->panelId, group->data);
+    return true;
+}
+
+GroupPtr groupManager::event2GroupInfo(EventPtr eventPtr, bool* bOk)
+{
+    *bOk = false;
+    GroupPtr group(new Group);
+    const auto* define = dynamic_cast<const GroupInfoDefineEvent*>(eventPtr.data());
+    // A panel id outside the network is refused rather than cut to 8 bits,
+    // which would land on another panel's mask.
+    if (!define || !isPanelId(define->m_nCurPanelID))
+        return group;
+    group->panelId = static_cast<uchar>(define->m_nCurPanelID);
+    group->data = define->m_arrayGroup;
+    *bOk = true;
+    return group;
+}
+
+bool groupManager::saveValue(QList<EventPtr> list)
+{
+    transaction();
+    int progress = list.size();
+    for (const EventPtr& event : qAsConst(list)) {
+        if (m_bCancel)
+            break;
+        bool ok = false;
+        const GroupPtr group = event2GroupInfo(event, &ok);
+        if (!ok)
+            continue;
+        saveValue(QVariant::fromValue(group));
+        emit sigSendSaveProcess(progress++);
+    }
+    commit();
+    emit sigSendSaveProcess(progress);
+    list.clear();
+    emit sigRefreshUI();
+    return true;
+}

@@ -1,0 +1,216 @@
+#include "Manager/handKeyManager.h"
+
+#include "Comm/ZCPKeyDefineEvent.h"
+#include "Comm/ZCPLedDefineEvent.h"
+
+#include <QSqlQuery>
+
+namespace {
+// Texts are stored as text: an empty one as '' rather than NULL.
+QString textValue(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+const int kLedKeyOffset = 20;
+const int kLumoxKeys = 20;
+const int kLumoxLeds = 40;
+
+QString threeDigits(int number)
+{
+    return QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+}
+
+// The integer value of a number text; 0 for "*", empty or any other text.
+int numberOf(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+// The fields that key and LED events share.
+template <typename Event>
+void fillFromEvent(HandKey& key, const Event& event)
+{
+    key.zcbId = event.m_nZCPPanelId;
+    key.id = event.m_nKey;
+    key.devType = event.m_nDevType;
+    key.zone = event.m_strZone;
+    key.endZone = event.m_strEndZone;
+    key.devNum = threeDigits(event.m_nDevNum);
+    key.keyDefineType = static_cast<eumHandKeyType>(event.m_nKeyType);
+    key.keyActionType = static_cast<eumHandKeyActionType>(event.m_nKeyActionType);
+}
+}
+
+handKeyManager::handKeyManager()
+    : dbManager(nullptr)
+{
+    m_db = QSqlDatabase::database(projectConnection(), false);
+}
+
+QString handKeyManager::rowKey(eumHandKey type, int id)
+{
+    return QString::number(type == KEY ? id : id + kLedKeyOffset);
+}
+
+void handKeyManager::initData(int panelId, int id)
+{
+    m_mapData = handleData(QStringLiteral("select * from KeyInfo where ControllerID ='%1' and PanelNo='%2' order by KeyNo;")
+                               .arg(panelId)
+                               .arg(id));
+    m_nPanelId = panelId;
+    m_nId = id;
+}
+
+QString handKeyManager::getKey(const QSqlQuery& query)
+{
+    const int type = query.value(QStringLiteral("Type")).toInt();
+    return rowKey(type == KEY ? KEY : LED, query.value(QStringLiteral("KeyNo")).toInt());
+}
+
+QVariant handKeyManager::getVariant(const QSqlQuery& query)
+{
+    HKPtr key(new HandKey);
+    key->zcbId = query.value(QStringLiteral("PanelNo")).toInt();
+    key->id = query.value(QStringLiteral("KeyNo")).toInt();
+    key->type = query.value(QStringLiteral("Type")).toInt() == KEY ? KEY : LED;
+    key->devType = query.value(QStringLiteral("DeviceType")).toInt();
+    key->zone = query.value(QStringLiteral("ZoneNo")).toString();
+    key->endZone = query.value(QStringLiteral("EndZoneNo")).toString();
+    key->devNum = threeDigits(query.value(QStringLiteral("DeviceNumber")).toInt());
+    key->endDevNum = query.value(QStringLiteral("EndDeviceNumber")).toString();
+    key->keyDefineType = static_cast<eumHandKeyType>(query.value(QStringLiteral("KeyType")).toInt());
+    key->keyActionType = static_cast<eumHandKeyActionType>(query.value(QStringLiteral("KeyEventType")).toInt());
+    key->color = static_cast<eumLightColor>(query.value(QStringLiteral("LightColor")).toInt());
+    (key->type == KEY ? m_listKey : m_listLed).append(key);
+    return QVariant::fromValue(key);
+}
+
+bool handKeyManager::saveValue(QVariant value)
+{
+    const HKPtr key = value.value<HKPtr>();
+    if (!key || key->zcbId != m_nId)
+        return false;
+    // Only a number of the loaded key panel has a row and a list position;
+    // anything else (a panel sending a number beyond its own range) is refused.
+    QList<HKPtr>& list = key->type == KEY ? m_listKey : m_listLed;
+    if (key->id < 1 || key->id > list.size())
+        return false;
+
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral(
+        "update KeyInfo set KeyType = ?, KeyEventType = ?, DeviceType = ?, LightColor = ?, ZoneNo = ?, "
+        "DeviceNumber = ?, EndZoneNo = ?, EndDeviceNumber = ? "
+        "where PanelNo = ? and KeyNo = ? and Type = ? and ControllerID = ?;"));
+    query.addBindValue(static_cast<int>(key->keyDefineType));
+    query.addBindValue(static_cast<int>(key->keyActionType));
+    query.addBindValue(key->devType);
+    query.addBindValue(static_cast<int>(key->color));
+    query.addBindValue(textValue(key->zone));
+    query.addBindValue(numberOf(key->devNum));
+    query.addBindValue(textValue(key->endZone));
+    query.addBindValue(numberOf(key->endDevNum));
+    query.addBindValue(m_nId);
+    query.addBindValue(key->id);
+    query.addBindValue(static_cast<int>(key->type));
+    query.addBindValue(m_nPanelId);
+    query.exec();
+
+    const QVariant stored = QVariant::fromValue(key);
+    m_mapData.insert(rowKey(key->type, key->id), stored);
+    list[key->id - 1] = key;
+    emit sigRefreshUI();
+    return true;
+}
+
+bool handKeyManager::saveValue(QList<EventPtr> events)
+{
+    transaction();
+    int progress = events.size();
+    for (const EventPtr& event : events) {
+        if (m_bCancel)
+            break;
+        bool ok = false;
+        const HKPtr key = event2HandKey(event, &ok);
+        if (!ok)
+            continue;
+        saveValue(QVariant::fromValue(key));
+        emit sigSendSaveProcess(progress++);
+    }
+    commit();
+    emit sigSendSaveProcess(progress);
+    return true;
+}
+
+QVariant handKeyManager::deepCopy(QVariant value)
+{
+    const HKPtr key = value.value<HKPtr>();
+    if (!key)
+        return QVariant();
+    return QVariant::fromValue(key->clone());
+}
+
+HKPtr handKeyManager::event2HandKey(EventPtr event, bool* ok)
+{
+    *ok = false;
+    HKPtr key(new HandKey);
+    if (const auto* keyEvent = dynamic_cast<const ZCPKeyDefineEvent*>(event.data())) {
+        fillFromEvent(*key, *keyEvent);
+        key->type = KEY;
+        *ok = true;
+    } else if (const auto* ledEvent = dynamic_cast<const ZCPLedDefineEvent*>(event.data())) {
+        fillFromEvent(*key, *ledEvent);
+        key->type = LED;
+        key->color = static_cast<eumLightColor>(ledEvent->m_nLightColor);
+        *ok = true;
+    }
+    return key;
+}
+
+HKPtr handKeyManager::getKeyVal(int n)
+{
+    if (m_listKey.size() != kLumoxKeys || n < 1 || n > kLumoxKeys)
+        return HKPtr();
+    return m_listKey.at(n - 1);
+}
+
+HKPtr handKeyManager::getLedVal(int n)
+{
+    if (m_listLed.size() != kLumoxLeds || n < 1 || n > kLumoxLeds)
+        return HKPtr();
+    return m_listLed.at(n - 1);
+}
+
+bool handKeyManager::isColor()
+{
+    return m_bIsColor;
+}
+
+void handKeyManager::setColorMode(eumHandKeyCardType card)
+{
+    clearLeds();
+    m_bIsColor = card != HandKey_MultiColor_Card;
+}
+
+void handKeyManager::clearKeys()
+{
+    clearList(m_listKey, kLumoxKeys);
+}
+
+void handKeyManager::clearLeds()
+{
+    clearList(m_listLed, kLumoxLeds);
+}
+
+void handKeyManager::clearList(const QList<HKPtr>& list, int count)
+{
+    // A copy: saveValue replaces the list's entries while we walk it.
+    const QList<HKPtr> records = list.mid(0, count);
+    for (const HKPtr& record : records) {
+        record->init();
+        record->type = (&list == &m_listKey) ? KEY : LED;
+        saveValue(QVariant::fromValue(record));
+    }
+}

@@ -1,0 +1,47 @@
+#ifndef HANDKEYMANAGER_H
+#define HANDKEYMANAGER_H
+
+#include "Manager/dbManager.h"
+
+// The keys and LEDs of one manual key panel of one controller (table KeyInfo).
+// Row-map keys: the key number for a key, the LED number plus 20 for an LED.
+// The rows are created when the key panel is added; this manager only
+// updates them.
+class handKeyManager : public dbManager
+{
+    Q_OBJECT
+public:
+    handKeyManager();
+
+    void initData(int panelId, int id) override;
+    QString getKey(const QSqlQuery& query) override;
+    QVariant getVariant(const QSqlQuery& query) override;
+    bool saveValue(QVariant value) override;
+    bool saveValue(QList<EventPtr> events) override;
+    QVariant deepCopy(QVariant value) override;
+
+    HKPtr event2HandKey(EventPtr event, bool* ok);
+
+    // Key n (1..20) / LED n (1..40) of a key panel of exactly 20 keys and
+    // 40 LEDs; null otherwise.
+    HKPtr getKeyVal(int n);
+    HKPtr getLedVal(int n);
+
+    bool isColor();
+    void setColorMode(eumHandKeyCardType card);
+    void clearKeys();
+    void clearLeds();
+
+    // Row-map key of key or LED `id`.
+    static QString rowKey(eumHandKey type, int id);
+
+    QList<HKPtr> m_listKey;
+    QList<HKPtr> m_listLed;
+
+private:
+    void clearList(const QList<HKPtr>& list, int count);
+
+    bool m_bIsColor = false;
+};
+
+#endif // HANDKEYMANAGER_H

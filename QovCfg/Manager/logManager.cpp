@@ -1,0 +1,274 @@
+#include "Manager/logManager.h"
+
+#include "Comm/LogInfoDefineEvent.h"
+#include "Manager/fileManager.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDebug>
+#include <QSqlQuery>
+#include <QTime>
+
+namespace {
+// Texts are stored as text: an empty one as '' rather than NULL.
+QString textValue(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+// The record types shown on a page; empty for the page of every record.
+QList<int> recordTypes(int type)
+{
+    switch (type) {
+    case LOGTYPE_ALARM: return {ALARM, PREALARM};
+    case LOGTYPE_SUERVISORY: return {SUPERVISE};
+    case LOGTYPE_FAULT: return {FAULT};
+    case LOGTYPE_DISABLE: return {ISOLATE};
+    case LOGTYPE_STATUS: return {START, SWITCH, FEEDBACK};
+    default: return {};
+    }
+}
+
+QString pageCondition(int type)
+{
+    QStringList terms;
+    for (int recordType : recordTypes(type))
+        terms << QStringLiteral("RecordType = '%1'").arg(recordType);
+    return terms.isEmpty() ? QString() : QStringLiteral("where ") + terms.join(QStringLiteral(" or ")) + QLatin1Char(' ');
+}
+
+bool hasTimeForm(int panelType)
+{
+    return panelType == Lumox_LPCB || panelType == CONTROLLER_VelaN || panelType == CONTROLLER_Lumo8;
+}
+
+QString timePattern(int panelType)
+{
+    switch (panelType) {
+    case Lumox_LPCB: return QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    case CONTROLLER_VelaN: return QStringLiteral("hh:mm yy-MM");
+    case CONTROLLER_Lumo8: return QStringLiteral("MM-dd hh:mm");
+    default: return QString();
+    }
+}
+}
+
+logManager::logManager()
+    : dbManager(nullptr)
+{
+    // Without an open project there is no log database; never open (and so
+    // create) a Log.db anywhere else.
+    const QString folder = fileManager::getPrjPath();
+    if (folder.isEmpty()) {
+        qDebug() << "No project open: no log database";
+        return;
+    }
+    loadDb(folder + QStringLiteral("/Log.db"), logConnection());
+}
+
+QString logManager::logConnection()
+{
+    return QStringLiteral("Log");
+}
+
+QString logManager::tableName() const
+{
+    return QStringLiteral("LogInfo_%1").arg(m_nPanelId);
+}
+
+QDateTime logManager::parseTime(const QString& text, int panelType)
+{
+    const QStringList parts = text.split(QLatin1Char(' '));
+    if (parts.size() != 2)
+        return QDateTime();
+    QDate date;
+    QTime time;
+    switch (panelType) {
+    case Lumox_LPCB:
+        date = QDate::fromString(parts.at(0), QStringLiteral("yyyy-MM-dd"));
+        time = QTime::fromString(parts.at(1), QStringLiteral("hh:mm:ss"));
+        break;
+    case CONTROLLER_VelaN:
+        time = QTime::fromString(parts.at(0), QStringLiteral("hh:mm"));
+        date = QDate::fromString(parts.at(1), QStringLiteral("yy-MM"));
+        break;
+    case CONTROLLER_Lumo8:
+        // No year in the text: a leap year keeps 29 February.
+        date = QDate::fromString(QStringLiteral("2000-") + parts.at(0), QStringLiteral("yyyy-MM-dd"));
+        time = QTime::fromString(parts.at(1), QStringLiteral("hh:mm"));
+        break;
+    default:
+        return QDateTime();
+    }
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QString logManager::formatTime(const QDateTime& time, int panelType)
+{
+    if (!hasTimeForm(panelType) || !time.isValid())
+        return QString();
+    return time.toString(timePattern(panelType));
+}
+
+void logManager::initData(int panelId, int id)
+{
+    newDbTable(panelId);
+    m_hashLogNum.clear();
+    m_nPanelId = panelId;
+    m_nId = id;
+    for (int type = LOGTYPE_ALARM; type <= LOGTYPE_ALLEVENTS; ++type)
+        m_hashLogNum.insert(static_cast<LOGTYPE>(type), getLogCount(static_cast<LOGTYPE>(type)));
+}
+
+QString logManager::getKey(const QSqlQuery& query)
+{
+    Q_UNUSED(query)
+    return QString();
+}
+
+QVariant logManager::getVariant(const QSqlQuery& query)
+{
+    Q_UNUSED(query)
+    return QVariant();
+}
+
+void logManager::newDbTable(int nPanelId)
+{
+    QSqlQuery query(m_db);
+    query.exec(QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS LogInfo_%1 ("
+                   "Id INTEGER NOT NULL PRIMARY KEY, "
+                   "LogId INTEGER, "
+                   "OperateType VARCHAR (50), "
+                   "RecordType INTEGER DEFAULT ('''''''1'''''''), "
+                   "RecordName VARCHAR (100), "
+                   "OccurTime VARCHAR (30), "
+                   "ControllerId INTEGER, "
+                   "DeviceNumber VARCHAR (50), "
+                   "DeviceType INTEGER, "
+                   "Content VARCHAR (255), "
+                   "ShowTime VARCHAR (30));")
+                   .arg(nPanelId));
+}
+
+void logManager::deleteDbTable(int nPanelId)
+{
+    QSqlQuery query(m_db);
+    query.exec(QStringLiteral("DROP TABLE LogInfo_%1;").arg(nPanelId));
+}
+
+int logManager::getLogCount(LOGTYPE type)
+{
+    if (type < LOGTYPE_ALARM || type > LOGTYPE_ALLEVENTS)
+        return 0;
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("select COUNT(*) from %1 %2;").arg(tableName(), pageCondition(type)))
+        || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+QList<LogInfoPtr> logManager::getLog(LOGTYPE type, int start, int count)
+{
+    QString sql = QStringLiteral("select * from %1 %2order by OccurTime asc").arg(tableName(), pageCondition(type));
+    if (count != 0)
+        sql += QStringLiteral(" LIMIT %1, %2").arg(start).arg(count);
+
+    QList<LogInfoPtr> records;
+    QSqlQuery query(m_db);
+    if (!query.exec(sql))
+        return records;
+    while (query.next()) {
+        LogInfoPtr log(new LogInfo);
+        log->nId = query.value(QStringLiteral("LogId")).toInt();
+        log->strOperateType = query.value(QStringLiteral("OperateType")).toString();
+        log->nRecordType = query.value(QStringLiteral("RecordType")).toInt();
+        log->strRecordName = query.value(QStringLiteral("RecordName")).toString();
+        log->dtOccurTime = parseTime(query.value(QStringLiteral("OccurTime")).toString(), m_nPanelType);
+        log->nControllerId = query.value(QStringLiteral("ControllerId")).toInt();
+        log->strDeviceNumber = query.value(QStringLiteral("DeviceNumber")).toString();
+        log->nDeviceType = query.value(QStringLiteral("DeviceType")).toInt();
+        log->strContent = query.value(QStringLiteral("Content")).toString();
+        log->dtShowTime = parseTime(query.value(QStringLiteral("ShowTime")).toString(), m_nPanelType);
+        records.append(log);
+    }
+    return records;
+}
+
+LogInfoPtr logManager::event2LogInfo(EventPtr event, bool* ok)
+{
+    *ok = false;
+    LogInfoPtr log(new LogInfo);
+    const auto* define = dynamic_cast<const LogInfoDefineEvent*>(event.data());
+    if (!define)
+        return log;
+    *ok = true;
+    log->nId = define->m_nId;
+    log->strOperateType = define->m_strOperateType;
+    log->nRecordType = define->m_nRecordType;
+    log->strRecordName = define->m_strRecordName;
+    log->dtOccurTime = parseTime(define->m_strOccurTime, m_nPanelType);
+    log->dtShowTime = parseTime(define->m_strShowTime, m_nPanelType);
+    log->nControllerId = define->m_nControllerId;
+    log->strDeviceNumber = define->m_strDeviceNumber;
+    log->nDeviceType = define->m_nDeviceType;
+    log->strContent = define->m_strContent;
+    return log;
+}
+
+bool logManager::saveValue(QVariant value)
+{
+    const LogInfoPtr log = value.value<LogInfoPtr>();
+    if (!log)
+        return true;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral(
+                      "insert into %1 (Id, LogId, OperateType, RecordType, RecordName, OccurTime, ControllerId, "
+                      "DeviceNumber, DeviceType, Content, ShowTime) values (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);")
+                      .arg(tableName()));
+    query.addBindValue(log->nId);
+    query.addBindValue(textValue(log->strOperateType));
+    query.addBindValue(log->nRecordType);
+    query.addBindValue(textValue(log->strRecordName));
+    query.addBindValue(textValue(formatTime(log->dtOccurTime, m_nPanelType)));
+    query.addBindValue(log->nControllerId);
+    query.addBindValue(textValue(log->strDeviceNumber));
+    query.addBindValue(log->nDeviceType);
+    query.addBindValue(textValue(log->strContent));
+    query.addBindValue(textValue(formatTime(log->dtShowTime, m_nPanelType)));
+    query.exec();
+    return true;
+}
+
+bool logManager::saveValue(QList<EventPtr> events)
+{
+    // The new log replaces the old one only as a whole: a cancelled upload
+    // rolls back and the log stored before it stays.
+    transaction();
+    deleteDbTable(m_nPanelId);
+    newDbTable(m_nPanelId);
+    int progress = events.size();
+    bool cancelled = false;
+    for (const EventPtr& event : events) {
+        if (m_bCancel) {
+            cancelled = true;
+            break;
+        }
+        bool ok = false;
+        const LogInfoPtr log = event2LogInfo(event, &ok);
+        if (!ok)
+            continue;
+        saveValue(QVariant::fromValue(log));
+        emit sigSendSaveProcess(progress++);
+    }
+    if (cancelled)
+        rollback();
+    else
+        commit();
+    emit sigSendSaveProcess(progress);
+    initData(m_nPanelId, m_nId);
+    emit sigRefreshUI();
+    return true;
+}

@@ -1,0 +1,256 @@
+#include "Manager/zoneManager.h"
+
+#include "COM/config.h"
+#include "Comm/ZoneInfoDefineEvent.h"
+
+#include <QDebug>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace {
+// Texts are stored as text: an empty one as '' rather than NULL.
+QString textValue(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QString zeroFilled(int number, int width)
+{
+    return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
+}
+
+QString colorText(const QColor& color)
+{
+    return color.name(QColor::HexArgb);
+}
+
+int zoneLimit()
+{
+    return config::instance()->getSysSetXmlInfo().nMaxZone;
+}
+}
+
+zoneManager::zoneManager()
+    : dbManager(nullptr)
+{
+    m_db = QSqlDatabase::database(projectConnection(), false);
+}
+
+QColor zoneManager::colorOf(const QString& text)
+{
+    const QColor color(text);
+    return color.isValid() ? color : QColor(0, 0, 0, 255);
+}
+
+void zoneManager::initData(int panelId, int id)
+{
+    Q_UNUSED(panelId)
+    Q_UNUSED(id)
+    const int limit = zoneLimit();
+    insertDefaultData(limit);
+    m_mapData = handleData(QStringLiteral("select * from ZoneInfo order by id limit %1;").arg(limit));
+}
+
+void zoneManager::insertDefaultData(int count)
+{
+    // Every missing id of 1..count gets its default row, so a table with a
+    // gap is filled instead of running into the ids it already has.
+    QSet<int> present;
+    {
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("select id from ZoneInfo where id between 1 and ?;"));
+        query.addBindValue(count);
+        if (query.exec()) {
+            while (query.next())
+                present.insert(query.value(0).toInt());
+        }
+    }
+    transaction();
+    QSqlQuery insert(m_db);
+    insert.prepare(QStringLiteral("insert into ZoneInfo (id, ZoneNo, Description, ForwordColor) values (?, ?, ?, '');"));
+    for (int id = 1; id <= count; ++id) {
+        if (present.contains(id))
+            continue;
+        insert.addBindValue(id);
+        insert.addBindValue(zeroFilled(id, 6));
+        insert.addBindValue(QStringLiteral("Alarm Zone-") + zeroFilled(id, 4));
+        insert.exec();
+    }
+    commit();
+}
+
+QString zoneManager::getKey(const QSqlQuery& query)
+{
+    return QString::number(query.value(QStringLiteral("id")).toInt());
+}
+
+QVariant zoneManager::getVariant(const QSqlQuery& query)
+{
+    ZoneInfoPtr zone(new ZoneInfo);
+    zone->nId = query.value(QStringLiteral("id")).toInt();
+    zone->nPanelId = query.value(QStringLiteral("ControllerId")).toInt();
+    zone->strZoneId = query.value(QStringLiteral("ZoneNo")).toString();
+    zone->strDescription = query.value(QStringLiteral("Description")).toString();
+    zone->nProperty[0] = query.value(QStringLiteral("PAS")).toInt();
+    zone->nProperty[1] = query.value(QStringLiteral("SounderMode")).toInt();
+    zone->nProperty[2] = query.value(QStringLiteral("ResounderMode")).toInt();
+    zone->nProperty[3] = query.value(QStringLiteral("DelayMode")).toInt();
+    zone->nWalkTest = query.value(QStringLiteral("WalkTest")).toInt();
+    zone->foreColor = colorOf(query.value(QStringLiteral("ForwordColor")).toString());
+    return QVariant::fromValue(zone);
+}
+
+bool zoneManager::saveValue(QVariant value)
+{
+    const ZoneInfoPtr zone = value.value<ZoneInfoPtr>();
+    if (!zone)
+        return true;
+    m_mapData.insert(QString::number(zone->nId), value);
+
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral(
+        "update ZoneInfo set ZoneNo = ?, Description = ?, PAS = ?, SounderMode = ?, ResounderMode = ?, "
+        "DelayMode = ?, WalkTest = ?, ControllerId = ?, ForwordColor = ? where id = ?;"));
+    query.addBindValue(textValue(zone->strZoneId));
+    query.addBindValue(textValue(zone->strDescription));
+    for (int property : zone->nProperty)
+        query.addBindValue(property);
+    query.addBindValue(zone->nWalkTest);
+    query.addBindValue(zone->nPanelId);
+    query.addBindValue(colorText(zone->foreColor));
+    query.addBindValue(zone->nId);
+    query.exec();
+    return true;
+}
+
+void zoneManager::setDefault(const QString& key)
+{
+    if (!m_mapData.contains(key))
+        return;
+    const ZoneInfoPtr zone = m_mapData.value(key).value<ZoneInfoPtr>();
+    if (!zone)
+        return;
+    const int number = key.toInt();
+    zone->nPanelId = 0;
+    zone->strDescription = QStringLiteral("Alarm  Zone-%1").arg(zeroFilled(number, 4));
+    zone->strZoneId = zeroFilled(number, 6);
+    zone->nWalkTest = 0;
+    for (int& property : zone->nProperty)
+        property = 0;
+    zone->foreColor = QColor(0, 0, 0, 255);
+    const QVariant value = QVariant::fromValue(zone);
+    m_mapData.insert(key, value);
+    saveValue(value);
+}
+
+QVariant zoneManager::deepCopy(QVariant value)
+{
+    const ZoneInfoPtr zone = value.value<ZoneInfoPtr>();
+    if (!zone)
+        return QVariant();
+    return QVariant::fromValue(zone->clone());
+}
+
+bool zoneManager::repeatedZoneNo(const QString& zoneNo)
+{
+    for (const QVariant& value : qAsConst(m_mapData)) {
+        const ZoneInfoPtr zone = value.value<ZoneInfoPtr>();
+        if (zone && zone->strZoneId == zoneNo) {
+            qDebug() << "has repeated zoneno";
+            return true;
+        }
+    }
+    return false;
+}
+
+QColor zoneManager::storedColor(int id) const
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("select ForwordColor from ZoneInfo where id = ?;"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return QColor(0, 0, 0, 255);
+    return colorOf(query.value(0).toString());
+}
+
+ZoneInfoPtr zoneManager::event2ZoneInfo(EventPtr event, bool* ok)
+{
+    *ok = false;
+    const auto* define = dynamic_cast<const ZoneInfoDefineEvent*>(event.data());
+    if (!define)
+        return ZoneInfoPtr(new ZoneInfo);
+    *ok = true;
+
+    // The event carries no colour: a zone keeps the one it has, whether it is
+    // loaded or only stored.
+    ZoneInfoPtr zone = m_mapData.value(QString::number(define->m_nZone)).value<ZoneInfoPtr>();
+    if (!zone) {
+        zone.reset(new ZoneInfo);
+        zone->foreColor = storedColor(define->m_nZone);
+    }
+    zone->nId = define->m_nZone;
+    zone->strZoneId = define->m_strZoneCode;
+    zone->strDescription = define->m_strZoneNote;
+    for (int i = 0; i < 4; ++i)
+        zone->nProperty[i] = define->m_nProperty[i];
+    zone->nWalkTest = define->m_nWalkTest;
+    zone->nPanelId = define->m_nControllerId;
+
+    SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+    if (define->m_nZoneCount != info.nMaxZone) {
+        info.nMaxZone = define->m_nZoneCount;
+        config::instance()->setSysSetXmlInfo(info);
+        // The rows of the new count must exist before the zones are stored.
+        insertDefaultData(define->m_nZoneCount);
+    }
+    return zone;
+}
+
+bool zoneManager::saveValue(QList<EventPtr> events)
+{
+    transaction();
+    int progress = events.size();
+    QMap<QString, QVariant> uploaded;
+    for (const EventPtr& event : events) {
+        if (m_bCancel)
+            break;
+        bool ok = false;
+        const ZoneInfoPtr zone = event2ZoneInfo(event, &ok);
+        if (!ok)
+            continue;
+        const QVariant value = QVariant::fromValue(zone);
+        saveValue(value);
+        uploaded.insert(QString::number(zone->nId), value);
+        emit sigSendSaveProcess(progress++);
+    }
+    // A network panel's upload is the whole zone list: the map shows it alone.
+    if (m_nPanelType == Lumox_LPCB && !uploaded.isEmpty())
+        m_mapData = uploaded;
+    commit();
+    emit sigSendSaveProcess(progress);
+    emit sigRefreshUI();
+    return true;
+}
+
+QMap<QString, QString> zoneManager::getZoneMap()
+{
+    QMap<QString, QString> map;
+    map.insert(QStringLiteral("000000"), QStringLiteral("Undefined"));
+    QSqlQuery query(QSqlDatabase::database(projectConnection(), false));
+    if (!query.exec(QStringLiteral("select ZoneNo, Description from ZoneInfo order by id limit %1;").arg(zoneLimit())))
+        return map;
+    while (query.next())
+        map.insert(query.value(0).toString(), query.value(1).toString());
+    return map;
+}
+
+QMap<QString, QColor> zoneManager::getZoneForeColors()
+{
+    QMap<QString, QColor> map;
+    QSqlQuery query(QSqlDatabase::database(projectConnection(), false));
+    if (!query.exec(QStringLiteral("select ZoneNo, ForwordColor from ZoneInfo order by id limit %1;").arg(zoneLimit())))
+        return map;
+    while (query.next())
+        map.insert(query.value(0).toString(), colorOf(query.value(1).toString()));
+    return map;
+}

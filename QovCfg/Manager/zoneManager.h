@@ -1,0 +1,40 @@
+#ifndef ZONEMANAGER_H
+#define ZONEMANAGER_H
+
+#include "Manager/dbManager.h"
+
+#include <QColor>
+
+// The zones of the project (table ZoneInfo): one list for every controller,
+// of which the first MaxZone rows (the settings' zone limit) are in use.
+// Row-map keys: the zone's id.
+class zoneManager : public dbManager
+{
+    Q_OBJECT
+public:
+    zoneManager();
+
+    void initData(int panelId, int id) override;
+    QString getKey(const QSqlQuery& query) override;
+    QVariant getVariant(const QSqlQuery& query) override;
+    bool saveValue(QVariant value) override;
+    bool saveValue(QList<EventPtr> events) override;
+    void setDefault(const QString& key) override;
+    QVariant deepCopy(QVariant value) override;
+
+    // Makes sure the default rows 1..count exist.
+    void insertDefaultData(int count);
+    bool repeatedZoneNo(const QString& zoneNo);
+    ZoneInfoPtr event2ZoneInfo(EventPtr event, bool* ok);
+
+    static QMap<QString, QString> getZoneMap();
+    static QMap<QString, QColor> getZoneForeColors();
+
+    // A stored colour text; opaque black when it names no colour.
+    static QColor colorOf(const QString& text);
+
+private:
+    QColor storedColor(int id) const;
+};
+
+#endif // ZONEMANAGER_H

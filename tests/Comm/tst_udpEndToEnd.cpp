@@ -1,0 +1,234 @@
+// A network panel's loop and linkage formulas travel over UDP on loopback:
+// uploaded from the fake panel into a temporary project, then downloaded
+// back; the panel ends with exactly the records it started with.
+#include "COM/global.h"
+#include "Comm/CIOUDP.h"
+#include "Comm/transfer.h"
+#include "FakeUdpPanel.h"
+#include "Manager/devManager.h"
+#include "Manager/fileManager.h"
+#include "Manager/formulaManager.h"
+#include "TestSupport.h"
+
+#include <QLockFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+const QString kConn = QStringLiteral("QovCfg");
+const int kPanel = 1;
+const int kLoop = 1;
+const int kDevices = 12;
+
+// The panel's records in the field layout of the define events, as a panel
+// of type 241 holds them.
+QList<QStringList> panelDevices()
+{
+    QList<QStringList> devices{
+        {"1", "1", "000012001", "1", "Hall $1 #2 @3", "0", "1", "0", "131", "0", "1", "QS-M100 Multisensor"},
+        {"1", "2", "000012002", "2", "Kitchen", "0", "0", "0", "136", "0", "1", "QS-H100 Heat Detector"},
+        {"1", "3", "000012003", "3", "", "0", "0", "0", "1", "0", "0", ""},
+    };
+    for (int address = 4; address <= kDevices; ++address) {
+        devices << QStringList{"1", QString::number(address),
+                               QStringLiteral("000001%1").arg(address, 3, 10, QLatin1Char('0')), "13",
+                               QStringLiteral("Module %1").arg(address), "0", "0", "0", "0", "0", "1", ""};
+    }
+    return devices;
+}
+
+QList<QStringList> panelFormulas()
+{
+    return {
+        {"1", "1", "0", "1,3,13 = 7,0,22,e;=Lobby=Alarm 1=0", "2", "0"},
+        {"2", "1", "0", "l2,0,13 = 9,1,40,d;=East $wing=Alarm #2=30", "2", "1"},
+        {"3", "100", "0", "f1,3,13 = 8,1,13,10s;=D3=Mix=0", "2", "0"},
+        {"4", "100", "256", "f5,0,13xk6,2,20 &!= 7,0,22,e;=D4=Mix 2=5", "2", "1"},
+    };
+}
+
+bool seedLoop()
+{
+    QSqlDatabase conn = QSqlDatabase::database(kConn);
+    for (int address = 1; address <= kDevices; ++address) {
+        QSqlQuery query(conn);
+        query.prepare(QStringLiteral("INSERT INTO DeviceInfo (ControllerID, LoopId, DevOneCode, "
+                                     "ZoneLocalNo, DeviceType, type) VALUES (?, ?, ?, ?, 3, 0)"));
+        query.addBindValue(kPanel);
+        query.addBindValue(kLoop);
+        query.addBindValue(address);
+        query.addBindValue(address);
+        if (!query.exec())
+            return false;
+    }
+    return true;
+}
+
+// The rows of a manager as the main window hands them over: in the numeric
+// order of their keys.
+QList<QVariant> rowsOf(const dbManager& manager)
+{
+    QStringList keys = manager.m_mapData.keys();
+    std::sort(keys.begin(), keys.end(),
+              [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    QList<QVariant> rows;
+    for (const QString& key : keys)
+        rows << manager.m_mapData.value(key);
+    return rows;
+}
+
+QList<QVariant> formulasOf(const formulaManager& manager, FormulaType type)
+{
+    QList<QVariant> rows;
+    for (const FormulaPtr& formula : manager.m_hashFormula.value(type))
+        rows << QVariant::fromValue(formula);
+    return rows;
+}
+
+QList<QStringList> sorted(QList<QStringList> records)
+{
+    std::sort(records.begin(), records.end(), [](const QStringList& a, const QStringList& b) {
+        return a.join(QLatin1Char('|')) < b.join(QLatin1Char('|'));
+    });
+    return records;
+}
+
+} // namespace
+
+class tst_udpEndToEnd : public QObject
+{
+    Q_OBJECT
+private:
+    QSharedPointer<QLockFile> m_ports;
+    QScopedPointer<TempAppDir> m_app;
+    QScopedPointer<FakeUdpPanel> m_panel;
+    IOPTR m_link;
+    transfer m_engine;
+    QStringList m_errors;
+
+    // One run of the engine as the main window drives it; true when it
+    // finished without an error.
+    bool run(const QList<QVariant>& rows, eumTreeBranchType branch, bool download,
+             dbManager* importer = nullptr)
+    {
+        m_engine.setIO(m_link);
+        m_engine.setPanelInfo(kPanel, Lumox_LPCB);
+        m_engine.setSendData(rows, branch, download);
+        if (!m_engine.checkUpdownloadData())
+            return false;
+        QMetaObject::Connection import;
+        if (importer)
+            import = connect(&m_engine, &transfer::sigSendAllRecvData, importer, &dbManager::sltRecvAllData);
+        QSignalSpy finished(&m_engine, &transfer::sigSendAllRecvData);
+        m_engine.setCancelState(false);
+        m_engine.send();
+        QElapsedTimer clock;
+        clock.start();
+        while (finished.isEmpty() && !m_engine.getCancelState() && clock.elapsed() < 30000)
+            QTest::qWait(50);
+        disconnect(import);
+        return !finished.isEmpty() && m_errors.isEmpty();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        CfgEvent::registerMetaTypes();
+        m_ports = FakeUdpPanel::lockPorts();
+        QVERIFY(m_ports);
+        m_app.reset(new TempAppDir);
+        QVERIFY(m_app->isValid());
+        fileManager files;
+        QCOMPARE(files.newPrj(QStringLiteral("Site"), QString()), fileManager::SUCCESS);
+        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConn);
+        conn.setDatabaseName(fileManager::getPrjPath() + QStringLiteral("/QovFireSystem.db"));
+        QVERIFY(conn.open());
+        QVERIFY(seedLoop());
+
+        m_panel.reset(new FakeUdpPanel(kPanel));
+        for (const QStringList& device : panelDevices())
+            m_panel->putRecord(101, device);
+        for (const QStringList& formula : panelFormulas())
+            m_panel->putRecord(109, formula);
+        QVERIFY(m_panel->start());
+
+        QSharedPointer<CIOUDP> link(new CIOUDP);
+        QVERIFY(link->open(QVariant::fromValue(QHostAddress(QStringLiteral("127.0.0.1")))));
+        m_link = link;
+        connect(&m_engine, &transfer::sigSendErrorMsg, this,
+                [this](const QString& msg) { m_errors << msg; });
+    }
+
+    void cleanupTestCase()
+    {
+        m_link.reset();
+        m_panel.reset();
+        {
+            QSqlDatabase conn = QSqlDatabase::database(kConn, false);
+            conn.close();
+        }
+        QSqlDatabase::removeDatabase(kConn);
+        m_app.reset();
+    }
+
+    void uploadThenDownloadBack()
+    {
+        devManager devices;
+        devices.setPanelType(Lumox_LPCB);
+        devices.initData(kPanel, kLoop);
+        QCOMPARE(devices.m_mapData.size(), kDevices);
+        QVERIFY(run(rowsOf(devices), bran_loop, false, &devices));
+
+        formulaManager formulas;
+        formulas.initData(kPanel, 0);
+        QVERIFY(run({}, bran_formula_alarm, false, &formulas));
+        QVERIFY(run({}, bran_formula_mix, false, &formulas));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join("; ")));
+
+        // What the project stored, read afresh.
+        devManager storedDevices;
+        storedDevices.setPanelType(Lumox_LPCB);
+        storedDevices.initData(kPanel, kLoop);
+        const DevInfoPtr first = storedDevices.m_mapData.value("1").value<DevInfoPtr>();
+        QVERIFY(first);
+        QCOMPARE(first->strZoneNo, QStringLiteral("000012"));
+        QCOMPARE(first->strDescription, QStringLiteral("Hall $1 #2 @3"));
+        QCOMPARE(first->nSpec, 1001);
+        QCOMPARE(first->strProperty2, QStringLiteral("LED Off"));
+        formulaManager storedFormulas;
+        storedFormulas.initData(kPanel, 0);
+        QCOMPARE(storedFormulas.m_hashFormula.value(FormulaType_Alarm).size(), 2);
+        QCOMPARE(storedFormulas.m_hashFormula.value(FormulaType_Mix).size(), 2);
+
+        // Everything goes back into an emptied panel.
+        m_panel->clearRecords();
+        QVERIFY(run(rowsOf(storedDevices), bran_loop, true));
+        QVERIFY(run(formulasOf(storedFormulas, FormulaType_Alarm), bran_formula_alarm, true));
+        QVERIFY(run(formulasOf(storedFormulas, FormulaType_Mix), bran_formula_mix, true));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join("; ")));
+
+        QCOMPARE(sorted(m_panel->records(101)), sorted(panelDevices()));
+        QCOMPARE(sorted(m_panel->records(109)), sorted(panelFormulas()));
+    }
+
+    // A panel that refuses a define ends the run with the refusal.
+    void refusedDownloadEndsTheRun()
+    {
+        devManager devices;
+        devices.setPanelType(Lumox_LPCB);
+        devices.initData(kPanel, kLoop);
+        m_panel->setMode(FakeUdpPanel::Refuse);
+        QVERIFY(!run(rowsOf(devices), bran_loop, true));
+        m_panel->setMode(FakeUdpPanel::Normal);
+        QCOMPARE(m_errors, QStringList{"The Target Panel is not Exist"});
+        QVERIFY(m_engine.getCancelState());
+        m_errors.clear();
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_udpEndToEnd)
+#include "tst_udpEndToEnd.moc"

@@ -1,0 +1,5 @@
+qov_add_test(tst_handKeyManager SOURCES ${QOV_TEST_DIR}/tst_handKeyManager.cpp)
+qov_add_test(tst_zoneManager SOURCES ${QOV_TEST_DIR}/tst_zoneManager.cpp)
+qov_add_test(tst_logManager SOURCES ${QOV_TEST_DIR}/tst_logManager.cpp)
+qov_add_test(tst_groupManager SOURCES ${QOV_TEST_DIR}/tst_groupManager.cpp)
+qov_add_test(tst_deviceTypeManager SOURCES ${QOV_TEST_DIR}/tst_deviceTypeManager.cpp)

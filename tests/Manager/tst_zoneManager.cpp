@@ -1,0 +1,244 @@
+#include "Manager/zoneManager.h"
+#include "Comm/HeartEvent.h"
+#include "Comm/ZoneInfoDefineEvent.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+QSqlDatabase db()
+{
+    return QSqlDatabase::database(dbManager::projectConnection());
+}
+
+void setZoneLimit(int limit)
+{
+    SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+    info.nMaxZone = limit;
+    config::instance()->setSysSetXmlInfo(info);
+}
+
+void exec(const QString& sql)
+{
+    QSqlQuery query(db());
+    QVERIFY2(query.exec(sql), qPrintable(sql));
+}
+
+// "ZoneNo|Description|ForwordColor" of one row.
+QString row(int id)
+{
+    QSqlQuery query(db());
+    query.prepare("select ZoneNo||'|'||Description||'|'||ForwordColor||'|'||ControllerId||'|'||PAS||SounderMode||"
+                  "ResounderMode||DelayMode||WalkTest from ZoneInfo where id = ?");
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return "<none>";
+    return query.value(0).toString();
+}
+
+int rowCount()
+{
+    QSqlQuery query(db());
+    query.exec("select count(*) from ZoneInfo");
+    query.next();
+    return query.value(0).toInt();
+}
+
+EventPtr zoneEvent(int id, int count, const QString& note = "Uploaded")
+{
+    QSharedPointer<ZoneInfoDefineEvent> ev(new ZoneInfoDefineEvent);
+    ev->m_nZone = id;
+    ev->m_strZoneCode = QString("%1").arg(900 + id, 6, 10, QChar('0'));
+    ev->m_nZoneCount = count;
+    ev->m_strZoneNote = note;
+    ev->m_nProperty[0] = 1;
+    ev->m_nProperty[3] = 2;
+    ev->m_nWalkTest = 1;
+    ev->m_nControllerId = 3;
+    return ev;
+}
+
+QList<int> values(const QSignalSpy& spy)
+{
+    QList<int> list;
+    for (const QList<QVariant>& args : spy)
+        list << args.at(0).toInt();
+    return list;
+}
+
+ZoneInfoPtr zone(const dbManager& manager, const QString& key)
+{
+    return manager.m_mapData.value(key).value<ZoneInfoPtr>();
+}
+
+} // namespace
+
+class tst_zoneManager : public QObject
+{
+    Q_OBJECT
+private:
+    TempAppDir* m_app = nullptr;
+
+private slots:
+    void init()
+    {
+        m_app = new TempAppDir;
+        QVERIFY(m_app->isValid());
+        dbManager opener;
+        QVERIFY(opener.loadDb(m_app->filePath("QovFireSystem.db"), dbManager::projectConnection()));
+        config::instance()->initSysSetXml(m_app->path());
+    }
+
+    void cleanup()
+    {
+        dbManager::releaseDB(dbManager::projectConnection());
+        delete m_app;
+        m_app = nullptr;
+    }
+
+    void loadTopsUpToTheLimitWithDefaultRows()
+    {
+        exec("insert into ZoneInfo (id, ZoneNo, Description, ForwordColor) values "
+             "(1, '000101', 'Hall', '#80ff0000'), (2, '000102', 'Lab', 'no colour'), (3, '000000', 'Spare', '')");
+        setZoneLimit(5);
+        zoneManager manager;
+        manager.initData(9, 9);
+        QCOMPARE(manager.m_mapData.keys(), (QStringList{"1", "2", "3", "4", "5"}));
+        QCOMPARE(row(4), QString("000004|Alarm Zone-0004||0|00000"));
+        QCOMPARE(row(5), QString("000005|Alarm Zone-0005||0|00000"));
+        QCOMPARE(zone(manager, "1")->foreColor, QColor(255, 0, 0, 128));
+        QCOMPARE(zone(manager, "2")->foreColor, QColor(0, 0, 0, 255));
+        QCOMPARE(zone(manager, "5")->foreColor, QColor(0, 0, 0, 255));
+        QCOMPARE(zone(manager, "1")->strDescription, QString("Hall"));
+
+        const QMap<QString, QString> zones = zoneManager::getZoneMap();
+        QCOMPARE(zones.value("000000"), QString("Spare")); // the row replaces "Undefined"
+        QCOMPARE(zones.value("000101"), QString("Hall"));
+        QCOMPARE(zones.size(), 5);
+        QCOMPARE(zoneManager::getZoneForeColors().value("000101"), QColor(255, 0, 0, 128));
+
+        // A lower limit hides rows without deleting them.
+        setZoneLimit(2);
+        zoneManager lowered;
+        lowered.initData(0, 0);
+        QCOMPARE(lowered.m_mapData.size(), 2);
+        QCOMPARE(rowCount(), 5);
+        QVERIFY(!zoneManager::getZoneMap().contains("000004"));
+    }
+
+    void zeroLimitLoadsNothing()
+    {
+        setZoneLimit(0);
+        zoneManager manager;
+        manager.initData(0, 0);
+        QVERIFY(manager.m_mapData.isEmpty());
+        QCOMPARE(rowCount(), 0);
+        QCOMPARE(zoneManager::getZoneMap(), (QMap<QString, QString>{{"000000", "Undefined"}}));
+        QVERIFY(zoneManager::getZoneForeColors().isEmpty());
+    }
+
+    void defaultRowsFillGaps()
+    {
+        exec("insert into ZoneInfo (id, ZoneNo, Description) values (2, '000222', 'Kept')");
+        zoneManager manager;
+        manager.insertDefaultData(3);
+        QCOMPARE(row(1), QString("000001|Alarm Zone-0001||0|00000"));
+        QCOMPARE(row(2), QString("000222|Kept||0|00000"));
+        QCOMPARE(row(3), QString("000003|Alarm Zone-0003||0|00000"));
+    }
+
+    void savedZoneRoundTrips()
+    {
+        setZoneLimit(3);
+        zoneManager manager;
+        manager.initData(0, 0);
+        const ZoneInfoPtr edited = zone(manager, "2");
+        edited->strDescription = "It's 100%1 \"safe\"";
+        edited->strZoneId = "000042";
+        edited->nProperty[1] = 1;
+        edited->foreColor = QColor(1, 2, 3, 4);
+        QVERIFY(manager.saveValue(QVariant::fromValue(edited)));
+        // A colour that names nothing is stored back as opaque black.
+        QVERIFY(manager.saveValue(QVariant::fromValue(zone(manager, "3"))));
+        QCOMPARE(row(2), QString("000042|It's 100%1 \"safe\"|#04010203|0|01000"));
+        QCOMPARE(row(3), QString("000003|Alarm Zone-0003|#ff000000|0|00000"));
+
+        zoneManager reloaded;
+        reloaded.initData(0, 0);
+        QCOMPARE(zone(reloaded, "2")->strDescription, edited->strDescription);
+        QCOMPARE(zone(reloaded, "2")->foreColor, QColor(1, 2, 3, 4));
+        QVERIFY(reloaded.repeatedZoneNo("000042"));
+        QVERIFY(!reloaded.repeatedZoneNo("000002"));
+    }
+
+    void setDefaultUsesTwoBlanks()
+    {
+        setZoneLimit(8);
+        zoneManager manager;
+        manager.initData(0, 0);
+        const ZoneInfoPtr z = zone(manager, "7");
+        z->nPanelId = 4;
+        z->nProperty[2] = 1;
+        z->nWalkTest = 1;
+        z->foreColor = Qt::red;
+        manager.setDefault("7");
+        QCOMPARE(row(7), QString("000007|Alarm  Zone-0007|#ff000000|0|00000"));
+        QCOMPARE(zone(manager, "7"), z);
+        manager.setDefault("99"); // no such zone: nothing happens
+        QCOMPARE(manager.m_mapData.size(), 8);
+    }
+
+    void importRaisesTheLimitAndKeepsEveryZone()
+    {
+        setZoneLimit(100);
+        // Zone 110 lies beyond the limit: stored, not loaded.
+        exec("insert into ZoneInfo (id, ZoneNo, ForwordColor) values (110, '000110', '#ff0000ff')");
+        zoneManager manager;
+        manager.initData(0, 0);
+        exec("update ZoneInfo set ForwordColor = '#ff00ff00' where id = 1");
+        zone(manager, "1")->foreColor = QColor("#ff00ff00");
+        manager.setPanelType(Lumox_LPCB);
+        QSignalSpy progress(&manager, &dbManager::sigSendSaveProcess);
+        QSignalSpy refresh(&manager, &dbManager::sigRefreshUI);
+
+        const QList<EventPtr> events{zoneEvent(1, 120, "It's"), EventPtr(new HeartEvent), zoneEvent(2, 120),
+                                     zoneEvent(110, 120)};
+        QVERIFY(manager.saveValue(events));
+        QCOMPARE(values(progress), (QList<int>{4, 5, 6, 7}));
+        QCOMPARE(refresh.count(), 1);
+        QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 120);
+        QFile file(m_app->filePath("SysSet.xml"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("MaxZone=\"120\""));
+
+        // Every uploaded zone is stored, and keeps its colour (the event
+        // carries none).
+        QCOMPARE(row(110), QString("001010|Uploaded|#ff0000ff|3|10021"));
+        QCOMPARE(row(1), QString("000901|It's|#ff00ff00|3|10021"));
+        QCOMPARE(row(2), QString("000902|Uploaded|#ff000000|3|10021"));
+        QCOMPARE(row(120), QString("000120|Alarm Zone-0120||0|00000"));
+        QCOMPARE(manager.m_mapData.keys(), (QStringList{"1", "110", "2"}));
+    }
+
+    void cancelledImportCommitsWhatItStored()
+    {
+        setZoneLimit(3);
+        zoneManager manager;
+        manager.initData(0, 0);
+        manager.setPanelType(CONTROLLER_VelaN);
+        connect(&manager, &dbManager::sigSendSaveProcess, &manager, [&] { manager.setCancelState(true); });
+        QSignalSpy progress(&manager, &dbManager::sigSendSaveProcess);
+        QVERIFY(manager.saveValue(QList<EventPtr>{zoneEvent(1, 3), zoneEvent(2, 3)}));
+        QCOMPARE(values(progress), (QList<int>{2, 3}));
+        QCOMPARE(row(1), QString("000901|Uploaded|#ff000000|3|10021"));
+        QCOMPARE(row(2), QString("000002|Alarm Zone-0002||0|00000"));
+        QCOMPARE(manager.m_mapData.size(), 3); // other panel types keep the loaded zones
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_zoneManager)
+#include "tst_zoneManager.moc"
