@@ -138,7 +138,14 @@ bool dbManager::transaction()
 bool dbManager::commit()
 {
     DbTransaction* tx = DbTransaction::of(m_db);
-    return tx && tx->commit();
+    if (!tx)
+        return false;
+    if (tx->commit())
+        return true;
+    // A level the database would not end must not stay open: every later
+    // edit on the connection would go down with it.
+    tx->rollback();
+    return false;
 }
 
 bool dbManager::rollback()

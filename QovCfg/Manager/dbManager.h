@@ -45,6 +45,7 @@ public:
 
     // Nested transactions on this manager's connection (see DbTransaction).
     bool transaction();
+    // A commit the database refuses undoes the level (false): it is never left open.
     bool commit();
     bool rollback();
 
