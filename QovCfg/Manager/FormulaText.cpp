@@ -155,10 +155,12 @@ QString numberText(const QString& field)
     return v > 0 ? padded(v, 3) : QString();
 }
 
-// The end zone is left empty when the writer repeated the start zone.
+// The end zone is left empty when the writer repeated the start zone. The
+// first output item carries the blank that follows the relation, so the two
+// texts are compared without surrounding blanks.
 QString endZoneText(const QString& field, const QString& zoneField)
 {
-    if (field == zoneField || num(field) <= 0)
+    if (field.trimmed() == zoneField.trimmed() || num(field) <= 0)
         return QString();
     return padded(num(field), 6);
 }

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
 const int kLinkageKeyType = 9;  // HK_LINKAGE: the key or LED is used by a formula
@@ -359,10 +361,28 @@ bool formulaManager::updateLinkageFormula(FormulaPtr lf)
         return false;
 
     m_mapData.insert(QString::number(lf->nId), QVariant::fromValue(lf));
+    // An edit may change the type: the formula then leaves the list of its old
+    // type (whether that holds the edited object or an older copy) and joins
+    // the list of its new one, as a reload would show it.
+    for (auto it = m_hashFormula.begin(); it != m_hashFormula.end(); ++it) {
+        if (it.key() == lf->type)
+            continue;
+        it->erase(std::remove_if(it->begin(), it->end(),
+                                 [&lf](const FormulaPtr& entry) {
+                                     return entry == lf || (entry && entry->nId == lf->nId);
+                                 }),
+                  it->end());
+    }
     QList<FormulaPtr>& list = m_hashFormula[lf->type];
-    for (FormulaPtr& entry : list)
-        if (entry && entry->nId == lf->nId)
+    bool listed = false;
+    for (FormulaPtr& entry : list) {
+        if (entry && entry->nId == lf->nId) {
             entry = lf;
+            listed = true;
+        }
+    }
+    if (!listed)
+        list.append(lf);
     return true;
 }
 

@@ -3,3 +3,8 @@ qov_add_test(tst_CodeTable SOURCES ${QOV_TEST_DIR}/tst_CodeTable.cpp)
 qov_add_test(tst_VelaNFormula SOURCES ${QOV_TEST_DIR}/tst_VelaNFormula.cpp)
 qov_add_test(tst_VelaN SOURCES ${QOV_TEST_DIR}/tst_VelaN.cpp)
 qov_add_test(tst_VelaNLink SOURCES ${QOV_TEST_DIR}/tst_VelaNLink.cpp LABELS link)
+# Driven by the transfer engine, over a pseudo-terminal; built once the
+# engine is in the tree.
+if(EXISTS ${CMAKE_SOURCE_DIR}/QovCfg/Comm/transfer.h)
+    qov_add_test(tst_VelaNTransfer SOURCES ${QOV_TEST_DIR}/tst_VelaNTransfer.cpp LABELS link TIMEOUT 180)
+endif()

@@ -1,6 +1,7 @@
-// A network panel's loop and linkage formulas travel over UDP on loopback:
+// A network panel's loop, zones and linkage formulas travel over UDP on loopback:
 // uploaded from the fake panel into a temporary project, then downloaded
 // back; the panel ends with exactly the records it started with.
+#include "COM/config.h"
 #include "COM/global.h"
 #include "Comm/CIOUDP.h"
 #include "Comm/transfer.h"
@@ -8,6 +9,7 @@
 #include "Manager/devManager.h"
 #include "Manager/fileManager.h"
 #include "Manager/formulaManager.h"
+#include "Manager/zoneManager.h"
 #include "TestSupport.h"
 
 #include <QLockFile>
@@ -48,6 +50,16 @@ QList<QStringList> panelFormulas()
         {"2", "1", "0", "l2,0,13 = 9,1,40,d;=East $wing=Alarm #2=30", "2", "1"},
         {"3", "100", "0", "f1,3,13 = 8,1,13,10s;=D3=Mix=0", "2", "0"},
         {"4", "100", "256", "f5,0,13xk6,2,20 &!= 7,0,22,e;=D4=Mix 2=5", "2", "1"},
+    };
+}
+
+// The zone count field carries the panel's number of zones.
+QList<QStringList> panelZones()
+{
+    return {
+        {"1", "000001", "3", "Entrance $A", "1", "0", "2", "0", "1", "0"},
+        {"2", "000002", "3", "Stairs #B", "0", "1", "0", "1", "0", "0"},
+        {"3", "000105", "3", "", "0", "0", "0", "0", "0", "0"},
     };
 }
 
@@ -148,10 +160,13 @@ private slots:
         conn.setDatabaseName(fileManager::getPrjPath() + QStringLiteral("/QovFireSystem.db"));
         QVERIFY(conn.open());
         QVERIFY(seedLoop());
+        config::instance()->initSysSetXml(fileManager::getPrjPath());
 
         m_panel.reset(new FakeUdpPanel(kPanel));
         for (const QStringList& device : panelDevices())
             m_panel->putRecord(101, device);
+        for (const QStringList& zone : panelZones())
+            m_panel->putRecord(113, zone);
         for (const QStringList& formula : panelFormulas())
             m_panel->putRecord(109, formula);
         QVERIFY(m_panel->start());
@@ -183,6 +198,11 @@ private slots:
         QCOMPARE(devices.m_mapData.size(), kDevices);
         QVERIFY(run(rowsOf(devices), bran_loop, false, &devices));
 
+        zoneManager zones;
+        zones.setPanelType(Lumox_LPCB);
+        zones.initData(kPanel, 0);
+        QVERIFY(run(rowsOf(zones), bran_zone, false, &zones));
+
         formulaManager formulas;
         formulas.initData(kPanel, 0);
         QVERIFY(run({}, bran_formula_alarm, false, &formulas));
@@ -199,6 +219,11 @@ private slots:
         QCOMPARE(first->strDescription, QStringLiteral("Hall $1 #2 @3"));
         QCOMPARE(first->nSpec, 1001);
         QCOMPARE(first->strProperty2, QStringLiteral("LED Off"));
+        QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 3);
+        zoneManager storedZones;
+        storedZones.setPanelType(Lumox_LPCB);
+        storedZones.initData(kPanel, 0);
+        QCOMPARE(storedZones.m_mapData.size(), 3);
         formulaManager storedFormulas;
         storedFormulas.initData(kPanel, 0);
         QCOMPARE(storedFormulas.m_hashFormula.value(FormulaType_Alarm).size(), 2);
@@ -207,11 +232,13 @@ private slots:
         // Everything goes back into an emptied panel.
         m_panel->clearRecords();
         QVERIFY(run(rowsOf(storedDevices), bran_loop, true));
+        QVERIFY(run(rowsOf(storedZones), bran_zone, true));
         QVERIFY(run(formulasOf(storedFormulas, FormulaType_Alarm), bran_formula_alarm, true));
         QVERIFY(run(formulasOf(storedFormulas, FormulaType_Mix), bran_formula_mix, true));
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join("; ")));
 
         QCOMPARE(sorted(m_panel->records(101)), sorted(panelDevices()));
+        QCOMPARE(sorted(m_panel->records(113)), sorted(panelZones()));
         QCOMPARE(sorted(m_panel->records(109)), sorted(panelFormulas()));
     }
 

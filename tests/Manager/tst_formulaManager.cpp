@@ -224,6 +224,32 @@ private slots:
         QCOMPARE(m_manager->m_hashFormula.value(FormulaType_Mix).size(), 2);
     }
 
+    void updateMovesFormulaToItsNewType()
+    {
+        FormulaPtr copied = simple(FormulaType_Alarm, "copied");
+        FormulaPtr inPlace = simple(FormulaType_Alarm, "in place");
+        FormulaPtr stays = simple(FormulaType_Alarm, "stays");
+        for (const FormulaPtr& f : {copied, inPlace, stays})
+            QVERIFY(m_manager->insertLinkageFormula(f) > 0);
+
+        // The editor saves an edited copy, or the listed object changed in place.
+        FormulaPtr edited = copied->clone();
+        edited->type = FormulaType_Mix;
+        QVERIFY(m_manager->updateLinkageFormula(edited));
+        inPlace->type = FormulaType_Fault;
+        QVERIFY(m_manager->updateLinkageFormula(inPlace));
+
+        QCOMPARE(m_manager->m_hashFormula.value(FormulaType_Alarm), QList<FormulaPtr>{stays});
+        QCOMPARE(m_manager->m_hashFormula.value(FormulaType_Mix), QList<FormulaPtr>{edited});
+        QCOMPARE(m_manager->m_hashFormula.value(FormulaType_Fault), QList<FormulaPtr>{inPlace});
+
+        // Memory now agrees with what a reload gives.
+        QScopedPointer<formulaManager> loaded(reloaded());
+        QCOMPARE(titles(loaded->m_hashFormula.value(FormulaType_Alarm)), QStringList{"stays"});
+        QCOMPARE(titles(loaded->m_hashFormula.value(FormulaType_Mix)), QStringList{"copied"});
+        QCOMPARE(titles(loaded->m_hashFormula.value(FormulaType_Fault)), QStringList{"in place"});
+    }
+
     void deleteAndClear()
     {
         FormulaPtr a = simple(FormulaType_Alarm, "a");
