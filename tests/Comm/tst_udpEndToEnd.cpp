@@ -125,7 +125,7 @@ private:
     // One run of the engine as the main window drives it; true when it
     // finished without an error.
     bool run(const QList<QVariant>& rows, eumTreeBranchType branch, bool download,
-             dbManager* importer = nullptr)
+             dbManager* importer = nullptr, int timeoutMs = 30000)
     {
         m_engine.setIO(m_link);
         m_engine.setPanelInfo(kPanel, Lumox_LPCB);
@@ -140,7 +140,7 @@ private:
         m_engine.send();
         QElapsedTimer clock;
         clock.start();
-        while (finished.isEmpty() && !m_engine.getCancelState() && clock.elapsed() < 30000)
+        while (finished.isEmpty() && !m_engine.getCancelState() && clock.elapsed() < timeoutMs)
             QTest::qWait(50);
         disconnect(import);
         return !finished.isEmpty() && m_errors.isEmpty();
@@ -242,17 +242,41 @@ private slots:
         QCOMPARE(sorted(m_panel->records(109)), sorted(panelFormulas()));
     }
 
-    // A panel that refuses a define ends the run with the refusal.
-    void refusedDownloadEndsTheRun()
+    void misbehavingPanel_data()
     {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("error"); // empty: the run neither ends nor fails
+
+        QTest::newRow("refuses the define") << int(FakeUdpPanel::Refuse)
+                                            << "The Target Panel is not Exist";
+        QTest::newRow("answers as another panel") << int(FakeUdpPanel::WrongPanelId)
+                                                  << "Panel id is 2, def selected id is 1";
+        QTest::newRow("answers serials never sent") << int(FakeUdpPanel::WrongSerial) << "";
+    }
+
+    // A refusal or a stranger's panel id ends the run with its message;
+    // answers to serial numbers never sent are not counted.
+    void misbehavingPanel()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, error);
         devManager devices;
         devices.setPanelType(Lumox_LPCB);
         devices.initData(kPanel, kLoop);
-        m_panel->setMode(FakeUdpPanel::Refuse);
-        QVERIFY(!run(rowsOf(devices), bran_loop, true));
+        m_panel->setMode(FakeUdpPanel::Mode(mode));
+        QSignalSpy progress(&m_engine, &transfer::sigSendProcessValues);
+        const bool finished = run(rowsOf(devices), bran_loop, true, nullptr, error.isEmpty() ? 5000 : 30000);
         m_panel->setMode(FakeUdpPanel::Normal);
-        QCOMPARE(m_errors, QStringList{"The Target Panel is not Exist"});
-        QVERIFY(m_engine.getCancelState());
+        QVERIFY(!finished);
+        if (error.isEmpty()) {
+            QVERIFY(m_errors.isEmpty());
+            QVERIFY(progress.isEmpty());
+            QVERIFY(!m_engine.getCancelState());
+            m_engine.setCancelState(true);
+        } else {
+            QCOMPARE(m_errors, QStringList{error});
+            QVERIFY(m_engine.getCancelState());
+        }
         m_errors.clear();
     }
 };
