@@ -150,8 +150,11 @@ void CIOCOM::writeLumo8Frame(const QByteArray& frame)
     if (longFrame)
         m_pPort->setParity(m_nParity);
     for (int i = 0; i < frame.size(); ++i) {
+        // Only stale input is dropped: flushing the output would discard the
+        // previous byte where the peer has not read it yet (a pseudo-terminal)
+        // or it still waits in the driver.
         if (longFrame)
-            m_pPort->clear(QSerialPort::AllDirections);
+            m_pPort->clear(QSerialPort::Input);
         m_pPort->write(frame.mid(i, 1));
         m_pPort->sleep(kLumo8ByteGapMs);
         m_pPort->waitForBytesWritten(kLumo8WriteWaitMs);

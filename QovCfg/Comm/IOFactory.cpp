@@ -1,0 +1,74 @@
+#include "Comm/IOFactory.h"
+
+#include "COM/global.h"
+#include "Comm/CIOCOM_Lumo8.h"
+#include "Comm/CIOCOM_VelaN.h"
+#include "Comm/CIOUDP.h"
+
+#include <QDebug>
+
+IOFactory::IOFactory(QObject* parent)
+    : QObject(parent)
+{
+}
+
+IOFactory::~IOFactory()
+{
+    m_hashNetIO.clear();
+    m_pIO.reset();
+}
+
+IOPTR IOFactory::initIO(QVariant var, int panelType)
+{
+    switch (panelType) {
+    case CONTROLLER_VelaN:
+    case CONTROLLER_Lumo8:
+        return initCom(var, panelType);
+    case Lumox_LPCB:
+        return initUdp(var);
+    default:
+        return IOPTR();
+    }
+}
+
+IOPTR IOFactory::initCom(QVariant var, int panelType)
+{
+    // Whatever link was current is closed, so that the port is free again.
+    if (m_pIO) {
+        m_pIO->close();
+        m_pIO.reset();
+    }
+    if (panelType == CONTROLLER_VelaN)
+        m_pIO = IOPTR(new CIOCOM_VelaN());
+    else
+        m_pIO = IOPTR(new CIOCOM_Lumo8());
+    if (m_pIO->open(var))
+        return m_pIO;
+    qDebug() << "Can't init COM";
+    return IOPTR();
+}
+
+IOPTR IOFactory::initUdp(QVariant var)
+{
+    const QHostAddress address = var.canConvert<QHostAddress>() ? var.value<QHostAddress>()
+                                                                : QHostAddress();
+    const IOPTR kept = m_hashNetIO.value(address);
+    if (kept) {
+        // A serial request closes the current link, a kept UDP link included;
+        // a closed link is opened again before it is handed out.
+        if (!kept->isOpen() && !kept->open(var)) {
+            qDebug() << "Can't init Udp";
+            m_hashNetIO.remove(address);
+            return IOPTR();
+        }
+        m_pIO = kept;
+        return m_pIO;
+    }
+    m_pIO = IOPTR(new CIOUDP());
+    if (m_pIO->open(var)) {
+        m_hashNetIO.insert(address, m_pIO);
+        return m_pIO;
+    }
+    qDebug() << "Can't init Udp";
+    return IOPTR();
+}

@@ -1,0 +1,35 @@
+#ifndef IOFACTORY_H
+#define IOFACTORY_H
+
+#include "Comm/CIODevice.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QVariant>
+
+// Turns a panel type and a link setting into an opened link. The serial link
+// is replaced at every request (the port is closed before it is opened
+// again); one UDP link is kept per local address, so that a panel found by a
+// search stays known until the next search.
+class IOFactory : public QObject
+{
+    Q_OBJECT
+public:
+    explicit IOFactory(QObject* parent = nullptr);
+    ~IOFactory() override;
+
+    // var holds a comInfo for panel types 22 and 160 and a QHostAddress for
+    // 241. A null result means that no link could be opened, or that the
+    // panel type has no link.
+    IOPTR initIO(QVariant var, int panelType);
+
+private:
+    IOPTR initCom(QVariant var, int panelType);
+    IOPTR initUdp(QVariant var);
+
+    IOPTR m_pIO;
+    QHash<QHostAddress, QSharedPointer<CIODevice>> m_hashNetIO;
+};
+
+#endif // IOFACTORY_H

@@ -1,0 +1,130 @@
+#ifndef FAKELUMO8PANEL_H
+#define FAKELUMO8PANEL_H
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPair>
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+// A Lumo8 panel (type 160) on the master side of a pseudo-terminal, served
+// by a thread of its own: the link under test opens portName() as its serial
+// port. The panel answers requests, handshakes and defines from its own data,
+// built from the frame layouts of the protocol rather than from the link's
+// encoders, and keeps every frame it received for the test to look at.
+//
+// Values are kept as the panel shows them: a loop number and a device type
+// are numbers, whatever their encoding on the wire.
+class FakeLumo8Panel
+{
+public:
+    struct Device {
+        int loop = 0;
+        int address = 0;
+        QByteArray code = QByteArray(3, 0); // zone and local number, three BCD-like bytes
+        int devType = 0;
+        int property = 0; // a byte, 0 to 255
+        int online = 0;
+        QString note;
+        bool operator==(const Device& o) const
+        {
+            return loop == o.loop && address == o.address && code == o.code && devType == o.devType
+                && property == o.property && online == o.online && note == o.note;
+        }
+    };
+    struct Zone {
+        int zone = 0;
+        int property[4] = {}; // bytes, 0 to 255
+        QString note;
+        bool operator==(const Zone& o) const
+        {
+            return zone == o.zone && note == o.note && property[0] == o.property[0]
+                && property[1] == o.property[1] && property[2] == o.property[2]
+                && property[3] == o.property[3];
+        }
+    };
+    // One formula as the panel keeps it: the data bytes of its define.
+    struct Formula {
+        QByteArray data;
+        bool operator==(const Formula& o) const { return data == o.data; }
+    };
+
+    explicit FakeLumo8Panel(int panelId);
+    ~FakeLumo8Panel();
+
+    bool isValid() const { return m_master >= 0; }
+    QString portName() const { return m_portName; }
+    int panelId() const { return m_panelId; }
+
+    // Behaviour switches.
+    void setSilentHandshake(bool silent);
+    void setRefuseDefines(bool refuse);
+
+    // The panel's data.
+    void setDevice(const Device& device);
+    void setZone(const Zone& zone);
+    void setDevName(int id, const QString& name);
+    void setFormulas(const QList<Formula>& formulas);
+    void addLogRecord(const QByteArray& nineBytes);
+    void clearData();
+
+    QMap<QPair<int, int>, Device> devices() const;
+    QMap<int, Zone> zones() const;
+    QMap<int, QString> devNames() const;
+    QList<Formula> formulas() const;
+
+    // Every frame received, as the panel split them.
+    QList<QByteArray> frames() const;
+    void clearFrames();
+    // Writes bytes that nobody asked for (a late answer).
+    void sendRaw(const QByteArray& bytes);
+
+    // Formula data bytes for a text made of hexadecimal digits and the
+    // protocol's codes (for example "00101203" "eb" "0020040105").
+    static QByteArray hexData(const QString& hex);
+
+private:
+    enum class State { Idle, ShakenWaitConfirm, WaitDefine };
+
+    void run();
+    void process();
+    int frameLength() const;
+    void handleFrame(const QByteArray& frame);
+    void handleRequest(const QByteArray& frame);
+    void handleDefine(const QByteArray& frame);
+    void answer(const QByteArray& bytes);
+    QByteArray loopAnswer(int loop, int address) const;
+    QByteArray zoneAnswer(int zone) const;
+    QByteArray nameAnswer(int id) const;
+    QByteArray formulaAnswer(int number) const;
+    QByteArray cardAnswer() const;
+    QByteArray logAnswer(int start) const;
+    static char sum(const QByteArray& bytes, int from, int to);
+    static QByteArray text(const QString& value, int width);
+
+    const int m_panelId;
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_portName;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+
+    mutable QMutex m_mutex;
+    QByteArray m_buffer;
+    State m_state = State::Idle;
+    uchar m_shakeCode = 0;
+    bool m_silentHandshake = false;
+    bool m_refuseDefines = false;
+    QMap<QPair<int, int>, Device> m_devices;
+    QMap<int, Zone> m_zones;
+    QMap<int, QString> m_devNames;
+    QList<Formula> m_formulas;
+    QList<QByteArray> m_log;
+    QList<QByteArray> m_frames;
+};
+
+#endif // FAKELUMO8PANEL_H
