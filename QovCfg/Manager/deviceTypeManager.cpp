@@ -43,9 +43,13 @@ DevTypePtr deviceTypeManager::event2DeviceType(EventPtr eventPtr, bool* bOk)
         type = known;
 
     type->id = define->m_nId;
-    bool number = false;
-    const int eventType = define->m_strEventType.trimmed().toInt(&number, 10);
-    type->uchEventType = static_cast<uchar>((number ? eventType : 0) & 0xFF);
+    // The serial panels send no event type: the type keeps the one it has.
+    const QString eventTypeText = define->m_strEventType.trimmed();
+    if (!eventTypeText.isEmpty()) {
+        bool number = false;
+        const int eventType = eventTypeText.toInt(&number, 10);
+        type->uchEventType = static_cast<uchar>((number ? eventType : 0) & 0xFF);
+    }
     type->strName = define->m_strName;
     // The picture is the project's own; the panel's picture name is not used.
     type->strPicture = known ? known->strPicture : QStringLiteral("%1").arg(define->m_nId, 2, 10, QLatin1Char('0'));

@@ -177,7 +177,9 @@ ZoneInfoPtr zoneManager::event2ZoneInfo(EventPtr event, bool* ok)
 {
     *ok = false;
     const auto* define = dynamic_cast<const ZoneInfoDefineEvent*>(event.data());
-    if (!define)
+    // A serial panel's answer with a wrong address comes as a zone define with
+    // every field at its default: it names no zone and is not one.
+    if (!define || define->m_nZone < 1)
         return ZoneInfoPtr(new ZoneInfo);
     *ok = true;
 
@@ -197,7 +199,8 @@ ZoneInfoPtr zoneManager::event2ZoneInfo(EventPtr event, bool* ok)
     zone->nPanelId = define->m_nControllerId;
 
     SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
-    if (define->m_nZoneCount != info.nMaxZone) {
+    // A count below 1 is none: it would hide every zone, this one included.
+    if (define->m_nZoneCount > 0 && define->m_nZoneCount != info.nMaxZone) {
         info.nMaxZone = define->m_nZoneCount;
         config::instance()->setSysSetXmlInfo(info);
         // The rows of the new count must exist before the zones are stored.

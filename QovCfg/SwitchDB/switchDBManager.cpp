@@ -36,6 +36,9 @@ QString switchDBManager::simulatorConnection()
 
 bool switchDBManager::createTargetDb(const QString& target, const QString& connName)
 {
+    // Until the new target is open there is none: save() must not report a
+    // copy into a connection that failed.
+    m_strTargetPath.clear();
     if (connName.isEmpty())
         m_dbTarget = QSqlDatabase::contains() ? QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false)
                                               : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));

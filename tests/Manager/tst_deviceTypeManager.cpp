@@ -156,6 +156,19 @@ private slots:
         QCOMPARE(attrs.value("picture"), QString("05"));
     }
 
+    void uploadWithoutAnEventTypeKeepsTheStoredOne()
+    {
+        // The serial panels send a device type's code and name only.
+        deviceTypeManager manager;
+        manager.setPanelType(CONTROLLER_VelaN);
+        manager.initData(0, 0);
+        QVERIFY(manager.saveValue(QList<EventPtr>{nameEvent(13, "IO", QString()), nameEvent(6, "Out", "0")}));
+        QCOMPARE(row(manager, 13)->strName, QString("IO"));
+        QCOMPARE(int(row(manager, 13)->uchEventType), 1);
+        QCOMPARE(int(row(manager, 6)->uchEventType), 0);
+        QCOMPARE(fileType(m_app->filePath("SysSet.xml"), 13).value("EventType"), QString("1"));
+    }
+
     void serialPanelUploadOfAHiddenTypeKeepsItsFlags()
     {
         growTypesTo(80);

@@ -224,6 +224,24 @@ private slots:
         QCOMPARE(manager.m_mapData.keys(), (QStringList{"1", "110", "2"}));
     }
 
+    void defaultFieldZoneEventsLeaveTheLimit()
+    {
+        // A serial panel's zone answer with a wrong address arrives as a zone
+        // define with every field at its default: it names no zone and no count.
+        setZoneLimit(3);
+        zoneManager manager;
+        manager.initData(0, 0);
+        manager.setPanelType(Lumox_LPCB);
+        QSignalSpy progress(&manager, &dbManager::sigSendSaveProcess);
+        const QList<EventPtr> events{zoneEvent(2, 3), EventPtr(new ZoneInfoDefineEvent), zoneEvent(1, 0)};
+        QVERIFY(manager.saveValue(events));
+        QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 3);
+        QCOMPARE(values(progress), (QList<int>{3, 4, 5}));
+        QCOMPARE(manager.m_mapData.keys(), (QStringList{"1", "2"}));
+        QCOMPARE(row(1), QString("000901|Uploaded|#ff000000|3|10021"));
+        QCOMPARE(zoneManager::getZoneMap().size(), 4);
+    }
+
     void cancelledImportCommitsWhatItStored()
     {
         setZoneLimit(3);

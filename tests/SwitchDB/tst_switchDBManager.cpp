@@ -136,9 +136,12 @@ private slots:
         QVERIFY(!exporter.save());
         QCOMPARE(progress.count(), 0);
         QCOMPARE(exporter.getSaveCount(), 7);
-        // A folder cannot be opened as the target.
+        // A folder cannot be opened as the target, not even after a target
+        // that could.
+        QVERIFY(exporter.createTargetDb(switchDBManager::simulatorDbPath(), kTarget));
         QVERIFY(!exporter.createTargetDb(m_app->path(), kTarget));
         QVERIFY(!exporter.save());
+        QCOMPARE(progress.count(), 0);
     }
 
     void missingSourceIsNotCreated()
