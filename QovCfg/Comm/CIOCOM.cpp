@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -277,8 +278,15 @@ void CIOCOM::eventTimer()
         return; // an incomplete answer is decoded again with the bytes that follow
     // Decoded bytes are gone before a receiver writes the next frame.
     m_recvArray.clear();
+    // A receiver may release the last reference to this link (a refused
+    // answer resets the engine); the events left are then dropped.
+    QPointer<CIOCOM> self(this);
     while (!events.isEmpty()) {
         CfgEvent* event = events.takeFirst();
+        if (!self) {
+            delete event;
+            continue;
+        }
         event->m_nSerialId = 0;
         emit sendCfgEvent(event, answerResult(event));
     }

@@ -241,6 +241,22 @@ private slots:
         }
     }
 
+    // A receiver that releases the link on the first answer ends the delivery.
+    void receiverMayReleaseTheLink()
+    {
+        QPointer<TestLink> link(openLink(CONTROLLER_VelaN));
+        int delivered = 0;
+        connect(link.data(), &CIODevice::sendCfgEvent, [&](CfgEvent* e, eumCONNECTERROR) {
+            ++delivered;
+            delete e;
+            delete link.data();
+        });
+        RecordingSerialPort::last()->feed("xyz");
+        QTRY_VERIFY(link.isNull());
+        QTest::qWait(20);
+        QCOMPARE(delivered, 1);
+    }
+
     void sumVerify_data()
     {
         QTest::addColumn<QByteArray>("bytes");

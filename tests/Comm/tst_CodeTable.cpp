@@ -86,7 +86,8 @@ private slots:
         {
             QSettings ini(path, QSettings::IniFormat);
             ini.setIniCodec("UTF-8");
-            QCOMPARE(ini.childGroups().toSet(), kLanguages.toSet());
+            const QStringList groups = ini.childGroups();
+            QCOMPARE(QSet<QString>(groups.begin(), groups.end()), QSet<QString>(kLanguages.begin(), kLanguages.end()));
         }
 
         for (const QString& lang : kLanguages) {
