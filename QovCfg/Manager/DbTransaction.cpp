@@ -72,7 +72,12 @@ bool DbTransaction::rollback()
     const QString name = savepointName(m_depth);
     // ROLLBACK TO keeps the savepoint open; RELEASE then ends it.
     const bool undone = exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
-    const bool released = exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+    bool released = exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+    // Releasing the outermost level is a commit and needs the write lock,
+    // which another connection's reader can withhold: end the transaction
+    // with ROLLBACK instead, so that no level stays open for good.
+    if (!released && undone && m_depth == 1)
+        released = exec(QStringLiteral("ROLLBACK"));
     if (released || !undone)
         --m_depth;
     return undone && released;

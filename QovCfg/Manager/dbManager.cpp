@@ -3,6 +3,7 @@
 #include "DbTransaction.h"
 
 #include <QDebug>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -137,7 +138,14 @@ bool dbManager::transaction()
 bool dbManager::commit()
 {
     DbTransaction* tx = DbTransaction::of(m_db);
-    return tx && tx->commit();
+    if (!tx)
+        return false;
+    if (tx->commit())
+        return true;
+    // A level the database would not end must not stay open: every later
+    // edit on the connection would go down with it.
+    tx->rollback();
+    return false;
 }
 
 bool dbManager::rollback()
@@ -183,6 +191,28 @@ bool dbManager::getCancelState()
 void dbManager::sltRecvAllData(QList<EventPtr> events)
 {
     saveValue(events);
+}
+
+void dbManager::importEvents(const QList<EventPtr>& list,
+                             const std::function<bool(const EventPtr&)>& storeOne)
+{
+    // A scope, not a bare begin/commit: a commit the database refuses is
+    // rolled back, so no open level is left to swallow every later edit.
+    DbTransaction::Scope tx(m_db);
+    int progress = list.size();
+    for (const EventPtr& event : list) {
+        if (m_bCancel)
+            break;
+        if (storeOne(event))
+            emit sigSendSaveProcess(progress++);
+    }
+    // Also after a cancel: what was stored before it stays.
+    if (tx.isOpen() && !tx.commit()) {
+        tx.rollback();
+        qWarning().noquote() << metaObject()->className() << "import not stored:" << m_db.lastError().text();
+    }
+    emit sigSendSaveProcess(progress);
+    emit sigRefreshUI();
 }
 
 void dbManager::insertUndoList(QString key, QVariant oldValue)
@@ -255,7 +285,8 @@ QMap<QString, QString> dbManager::getZoneMapByDevType(int devType)
 
 QMap<QString, QString> dbManager::getAllZoneMap()
 {
-    const int limit = config::instance()->getSysSetXmlInfo().nMaxZone;
+    // SQLite reads a negative limit as none at all.
+    const int limit = qMax(0, config::instance()->getSysSetXmlInfo().nMaxZone);
     QSqlQuery query(QSqlDatabase::database(projectConnection(), false));
     if (!query.exec(QStringLiteral("select ZoneNo,Description from ZoneInfo order by id limit %1")
                         .arg(limit)))

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class QSqlQuery;
 
 // Base of every table manager: the rows of one tree node in a row map (key
@@ -43,6 +45,7 @@ public:
 
     // Nested transactions on this manager's connection (see DbTransaction).
     bool transaction();
+    // A commit the database refuses undoes the level (false): it is never left open.
     bool commit();
     bool rollback();
 
@@ -80,6 +83,13 @@ public slots:
     void sltRecvAllData(QList<EventPtr> events);
 
 protected:
+    // The frame every upload import shares: one transaction on m_db; the
+    // events in list order until a cancel, each handed to storeOne, which
+    // says whether it stored a record; a progress step for every stored
+    // record, counting on from the number of events; the commit (also after
+    // a cancel); a last progress step and sigRefreshUI.
+    void importEvents(const QList<EventPtr>& list, const std::function<bool(const EventPtr&)>& storeOne);
+
     QSqlDatabase m_db;
     bool m_bCancel = false;
     QList<QPair<QString, QVariant>> m_undoList;

@@ -302,23 +302,13 @@ bool devManager::saveValue(QList<EventPtr> list)
 {
     // Model names of the upload are looked up in the models as they are now.
     m_pManager->initData(0, 0);
-    DbTransaction::Scope tx(m_db);
-    int progress = list.size();
-    for (const EventPtr& event : list) {
-        if (m_bCancel)
-            break;
+    importEvents(list, [this](const EventPtr& event) {
         bool converted = false;
         const DevInfoPtr info = event2DeviceInfo(event, &converted);
-        if (!converted)
-            continue;
-        saveValue(QVariant::fromValue(info)); // devices of another loop are refused there
-        emit sigSendSaveProcess(progress++);
-    }
-    // Also after a cancel: what was stored before it stays.
-    if (tx.isOpen() && !tx.commit())
-        qWarning().noquote() << "devManager::saveValue import not committed:" << m_db.lastError().text();
-    emit sigSendSaveProcess(progress);
-    emit sigRefreshUI();
+        if (converted)
+            saveValue(QVariant::fromValue(info)); // devices of another loop are refused there
+        return converted;
+    });
     return true;
 }
 

@@ -150,24 +150,14 @@ PanelCardInfo loopsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)
 
 bool loopsManager::saveValue(QList<EventPtr> list)
 {
-    // Commit only a level of our own: a failed begin must not end the caller's.
-    const bool began = transaction();
-    int progress = list.size();
-    for (const EventPtr& event : list) {
-        if (m_bCancel)
-            break;
+    importEvents(list, [this](const EventPtr& event) {
         bool ok = false;
         const PanelCardInfo layout = event2CardInfo(event, &ok);
-        if (!ok)
-            continue;
-        for (int i = 0; i < kUploadedSlots; ++i)
-            setCardInfo(i, layout.cardInfo[i]);
-        emit sigSendSaveProcess(progress);
-        ++progress;
-    }
-    if (began)
-        commit();
-    emit sigSendSaveProcess(progress);
-    emit sigRefreshUI();
+        if (ok) {
+            for (int i = 0; i < kUploadedSlots; ++i)
+                setCardInfo(i, layout.cardInfo[i]);
+        }
+        return ok;
+    });
     return true;
 }

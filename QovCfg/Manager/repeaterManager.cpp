@@ -110,23 +110,12 @@ RepeaterInfoPtr repeaterManager::event2RepeaterInfo(EventPtr eventPtr, bool* bOk
 
 bool repeaterManager::saveValue(QList<EventPtr> list)
 {
-    // Commit only a level of our own: a failed begin must not end the caller's.
-    const bool began = transaction();
-    int progress = list.size();
-    for (const EventPtr& event : list) {
-        if (m_bCancel)
-            break;
+    importEvents(list, [this](const EventPtr& event) {
         bool ok = false;
         const RepeaterInfoPtr info = event2RepeaterInfo(event, &ok);
-        if (!ok)
-            continue;
-        saveValue(QVariant::fromValue(info));
-        emit sigSendSaveProcess(progress);
-        ++progress;
-    }
-    if (began)
-        commit();
-    emit sigSendSaveProcess(progress);
-    emit sigRefreshUI();
+        if (ok)
+            saveValue(QVariant::fromValue(info));
+        return ok;
+    });
     return true;
 }

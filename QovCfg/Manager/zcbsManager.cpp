@@ -115,23 +115,12 @@ PanelCardInfo zcbsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)
 
 bool zcbsManager::saveValue(QList<EventPtr> list)
 {
-    // Commit only a level of our own: a failed begin must not end the caller's.
-    const bool began = transaction();
-    int progress = list.size();
-    for (const EventPtr& event : list) {
-        if (m_bCancel)
-            break;
+    importEvents(list, [this](const EventPtr& event) {
         bool ok = false;
         const PanelCardInfo layout = event2CardInfo(event, &ok);
-        if (!ok)
-            continue;
-        setZcbCount(layout.nZcbCount);
-        emit sigSendSaveProcess(progress);
-        ++progress;
-    }
-    if (began)
-        commit();
-    emit sigSendSaveProcess(progress);
-    emit sigRefreshUI();
+        if (ok)
+            setZcbCount(layout.nZcbCount);
+        return ok;
+    });
     return true;
 }

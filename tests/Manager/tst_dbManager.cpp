@@ -116,6 +116,36 @@ private slots:
         m_app = nullptr;
     }
 
+    // A commit the database refuses (another connection is reading the
+    // file) must not leave its level open: every later edit would stay out
+    // of the file for good.
+    void refusedCommitLeavesNoOpenLevel()
+    {
+        QSqlDatabase db = QSqlDatabase::database(dbManager::projectConnection());
+        db.close();
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        QVERIFY(db.open());
+        DeviceTable table;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "reader");
+            other.setDatabaseName(db.databaseName());
+            QVERIFY(other.open());
+            QSqlQuery read(other);
+            QVERIFY(read.exec("select name from sqlite_master"));
+            QVERIFY(read.next()); // holds the file's read lock
+            QVERIFY(table.transaction());
+            exec("update DeviceInfo set Description = 'refused' where DevOneCode = 1");
+            QVERIFY(!table.commit());
+            read.finish();
+        }
+        QSqlDatabase::removeDatabase("reader");
+        QCOMPARE(DbTransaction::of(db)->depth(), 0);
+        QSqlQuery query(db);
+        QVERIFY(query.exec("select Description from DeviceInfo where DevOneCode = 1"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QString("d1"));
+    }
+
     void connections()
     {
         dbManager manager;
@@ -256,9 +286,11 @@ private slots:
             exec(QStringLiteral("insert into ZoneInfo (id, ZoneNo, Description) values (%1, '%2', 'Zone %1')")
                      .arg(id).arg(id, 6, 10, QLatin1Char('0')));
         SysSetXmlInfo settings = config::instance()->getSysSetXmlInfo();
-        settings.nMaxZone = 0;
-        config::instance()->setSysSetXmlInfo(settings);
-        QVERIFY(dbManager::getAllZoneMap().isEmpty());
+        for (int limit : {0, -1}) { // a negative limit from a broken settings file lists nothing
+            settings.nMaxZone = limit;
+            config::instance()->setSysSetXmlInfo(settings);
+            QVERIFY(dbManager::getAllZoneMap().isEmpty());
+        }
         settings.nMaxZone = 2;
         config::instance()->setSysSetXmlInfo(settings);
         QCOMPARE(dbManager::getAllZoneMap().keys(), (QStringList {"000001", "000002"}));

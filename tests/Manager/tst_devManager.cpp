@@ -1,12 +1,11 @@
 // The devices of a loop on a temporary project: loading, storing, undo,
 // reset, loop paste, upload import and the device list.
 #include "Manager/devManager.h"
-#include "Manager/fileManager.h"
 #include "Manager/panelinfoManager.h"
 #include "COM/config.h"
 #include "Comm/HeartEvent.h"
 #include "Comm/LoopInfoDefineEvent.h"
-#include "TestSupport.h"
+#include "TempProject.h"
 
 #include <QtTest>
 #include <QSqlDatabase>
@@ -18,24 +17,11 @@
 
 namespace {
 
-const QString kConn = QStringLiteral("QovCfg");
 const char* const kColumns =
     "DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, PanelNo, Description, IsOnline, Spec, config3";
 
-QSqlDatabase db() { return QSqlDatabase::database(kConn); }
-
-bool exec(const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery qry(db());
-    qry.prepare(sql);
-    for (const QVariant& v : values)
-        qry.addBindValue(v);
-    if (!qry.exec()) {
-        qWarning() << sql << qry.lastError().text();
-        return false;
-    }
-    return true;
-}
+QSqlDatabase db() { return TempProject::db(); }
+bool exec(const QString& sql, const QVariantList& values = {}) { return TempProject::exec(sql, values); }
 
 // Loop devices 1..count as a new loop card leaves them.
 bool seedLoop(int panelId, int loopId, int count)
@@ -166,31 +152,19 @@ private slots:
     void devList();
 
 private:
-    QScopedPointer<TempAppDir> m_app;
-    QString m_prj;
+    QScopedPointer<TempProject> m_project;
     std::unique_ptr<devManager> newManager(int panelId, int loopId, int panelType = Lumox_LPCB);
 };
 
 void tst_devManager::init()
 {
-    m_app.reset(new TempAppDir);
-    QVERIFY(m_app->isValid());
-    fileManager files;
-    QCOMPARE(files.newPrj(QStringLiteral("Site"), QString()), fileManager::SUCCESS);
-    m_prj = fileManager::getPrjPath();
-    QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConn);
-    conn.setDatabaseName(m_prj + QStringLiteral("/QovFireSystem.db"));
-    QVERIFY(conn.open());
+    m_project.reset(new TempProject(QStringLiteral("Site")));
+    QVERIFY(m_project->isValid());
 }
 
 void tst_devManager::cleanup()
 {
-    {
-        QSqlDatabase conn = QSqlDatabase::database(kConn, false);
-        conn.close();
-    }
-    QSqlDatabase::removeDatabase(kConn);
-    m_app.reset();
+    m_project.reset();
 }
 
 std::unique_ptr<devManager> tst_devManager::newManager(int panelId, int loopId, int panelType)
@@ -499,7 +473,7 @@ void tst_devManager::importStoresDevicesOfItsLoop()
     auto mgr = newManager(1, 1);
 
     // A model entered after the manager was made is known to the import.
-    QFile csv(m_prj + QStringLiteral("/csvconfig/spec_EN.csv"));
+    QFile csv(m_project->filePath(QStringLiteral("csvconfig/spec_EN.csv")));
     QVERIFY(csv.open(QIODevice::WriteOnly));
     csv.write("ERP,Device Model,Default Device Type ,Optional Device Type,Additional user defined "
               "device type,Device type \r\n1001,QS-M100,01-Multi,01-Multi,,01-Multi,\n"

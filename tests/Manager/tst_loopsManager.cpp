@@ -1,12 +1,11 @@
 #include "COM/global.h"
 #include "Comm/CardInfoDefineEvent.h"
 #include "Comm/HeartEvent.h"
+#include "Manager/DbTransaction.h"
 #include "Manager/loopsManager.h"
 #include "Manager/panelinfoManager.h"
-#include "TestSupport.h"
+#include "TempProject.h"
 
-#include <QDir>
-#include <QFile>
 #include <QScopedPointer>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -50,22 +49,13 @@ PanelCardInfo infoOf(const loopsManager& mgr)
     return mgr.m_mapData.value("info").value<PanelCardInfo>();
 }
 
-QList<int> values(const QSignalSpy& spy)
-{
-    QList<int> list;
-    for (const QList<QVariant>& args : spy)
-        list << args.at(0).toInt();
-    return list;
-}
-
 } // namespace
 
 class tst_loopsManager : public QObject
 {
     Q_OBJECT
 private:
-    QScopedPointer<TempAppDir> m_app;
-    int m_projects = 0;
+    QScopedPointer<TempProject> m_project;
 
     // Every slot of controller 1 (type 241) holds a double loop card: loops 1 to 10.
     void fillAllSlots()
@@ -86,23 +76,11 @@ private slots:
 
     void init()
     {
-        // A fresh project database for every test; one program directory for all.
-        if (!m_app)
-            m_app.reset(new TempAppDir);
-        QVERIFY(m_app->isValid());
-        const QString folder = m_app->filePath(QString("Projects/p%1").arg(++m_projects));
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::copy(m_app->filePath("QovFireSystem.db"), folder + "/QovFireSystem.db"));
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "QovCfg");
-        db.setDatabaseName(folder + "/QovFireSystem.db");
-        QVERIFY(db.open());
+        m_project.reset(new TempProject);
+        QVERIFY(m_project->isValid());
     }
 
-    void cleanup()
-    {
-        QSqlDatabase::database("QovCfg", false).close();
-        QSqlDatabase::removeDatabase("QovCfg");
-    }
+    void cleanup() { m_project.reset(); }
 
     // The tree loads before it sets the panel type: "info" holds five slots,
     // the live card list follows the panel type set afterwards.
@@ -230,7 +208,7 @@ private slots:
         QSignalSpy refresh(&mgr, &dbManager::sigRefreshUI);
 
         QVERIFY(mgr.saveValue(QList<EventPtr>{EventPtr(new HeartEvent), cardEvent({106, 6, 99, 7, 55})}));
-        QCOMPARE(values(progress), QList<int>({2, 3}));
+        QCOMPARE(intArgs(progress), QList<int>({2, 3}));
         QCOMPARE(reset.count(), 5);
         QCOMPARE(refresh.count(), 1);
         QCOMPARE(loopsWithDevices(1), QList<int>({1, 3, 4}));
@@ -260,7 +238,7 @@ private slots:
 
         const QList<EventPtr> events{cardEvent({106, 99, 99, 99, 99}), cardEvent({6, 6, 6, 6, 6})};
         QVERIFY(mgr.saveValue(events));
-        QCOMPARE(values(progress), QList<int>({2, 3}));
+        QCOMPARE(intArgs(progress), QList<int>({2, 3}));
         QCOMPARE(refresh.count(), 1);
         // The first layout was stored and committed, the second never applied.
         QCOMPARE(loopsWithDevices(1), QList<int>({1}));
@@ -279,8 +257,49 @@ private slots:
         mgr.setCancelState(true);
         progress.clear();
         QVERIFY(mgr.saveValue(events));
-        QCOMPARE(values(progress), QList<int>({2}));
+        QCOMPARE(intArgs(progress), QList<int>({2}));
         QCOMPARE(loopsWithDevices(1), QList<int>({1}));
+    }
+
+    // An import whose commit the database refuses (another connection is
+    // reading the file) must not leave a transaction open behind it: the
+    // edits made afterwards would never reach the file.
+    void importCommitRefusedLeavesNoOpenTransaction()
+    {
+        QSqlDatabase db = TempProject::db();
+        db.close();
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        QVERIFY(db.open());
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "reader");
+            other.setDatabaseName(db.databaseName());
+            QVERIFY(other.open());
+            QSqlQuery read(other);
+            QVERIFY(read.exec("select name from sqlite_master"));
+            QVERIFY(read.next()); // holds the file's read lock
+
+            loopsManager mgr;
+            mgr.initData(1, 0);
+            QVERIFY(mgr.saveValue(QList<EventPtr>{cardEvent({106, 99, 99, 99, 99})}));
+            read.finish();
+        }
+        QSqlDatabase::removeDatabase("reader");
+        QCOMPARE(DbTransaction::of(db)->depth(), 0);
+
+        panelinfoManager layout;
+        layout.initData(2, 0);
+        QVERIFY(layout.setCardInfo(0, card(LoopCard, Single_Loop)));
+        QSqlDatabase check = QSqlDatabase::addDatabase("QSQLITE", "check");
+        check.setDatabaseName(db.databaseName());
+        QVERIFY(check.open());
+        QSqlQuery count(check);
+        QVERIFY(count.exec("select count(*) from DeviceInfo where ControllerID = 2 and LoopId = 1"));
+        QVERIFY(count.next());
+        QCOMPARE(count.value(0).toInt(), 242);
+        count.finish();
+        check.close();
+        check = QSqlDatabase();
+        QSqlDatabase::removeDatabase("check");
     }
 };
 

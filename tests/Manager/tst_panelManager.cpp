@@ -1,9 +1,7 @@
 #include "COM/global.h"
 #include "Manager/panelManager.h"
-#include "TestSupport.h"
+#include "TempProject.h"
 
-#include <QDir>
-#include <QFile>
 #include <QScopedPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -25,37 +23,20 @@ class tst_panelManager : public QObject
 {
     Q_OBJECT
 private:
-    QScopedPointer<TempAppDir> m_app;
-    int m_projects = 0;
+    QScopedPointer<TempProject> m_project;
 
-    void exec(const QString& sql)
-    {
-        QSqlQuery query(QSqlDatabase::database("QovCfg"));
-        QVERIFY2(query.exec(sql), qPrintable(sql));
-    }
+    void exec(const QString& sql) { QVERIFY2(TempProject::exec(sql), qPrintable(sql)); }
 
 private slots:
     void initTestCase() { registerRecordMetaTypes(); }
 
     void init()
     {
-        // A fresh project database for every test; one program directory for all.
-        if (!m_app)
-            m_app.reset(new TempAppDir);
-        QVERIFY(m_app->isValid());
-        const QString folder = m_app->filePath(QString("Projects/p%1").arg(++m_projects));
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::copy(m_app->filePath("QovFireSystem.db"), folder + "/QovFireSystem.db"));
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "QovCfg");
-        db.setDatabaseName(folder + "/QovFireSystem.db");
-        QVERIFY(db.open());
+        m_project.reset(new TempProject);
+        QVERIFY(m_project->isValid());
     }
 
-    void cleanup()
-    {
-        QSqlDatabase::database("QovCfg", false).close();
-        QSqlDatabase::removeDatabase("QovCfg");
-    }
+    void cleanup() { m_project.reset(); }
 
     void loadsControllerRecord()
     {

@@ -2,9 +2,8 @@
 #include "COM/global.h"
 #include "Manager/DbTransaction.h"
 #include "Manager/panelinfoManager.h"
-#include "TestSupport.h"
+#include "TempProject.h"
 
-#include <QDir>
 #include <QFile>
 #include <QScopedPointer>
 #include <QSqlDatabase>
@@ -21,20 +20,9 @@ CardInfo card(CardName type, int subType = Single_Loop)
     return info;
 }
 
-int scalar(const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(QSqlDatabase::database("QovCfg"));
-    query.prepare(sql);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    if (!query.exec() || !query.next())
-        return -1;
-    return query.value(0).toInt();
-}
-
 int devices(int panelId, int loopId)
 {
-    return scalar("select count(*) from DeviceInfo where ControllerID = ? and LoopId = ? and type = 0",
+    return TempProject::scalar("select count(*) from DeviceInfo where ControllerID = ? and LoopId = ? and type = 0",
                   {panelId, loopId});
 }
 
@@ -52,7 +40,7 @@ QList<int> loopsWithDevices(int panelId)
 
 int keys(int panelId, int zcb, int type)
 {
-    return scalar("select count(*) from KeyInfo where ControllerID = ? and PanelNo = ? and Type = ?",
+    return TempProject::scalar("select count(*) from KeyInfo where ControllerID = ? and PanelNo = ? and Type = ?",
                   {panelId, zcb, type});
 }
 
@@ -62,37 +50,18 @@ class tst_panelinfoManager : public QObject
 {
     Q_OBJECT
 private:
-    QScopedPointer<TempAppDir> m_app;
-    int m_projects = 0;
+    QScopedPointer<TempProject> m_project;
 
-    QString projectFolder() const { return m_app->filePath(QString("Projects/p%1").arg(m_projects)); }
-
-    void exec(const QString& sql)
-    {
-        QSqlQuery query(QSqlDatabase::database("QovCfg"));
-        QVERIFY2(query.exec(sql), qPrintable(sql));
-    }
+    void exec(const QString& sql) { QVERIFY2(TempProject::exec(sql), qPrintable(sql)); }
 
 private slots:
     void init()
     {
-        // A fresh project database for every test; one program directory for all.
-        if (!m_app)
-            m_app.reset(new TempAppDir);
-        QVERIFY(m_app->isValid());
-        const QString folder = m_app->filePath(QString("Projects/p%1").arg(++m_projects));
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::copy(m_app->filePath("QovFireSystem.db"), folder + "/QovFireSystem.db"));
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "QovCfg");
-        db.setDatabaseName(folder + "/QovFireSystem.db");
-        QVERIFY(db.open());
+        m_project.reset(new TempProject);
+        QVERIFY(m_project->isValid());
     }
 
-    void cleanup()
-    {
-        QSqlDatabase::database("QovCfg", false).close();
-        QSqlDatabase::removeDatabase("QovCfg");
-    }
+    void cleanup() { m_project.reset(); }
 
     // Replacing the card of a slot keeps the devices of loops it still has
     // (with their edits) and deletes those of loops it lost.
@@ -102,28 +71,28 @@ private slots:
         mgr.initData(1, 0);
         QVERIFY(mgr.setCardInfo(2, card(LoopCard, Double_Loop)));
 
-        QCOMPARE(scalar("select count(*) from PanelInfo where controllerId = 1"), 1);
-        QCOMPARE(scalar("select panelNo from PanelInfo where controllerId = 1"), 3);
-        QCOMPARE(scalar("select panelType from PanelInfo where controllerId = 1"), 6);
-        QCOMPARE(scalar("select panelName from PanelInfo where controllerId = 1"), 1);
+        QCOMPARE(TempProject::scalar("select count(*) from PanelInfo where controllerId = 1"), 1);
+        QCOMPARE(TempProject::scalar("select panelNo from PanelInfo where controllerId = 1"), 3);
+        QCOMPARE(TempProject::scalar("select panelType from PanelInfo where controllerId = 1"), 6);
+        QCOMPARE(TempProject::scalar("select panelName from PanelInfo where controllerId = 1"), 1);
         QCOMPARE(loopsWithDevices(1), QList<int>({5, 6}));
         QCOMPARE(devices(1, 5), 242);
-        QCOMPARE(scalar("select count(*) from DeviceInfo where ControllerID = 1 and LoopId = 6 and type = 0 "
+        QCOMPARE(TempProject::scalar("select count(*) from DeviceInfo where ControllerID = 1 and LoopId = 6 and type = 0 "
                         "and DeviceType = 3 and ZoneLocalNo = DevOneCode and DevOneCode between 1 and 242"),
                  242);
         QCOMPARE(mgr.getLoopIds(), QList<int>({5, 6}));
 
         exec("update DeviceInfo set Description = 'kept' where ControllerID = 1 and LoopId = 5 and DevOneCode = 7");
         QVERIFY(mgr.setCardInfo(2, card(LoopCard, Single_Loop)));
-        QCOMPARE(scalar("select count(*) from PanelInfo where controllerId = 1"), 1);
-        QCOMPARE(scalar("select panelName from PanelInfo where controllerId = 1"), 0);
+        QCOMPARE(TempProject::scalar("select count(*) from PanelInfo where controllerId = 1"), 1);
+        QCOMPARE(TempProject::scalar("select panelName from PanelInfo where controllerId = 1"), 0);
         QCOMPARE(loopsWithDevices(1), QList<int>({5}));
-        QCOMPARE(scalar("select count(*) from DeviceInfo where Description = 'kept' and LoopId = 5"), 1);
+        QCOMPARE(TempProject::scalar("select count(*) from DeviceInfo where Description = 'kept' and LoopId = 5"), 1);
         QCOMPARE(mgr.getLoopIds(), QList<int>({5}));
 
         QVERIFY(mgr.setCardInfo(2, card(NONE)));
         QCOMPARE(loopsWithDevices(1), QList<int>());
-        QCOMPARE(scalar("select panelType from PanelInfo where controllerId = 1 and panelNo = 3"), 99);
+        QCOMPARE(TempProject::scalar("select panelType from PanelInfo where controllerId = 1 and panelNo = 3"), 99);
         QCOMPARE(mgr.getLoopIds(), QList<int>());
 
         const QList<CardInfo> cards = mgr.getCardInfo();
@@ -202,8 +171,8 @@ private slots:
         mgr.initData(1, 0);
         mgr.setPanelType(panelType);
         QVERIFY(!mgr.setCardInfo(pos, card(static_cast<CardName>(kind), Double_Loop)));
-        QCOMPARE(scalar("select count(*) from PanelInfo"), 0);
-        QCOMPARE(scalar("select count(*) from DeviceInfo"), 0);
+        QCOMPARE(TempProject::scalar("select count(*) from PanelInfo"), 0);
+        QCOMPARE(TempProject::scalar("select count(*) from DeviceInfo"), 0);
     }
 
     void keyPanelsSeededByPanelType_data()
@@ -233,7 +202,7 @@ private slots:
             QCOMPARE(keys(3, zcb, KEY), keyCount);
             QCOMPARE(keys(3, zcb, LED), ledCount);
         }
-        QCOMPARE(scalar("select max(KeyNo) from KeyInfo where Type = 2"), keyCount);
+        QCOMPARE(TempProject::scalar("select max(KeyNo) from KeyInfo where Type = 2"), keyCount);
 
         // Down: the key panel rows go, their keys stay and come back unchanged.
         exec("update KeyInfo set DeviceType = 9 where PanelNo = 3 and KeyNo = 1 and Type = 2");
@@ -242,14 +211,14 @@ private slots:
         QCOMPARE(keys(3, 3, KEY), keyCount);
         mgr.setZcbCount(3);
         QCOMPARE(mgr.getZcbCount(), 3);
-        QCOMPARE(scalar("select count(*) from KeyInfo"), 3 * (keyCount + ledCount));
-        QCOMPARE(scalar("select DeviceType from KeyInfo where PanelNo = 3 and KeyNo = 1 and Type = 2"), 9);
+        QCOMPARE(TempProject::scalar("select count(*) from KeyInfo"), 3 * (keyCount + ledCount));
+        QCOMPARE(TempProject::scalar("select DeviceType from KeyInfo where PanelNo = 3 and KeyNo = 1 and Type = 2"), 9);
 
         // No key panels: only key panel rows are removed, the cards stay.
         mgr.setZcbCount(0);
         QCOMPARE(mgr.getZcbCount(), 0);
         QCOMPARE(mgr.getZcbIds(), QList<int>());
-        QCOMPARE(scalar("select count(*) from PanelInfo where controllerId = 3 and panelType = 6"), 1);
+        QCOMPARE(TempProject::scalar("select count(*) from PanelInfo where controllerId = 3 and panelType = 6"), 1);
         QCOMPARE(mgr.getLoopIds(), QList<int>({1}));
     }
 
@@ -282,14 +251,14 @@ private slots:
         QCOMPARE(tx->depth(), 1);
         QCOMPARE(keys(1, 2, LED), 40);
         QVERIFY(tx->rollback());
-        QCOMPARE(scalar("select count(*) from PanelInfo"), 0);
-        QCOMPARE(scalar("select count(*) from KeyInfo"), 0);
-        QCOMPARE(scalar("select count(*) from DeviceInfo"), 0);
+        QCOMPARE(TempProject::scalar("select count(*) from PanelInfo"), 0);
+        QCOMPARE(TempProject::scalar("select count(*) from KeyInfo"), 0);
+        QCOMPARE(TempProject::scalar("select count(*) from DeviceInfo"), 0);
 
         QVERIFY(tx->begin());
         mgr.setZcbCount(2);
         QVERIFY(tx->commit());
-        QCOMPARE(scalar("select count(*) from KeyInfo"), 120);
+        QCOMPARE(TempProject::scalar("select count(*) from KeyInfo"), 120);
     }
 
     void repeatersSeededOncePerPanelType_data()
@@ -311,9 +280,9 @@ private slots:
         mgr.setPanelType(panelType);
         QVERIFY(mgr.setRepeater());
         QVERIFY(mgr.setRepeater());
-        QCOMPARE(scalar("select count(*) from DeviceInfo where ControllerID = 6 and type = 3"), count);
+        QCOMPARE(TempProject::scalar("select count(*) from DeviceInfo where ControllerID = 6 and type = 3"), count);
         if (count > 0) {
-            QCOMPARE(scalar("select count(*) from DeviceInfo where ControllerID = 6 and type = 3 "
+            QCOMPARE(TempProject::scalar("select count(*) from DeviceInfo where ControllerID = 6 and type = 3 "
                             "and DeviceType = 40 and DevOneCode between 1 and ?", {count}),
                      count);
         }
@@ -326,7 +295,7 @@ private slots:
         mgr.initData(6, 0);
         mgr.setPanelType(22);
         mgr.setRepeater();
-        QCOMPARE(scalar("select count(*) from DeviceInfo where type = 3"), 1);
+        QCOMPARE(TempProject::scalar("select count(*) from DeviceInfo where type = 3"), 1);
     }
 
     void cardNames_data()
@@ -398,14 +367,14 @@ private slots:
     {
         QFETCH(QString, controllerType);
         QFETCH(int, count);
-        QFile file(projectFolder() + "/SysSet.xml");
+        QFile file(m_project->folder() + "/SysSet.xml");
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QString("<QovSettings><LumoxFireController><Controller>%1</Controller>"
                            "</LumoxFireController></QovSettings>")
                        .arg(controllerType)
                        .toUtf8());
         file.close();
-        config::instance()->initSysSetXml(projectFolder());
+        config::instance()->initSysSetXml(m_project->folder());
 
         panelinfoManager mgr;
         mgr.initData(1, 0);
@@ -415,8 +384,8 @@ private slots:
 
         // Back to the template's settings for the tests that follow.
         QVERIFY(QFile::remove(file.fileName()));
-        QVERIFY(QFile::copy(m_app->filePath("SysSet.xml"), file.fileName()));
-        config::instance()->initSysSetXml(projectFolder());
+        QVERIFY(QFile::copy(m_project->app().filePath("SysSet.xml"), file.fileName()));
+        config::instance()->initSysSetXml(m_project->folder());
         QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxDevInLoop, 242);
     }
 };

@@ -2,10 +2,8 @@
 #include "Comm/HeartEvent.h"
 #include "Comm/RepeaterInfoDefineEvent.h"
 #include "Manager/repeaterManager.h"
-#include "TestSupport.h"
+#include "TempProject.h"
 
-#include <QDir>
-#include <QFile>
 #include <QScopedPointer>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -44,22 +42,13 @@ QVariantList row(int panelId, int number)
     return {query.value(0).toString(), query.value(1).toInt(), query.value(2).toString(), query.value(3).toInt()};
 }
 
-QList<int> values(const QSignalSpy& spy)
-{
-    QList<int> list;
-    for (const QList<QVariant>& args : spy)
-        list << args.at(0).toInt();
-    return list;
-}
-
 } // namespace
 
 class tst_repeaterManager : public QObject
 {
     Q_OBJECT
 private:
-    QScopedPointer<TempAppDir> m_app;
-    int m_projects = 0;
+    QScopedPointer<TempProject> m_project;
 
     // A manager of controller `panelId` as the tree makes it: load, set type, load again.
     void loadSeeded(repeaterManager& mgr, int panelId, int panelType)
@@ -78,23 +67,11 @@ private slots:
 
     void init()
     {
-        // A fresh project database for every test; one program directory for all.
-        if (!m_app)
-            m_app.reset(new TempAppDir);
-        QVERIFY(m_app->isValid());
-        const QString folder = m_app->filePath(QString("Projects/p%1").arg(++m_projects));
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::copy(m_app->filePath("QovFireSystem.db"), folder + "/QovFireSystem.db"));
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "QovCfg");
-        db.setDatabaseName(folder + "/QovFireSystem.db");
-        QVERIFY(db.open());
+        m_project.reset(new TempProject);
+        QVERIFY(m_project->isValid());
     }
 
-    void cleanup()
-    {
-        QSqlDatabase::database("QovCfg", false).close();
-        QSqlDatabase::removeDatabase("QovCfg");
-    }
+    void cleanup() { m_project.reset(); }
 
     void seededAndLoadedByPanelType_data()
     {
@@ -219,7 +196,7 @@ private slots:
                                      repeaterEvent(0, "000001001"), repeaterEvent(70, "12", "B"),
                                      repeaterEvent(3, "000001001", "never")};
         QVERIFY(mgr.saveValue(events));
-        QCOMPARE(values(progress), QList<int>({5, 6, 7}));
+        QCOMPARE(intArgs(progress), QList<int>({5, 6, 7}));
         QCOMPARE(refresh.count(), 1);
         QCOMPARE(row(1, 2), QVariantList({"000004", 7, "A", 1}));
         QCOMPARE(row(9, 2), QVariantList());

@@ -4,10 +4,8 @@
 #include "Manager/DbTransaction.h"
 #include "Manager/panelinfoManager.h"
 #include "Manager/zcbsManager.h"
-#include "TestSupport.h"
+#include "TempProject.h"
 
-#include <QDir>
-#include <QFile>
 #include <QScopedPointer>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -25,25 +23,9 @@ EventPtr countEvent(int zcbCount)
     return EventPtr(event);
 }
 
-int scalar(const QString& sql)
-{
-    QSqlQuery query(QSqlDatabase::database("QovCfg"));
-    if (!query.exec(sql) || !query.next())
-        return -1;
-    return query.value(0).toInt();
-}
-
 PanelCardInfo infoOf(const zcbsManager& mgr)
 {
     return mgr.m_mapData.value("info").value<PanelCardInfo>();
-}
-
-QList<int> values(const QSignalSpy& spy)
-{
-    QList<int> list;
-    for (const QList<QVariant>& args : spy)
-        list << args.at(0).toInt();
-    return list;
 }
 
 } // namespace
@@ -52,8 +34,7 @@ class tst_zcbsManager : public QObject
 {
     Q_OBJECT
 private:
-    QScopedPointer<TempAppDir> m_app;
-    int m_projects = 0;
+    QScopedPointer<TempProject> m_project;
 
 private slots:
     void initTestCase()
@@ -64,23 +45,11 @@ private slots:
 
     void init()
     {
-        // A fresh project database for every test; one program directory for all.
-        if (!m_app)
-            m_app.reset(new TempAppDir);
-        QVERIFY(m_app->isValid());
-        const QString folder = m_app->filePath(QString("Projects/p%1").arg(++m_projects));
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::copy(m_app->filePath("QovFireSystem.db"), folder + "/QovFireSystem.db"));
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "QovCfg");
-        db.setDatabaseName(folder + "/QovFireSystem.db");
-        QVERIFY(db.open());
+        m_project.reset(new TempProject);
+        QVERIFY(m_project->isValid());
     }
 
-    void cleanup()
-    {
-        QSqlDatabase::database("QovCfg", false).close();
-        QSqlDatabase::removeDatabase("QovCfg");
-    }
+    void cleanup() { m_project.reset(); }
 
     void loadedRecord_data()
     {
@@ -116,15 +85,15 @@ private slots:
         QCOMPARE(reset.count(), 1);
         QCOMPARE(infoOf(mgr).nZcbCount, 2);
         QCOMPARE(mgr.getZcbCount(), 2);
-        QCOMPARE(scalar("select count(*) from KeyInfo where ControllerID = 1 and Type = 2 and KeyNo between 1 and 20"), 40);
-        QCOMPARE(scalar("select count(*) from KeyInfo where ControllerID = 1 and Type = 1 and KeyNo between 1 and 40"), 80);
+        QCOMPARE(TempProject::scalar("select count(*) from KeyInfo where ControllerID = 1 and Type = 2 and KeyNo between 1 and 20"), 40);
+        QCOMPARE(TempProject::scalar("select count(*) from KeyInfo where ControllerID = 1 and Type = 1 and KeyNo between 1 and 40"), 80);
 
         zcbsManager velaN;
         velaN.initData(2, 0);
         velaN.setPanelType(22);
         velaN.setZcbCount(1);
-        QCOMPARE(scalar("select count(*) from KeyInfo where ControllerID = 2 and Type = 2"), 64);
-        QCOMPARE(scalar("select count(*) from KeyInfo where ControllerID = 2 and Type = 1"), 0);
+        QCOMPARE(TempProject::scalar("select count(*) from KeyInfo where ControllerID = 2 and Type = 2"), 64);
+        QCOMPARE(TempProject::scalar("select count(*) from KeyInfo where ControllerID = 2 and Type = 1"), 0);
 
         // A later load reads the count from the database.
         zcbsManager again;
@@ -139,9 +108,9 @@ private slots:
         QCOMPARE(mgr.getZcbCount(), 0);
         mgr.setZcbCount(3);
         QCOMPARE(reset.count(), 0);
-        QCOMPARE(scalar("select count(*) from PanelInfo"), 0);
+        QCOMPARE(TempProject::scalar("select count(*) from PanelInfo"), 0);
         QVERIFY(mgr.saveValue(QList<EventPtr>{countEvent(2)}));
-        QCOMPARE(scalar("select count(*) from KeyInfo"), 0);
+        QCOMPARE(TempProject::scalar("select count(*) from KeyInfo"), 0);
     }
 
     // Two layouts in one import apply in order; counts no controller can
@@ -159,14 +128,14 @@ private slots:
         const QList<EventPtr> events{countEvent(3), EventPtr(new RepeaterInfoDefineEvent), countEvent(-1),
                                      countEvent(panelinfoManager::MaxZcbCount + 1), countEvent(4)};
         QVERIFY(mgr.saveValue(events));
-        QCOMPARE(values(progress), QList<int>({5, 6, 7}));
+        QCOMPARE(intArgs(progress), QList<int>({5, 6, 7}));
         QCOMPARE(reset.count(), 2);
         QCOMPARE(refresh.count(), 1);
         QCOMPARE(mgr.getZcbCount(), 4);
         QCOMPARE(infoOf(mgr).nZcbCount, 4);
-        QCOMPARE(scalar("select count(*) from PanelInfo where controllerId = 1 and panelType = 3"), 4);
+        QCOMPARE(TempProject::scalar("select count(*) from PanelInfo where controllerId = 1 and panelType = 3"), 4);
         // Keys of the removed key panel 5 stay; key panel 4 got no second set.
-        QCOMPARE(scalar("select count(*) from KeyInfo where ControllerID = 1"), 5 * 60);
+        QCOMPARE(TempProject::scalar("select count(*) from KeyInfo where ControllerID = 1"), 5 * 60);
         QCOMPARE(DbTransaction::of(QSqlDatabase::database("QovCfg"))->depth(), 0);
     }
 
@@ -177,7 +146,7 @@ private slots:
         QSignalSpy progress(&mgr, &dbManager::sigSendSaveProcess);
         connect(&mgr, &dbManager::sigSendSaveProcess, &mgr, [&mgr] { mgr.setCancelState(true); });
         QVERIFY(mgr.saveValue(QList<EventPtr>{countEvent(2), countEvent(6)}));
-        QCOMPARE(values(progress), QList<int>({2, 3}));
+        QCOMPARE(intArgs(progress), QList<int>({2, 3}));
         QCOMPARE(mgr.getZcbCount(), 2);
     }
 };

@@ -1,0 +1,71 @@
+#include "TempProject.h"
+
+#include "Manager/dbManager.h"
+#include "Manager/fileManager.h"
+
+#include <QDebug>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+
+TempProject::TempProject(const QString& name)
+{
+    if (!m_app.isValid())
+        return;
+    fileManager files;
+    if (files.newPrj(name, QString()) != fileManager::SUCCESS)
+        return;
+    m_folder = fileManager::getPrjPath();
+    QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), dbManager::projectConnection());
+    conn.setDatabaseName(filePath(QStringLiteral("QovFireSystem.db")));
+    m_valid = conn.open();
+}
+
+TempProject::~TempProject()
+{
+    {
+        QSqlDatabase conn = QSqlDatabase::database(dbManager::projectConnection(), false);
+        conn.close();
+    }
+    QSqlDatabase::removeDatabase(dbManager::projectConnection());
+}
+
+QSqlDatabase TempProject::db()
+{
+    return QSqlDatabase::database(dbManager::projectConnection());
+}
+
+namespace {
+bool run(QSqlQuery& query, const QString& sql, const QVariantList& values)
+{
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (query.exec())
+        return true;
+    qWarning().noquote() << "TempProject:" << sql << query.lastError().text();
+    return false;
+}
+} // namespace
+
+bool TempProject::exec(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(db());
+    return run(query, sql, values);
+}
+
+int TempProject::scalar(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(db());
+    if (!run(query, sql, values) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+QList<int> intArgs(const QSignalSpy& spy)
+{
+    QList<int> list;
+    for (const QList<QVariant>& args : spy)
+        list << args.at(0).toInt();
+    return list;
+}
