@@ -1,22 +1,12 @@
 #include "Comm/HeartEvent.h"
 #include "Manager/FormulaText.h"
+#include "FormulaFixtures.h"
 
 #include <QtTest>
 
 namespace {
 
-FEPtr item(int devType, int state, const QString& z0, const QString& d0,
-           const QString& z1 = QString(), const QString& d1 = QString())
-{
-    FEPtr e(new FormulaElement);
-    e->nDevType = devType;
-    e->nState = state;
-    e->strZone0 = z0;
-    e->strDevNum0 = d0;
-    e->strZone1 = z1;
-    e->strDevNum1 = d1;
-    return e;
-}
+using FormulaFixtures::item;
 
 FEPtr out(int devType, int state, const QString& z0, const QString& d0,
           const QString& delay = QString(), const QString& z1 = QString(), const QString& d1 = QString())
