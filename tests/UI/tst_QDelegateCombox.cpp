@@ -362,6 +362,12 @@ private slots:
         QTest::keyClick(combo, Qt::Key_Down);
         settle();
         QCOMPARE(cell(2), QString("b"));
+
+        // An editable drop-down writes the text shown, not an item value.
+        install(new QDelegateCombox(m_view.data(), {"0-off", "1-On"}, D::CBTYPE_NORMAL | D::CBTYPE_EDITTEXT));
+        select({{3, 1}});
+        typeAndEnter(open(3), "Custom");
+        QCOMPARE(cell(3), QString("Custom"));
     }
 
     void emptyListWritesNothing()
