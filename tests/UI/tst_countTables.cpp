@@ -3,7 +3,9 @@
 #include "Manager/panelManager.h"
 #include "Manager/project.h"
 #include "Manager/zcbsManager.h"
+#include "UI/Delegate/qdelegatecombox.h"
 #include "UI/Model/ItemSelectionModel.h"
+#include "UI/ViewProcess/zcbsViewProcess.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
 
 #include <QSignalSpy>
@@ -153,6 +155,14 @@ private slots:
         QVERIFY(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
         QCOMPARE(shown.view.columnWidth(0), 100);
         QCOMPARE(shown.view.columnWidth(1), 100);
+        zcbsViewProcess process;
+        process.invokeViewHandle(&shown.view);
+        QDelegateCombox* counts = process.getDelegate(0, 1);
+        QVERIFY(counts);
+        QCOMPARE(counts->m_nComBoxType, int(QDelegateCombox::CBTYPE_NORMAL));
+        QCOMPARE(counts->m_strTextList.size(), 33);
+        QCOMPARE(counts->m_strTextList.last(), QString("32"));
+        QCOMPARE(process.getDelegate(0, 0)->m_nComBoxType, int(QDelegateCombox::CBTYPE_UNUSERD));
 
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
         QSignalSpy resetTree(manager, &dbManager::sigResetTree);
