@@ -1,27 +1,11 @@
 #include "FormCodeChkWidget.h"
+#include "ViewTexts.h"
 
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
 
-namespace {
-QStringList headerLabels(QTableWidget* table)
-{
-    QStringList labels;
-    for (int c = 0; c < table->columnCount(); ++c)
-        labels << (table->horizontalHeaderItem(c) ? table->horizontalHeaderItem(c)->text() : QString());
-    return labels;
-}
-
-QStringList rowTexts(QTableWidget* table, int row)
-{
-    QStringList texts;
-    for (int c = 0; c < table->columnCount(); ++c)
-        texts << (table->item(row, c) ? table->item(row, c)->text() : QString());
-    return texts;
-}
-} // namespace
 
 class tst_FormCodeChkWidget : public QObject
 {
@@ -36,7 +20,7 @@ private slots:
         QCOMPARE(pane->minimumHeight(), 200);
         QVERIFY(table->verticalHeader()->isHidden());
         const QStringList header = {"Device Number", "Panel ID", "Loop ID", "Address"};
-        QCOMPARE(headerLabels(table), header);
+        QCOMPARE(headerTexts(table), header);
 
         pane->invoke({{"000001003", "12", "1", "1", "5"}, {"000001003", "12", "2", "3", "17"}});
         window.show();
@@ -51,11 +35,11 @@ private slots:
 
         QTest::mouseClick(pane->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
         QVERIFY(pane->isHidden());
-        QCOMPARE(headerLabels(table), QStringList({"", "", "", ""}));
+        QCOMPARE(headerTexts(table), QStringList({"", "", "", ""}));
         QVERIFY(!table->item(0, 0));
 
         pane->invoke({{"000001003", "12", "1", "1", "5"}});
-        QCOMPARE(headerLabels(table), header);
+        QCOMPARE(headerTexts(table), header);
         QCOMPARE(rowTexts(table, 0).first(), QString("00000100312"));
     }
 };

@@ -1,4 +1,5 @@
 #include "FixtureProject.h"
+#include "ViewTexts.h"
 
 #include "Manager/panelManager.h"
 #include "Manager/project.h"
@@ -14,22 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-QStringList column(QAbstractItemModel* model, int col)
-{
-    QStringList texts;
-    for (int r = 0; r < model->rowCount(); ++r)
-        texts << model->index(r, col).data().toString();
-    return texts;
-}
-
-QStringList header(QAbstractItemModel* model)
-{
-    QStringList texts;
-    for (int c = 0; c < model->columnCount(); ++c)
-        texts << model->headerData(c, Qt::Horizontal).toString();
-    return texts;
-}
 
 bool anyEditable(QAbstractItemModel* model)
 {
@@ -91,10 +76,10 @@ private slots:
         }
         Shown shown(bran_root, new project(&controllers));
         QAbstractItemModel* model = shown.model();
-        QCOMPARE(header(model), QStringList({"id", "description", "type"}));
-        QCOMPARE(column(model, 0), QStringList({"2", "7", "10"}));
-        QCOMPARE(column(model, 1), QStringList({"Floor 2", "Floor 7", "Floor 10"}));
-        QCOMPARE(column(model, 2), QStringList({"Panel 2", "Panel 7", "Panel 10"}));
+        QCOMPARE(headerTexts(model), QStringList({"id", "description", "type"}));
+        QCOMPARE(columnTexts(model, 0), QStringList({"2", "7", "10"}));
+        QCOMPARE(columnTexts(model, 1), QStringList({"Floor 2", "Floor 7", "Floor 10"}));
+        QCOMPARE(columnTexts(model, 2), QStringList({"Panel 2", "Panel 7", "Panel 10"}));
         QCOMPARE(model->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), 0x84);
         QCOMPARE(model->headerData(1, Qt::Vertical, Qt::TextAlignmentRole).toInt(), 0x84);
         QVERIFY(!model->headerData(0, Qt::Vertical).isValid());
@@ -130,12 +115,12 @@ private slots:
         manager->setPanelType(panelType);
         Shown shown(bran_panel, manager, panelType);
         QAbstractItemModel* model = shown.model();
-        QCOMPARE(header(model), QStringList({"Name", "Qty"}));
-        QCOMPARE(column(model, 0), QStringList({"Loop", "ZCP", "NetWork Card", "Cause&Effect Matrix"}));
-        QCOMPARE(column(model, 1), counts);
+        QCOMPARE(headerTexts(model), QStringList({"Name", "Qty"}));
+        QCOMPARE(columnTexts(model, 0), QStringList({"Loop", "ZCP", "NetWork Card", "Cause&Effect Matrix"}));
+        QCOMPARE(columnTexts(model, 1), counts);
         QVERIFY(!anyEditable(model));
         QVERIFY(model->setData(model->index(0, 1), 9));
-        QCOMPARE(column(model, 1), counts);
+        QCOMPARE(columnTexts(model, 1), counts);
     }
 
     void keyPanelCount()
@@ -147,7 +132,7 @@ private slots:
         manager->setPanelType(Lumox_LPCB);
         Shown shown(bran_zcbs, manager);
         QAbstractItemModel* model = shown.model();
-        QCOMPARE(header(model), QStringList({"Name", "Qty"}));
+        QCOMPARE(headerTexts(model), QStringList({"Name", "Qty"}));
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(model->index(0, 0).data().toString(), QString("ZCP"));
         QCOMPARE(model->index(0, 1).data().toInt(), 2);

@@ -2,6 +2,7 @@
 #include "ModalDriver.h"
 #include "Screenshot.h"
 #include "TestSupport.h"
+#include "ViewTexts.h"
 #include "mainwindow.h"
 #include "treeWidget.h"
 
@@ -70,22 +71,6 @@ progressDlg* progressDialog()
         if (auto* dlg = qobject_cast<progressDlg*>(w))
             return dlg;
     return nullptr;
-}
-
-QStringList tableRow(QTableWidget* table, int row)
-{
-    QStringList texts;
-    for (int c = 0; c < table->columnCount(); ++c)
-        texts << (table->item(row, c) ? table->item(row, c)->text() : QString());
-    return texts;
-}
-
-QStringList viewColumn(QTableView* view, int column)
-{
-    QStringList texts;
-    for (int r = 0; r < view->model()->rowCount(); ++r)
-        texts << view->model()->index(r, column).data().toString();
-    return texts;
 }
 
 // One loop device edited as the device table edits it.
@@ -204,8 +189,8 @@ private slots:
             QVERIFY(clickItem(w.tree, {}));
             auto* view = w.window.findChild<QTableView*>("tableView");
             QVERIFY(view->isVisible());
-            QCOMPARE(viewColumn(view, 0), QStringList({"1", "2", "4", "10"}));
-            QCOMPARE(viewColumn(view, 2), QStringList({"Main", "Vela", "Remote", "Lumo8"}));
+            QCOMPARE(columnTexts(view->model(), 0), QStringList({"1", "2", "4", "10"}));
+            QCOMPARE(columnTexts(view->model(), 2), QStringList({"Main", "Vela", "Remote", "Lumo8"}));
             w.window.resize(1600, 800);
             QVERIFY(!saveScreenshot(&w.window, "MainWindow_project").isEmpty());
         }
@@ -399,7 +384,7 @@ private slots:
         QCOMPARE(driver.boxes().size(), 1);
         QVERIFY(pane->isVisible());
         QCOMPARE(table->rowCount(), 2);
-        QStringList rows = {tableRow(table, 0).join(' '), tableRow(table, 1).join(' ')};
+        QStringList rows = {rowTexts(table, 0).join(' '), rowTexts(table, 1).join(' ')};
         rows.sort();
         QCOMPARE(rows, QStringList({"00000100312 001 02 007", "00000100312 002 01 009"}));
         saveScreenshot(&w.window, "MainWindow_codechk");
