@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSplitter>
+#include <QToolButton>
 
 // The resources live in the static core library; they must be registered
 // before the form loads its icons.
@@ -128,8 +129,14 @@ bool MainWindow::loadLastPrj()
 
 void MainWindow::sltCurNodeChanged(TreeNode* node)
 {
-    if (!node)
+    if (!node) {
+        // Nothing selected: nothing to transfer, export or type.
+        for (QToolButton* button : {ui->btnDownload, ui->btnUpload, ui->btnExportExcel, ui->btnDeviceType,
+                                    ui->btnModuleType})
+            button->setEnabled(false);
+        setCurNode(nullptr);
         return;
+    }
     const int type = node->type;
     const bool serialPanel = node->nPanelType == CONTROLLER_VelaN || node->nPanelType == CONTROLLER_Lumo8;
     ui->btnDownload->setEnabled(type != bran_root && type != bran_log);
@@ -148,11 +155,16 @@ void MainWindow::setCurNode(TreeNode* node)
 {
     m_pCurNode = node;
     ui->btnBack->setEnabled(false);
+    // Back follows the current node's manager only: a manager left behind
+    // (still alive until the tree frees it) must not enable it.
+    dbManager* manager = node ? node->pManager.data() : nullptr;
+    if (m_undoSource && m_undoSource != manager)
+        disconnect(m_undoSource, &dbManager::sigUndoEnabled, this, &MainWindow::sltUndoEnabled);
+    m_undoSource = manager;
     // Unique: a node made current again for every transfer must not pile up
     // connections.
-    if (node && node->pManager)
-        connect(node->pManager.data(), &dbManager::sigUndoEnabled, this, &MainWindow::sltUndoEnabled,
-                Qt::UniqueConnection);
+    if (manager)
+        connect(manager, &dbManager::sigUndoEnabled, this, &MainWindow::sltUndoEnabled, Qt::UniqueConnection);
 }
 
 void MainWindow::sltUndoEnabled(bool enabled)

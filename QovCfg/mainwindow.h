@@ -6,10 +6,12 @@
 #include "Dialog/progressDlg.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSharedPointer>
 
 class QProcess;
 class QSplitter;
+class dbManager;
 class project;
 class transfer;
 class viewProcessFactory;
@@ -63,6 +65,8 @@ private:
     QProcess* m_process;
     bool m_bTransFinished = false;
     IOFactory m_factory;
+    // The manager whose undo signal drives Back.
+    QPointer<dbManager> m_undoSource;
 };
 
 #endif // MAINWINDOW_H

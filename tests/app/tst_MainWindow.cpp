@@ -316,10 +316,15 @@ private slots:
         QVERIFY(!w.button("btnBack")->isEnabled());
         QCOMPARE(undoSpy.count(), 2);
 
-        // Another node starts with Back off.
+        // Another node starts with Back off, and the manager left behind no
+        // longer drives it.
         manager->insertUndoList("1", QVariant::fromValue(device));
         QVERIFY(w.button("btnBack")->isEnabled());
+        QPointer<dbManager> left = manager;
         QVERIFY(clickItem(w.tree, {"1-Main", "Loop", "Loop2"}));
+        QVERIFY(!w.button("btnBack")->isEnabled());
+        QVERIFY(left); // freed only when the event loop runs again
+        left->insertUndoList("1", QVariant::fromValue(device));
         QVERIFY(!w.button("btnBack")->isEnabled());
         reader.close();
         reader = QSqlDatabase();
