@@ -104,6 +104,7 @@ private slots:
         QVERIFY(p.view->isVisible());
         QVERIFY(p.area->isHidden());
         QVERIFY(first);
+        QVERIFY(!first->isVisible());
         QCOMPARE(first->parentWidget(), p.area);
 
         auto log = node(bran_log);

@@ -12,7 +12,10 @@
 
 viewProcessFactory::viewProcessFactory(QObject* parent) : QObject(parent)
 {
-    // One line per branch kind.
+    // One entry per branch kind: a table branch with addTable<its view
+    // process>(branch), an editor branch with setEditorBranch(branch, whether
+    // it hides the duplicate-device pane, a maker of the editor), a branch
+    // that chooses by panel type with setBranch.
     m_pPrjProcess = addTable<projectViewProcess>(bran_root);
     m_pPanelProcess = addTable<panelViewProcess>(bran_panel);
     m_pZcbsProcess = addTable<zcbsViewProcess>(bran_zcbs);
