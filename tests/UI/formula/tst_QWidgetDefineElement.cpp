@@ -1,4 +1,6 @@
 #include "FixtureProject.h"
+#include "FormulaFixtures.h"
+#include "WidgetTexts.h"
 
 #include "Ex/QComboBoxEx.h"
 #include "UI/formula/QWidgetDefineElement.h"
@@ -18,15 +20,22 @@ typedef QWidgetDefineElement::Choice Choice;
 FEPtr element(int devType, bool out, const QString& z0 = QString(), const QString& d0 = QString(),
               const QString& z1 = QString(), const QString& d1 = QString(), int state = 0)
 {
-    FEPtr e(new FormulaElement);
-    e->nDevType = devType;
+    FEPtr e = FormulaFixtures::item(devType, state, z0, d0, z1, d1);
     e->bOut = out;
-    e->strZone0 = z0;
-    e->strDevNum0 = d0;
-    e->strZone1 = z1;
-    e->strDevNum1 = d1;
-    e->nState = state;
     return e;
+}
+
+// The form's texts: zone0, dev0, zone1, dev1 and, when given, the step.
+Choice choice(const QStringList& texts, bool range)
+{
+    Choice c;
+    c.zone0 = texts.value(0);
+    c.dev0 = texts.value(1);
+    c.zone1 = texts.value(2);
+    c.dev1 = texts.value(3);
+    c.step = texts.value(4);
+    c.bRange = range;
+    return c;
 }
 
 QString fields(const FEPtr& e)
@@ -41,14 +50,6 @@ QStringList states(QComboBox* combo)
     QStringList list;
     for (int i = 0; i < combo->count(); ++i)
         list << QStringLiteral("%1=%2").arg(combo->itemText(i)).arg(combo->itemData(i).toInt());
-    return list;
-}
-
-QStringList texts(QComboBox* combo)
-{
-    QStringList list;
-    for (int i = 0; i < combo->count(); ++i)
-        list << combo->itemText(i);
     return list;
 }
 
@@ -132,7 +133,7 @@ void tst_QWidgetDefineElement::pick(const char* name, const QString& text) const
 {
     QComboBoxEx* c = combo(name);
     const int index = c->findText(text);
-    QVERIFY2(index >= 0, qPrintable(QStringLiteral("%1 has no %2: %3").arg(name, text, texts(c).join(','))));
+    QVERIFY2(index >= 0, qPrintable(QStringLiteral("%1 has no %2: %3").arg(name, text, comboTexts(c).join(','))));
     c->setCurrentIndex(index);
 }
 
@@ -170,13 +171,7 @@ void tst_QWidgetDefineElement::compliance()
     QFETCH(int, formulaType);
     QFETCH(int, state);
     QFETCH(int, status);
-    Choice c;
-    c.zone0 = texts[0];
-    c.dev0 = texts[1];
-    c.zone1 = texts[2];
-    c.dev1 = texts[3];
-    c.step = texts[4];
-    c.bRange = range;
+    Choice c = choice(texts, range);
     c.bNeighbor = neighbor;
     c.bOut = out;
     c.formulaType = static_cast<unsigned char>(formulaType);
@@ -208,12 +203,7 @@ void tst_QWidgetDefineElement::composition()
     QFETCH(bool, range);
     QFETCH(int, width);
     QFETCH(QStringList, expected);
-    Choice c;
-    c.zone0 = texts[0];
-    c.dev0 = texts[1];
-    c.zone1 = texts[2];
-    c.dev1 = texts[3];
-    c.bRange = range;
+    const Choice c = choice(texts, range);
     const QHash<QString, QString> got = QWidgetDefineElement::getDlgZoneDevNum(c, width);
     QCOMPARE((QStringList{got.value("Zone0"), got.value("Dev0"), got.value("Zone1"), got.value("Dev1")}), expected);
     QCOMPARE(got.size(), 4);
@@ -361,11 +351,11 @@ void tst_QWidgetDefineElement::zoneAndDeviceLists()
 {
     // Every zone that holds a device; "All" first for an effect that is no range.
     m_editor->setElement(element(1, true, "000005", "007"), FormulaType_Mix);
-    QCOMPARE(texts(combo("comboBox_zone0")),
+    QCOMPARE(comboTexts(combo("comboBox_zone0")),
              (QStringList{"All", "000001", "000002", "000003", "000004", "000005", "000006"}));
     QCOMPARE(combo("comboBox_zone0")->currentText(), QStringLiteral("000005"));
     QCOMPARE(combo("comboBox_zone0")->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("Ground floor"));
-    QCOMPARE(texts(combo("comboBox_dev0")), (QStringList{"All", "003", "007", "010"}));
+    QCOMPARE(comboTexts(combo("comboBox_dev0")), (QStringList{"All", "003", "007", "010"}));
     QCOMPARE(combo("comboBox_dev0")->currentText(), QStringLiteral("007"));
     QCOMPARE(combo("comboBox_dev0")->itemData(2, Qt::ToolTipRole).toString(), QStringLiteral("Office B"));
     QVERIFY(combo("comboBox_dev0")->isEnabled());
@@ -373,7 +363,7 @@ void tst_QWidgetDefineElement::zoneAndDeviceLists()
     // A stored device and zone that no longer exist stay selectable and selected.
     m_editor->setElement(element(1, false, "000009", "12"), FormulaType_Alarm);
     QCOMPARE(combo("comboBox_zone0")->currentText(), QStringLiteral("000009"));
-    QCOMPARE(texts(combo("comboBox_dev0")), (QStringList{"Any 1", "012"}));
+    QCOMPARE(comboTexts(combo("comboBox_dev0")), (QStringList{"Any 1", "012"}));
     QCOMPARE(combo("comboBox_dev0")->currentText(), QStringLiteral("012"));
     QVERIFY(!w<QWidget>("widget_zone1")->isVisibleTo(m_editor));
 

@@ -1,4 +1,5 @@
 #include "FixtureProject.h"
+#include "WidgetTexts.h"
 
 #include "Ex/QComboBoxEx.h"
 #include "Ex/QListWidgetEx.h"
@@ -37,14 +38,6 @@ QString fields(const FEPtr& e)
                        QString::number(e->nState), e->strDelayTime, QString::number(e->nStep),
                        QString::number(e->nNeighborCount)}
         .join(QLatin1Char('|'));
-}
-
-QStringList texts(QComboBox* combo)
-{
-    QStringList list;
-    for (int i = 0; i < combo->count(); ++i)
-        list << combo->itemText(i);
-    return list;
 }
 
 QStringList numbers(int from, int to, const QList<int>& without = {})
@@ -150,18 +143,18 @@ void tst_QWidgetElementEditors::keyLedOffersFreeKeysOnly()
     QWidgetDefineKeyLed* editor = keyLed();
     QComboBoxEx* panels = child<QComboBoxEx>(editor, "comboBox_panelNo");
     QComboBoxEx* keys = child<QComboBoxEx>(editor, "comboBox_keyNo");
-    QCOMPARE(texts(panels), (QStringList{"1", "2"}));
+    QCOMPARE(comboTexts(panels), (QStringList{"1", "2"}));
     QCOMPARE(panels->itemData(1).toInt(), 2);
 
     editor->setElement(element(900, "1", "4"));
-    QCOMPARE(texts(keys), numbers(2, 20, {3}));
+    QCOMPARE(comboTexts(keys), numbers(2, 20, {3}));
     QCOMPARE(keys->currentText(), QStringLiteral("4"));
     QCOMPARE(child<QLabel>(editor, "labSetTitle")->text(), QStringLiteral("BUTTON"));
     QVERIFY(!child<QWidget>(editor, "widget_ledStatus")->isVisibleTo(editor));
     QCOMPARE(editor->height(), 181);
 
     editor->setElement(element(901, "1", "5", 2, "3"));
-    QCOMPARE(texts(keys), numbers(2, 40));
+    QCOMPARE(comboTexts(keys), numbers(2, 40));
     QCOMPARE(keys->itemData(0).toInt(), 2);
     QCOMPARE(child<QLabel>(editor, "labSetTitle")->text(), QStringLiteral("LED"));
     QVERIFY(child<QWidget>(editor, "widget_color")->isVisibleTo(editor));
@@ -170,7 +163,7 @@ void tst_QWidgetElementEditors::keyLedOffersFreeKeysOnly()
     // The panel list was read once: a key panel added later is not offered.
     QVERIFY(TempProject::exec("insert into PanelInfo (controllerId, panelNo, panelType) values (1, 3, 3)"));
     editor->setElement(element(900, "0", "0"));
-    QCOMPARE(texts(panels), (QStringList{"1", "2"}));
+    QCOMPARE(comboTexts(panels), (QStringList{"1", "2"}));
     QVERIFY(TempProject::exec("delete from PanelInfo where controllerId = 1 and panelNo = 3"));
 }
 
@@ -206,7 +199,7 @@ void tst_QWidgetElementEditors::keyLedChoosesAnotherPanel()
     panels->listView()->setCurrentRow(1);
     QTest::mouseClick(panels->okButton(), Qt::LeftButton);
     QCOMPARE(panels->currentText(), QStringLiteral("2"));
-    QCOMPARE(texts(keys), numbers(2, 20));
+    QCOMPARE(comboTexts(keys), numbers(2, 20));
     keys->setCurrentIndex(keys->findText("7"));
     click(editor, "btn_ok");
     QCOMPARE(e->strZone0, QStringLiteral("2"));
