@@ -3,12 +3,16 @@
 
 #include "Ex/QComboBoxEx.h"
 #include "Ex/QListWidgetEx.h"
+#include "UI/formula/QWidgetCopyFormula.h"
+#include "UI/formula/QWidgetDefineElement.h"
 #include "UI/formula/QWidgetDefineKeyLed.h"
 #include "UI/formula/QWidgetDefineNAC.h"
 #include "UI/formula/QWidgetFormulaVariable.h"
 #include "UI/formula/QWidgetSetButtonNo.h"
+#include "UI/formula/QWidgetSetTimer.h"
 
 #include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -86,6 +90,8 @@ private slots:
     void variable();
     void cancelLeavesTheElement_data();
     void cancelLeavesTheElement();
+    void sharedLook_data();
+    void sharedLook();
 
 private:
     QWidgetDefineKeyLed* keyLed();
@@ -421,6 +427,58 @@ void tst_QWidgetElementEditors::cancelLeavesTheElement()
     QCOMPARE(spy.at(0).at(0).toBool(), false);
     QVERIFY(!popup->isVisible());
     QCOMPARE(fields(e), before);
+}
+
+void tst_QWidgetElementEditors::sharedLook_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("draggable");
+    QTest::addColumn<int>("cellWidth");      // of its grid combo boxes, 0 without
+    QTest::newRow("device") << "device" << "labSetTitle" << true << 170;
+    QTest::newRow("key/LED") << "keyLed" << "labSetTitle" << true << 140;
+    QTest::newRow("NAC") << "nac" << "labSetTitle" << true << 0;
+    QTest::newRow("timer") << "timer" << "labTitle" << true << 0;
+    QTest::newRow("button") << "button" << "labTitle" << false << 0;
+    QTest::newRow("variable") << "variable" << "labSetTitle" << false << 0;
+    QTest::newRow("copy") << "copy" << "labSetTitle" << false << 0;
+}
+
+void tst_QWidgetElementEditors::sharedLook()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, title);
+    QFETCH(bool, draggable);
+    QFETCH(int, cellWidth);
+    QWidgetPopup* popup = nullptr;
+    if (editor == "device")
+        popup = new QWidgetDefineElement(m_page);
+    else if (editor == "keyLed")
+        popup = keyLed();
+    else if (editor == "nac")
+        popup = new QWidgetDefineNAC(m_page);
+    else if (editor == "timer")
+        popup = new QWidgetSetTimer(m_page);
+    else if (editor == "button")
+        popup = new QWidgetSetButtonNo(m_page);
+    else if (editor == "variable")
+        popup = new QWidgetFormulaVariable(m_page);
+    else
+        popup = new QWidgetCopyFormula(m_page, FormulaPtr(new Formula));
+    QLabel* strip = popup->findChild<QLabel*>(title);
+    QVERIFY(strip);
+    QCOMPARE(strip->styleSheet(), QStringLiteral("background-color: rgba(44, 181, 255, 180);"));
+    QCOMPARE(strip->font().pointSize(), 14);
+    QCOMPARE(strip->alignment(), Qt::AlignCenter);
+    QCOMPARE(popup->isDraggable(), draggable);
+    // A pop-up of a page, not a window of its own.
+    QVERIFY(!popup->isWindow());
+    for (QComboBoxEx* grid : popup->findChildren<QComboBoxEx*>())
+        QCOMPARE(grid->itemWidth(), cellWidth);
+    QCOMPARE(popup->findChildren<QComboBoxEx*>().isEmpty(), cellWidth == 0);
+    // The pictures the forms name come with every pop-up.
+    for (const char* picture : {":/ico/Ico/add.png", ":/ico/Ico/del.png", ":/qov/ico/down-arrow.png"})
+        QVERIFY2(!QPixmap(QString::fromLatin1(picture)).isNull(), picture);
 }
 
 QTEST_MAIN(tst_QWidgetElementEditors)
