@@ -1,1 +1,2 @@
 qov_add_test(tst_ElementPalette SOURCES ${QOV_TEST_DIR}/tst_ElementPalette.cpp LABELS gui)
+qov_add_test(tst_ElementItems SOURCES ${QOV_TEST_DIR}/tst_ElementItems.cpp LABELS gui)
