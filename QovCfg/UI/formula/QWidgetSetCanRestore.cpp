@@ -7,17 +7,19 @@
 #include <QStyledItemDelegate>
 
 QWidgetSetCanRestore::QWidgetSetCanRestore(SetType type, QWidget* parent)
-    : QWidget(parent), ui(new Ui::QWidgetSetCanRestore), bLifetimeVisible(false), bCanRestoreVisible(false),
+    : QWidgetPopup(parent), ui(new Ui::QWidgetSetCanRestore), bLifetimeVisible(false), bCanRestoreVisible(false),
       m_setType(type), m_nLinkType(0)
 {
     CFormulaPictures::init();
     ui->setupUi(this);
+    setTitleStrip(ui->labTitle);
     ui->lineEdit_num->setValidator(new QIntValidator(0, 999, this));
     ui->comboBox_3->setItemDelegate(new QStyledItemDelegate(this));
     if (m_setType == setAndOr) {
         ui->widget_restore->hide();
         ui->widget_lifetime->hide();
     }
+    hide(); // shown by the grid once it is loaded
 }
 
 QWidgetSetCanRestore::~QWidgetSetCanRestore()
@@ -81,7 +83,7 @@ void QWidgetSetCanRestore::showEvent(QShowEvent* event)
     setFixedHeight(h);
     ui->frame->setFixedHeight(h - 1);
     ui->verticAllayoutWidget->setFixedHeight(h - 31);
-    QWidget::showEvent(event);
+    QWidgetPopup::showEvent(event);
 }
 
 void QWidgetSetCanRestore::on_pButton_ok_clicked()

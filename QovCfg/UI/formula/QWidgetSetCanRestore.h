@@ -1,7 +1,7 @@
 #ifndef QWIDGETSETCANRESTORE_H
 #define QWIDGETSETCANRESTORE_H
 
-#include <QWidget>
+#include "QWidgetPopup.h"
 
 namespace Ui {
 class QWidgetSetCanRestore;
@@ -10,8 +10,9 @@ class QWidgetSetCanRestore;
 // The relation settings of a graphic formula: auto reset, the link of causes
 // to effects and the execution count. OK reports one byte through sendOk:
 // AutoReset (255) while the auto-reset group is shown and checked, else the
-// link type chosen; the grid reads the getters.
-class QWidgetSetCanRestore : public QWidget
+// link type chosen; the grid reads the getters. It answers with that byte in
+// place of the yes/no answer of the other pop-ups.
+class QWidgetSetCanRestore : public QWidgetPopup
 {
     Q_OBJECT
 public:
