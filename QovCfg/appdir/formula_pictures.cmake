@@ -1,12 +1,8 @@
-# Pictures of the graphic formula editor, drawn at build time by a small
-# generator so that no binary picture lives in git:
-#  - <build>/bin/devico/<kind>.png for the element kinds from 900 up (a badge
-#    with the kind number, like the device pictures);
-#  - the marks of the grid and the relation pop-up, compiled into the program
-#    as the resources :/ico/delay.png, :/ico/arrow_refresh.png, :/ico/NOT.png
-#    and :/qov/ico/arrow_refresh.png.
-
-set(QOV_KIND_CODES 900 901 902 903 904 905 906 907 908 909 950 951 953 960)
+# The marks of the graphic formula editor's grid and relation pop-up, drawn
+# at build time by a small generator so that no binary picture lives in git,
+# and compiled into the program as the resources :/ico/delay.png,
+# :/ico/arrow_refresh.png, :/ico/NOT.png and :/qov/ico/arrow_refresh.png.
+# (The element kinds' pictures are device pictures: devico.cmake.)
 set(QOV_FORMULA_ICO_DIR ${CMAKE_CURRENT_BINARY_DIR}/formula_ico)
 set(QOV_FORMULA_GEN_SRC ${CMAKE_CURRENT_BINARY_DIR}/formula_pictures_gen.cpp)
 
@@ -15,53 +11,13 @@ file(WRITE ${QOV_FORMULA_GEN_SRC}.in [=[
 #include <QColor>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
 #include <QString>
-
-static const char* const kDigits[10] = {
-    "111101101101111", "010110010010111", "111001111100111", "111001111001111",
-    "101101111001001", "111100111001111", "111100111101111", "111001001001001",
-    "111101111101111", "111101111001111"};
 
 static QImage blank(int w, int h)
 {
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
-    return img;
-}
-
-static void drawDigit(QImage& img, int digit, int x0, int y0, int scale, QRgb colour)
-{
-    for (int row = 0; row < 5; ++row)
-        for (int col = 0; col < 3; ++col)
-            if (kDigits[digit][row * 3 + col] == '1')
-                for (int dy = 0; dy < scale; ++dy)
-                    for (int dx = 0; dx < scale; ++dx)
-                        img.setPixel(x0 + col * scale + dx, y0 + row * scale + dy, colour);
-}
-
-static QColor kindColour(int kind)
-{
-    if (kind == 900 || kind == 901 || kind == 902) return QColor(0, 140, 150);   // keys, LEDs, buttons
-    if (kind >= 904 && kind <= 909) return QColor(200, 90, 20);                 // panel outputs
-    if (kind == 953) return QColor(90, 90, 200);                                // variables
-    if (kind == 960) return QColor(120, 120, 40);                               // timer
-    return QColor(60, 130, 60);                                                 // inputs, reset, self-check
-}
-
-static QImage kindBadge(int kind)
-{
-    QImage img = blank(32, 32);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kindColour(kind).darker(150), 1.5));
-    p.setBrush(kindColour(kind));
-    p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 4, 4);
-    p.end();
-    const QString text = QString::number(kind);
-    for (int i = 0; i < 3; ++i)
-        drawDigit(img, text.at(i).digitValue(), 5 + i * 8, 11, 2, qRgb(255, 255, 255));
     return img;
 }
 
@@ -106,17 +62,12 @@ static QImage notMark()
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (argc < 2)
         return 2;
-    const QString devico = QString::fromLocal8Bit(argv[1]);
-    const QString ico = QString::fromLocal8Bit(argv[2]);
-    bool ok = delay().save(ico + QStringLiteral("/delay.png"), "PNG")
-              && refresh().save(ico + QStringLiteral("/arrow_refresh.png"), "PNG")
-              && notMark().save(ico + QStringLiteral("/NOT.png"), "PNG");
-    for (int i = 3; i < argc && ok; ++i) {
-        const int kind = QString::fromLocal8Bit(argv[i]).toInt();
-        ok = kindBadge(kind).save(devico + QLatin1Char('/') + QString::number(kind) + QStringLiteral(".png"), "PNG");
-    }
+    const QString ico = QString::fromLocal8Bit(argv[1]);
+    const bool ok = delay().save(ico + QStringLiteral("/delay.png"), "PNG")
+                    && refresh().save(ico + QStringLiteral("/arrow_refresh.png"), "PNG")
+                    && notMark().save(ico + QStringLiteral("/NOT.png"), "PNG");
     return ok ? 0 : 1;
 }
 ]=])
@@ -130,17 +81,11 @@ set(QOV_FORMULA_ICO_OUTPUTS
     ${QOV_FORMULA_ICO_DIR}/ico/delay.png
     ${QOV_FORMULA_ICO_DIR}/ico/arrow_refresh.png
     ${QOV_FORMULA_ICO_DIR}/ico/NOT.png)
-set(QOV_KIND_OUTPUTS)
-foreach(code ${QOV_KIND_CODES})
-    list(APPEND QOV_KIND_OUTPUTS ${QOV_APP_DIR}/devico/${code}.png)
-endforeach()
-add_custom_command(OUTPUT ${QOV_FORMULA_ICO_OUTPUTS} ${QOV_KIND_OUTPUTS}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${QOV_APP_DIR}/devico
+add_custom_command(OUTPUT ${QOV_FORMULA_ICO_OUTPUTS}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${QOV_FORMULA_ICO_DIR}/ico
-    COMMAND qov_formula_pictures_gen ${QOV_APP_DIR}/devico ${QOV_FORMULA_ICO_DIR}/ico ${QOV_KIND_CODES}
+    COMMAND qov_formula_pictures_gen ${QOV_FORMULA_ICO_DIR}/ico
     DEPENDS qov_formula_pictures_gen
     COMMENT "Formula editor pictures" VERBATIM)
-list(APPEND QOV_APPDIR_OUTPUTS ${QOV_KIND_OUTPUTS})
 
 # The resource file of these pictures (the relation pop-up's check box shows
 # the refresh picture under its own prefix).

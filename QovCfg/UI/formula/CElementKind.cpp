@@ -16,29 +16,35 @@ bool isPseudoDevice(int kind)
     return kind == 91 || kind == 92 || kind == 94 || kind == 95;
 }
 
-QString name(int kind)
+const char* sourceName(int kind)
 {
     switch (kind) {
-    case 91: return tr("Any Detector");
-    case 92: return tr("Any Alarm");
-    case 94: return tr("All Sounder");
-    case 95: return tr("All Sounder/Strobe");
-    case FormulaDev_ZcpKey: return tr("ZCP Button");
-    case FormulaDev_ZcpLed: return tr("ZCP Led");
-    case FormulaDev_Button: return tr("Indicator Button");
-    case FormulaDev_InputPoint: return tr("Input Point");
-    case FormulaDev_AlarmOutput: return tr("Alarm Output");
-    case FormulaDev_SounderOutput: return tr("Sounder Output");
-    case FormulaDev_FireRelay: return tr("Fire Relay");
-    case FormulaDev_AlarmRouting: return tr("Alarm Routing");
-    case FormulaDev_NAC3: return tr("NAC3");
-    case FormulaDev_NAC4: return tr("NAC4");
-    case FormulaDev_Reset: return tr("Reset");
-    case FormulaDev_SelfCheck: return tr("SelfCheck");
-    case FormulaDev_Variable: return tr("Variable");
-    case FormulaDev_Timer: return tr("Timer");
-    default: return QString();
+    case 91: return QT_TRANSLATE_NOOP("QWidgetFormula", "Any Detector");
+    case 92: return QT_TRANSLATE_NOOP("QWidgetFormula", "Any Alarm");
+    case 94: return QT_TRANSLATE_NOOP("QWidgetFormula", "All Sounder");
+    case 95: return QT_TRANSLATE_NOOP("QWidgetFormula", "All Sounder/Strobe");
+    case FormulaDev_ZcpKey: return QT_TRANSLATE_NOOP("QWidgetFormula", "ZCP Button");
+    case FormulaDev_ZcpLed: return QT_TRANSLATE_NOOP("QWidgetFormula", "ZCP Led");
+    case FormulaDev_Button: return QT_TRANSLATE_NOOP("QWidgetFormula", "Indicator Button");
+    case FormulaDev_InputPoint: return QT_TRANSLATE_NOOP("QWidgetFormula", "Input Point");
+    case FormulaDev_AlarmOutput: return QT_TRANSLATE_NOOP("QWidgetFormula", "Alarm Output");
+    case FormulaDev_SounderOutput: return QT_TRANSLATE_NOOP("QWidgetFormula", "Sounder Output");
+    case FormulaDev_FireRelay: return QT_TRANSLATE_NOOP("QWidgetFormula", "Fire Relay");
+    case FormulaDev_AlarmRouting: return QT_TRANSLATE_NOOP("QWidgetFormula", "Alarm Routing");
+    case FormulaDev_NAC3: return QT_TRANSLATE_NOOP("QWidgetFormula", "NAC3");
+    case FormulaDev_NAC4: return QT_TRANSLATE_NOOP("QWidgetFormula", "NAC4");
+    case FormulaDev_Reset: return QT_TRANSLATE_NOOP("QWidgetFormula", "Reset");
+    case FormulaDev_SelfCheck: return QT_TRANSLATE_NOOP("QWidgetFormula", "SelfCheck");
+    case FormulaDev_Variable: return QT_TRANSLATE_NOOP("QWidgetFormula", "Variable");
+    case FormulaDev_Timer: return QT_TRANSLATE_NOOP("QWidgetFormula", "Timer");
+    default: return nullptr;
     }
+}
+
+QString name(int kind)
+{
+    const char* text = sourceName(kind);
+    return text ? tr(text) : QString();
 }
 
 Side sides(int kind)

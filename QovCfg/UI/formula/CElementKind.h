@@ -33,8 +33,10 @@ enum Editor {
 inline bool isDevice(int kind) { return kind < FormulaDev_ZcpKey; }
 bool isPseudoDevice(int kind);
 
-// The palette name of a kind from 900 up and of a pseudo device, translated;
-// empty for device types of the settings and unknown kinds.
+// The palette name of a kind from 900 up and of a pseudo device, untranslated
+// (null for device types of the settings and unknown kinds), and translated
+// in the page's context (empty for those).
+const char* sourceName(int kind);
 QString name(int kind);
 // Sides of the special kinds and pseudo devices; Side_Both for a device type,
 // whose palettes are decided by the settings.

@@ -1,5 +1,6 @@
 #include "ElementText.h"
 
+#include "CElementKind.h"
 #include "Manager/FormulaText.h"
 
 #include <QCoreApplication>
@@ -141,23 +142,16 @@ QString kindTopText(const FormulaElement& e)
 
 QString kindBottomText(int kind)
 {
+    // The grid names the kinds as the palettes do, but for the NAC outputs
+    // and the untranslated variable; pseudo devices are device elements.
     switch (kind) {
-    case FormulaDev_ZcpKey: return tr("ZCP Button");
-    case FormulaDev_ZcpLed: return tr("ZCP Led");
-    case FormulaDev_Button: return tr("Indicator Button");
-    case FormulaDev_InputPoint: return tr("Input Point");
-    case FormulaDev_AlarmOutput: return tr("Alarm Output");
-    case FormulaDev_SounderOutput: return tr("Sounder Output");
-    case FormulaDev_FireRelay: return tr("Fire Relay");
-    case FormulaDev_AlarmRouting: return tr("Alarm Routing");
     case FormulaDev_NAC3:
     case FormulaDev_NAC4: return tr("NAC");
-    case FormulaDev_Reset: return tr("Reset");
-    case FormulaDev_SelfCheck: return tr("SelfCheck");
     case FormulaDev_Variable: return QStringLiteral("Variable");
-    case FormulaDev_Timer: return tr("Timer");
-    default: return QString();
+    default: break;
     }
+    const char* text = CElementKind::isDevice(kind) ? nullptr : CElementKind::sourceName(kind);
+    return text ? tr(text) : QString();
 }
 
 QString timerText(const FormulaElement& e)
