@@ -4,9 +4,21 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+// The pictures of the editors sit in the core library; a static library's
+// resources are only registered once something asks for them.
+static void initEditorResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(editors);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
 QWidgetPopup::QWidgetPopup(QWidget* parent)
     : QWidget(parent)
 {
+    initEditorResources();
 }
 
 QString QWidgetPopup::titleStripStyle()
