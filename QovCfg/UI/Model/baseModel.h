@@ -19,6 +19,15 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override = 0;
     virtual void setManager(dbManager* pManager) = 0;
 
+public slots:
+    // Rows and cells again from the manager, whose row map an import may
+    // have grown or shrunk.
+    void refresh()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
 protected:
     // The header every table shows: centred in both orientations, the
     // captions on the horizontal header, a blank vertical header.

@@ -1,7 +1,9 @@
 #include "viewProcessFactory.h"
 
+#include "devTypeViewProcess.h"
 #include "panelViewProcess.h"
 #include "projectViewProcess.h"
+#include "specViewProcess.h"
 #include "viewProcess.h"
 #include "zcbsViewProcess.h"
 
@@ -19,6 +21,8 @@ viewProcessFactory::viewProcessFactory(QObject* parent) : QObject(parent)
     m_pPrjProcess = addTable<projectViewProcess>(bran_root);
     m_pPanelProcess = addTable<panelViewProcess>(bran_panel);
     m_pZcbsProcess = addTable<zcbsViewProcess>(bran_zcbs);
+    addTable<devTypeViewProcess>(bran_devtype);
+    addTable<specViewProcess>(bran_spec);
 }
 
 viewProcessFactory::~viewProcessFactory() = default;

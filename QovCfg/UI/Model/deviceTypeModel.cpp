@@ -1,0 +1,155 @@
+#include "deviceTypeModel.h"
+
+#include "COM/AppDir.h"
+#include "Manager/deviceTypeManager.h"
+#include "UI/RowOrder.h"
+
+#include <QFileInfo>
+#include <QPixmap>
+
+namespace {
+enum { ColId, ColName, ColEventType, ColPicture, ColNote, ColCount };
+const int kPictureSize = 20;
+} // namespace
+
+deviceTypeModel::deviceTypeModel(QObject* parent) : baseModel(parent) {}
+
+int deviceTypeModel::rowCount(const QModelIndex& parent) const
+{
+    return (parent.isValid() || !m_pManager) ? 0 : m_pManager->m_mapData.size();
+}
+
+int deviceTypeModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColCount;
+}
+
+// The row map orders its keys as texts ("10" before "9"); rows follow the codes.
+DevTypePtr deviceTypeModel::typeAt(int row) const
+{
+    if (!m_pManager)
+        return DevTypePtr();
+    return m_pManager->m_mapData.value(keysByNumber(m_pManager->m_mapData).value(row)).value<DevTypePtr>();
+}
+
+QString deviceTypeModel::picturePath(const QString& name)
+{
+    const QString path = AppDir::filePath(QStringLiteral("devico/") + name + QStringLiteral(".png"));
+    return QFileInfo::exists(path) ? path : AppDir::filePath(QStringLiteral("devico/00.png"));
+}
+
+QString deviceTypeModel::eventTypeText(uchar eventType)
+{
+    switch (eventType) {
+    case 1:
+        return tr("ALARM");
+    case 2:
+        return tr("SUPERVISE");
+    case 3:
+        return tr("FAULT");
+    case 4:
+        return tr("ISOLATE");
+    case 6:
+        return tr("ACTIVED");
+    default:
+        return tr("UNDEFINE");
+    }
+}
+
+QString deviceTypeModel::noteText(const DeviceType& type)
+{
+    QString note;
+    if (type.bCanSilenced)
+        note += QStringLiteral("Silence/");
+    if (type.bCanEvac)
+        note += QStringLiteral("EVAC/");
+    if (type.bCanInvert)
+        note += QStringLiteral("Invert");
+    if (note.endsWith(QLatin1Char('/')))
+        note.chop(1);
+    return note;
+}
+
+QVariant deviceTypeModel::displayText(const DeviceType& type, int column) const
+{
+    switch (column) {
+    case ColId:
+        return type.id;
+    case ColName:
+        return type.strName;
+    case ColEventType:
+        return eventTypeText(type.uchEventType);
+    case ColPicture:
+        return type.strPicture;
+    case ColNote:
+        return noteText(type);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant deviceTypeModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const DevTypePtr type = typeAt(index.row());
+    if (!type)
+        return QVariant();
+    if (role == Qt::DecorationRole) {
+        if (index.column() != ColPicture)
+            return QVariant();
+        const QPixmap picture(picturePath(type->strPicture));
+        if (picture.isNull())
+            return QVariant();
+        return picture.scaled(kPictureSize, kPictureSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    if (role == Qt::DisplayRole)
+        return displayText(*type, index.column());
+    return QVariant();
+}
+
+bool deviceTypeModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid())
+        return false;
+    if (role != Qt::EditRole)
+        return true;
+    const DevTypePtr type = typeAt(index.row());
+    if (!type)
+        return true;
+    QString* field = index.column() == ColName      ? &type->strName
+                     : index.column() == ColPicture ? &type->strPicture
+                                                    : nullptr;
+    const QString text = value.toString();
+    if (!field || *field == text)
+        return true;
+    *field = text;
+    m_pManager->saveValue(QVariant::fromValue(type));
+    return true;
+}
+
+QVariant deviceTypeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return QString::number(section + 1);
+    return captionHeader({tr("ID"), tr("Name"), tr("EventType"), tr("Picture"), tr("Note")}, section, orientation,
+                         role);
+}
+
+Qt::ItemFlags deviceTypeModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return baseModel::flags(index);
+    const DevTypePtr type = typeAt(index.row());
+    // Read-only cells are not even selectable: a multi-cell write never reaches them.
+    if (!type || !type->bCanEdit || (index.column() != ColName && index.column() != ColPicture))
+        return Qt::NoItemFlags;
+    return baseModel::flags(index) | Qt::ItemIsEditable;
+}
+
+void deviceTypeModel::setManager(dbManager* pManager)
+{
+    beginResetModel();
+    m_pManager = dynamic_cast<deviceTypeManager*>(pManager);
+    endResetModel();
+}
