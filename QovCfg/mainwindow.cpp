@@ -1,15 +1,25 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "COM/AppDir.h"
 #include "COM/CGlobal.h"
 #include "Comm/transfer.h"
+#include "Dialog/CodeSelectDlg.h"
+#include "Dialog/NetModeDlg.h"
+#include "Dialog/newPrjDlg.h"
 #include "Manager/dbManager.h"
+#include "Manager/logManager.h"
 #include "Manager/project.h"
+#include "UI/About/aboutDlg.h"
+#include "UI/DeviceType/deviceTypeDlg.h"
+#include "UI/ModuleType/moduleTypeDlg.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
 
+#include <QAction>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
@@ -104,6 +114,7 @@ void MainWindow::init()
     connect(ui->tree, &treeWidget::sendCurTreeNode, m_viewProcessFactory, &viewProcessFactory::sltRecvNode);
     connect(ui->tree, &treeWidget::sendCurTreeNode, this, &MainWindow::sltCurNodeChanged);
 
+    initBtns();
     if (!loadLastPrj())
         qDebug("Open last project database failed!");
     ui->widget->hide();
@@ -165,6 +176,7 @@ void MainWindow::setCurNode(TreeNode* node)
     // connections.
     if (manager)
         connect(manager, &dbManager::sigUndoEnabled, this, &MainWindow::sltUndoEnabled, Qt::UniqueConnection);
+    releaseOwnNodes();
 }
 
 void MainWindow::sltUndoEnabled(bool enabled)
@@ -212,4 +224,235 @@ void MainWindow::sltTransError(const QString& text)
     if (m_progressDlg.isVisible())
         m_progressDlg.hide();
     QMessageBox::information(this, tr("Note"), text);
+}
+
+void MainWindow::on_btnLang_clicked()
+{
+    CodeSelectDlg dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::on_btnNetMode_clicked()
+{
+    NetModeDlg dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::initBtns()
+{
+    auto* menu = new QMenu(this);
+    const struct
+    {
+        const char* icon;
+        const char* text;
+        void (MainWindow::*slot)();
+    } entries[] = {{":/image/pNew.png", QT_TR_NOOP("New project"), &MainWindow::sltPrjNew},
+                   {":/image/pOpen.png", QT_TR_NOOP("Open project"), &MainWindow::sltPrjOpen},
+                   {":/image/pSave.png", QT_TR_NOOP("Save as project"), &MainWindow::sltPrjSaveAs},
+                   {":/image/pClose.png", QT_TR_NOOP("Close project"), &MainWindow::sltPrjClose}};
+    for (const auto& entry : entries) {
+        auto* action = new QAction(QIcon(QLatin1String(entry.icon)), QStringLiteral("\t") + tr(entry.text), this);
+        connect(action, &QAction::triggered, this, entry.slot);
+        menu->addAction(action);
+    }
+    ui->btnPrj->setMenu(menu);
+    ui->btnPrj->setPopupMode(QToolButton::InstantPopup);
+}
+
+void MainWindow::makePrjMsgBox(fileManager::errorCode e)
+{
+    static const char* const texts[] = {nullptr,
+                                        QT_TR_NOOP("Directory already exist"),
+                                        QT_TR_NOOP("Directory not exist"),
+                                        QT_TR_NOOP("Can't make directory"),
+                                        QT_TR_NOOP("Can't copy file"),
+                                        QT_TR_NOOP("Can't create file"),
+                                        QT_TR_NOOP("Can't modify file"),
+                                        QT_TR_NOOP("Can't open file")};
+    const int code = static_cast<int>(e);
+    if (code <= 0 || code >= int(sizeof(texts) / sizeof(texts[0])))
+        return;
+    QMessageBox::warning(this, tr("warning"), tr(texts[code]), QMessageBox::Ok);
+}
+
+// Nothing of the project left behind may stay reachable: its managers would
+// work on whatever database the connection opens next.
+void MainWindow::leaveProject()
+{
+    ui->tree->releaseTreeNode(ui->tree->getCurTreeNode());
+    sltCurNodeChanged(nullptr);
+    m_viewProcessFactory->sltRecvNode(nullptr);
+    ui->tableView->setModel(nullptr);
+    m_viewProcessFactory->deleteLayoutWidgets(ui->widget->layout());
+    ui->widget->hide();
+}
+
+// The project database is open on "QovCfg": load it, show its tree and its
+// controller table through a root node of the window's own.
+void MainWindow::showOpenedProject(bool rebuildTree)
+{
+    m_project->initData(0, 0);
+    CGlobal::instance()->setProject(m_project);
+    ui->tree->setProject(m_project);
+    if (rebuildTree)
+        ui->tree->sltResetTree();
+    else
+        ui->tree->loadTree();
+    ui->tree->show();
+    ui->tableView->show();
+
+    QSharedPointer<TreeNode> root(new TreeNode);
+    root->pManager.reset(new project(m_project, this));
+    m_ownNodes << root;
+    setCurNode(root.data());
+    m_viewProcessFactory->sltRecvNode(root.data());
+}
+
+void MainWindow::sltPrjNew()
+{
+    newPrjDlg dialog(nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_project->closePrj();
+    const QString name = dialog.m_strPrjName;
+    const fileManager::errorCode result = m_project->newPrj(name, dialog.m_strPrjNote);
+    // A refused folder leaves the open project as it is, controllers included.
+    if (result != fileManager::SUCCESS) {
+        makePrjMsgBox(result);
+        return;
+    }
+    m_project->m_mapData.clear();
+    leaveProject();
+    dbManager::releaseDB(dbManager::projectConnection());
+    dbManager::releaseDB(logManager::logConnection());
+    const QString dbFile = AppDir::filePath(QStringLiteral("Projects/%1/QovFireSystem.db").arg(name));
+    if (!m_project->loadDb(dbFile, dbManager::projectConnection())) {
+        QMessageBox::warning(this, tr("warning"), tr("Open database error"), QMessageBox::Ok);
+        return;
+    }
+    fileManager::setLastPrjName(name);
+    showOpenedProject(true);
+}
+
+void MainWindow::sltPrjOpen()
+{
+    QFileDialog dialog(this, tr("Project selection"), AppDir::filePath(QStringLiteral("Projects")),
+                       QStringLiteral("Project(*.prj)"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QStringList files = dialog.selectedFiles();
+    if (files.size() != 1) {
+        QMessageBox::warning(this, tr("warning"), tr("Select one project!"), QMessageBox::Ok);
+        return;
+    }
+    m_project->closePrj();
+    const QString file = files.first();
+    const fileManager::errorCode result = fileManager::openPrj(file);
+    if (result != fileManager::SUCCESS) {
+        makePrjMsgBox(result);
+        return;
+    }
+    leaveProject();
+    // A project is known by its folder, whatever its .prj file is called.
+    const QString folder = file.left(file.lastIndexOf(QLatin1Char('/')));
+    if (!m_project->loadDb(folder + QStringLiteral("/QovFireSystem.db"), dbManager::projectConnection())) {
+        QMessageBox::warning(this, tr("warning"), tr("Open database error"), QMessageBox::Ok);
+        return;
+    }
+    fileManager::setLastPrjName(folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1));
+    showOpenedProject(false);
+}
+
+void MainWindow::sltPrjSaveAs()
+{
+    QFileDialog dialog(this, tr("Path selection"), AppDir::filePath(QStringLiteral("Projects")));
+    dialog.setFileMode(QFileDialog::Directory);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const fileManager::errorCode result = m_project->saveAsPrj(dialog.selectedFiles().first());
+    if (result != fileManager::SUCCESS)
+        makePrjMsgBox(result);
+}
+
+void MainWindow::sltPrjClose()
+{
+    m_project->closePrj();
+    leaveProject();
+    ui->tree->clear();
+    ui->tableView->hide();
+}
+
+void MainWindow::on_btnDeviceType_clicked()
+{
+    if (!m_pCurNode)
+        return;
+    deviceTypeDlg dialog(this, m_pCurNode->nPanelId, m_pCurNode->nPanelType);
+    runNodeDialog(&dialog);
+}
+
+void MainWindow::on_btnModuleType_clicked()
+{
+    moduleTypeDlg dialog(nullptr);
+    runNodeDialog(&dialog);
+}
+
+// A transfer started from the dialog made its node the current node: the
+// window keeps the node once the dialog is gone.
+void MainWindow::runNodeDialog(nodeTransDlg* dialog)
+{
+    dialog->exec();
+    if (dialog->treeNode() && dialog->treeNode().data() == m_pCurNode)
+        m_ownNodes << dialog->treeNode();
+}
+
+void MainWindow::releaseOwnNodes()
+{
+    for (int i = m_ownNodes.size() - 1; i >= 0; --i) {
+        if (m_ownNodes.at(i).data() == m_pCurNode)
+            continue;
+        // Freed once control is back in the event loop: a caller may still
+        // be walking it.
+        const QSharedPointer<TreeNode> node = m_ownNodes.takeAt(i);
+        QMetaObject::invokeMethod(this, [node] {}, Qt::QueuedConnection);
+    }
+}
+
+void MainWindow::on_btnSimulator_clicked()
+{
+    if (m_process)
+        return;
+    m_process = new QProcess(this);
+    connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &MainWindow::sltSimulatorFinished);
+    // Queued: a program that cannot start says so from within start(), and
+    // the process object must outlive that call.
+    connect(m_process, &QProcess::errorOccurred, this, &MainWindow::sltSimulatorError, Qt::QueuedConnection);
+    m_process->start(AppDir::filePath(QStringLiteral("Panel_Simulator/Tovrin")), QStringList(), QIODevice::ReadWrite);
+    ui->btnSimulator->setEnabled(false);
+    m_process->waitForStarted(30000);
+}
+
+void MainWindow::sltSimulatorFinished()
+{
+    ui->btnSimulator->setEnabled(true);
+    if (m_process)
+        m_process->deleteLater();
+    m_process = nullptr;
+}
+
+// A program that never starts sends no finished signal: back to idle here,
+// or the button would stay disabled for good.
+void MainWindow::sltSimulatorError(QProcess::ProcessError error)
+{
+    if (error != QProcess::FailedToStart || !m_process || m_process->state() != QProcess::NotRunning)
+        return;
+    sltSimulatorFinished();
+    QMessageBox::warning(this, tr("warning"), tr("The simulator program can't be started"), QMessageBox::Ok);
+}
+
+void MainWindow::on_btnAbout_clicked()
+{
+    aboutDlg dialog(nullptr);
+    dialog.exec();
 }

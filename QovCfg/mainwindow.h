@@ -5,13 +5,17 @@
 #include "Comm/IOFactory.h"
 #include "Dialog/progressDlg.h"
 
+#include "Manager/fileManager.h"
+
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QProcess>
 #include <QSharedPointer>
 
-class QProcess;
 class QSplitter;
 class dbManager;
+class nodeTransDlg;
 class project;
 class transfer;
 class viewProcessFactory;
@@ -48,10 +52,37 @@ private slots:
     void sltTransFinished();
     void sltTransError(const QString& text);
 
+    // The setting dialogs.
+    void on_btnLang_clicked();
+    void on_btnNetMode_clicked();
+
+    // The project menu.
+    void sltPrjNew();
+    void sltPrjOpen();
+    void sltPrjSaveAs();
+    void sltPrjClose();
+
+    // The device type and device model dialogs.
+    void on_btnDeviceType_clicked();
+    void on_btnModuleType_clicked();
+
+    // The panel simulator and the about box.
+    void on_btnSimulator_clicked();
+    void sltSimulatorFinished();
+    void sltSimulatorError(QProcess::ProcessError error);
+    void on_btnAbout_clicked();
+
 private:
     void initUI();
     void init();
     bool loadLastPrj();
+
+    void initBtns();
+    void makePrjMsgBox(fileManager::errorCode e);
+    void leaveProject();
+    void showOpenedProject(bool rebuildTree);
+    void runNodeDialog(nodeTransDlg* dialog);
+    void releaseOwnNodes();
 
     Ui::MainWindow* ui;
     project* m_project;
@@ -67,6 +98,10 @@ private:
     IOFactory m_factory;
     // The manager whose undo signal drives Back.
     QPointer<dbManager> m_undoSource;
+    // Nodes the window made or took over (the root node of a project just
+    // created or opened, a type dialog's node after its transfer), held
+    // while one of them is the current node.
+    QList<QSharedPointer<TreeNode>> m_ownNodes;
 };
 
 #endif // MAINWINDOW_H

@@ -1,0 +1,251 @@
+#include "FixtureProject.h"
+#include "ModalDriver.h"
+#include "Screenshot.h"
+#include "TestSupport.h"
+#include "TestWindow.h"
+#include "ViewTexts.h"
+
+#include "COM/AppDir.h"
+#include "COM/CGlobal.h"
+#include "COM/TextRules.h"
+#include "Manager/project.h"
+#include "treeWidget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const char* const kNew = "\tNew project";
+const char* const kOpen = "\tOpen project";
+const char* const kSaveAs = "\tSave as project";
+const char* const kClose = "\tClose project";
+
+QString lastProject()
+{
+    QFile file(AppDir::filePath("lastProject.prj"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("<none>");
+}
+
+QString openDatabase()
+{
+    return QSqlDatabase::database("QovCfg", false).databaseName();
+}
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        files << name + ":" + QString::number(QFileInfo(dir.filePath(name)).size());
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        for (const QString& file : filesBelow(dir.filePath(sub)))
+            files << sub + "/" + file;
+    }
+    return files;
+}
+
+QString nodeButtons(TestWindow& w)
+{
+    QString states;
+    for (const char* name : {"btnDownload", "btnUpload", "btnExportExcel", "btnDeviceType", "btnModuleType"})
+        states += w.button(name)->isEnabled() ? '1' : '0';
+    return states;
+}
+
+} // namespace
+
+class tst_projectCommands : public QObject
+{
+    Q_OBJECT
+private:
+    // Picks a command of the project menu, as a user does: the menu pops up
+    // on a plain press of "Project Managment".
+    static void command(TestWindow& w, ModalDriver& driver, const char* entry)
+    {
+        driver.chooseMenu(entry);
+        QTest::mouseClick(w.button("btnPrj"), Qt::LeftButton);
+    }
+
+    static QTableView* tableView(TestWindow& w) { return w.window.findChild<QTableView*>("tableView"); }
+
+private slots:
+    void menuEntries()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        ModalDriver driver;
+        TestWindow w;
+        command(w, driver, "");
+        QCOMPARE(driver.menus().value(0), QStringList({kNew, kOpen, kSaveAs, kClose}));
+        QCOMPARE(w.button("btnPrj")->popupMode(), QToolButton::InstantPopup);
+    }
+
+    void newRefusesAnExistingFolder()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        ModalDriver driver;
+        TestWindow w;
+        const QString db = openDatabase();
+        QVERIFY(w.clickItem({"1-Main"}));
+        driver.fillDialog({{"lineEdit", fixture.name()}, {"textEdit", "again"}}, "OK");
+        command(w, driver, kNew);
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().at(0).title, QString("warning"));
+        QCOMPARE(driver.boxes().at(0).text, QString("Directory already exist"));
+        // Still the fixture, with its controllers.
+        QCOMPARE(w.tree->topLevelItem(0)->text(0), fixture.name());
+        QCOMPARE(w.rootChildren(), QStringList({"1-Main", "2-Vela", "4-Remote", "10-Lumo8", "Zone"}));
+        QCOMPARE(openDatabase(), db);
+        QCOMPARE(w.window.getPrj()->m_mapData.keys(), QStringList({"1", "10", "2", "4"}));
+        QCOMPARE(lastProject(), fixture.name());
+        QCOMPARE(nodeButtons(w), QString("11111"));
+        QVERIFY(driver.errors().isEmpty());
+    }
+
+    // The name is a folder name: a forbidden character is refused and the
+    // dialog stays open; the description may hold anything; 40 characters at most.
+    void newCreatesAndShowsTheProject()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        ModalDriver driver;
+        TestWindow w;
+        QVERIFY(w.clickItem({"1-Main"}));
+        const QString longName = QString("Site B ").append(QString(40, 'x'));
+        driver.fillDialog({{"lineEdit", "Site/B"}}, "OK");
+        driver.fillDialog({{"lineEdit", longName}, {"textEdit", "Site/B: all? yes!"}}, "OK");
+        command(w, driver, kNew);
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().at(0).title, QString("Warning"));
+        QCOMPARE(driver.boxes().at(0).text, forbiddenCharsWarning());
+        QCOMPARE(driver.seen().filter("newPrjDlg").size(), 2);
+
+        const QString name = longName.left(40);
+        const QString folder = AppDir::filePath("Projects/" + name);
+        QVERIFY(QFile::exists(folder + "/QovFireSystem.db"));
+        QVERIFY(QFile::exists(folder + "/" + name + ".prj"));
+        QCOMPARE(openDatabase(), folder + "/QovFireSystem.db");
+        QCOMPARE(lastProject(), name);
+        QCOMPARE(w.tree->topLevelItem(0)->text(0), name);
+        QCOMPARE(w.rootChildren(), QStringList({"Zone"}));
+        QVERIFY(w.window.getPrj()->m_mapData.isEmpty());
+        QCOMPARE(CGlobal::instance()->getProject(), w.window.getPrj());
+
+        // The root node shows the new project's (empty) controller table;
+        // nothing of the fixture stays reachable from the buttons.
+        TreeNode* root = w.window.getCurNode();
+        QVERIFY(root && root->type == bran_root && root->pManager);
+        QVERIFY(root != w.tree->getCurTreeNode());
+        QVERIFY(tableView(w)->isVisible());
+        QCOMPARE(headerTexts(tableView(w)->model()), QStringList({"id", "description", "type"}));
+        QCOMPARE(tableView(w)->model()->rowCount(), 0);
+        QCOMPARE(nodeButtons(w), QString("00000"));
+        saveScreenshot(&w.window, "MainWindow_newProject");
+    }
+
+    void openRemembersTheFolder()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        const QString siteA = AppDir::filePath("Projects/Site A");
+        QVERIFY(copyTree(fixture.folder(), siteA));
+        QVERIFY(QFile::rename(siteA + "/" + fixture.name() + ".prj", siteA + "/other name.prj"));
+        const QString broken = AppDir::filePath("Projects/Broken");
+        QVERIFY(copyTree(fixture.folder(), broken));
+        QVERIFY(QFile::remove(broken + "/SysSet.xml"));
+
+        ModalDriver driver;
+        TestWindow w;
+        QVERIFY(w.clickItem({"1-Main"}));
+        TreeNode* before = w.window.getCurNode();
+
+        driver.answerFile(broken + "/" + fixture.name() + ".prj");
+        command(w, driver, kOpen);
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().at(0).text, QString("Can't copy file"));
+        QCOMPARE(w.window.getCurNode(), before);
+        QCOMPARE(lastProject(), fixture.name());
+
+        driver.answerFile(siteA + "/other name.prj");
+        command(w, driver, kOpen);
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(lastProject(), QString("Site A"));
+        QCOMPARE(openDatabase(), siteA + "/QovFireSystem.db");
+        QCOMPARE(w.tree->topLevelItem(0)->text(0), QString("Site A"));
+        QCOMPARE(w.rootChildren(), QStringList({"1-Main", "2-Vela", "4-Remote", "10-Lumo8", "Zone"}));
+        QCOMPARE(columnTexts(tableView(w)->model(), 0), QStringList({"1", "2", "4", "10"}));
+        // To Panel and To PC wait for a node of the opened project.
+        QVERIFY(w.window.getCurNode() != before);
+        QCOMPARE(w.window.getCurNode()->type, bran_root);
+        QCOMPARE(nodeButtons(w), QString("00000"));
+        QVERIFY(w.clickItem({"1-Main"}));
+        QCOMPARE(nodeButtons(w), QString("11111"));
+        QVERIFY(driver.errors().isEmpty());
+    }
+
+    void saveAsCopiesAndStays()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        QTemporaryDir target;
+        QVERIFY(target.isValid());
+        ModalDriver driver;
+        TestWindow w;
+        const QStringList projectFiles = filesBelow(fixture.folder());
+        QVERIFY(projectFiles.contains("csvconfig/spec_EN.csv:" + QString::number(QFileInfo(fixture.filePath("csvconfig/spec_EN.csv")).size())));
+
+        driver.answerFile(target.path());
+        command(w, driver, kSaveAs);
+        QVERIFY(driver.boxes().isEmpty());
+        QCOMPARE(filesBelow(target.path()), projectFiles);
+        QCOMPARE(openDatabase(), fixture.filePath("QovFireSystem.db"));
+        QCOMPARE(lastProject(), fixture.name());
+        QCOMPARE(w.tree->topLevelItem(0)->text(0), fixture.name());
+
+        // Into the project folder itself: refused, nothing lost.
+        driver.answerFile(fixture.folder());
+        command(w, driver, kSaveAs);
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().at(0).title, QString("warning"));
+        QCOMPARE(driver.boxes().at(0).text, QString("Can't copy file"));
+        QCOMPARE(filesBelow(fixture.folder()), projectFiles);
+        QVERIFY(driver.errors().isEmpty());
+    }
+
+    void closeThenNew()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        ModalDriver driver;
+        TestWindow w;
+        QVERIFY(w.clickItem({"1-Main", "Loop", "Loop1"}));
+        command(w, driver, kClose);
+        QCOMPARE(w.tree->topLevelItemCount(), 0);
+        QVERIFY(tableView(w)->isHidden());
+        QVERIFY(w.window.findChild<QWidget*>("widget")->isHidden());
+        QVERIFY(!w.window.getCurNode());
+        QVERIFY(!w.tree->getCurTreeNode());
+        QCOMPARE(nodeButtons(w), QString("00000"));
+        // The next start reopens it.
+        QCOMPARE(lastProject(), fixture.name());
+
+        driver.fillDialog({{"lineEdit", "Site C"}}, "OK");
+        command(w, driver, kNew);
+        QVERIFY(driver.boxes().isEmpty());
+        QCOMPARE(w.tree->topLevelItemCount(), 1);
+        QCOMPARE(w.tree->topLevelItem(0)->text(0), QString("Site C"));
+        QVERIFY(tableView(w)->isVisible());
+        QCOMPARE(headerTexts(tableView(w)->model()), QStringList({"id", "description", "type"}));
+        QVERIFY(driver.errors().isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_projectCommands)
+#include "tst_projectCommands.moc"

@@ -1,0 +1,31 @@
+#ifndef TESTWINDOW_H
+#define TESTWINDOW_H
+
+#include "mainwindow.h"
+
+#include <QStringList>
+
+class QToolButton;
+class QTreeWidgetItem;
+class treeWidget;
+
+// The program's main window, shown and exposed, for tests that work it as a
+// user does: tool buttons by object name, tree items by their captions.
+struct TestWindow
+{
+    TestWindow();
+
+    QToolButton* button(const char* name);
+    // The item under the root reached through the captions (each expanded on
+    // the way); the root item for an empty path; null when one is missing.
+    QTreeWidgetItem* itemAt(const QStringList& path);
+    // A mouse click on that item; false when there is no such item.
+    bool clickItem(const QStringList& path);
+    // The captions of the root item's children.
+    QStringList rootChildren();
+
+    MainWindow window;
+    treeWidget* tree;
+};
+
+#endif // TESTWINDOW_H
