@@ -102,7 +102,8 @@ protected:
     // it, row map included: false.
     bool importStore(const QList<EventPtr>& list, const StoreFunction& storeOne, int& progress);
 
-    // Runs a prepared statement; a failure is logged with the statement's own error.
+    // Runs a prepared statement; a failure (of the prepare too) is logged with
+    // the statement's own error.
     static bool execLogged(QSqlQuery& query);
 
     QSqlDatabase m_db;

@@ -1,0 +1,492 @@
+// Faults really injected under the project store: a full disk (a small tmpfs,
+// and a file-size limit in a child process), a second process holding the
+// database's lock, and damaged tables. Nothing may be half stored, and no
+// refused write may be reported as done.
+#include "COM/AppDir.h"
+#include "Comm/LoopInfoDefineEvent.h"
+#include "Manager/DbTransaction.h"
+#include "Manager/devManager.h"
+#include "Manager/fileManager.h"
+#include "Manager/panelinfoManager.h"
+#include "Manager/project.h"
+#include "Manager/repeaterManager.h"
+#include "Manager/zoneManager.h"
+#include "LockHolder.h"
+#include "SmallDisk.h"
+#include "TempProject.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const int kPanel = 1;
+const int kLoop = 1;
+const int kDevices = 242;
+const char* const kImportChild = "--import-under-size-limit";
+
+// Every message of the process, to find the errors a refused write logs.
+QStringList& messages()
+{
+    static QStringList list;
+    return list;
+}
+
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    messages() << text;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+bool logged(const QString& part)
+{
+    for (const QString& line : qAsConst(messages())) {
+        if (line.contains(part))
+            return true;
+    }
+    return false;
+}
+
+bool seedLoop()
+{
+    QSqlDatabase conn = TempProject::db();
+    conn.transaction();
+    for (int n = 1; n <= kDevices; ++n) {
+        if (!TempProject::exec("INSERT INTO DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneLocalNo, DeviceType, "
+                               "Description, type) VALUES (?, ?, ?, ?, 3, ?, 0)",
+                               {kPanel, kLoop, n, n, QStringLiteral("old %1").arg(n)})) {
+            conn.rollback();
+            return false;
+        }
+    }
+    return conn.commit();
+}
+
+// The loop's rows as stored, one text per device.
+QStringList loopRows()
+{
+    QSqlQuery query(TempProject::db());
+    query.prepare("SELECT DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, Description, IsOnline FROM DeviceInfo "
+                  "WHERE ControllerID = ? AND LoopId = ? AND type = 0 ORDER BY DevOneCode");
+    query.addBindValue(kPanel);
+    query.addBindValue(kLoop);
+    QStringList rows;
+    if (!query.exec())
+        return {QStringLiteral("<query failed>")};
+    while (query.next()) {
+        QStringList columns;
+        for (int i = 0; i < query.record().count(); ++i)
+            columns << query.value(i).toString();
+        rows << columns.join('|');
+    }
+    return rows;
+}
+
+// An upload of the whole loop, each device with a long new description so
+// that the changed rows spread over several pages.
+QList<EventPtr> loopUpload()
+{
+    QList<EventPtr> events;
+    for (int n = 1; n <= kDevices; ++n) {
+        QSharedPointer<LoopInfoDefineEvent> event(new LoopInfoDefineEvent);
+        event->m_nPanelId = kPanel;
+        event->m_nLoopId = kLoop;
+        event->m_nOneCode = n;
+        event->m_strDevCode = QStringLiteral("000002%1").arg(n, 3, 10, QLatin1Char('0'));
+        event->m_nDevType = 7;
+        event->m_nIsOnline = 1;
+        event->m_strNote = QStringLiteral("uploaded device %1 on the second floor, east wing corridor").arg(n);
+        events << event;
+    }
+    return events;
+}
+
+// Points the project connection at another file, with a short busy time-out
+// so that a locked file fails at once.
+bool reconnect(const QString& file)
+{
+    QSqlDatabase conn = TempProject::db();
+    conn.close();
+    conn.setDatabaseName(file);
+    conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=100"));
+    return conn.open();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList allEntries(const QString& folder)
+{
+    QStringList list;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        list << QDir(folder).relativeFilePath(it.next());
+    list.sort();
+    return list;
+}
+
+// The child process of importUnderFileSizeLimit: imports the loop upload into
+// `file` with every file of the process limited to `limit` bytes. Prints
+// "stored" or "refused".
+int importUnderSizeLimit(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    {
+        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), dbManager::projectConnection());
+        conn.setDatabaseName(QString::fromLocal8Bit(argv[2]));
+        if (!conn.open())
+            return 3;
+        devManager manager;
+        manager.initData(kPanel, kLoop);
+        const QList<EventPtr> events = loopUpload();
+
+        // A write past the limit then fails with EFBIG instead of a signal.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(QByteArray(argv[3]).toLongLong());
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 3;
+        const bool stored = manager.saveValue(events);
+        std::fputs(stored ? "stored\n" : "refused\n", stdout);
+    }
+    QSqlDatabase::removeDatabase(dbManager::projectConnection());
+    return 0;
+}
+
+} // namespace
+
+class tst_storeFaults : public QObject
+{
+    Q_OBJECT
+private:
+    QScopedPointer<TempProject> m_project;
+
+    // The loop upload on the project connection must be refused as a whole.
+    void expectImportRefused()
+    {
+        const QStringList before = loopRows();
+        devManager manager;
+        manager.initData(kPanel, kLoop);
+        const QMap<QString, QVariant> mapBefore = manager.m_mapData;
+        QVERIFY(!manager.saveValue(loopUpload()));
+        QCOMPARE(manager.m_mapData, mapBefore);
+        QCOMPARE(loopRows(), before);
+        QCOMPARE(DbTransaction::of(TempProject::db())->depth(), 0);
+    }
+
+    // With the fault gone the same upload is stored whole.
+    void expectImportStored()
+    {
+        devManager manager;
+        manager.initData(kPanel, kLoop);
+        QVERIFY(manager.saveValue(loopUpload()));
+        const QStringList rows = loopRows();
+        QCOMPARE(rows.size(), kDevices);
+        QVERIFY2(rows.first().contains("uploaded device 1 ") && rows.last().contains("uploaded device 242 "),
+                 qPrintable(rows.first() + " / " + rows.last()));
+    }
+
+private slots:
+    void initTestCase() { g_previousHandler = qInstallMessageHandler(collectMessages); }
+
+    void init()
+    {
+        messages().clear();
+        m_project.reset(new TempProject);
+        QVERIFY(m_project->isValid());
+        QVERIFY(seedLoop());
+    }
+
+    void cleanup() { m_project.reset(); }
+
+    void importOnFullDisk_data()
+    {
+        QTest::addColumn<int>("freeKb");
+        // The first store finds no room for the journal: SQLite ends the
+        // transaction by itself, and no later store may run outside it.
+        QTest::newRow("store refused") << 8;
+        // Every store fits; the commit finds no room.
+        QTest::newRow("commit refused") << 16;
+    }
+
+    void importOnFullDisk()
+    {
+        QFETCH(int, freeKb);
+        SmallDisk disk(1024 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable("no tmpfs can be mounted here: " + disk.error()));
+        const QString file = disk.filePath("QovFireSystem.db");
+        QVERIFY(QFile::copy(m_project->filePath("QovFireSystem.db"), file));
+        QVERIFY(reconnect(file));
+        QVERIFY(disk.fillLeaving(freeKb * 1024));
+
+        expectImportRefused();
+        QVERIFY(logged("database or disk is full"));
+
+        disk.makeRoom();
+        expectImportStored();
+    }
+
+    void importUnderFileSizeLimit()
+    {
+        const QStringList before = loopRows();
+        const QString file = m_project->filePath("QovFireSystem.db");
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QLatin1String(kImportChild), file, QString::number(12 * 1024)});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+        QCOMPARE(child.readAllStandardOutput(), QByteArray("refused\n"));
+        QCOMPARE(loopRows(), before);
+        expectImportStored();
+    }
+
+    void importWhileAnotherProcessHoldsTheLock()
+    {
+        const QString file = m_project->filePath("QovFireSystem.db");
+        QVERIFY(reconnect(file));
+        {
+            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+            expectImportRefused();
+            // The statement's own error reaches the log.
+            QVERIFY(logged("database is locked"));
+        }
+        expectImportStored();
+    }
+
+    // A single edit the database refuses reports false and changes nothing in
+    // memory: not the row map, not the shared record, not the undo list.
+    void singleStoresReportRefusedWrites()
+    {
+        const QString file = m_project->filePath("QovFireSystem.db");
+        QVERIFY(reconnect(file));
+        devManager devices;
+        devices.initData(kPanel, kLoop);
+        const DevInfoPtr first = devices.m_mapData.value("1").value<DevInfoPtr>();
+        QVERIFY(first);
+        DevInfoPtr edited = first->clone();
+        edited->strDescription = QStringLiteral("edited");
+        QVERIFY(devices.saveValue(QVariant::fromValue(edited)));
+        devices.insertUndoList("1", QVariant::fromValue(first));
+
+        QVERIFY(TempProject::exec("INSERT INTO DeviceInfo (ControllerID, DevOneCode, type) VALUES (?, 1, 3)", {kPanel}));
+        repeaterManager repeaters;
+        repeaters.initData(kPanel, 0);
+        zoneManager zones;
+        zones.initData(0, 0);
+        TempProject::exec("INSERT INTO ZoneInfo (id, ZoneNo) VALUES (1, '000001')");
+
+        LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+        QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+
+        DevInfoPtr other = edited->clone();
+        other->strDescription = QStringLiteral("refused");
+        QVERIFY(!devices.saveValue(QVariant::fromValue(other)));
+        QCOMPARE(devices.m_mapData.value("1").value<DevInfoPtr>(), edited);
+
+        devices.setDefault("1");
+        QCOMPARE(edited->strDescription, QStringLiteral("edited"));
+        QCOMPARE(edited->nDeviceType, first->nDeviceType);
+
+        devices.undo();
+        QVERIFY(devices.canUndo());
+        QCOMPARE(devices.m_mapData.value("1").value<DevInfoPtr>(), edited);
+
+        RepeaterInfoPtr repeater(new RepeaterInfo);
+        repeater->nOneCode = 1;
+        QVERIFY(!repeaters.saveValue(QVariant::fromValue(repeater)));
+        QVERIFY(repeaters.m_mapData.value("1").value<RepeaterInfoPtr>() != repeater);
+
+        ZoneInfoPtr zone(new ZoneInfo);
+        zone->nId = 1;
+        QVERIFY(!zones.saveValue(QVariant::fromValue(zone)));
+        QVERIFY(zones.m_mapData.value("1").value<ZoneInfoPtr>() != zone);
+
+        holder.release();
+        devices.undo();
+        QVERIFY(!devices.canUndo());
+        QVERIFY(loopRows().first().contains("|old 1|"));
+    }
+
+    // Slot 4 of a controller holds a double loop card (loops 7 and 8). When
+    // the card cannot be stored, the loops keep their devices.
+    void refusedCardKeepsItsLoops()
+    {
+        panelinfoManager layout;
+        layout.initData(2, 0);
+        CardInfo doubleLoop;
+        doubleLoop.nCardType = LoopCard;
+        doubleLoop.nCardSubType = Double_Loop;
+        QVERIFY(layout.setCardInfo(3, doubleLoop));
+        const int seeded = TempProject::scalar("SELECT count(*) FROM DeviceInfo WHERE ControllerID = 2 AND LoopId IN (7, 8)");
+        QVERIFY(seeded > 0);
+
+        // A damaged slot table: the card's kind can no longer be written.
+        QVERIFY(TempProject::exec("CREATE TRIGGER refuse_cards BEFORE UPDATE ON PanelInfo "
+                                  "BEGIN SELECT RAISE(ABORT, 'slot table damaged'); END"));
+        CardInfo none;
+        none.nCardType = NONE;
+        QVERIFY(!layout.setCardInfo(3, none));
+        QCOMPARE(TempProject::scalar("SELECT count(*) FROM DeviceInfo WHERE ControllerID = 2 AND LoopId IN (7, 8)"),
+                 seeded);
+        QCOMPARE(layout.getCardInfo().at(3).nCardSubType, Double_Loop);
+        QVERIFY(logged("slot table damaged"));
+    }
+
+    void saveAsOnFullDiskKeepsOlderCopy()
+    {
+        SmallDisk disk(1024 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable("no tmpfs can be mounted here: " + disk.error()));
+        fileManager files;
+        const QString copy = disk.filePath("copy");
+        QCOMPARE(files.saveAsPrj(copy), fileManager::SUCCESS);
+        const QStringList entriesBefore = allEntries(copy);
+        const QByteArray dbBefore = readFile(copy + "/QovFireSystem.db");
+        const QByteArray logBefore = readFile(copy + "/Log.db");
+
+        // The project grows, the disk has no room for the new copy.
+        QVERIFY(TempProject::exec("UPDATE DeviceInfo SET Description = Description || ' with a longer text'"));
+        QVERIFY(TempProject::exec("CREATE TABLE filler AS SELECT * FROM DeviceInfo"));
+        QVERIFY(disk.fillLeaving(16 * 1024));
+        QCOMPARE(files.saveAsPrj(copy), fileManager::FILE_COPYFAIL);
+        QCOMPARE(allEntries(copy), entriesBefore);
+        QCOMPARE(readFile(copy + "/QovFireSystem.db"), dbBefore);
+        QCOMPARE(readFile(copy + "/Log.db"), logBefore);
+
+        // Into a folder that did not exist, a failure leaves no folder.
+        QCOMPARE(files.saveAsPrj(disk.filePath("other")), fileManager::FILE_COPYFAIL);
+        QVERIFY(!QFileInfo::exists(disk.filePath("other")));
+
+        disk.makeRoom();
+        QCOMPARE(files.saveAsPrj(copy), fileManager::SUCCESS);
+        QCOMPARE(readFile(copy + "/QovFireSystem.db"), readFile(m_project->filePath("QovFireSystem.db")));
+    }
+
+    void newProjectOnFullDiskLeavesNothing()
+    {
+        SmallDisk disk(1024 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable("no tmpfs can be mounted here: " + disk.error()));
+        // The program directory on the small disk.
+        const QString app = disk.filePath("app");
+        QVERIFY(copyTree(TempAppDir::templateDir(), app));
+        QDir(app + "/Projects").removeRecursively();
+        QVERIFY(QDir().mkpath(app + "/Projects"));
+        AppDir::setPath(app);
+
+        fileManager files;
+        QVERIFY(disk.fillLeaving(32 * 1024)); // less than the project database
+        QCOMPARE(files.newPrj("full", QString()), fileManager::FILE_COPYFAIL);
+        QCOMPARE(allEntries(app + "/Projects"), QStringList());
+
+        disk.makeRoom();
+        QCOMPARE(files.newPrj("full", QString()), fileManager::SUCCESS);
+        QCOMPARE(QDir(app + "/Projects").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"full"});
+        AppDir::setPath(m_project->app().path());
+    }
+
+    void damagedProjectFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("zero bytes") << "empty";
+        QTest::newRow("text") << "text";
+        QTest::newRow("truncated") << "truncate";
+        QTest::newRow("bad header") << "header";
+        QTest::newRow("overwritten pages") << "pages";
+        QTest::newRow("missing table") << "drop";
+        QTest::newRow("wrong user_version") << "version";
+    }
+
+    // A damaged file is refused at every door a project is opened by, with the
+    // reason in the log, and stays byte for byte as it was.
+    void damagedProjectFilesAreRefused()
+    {
+        QFETCH(QString, damage);
+        const QString folder = m_project->app().filePath("Projects/broken");
+        QVERIFY(copyTree(m_project->folder(), folder));
+        const QString file = folder + "/QovFireSystem.db";
+        QVERIFY(damageFile(file, damage));
+        const QByteArray bytes = readFile(file);
+        const QString openProject = fileManager::getPrjPath();
+
+        QCOMPARE(fileManager::openPrj(folder + "/broken.prj"), fileManager::FILE_OPENFAIL);
+        QCOMPARE(fileManager::getPrjPath(), openProject);
+
+        dbManager manager;
+        QVERIFY(!manager.loadDb(file, dbManager::projectConnection()));
+        QCOMPARE(TempProject::db().databaseName(), m_project->filePath("QovFireSystem.db"));
+
+        QCOMPARE(fileManager::setLastPrjName("broken"), fileManager::SUCCESS);
+        project site(static_cast<QObject*>(nullptr));
+        QVERIFY(!site.loadLastPrj());
+        QCOMPARE(fileManager::getPrjPath(), openProject);
+
+        QVERIFY(logged("Project database refused: " + file));
+        QCOMPARE(readFile(file), bytes);
+    }
+
+private:
+    static bool damageFile(const QString& file, const QString& damage)
+    {
+        if (damage == "drop" || damage == "version") {
+            bool ok = false;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "damage");
+                db.setDatabaseName(file);
+                QSqlQuery query(db);
+                ok = db.open()
+                    && query.exec(damage == "drop" ? "DROP TABLE KeyInfo" : "PRAGMA user_version = 7");
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("damage");
+            return ok;
+        }
+        QFile raw(file);
+        QByteArray bytes = raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
+        raw.close();
+        if (bytes.size() < 4 * 4096)
+            return false;
+        if (damage == "empty")
+            bytes.clear();
+        else if (damage == "text")
+            bytes = "This is the site plan, not a database.\n";
+        else if (damage == "truncate")
+            bytes.truncate(3 * 4096 + 100);
+        else if (damage == "header")
+            bytes.replace(0, 16, QByteArray("SQLite format 2\0", 16));
+        else if (damage == "pages")
+            bytes.replace(4096, 2 * 4096, QByteArray(2 * 4096, '\xab'));
+        return raw.open(QIODevice::WriteOnly | QIODevice::Truncate) && raw.write(bytes) == bytes.size();
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], kImportChild) == 0)
+        return importUnderSizeLimit(argc, argv);
+    QCoreApplication app(argc, argv);
+    tst_storeFaults test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_storeFaults.moc"
