@@ -70,6 +70,10 @@ public:
     // The project database's connection name.
     static QString projectConnection();
 
+    // Runs a prepared statement; a failure (of the prepare too) is logged with
+    // the statement's own error.
+    static bool execLogged(QSqlQuery& query);
+
     QMap<QString, QVariant> m_mapData;
     int m_nPanelId = 0;
     int m_nPanelType = Lumox_LPCB;
@@ -101,10 +105,6 @@ protected:
     // it stays). The first store that fails ends the import and undoes all of
     // it, row map included: false.
     bool importStore(const QList<EventPtr>& list, const StoreFunction& storeOne, int& progress);
-
-    // Runs a prepared statement; a failure (of the prepare too) is logged with
-    // the statement's own error.
-    static bool execLogged(QSqlQuery& query);
 
     QSqlDatabase m_db;
     bool m_bCancel = false;

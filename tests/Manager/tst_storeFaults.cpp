@@ -325,6 +325,34 @@ private slots:
         QVERIFY(loopRows().first().contains("|old 1|"));
     }
 
+    // Removing or renumbering a controller the database refuses leaves the
+    // controller list as it was.
+    void controllerEditsReportRefusedWrites()
+    {
+        const QString file = m_project->filePath("QovFireSystem.db");
+        QVERIFY(reconnect(file));
+        project site(static_cast<QObject*>(nullptr));
+        QVERIFY(site.loadDb(file, dbManager::projectConnection()));
+        PanelInfo info;
+        info.id = 5;
+        info.name = QStringLiteral("North");
+        QVERIFY(site.addPanel(info));
+        PanelInfo renamed = info;
+        renamed.id = 6;
+        {
+            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+            QVERIFY(!site.reName(5, renamed));
+            QVERIFY(!site.delPanel(5));
+            QCOMPARE(site.m_mapData.keys(), QStringList{"5"});
+        }
+        QVERIFY(site.reName(5, renamed));
+        QCOMPARE(site.m_mapData.keys(), QStringList{"6"});
+        QVERIFY(site.delPanel(6));
+        QVERIFY(site.m_mapData.isEmpty());
+        QCOMPARE(TempProject::scalar("SELECT count(*) FROM ControllerInfo"), 0);
+    }
+
     // Slot 4 of a controller holds a double loop card (loops 7 and 8). When
     // the card cannot be stored, the loops keep their devices.
     void refusedCardKeepsItsLoops()
