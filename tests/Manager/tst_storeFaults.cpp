@@ -3,13 +3,25 @@
 // database's lock, and damaged tables. Nothing may be half stored, and no
 // refused write may be reported as done.
 #include "COM/AppDir.h"
+#include "Comm/CardInfoDefineEvent.h"
+#include "Comm/FormulaDefineEvent.h"
+#include "Comm/GroupInfoDefineEvent.h"
+#include "Comm/LogInfoDefineEvent.h"
 #include "Comm/LoopInfoDefineEvent.h"
+#include "Comm/RepeaterInfoDefineEvent.h"
+#include "Comm/ZCPKeyDefineEvent.h"
 #include "Manager/DbTransaction.h"
 #include "Manager/devManager.h"
 #include "Manager/fileManager.h"
+#include "Manager/formulaExManager.h"
+#include "Manager/groupManager.h"
+#include "Manager/handKeyManager.h"
+#include "Manager/logManager.h"
+#include "Manager/loopsManager.h"
 #include "Manager/panelinfoManager.h"
 #include "Manager/project.h"
 #include "Manager/repeaterManager.h"
+#include "Manager/zcbsManager.h"
 #include "Manager/zoneManager.h"
 #include "LockHolder.h"
 #include "SmallDisk.h"
@@ -20,6 +32,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -122,6 +135,120 @@ bool reconnect(const QString& file)
     conn.setDatabaseName(file);
     conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=100"));
     return conn.open();
+}
+
+// Every row of every table of a connection, to tell that nothing changed.
+QStringList dump(const QString& connection)
+{
+    const QSqlDatabase db = QSqlDatabase::database(connection);
+    QStringList rows;
+    for (const QString& table : db.tables()) {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("SELECT * FROM %1").arg(table)))
+            return {table + QStringLiteral(": ") + query.lastError().text()};
+        while (query.next()) {
+            QStringList columns{table};
+            for (int i = 0; i < query.record().count(); ++i)
+                columns << query.value(i).toString();
+            rows << columns.join('|');
+        }
+    }
+    rows.sort();
+    return rows;
+}
+
+bool shortBusyTimeout(const QString& connection)
+{
+    QSqlDatabase conn = QSqlDatabase::database(connection, false);
+    conn.close();
+    conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=100"));
+    return conn.open();
+}
+
+// One upload import of each kind, with its manager loaded as the tree loads it.
+struct Import
+{
+    QSharedPointer<dbManager> manager;
+    QList<EventPtr> events;
+};
+
+Import importOf(const QString& kind)
+{
+    Import import;
+    if (kind == "loop cards") {
+        QSharedPointer<loopsManager> cards(new loopsManager);
+        cards->initData(kPanel, 0);
+        QSharedPointer<CardInfoDefineEvent> event(new CardInfoDefineEvent);
+        for (int& slot : event->m_nSlot)
+            slot = 6; // double loop cards
+        import = {cards, {event}};
+    } else if (kind == "key panels") {
+        QSharedPointer<zcbsManager> panels(new zcbsManager);
+        panels->initData(kPanel, 0);
+        QSharedPointer<CardInfoDefineEvent> event(new CardInfoDefineEvent);
+        event->m_nZcbCount = 3;
+        import = {panels, {event}};
+    } else if (kind == "repeaters") {
+        QSharedPointer<repeaterManager> repeaters(new repeaterManager);
+        repeaters->initData(kPanel, 0);
+        repeaters->setPanelType(Lumox_LPCB);
+        repeaters->initData(kPanel, 0);
+        for (int n = 1; n <= 3; ++n) {
+            QSharedPointer<RepeaterInfoDefineEvent> event(new RepeaterInfoDefineEvent);
+            event->m_nKey = n;
+            event->m_strDevCode = QStringLiteral("000003001");
+            event->m_strNote = QStringLiteral("uploaded");
+            import.events << event;
+        }
+        import.manager = repeaters;
+    } else if (kind == "keys") {
+        panelinfoManager layout;
+        layout.initData(kPanel, 0);
+        layout.setZcbCount(1);
+        QSharedPointer<handKeyManager> keys(new handKeyManager);
+        keys->initData(kPanel, 1);
+        for (int n = 1; n <= 3; ++n) {
+            QSharedPointer<ZCPKeyDefineEvent> event(new ZCPKeyDefineEvent);
+            event->m_nZCPPanelId = 1;
+            event->m_nKey = n;
+            event->m_nDevType = 3;
+            event->m_strZone = QStringLiteral("000012");
+            import.events << event;
+        }
+        import.manager = keys;
+    } else if (kind == "groups") {
+        QSharedPointer<groupManager> groups(new groupManager);
+        groups->initData(kPanel, 0);
+        for (int n = 1; n <= 3; ++n) {
+            QSharedPointer<GroupInfoDefineEvent> event(new GroupInfoDefineEvent);
+            event->m_nCurPanelID = n;
+            event->m_arrayGroup = QByteArray("\x01\x02", 2);
+            import.events << event;
+        }
+        import.manager = groups;
+    } else if (kind == "extended formulas") {
+        QSharedPointer<formulaExManager> formulas(new formulaExManager);
+        formulas->initData(kPanel, 0);
+        for (int n = 1; n <= 3; ++n) {
+            QSharedPointer<FormulaDefineEvent> event(new FormulaDefineEvent);
+            event->m_nPanelId = kPanel;
+            event->m_nId = n;
+            event->m_strContend = QStringLiteral("f(001)=a(002)");
+            import.events << event;
+        }
+        import.manager = formulas;
+    } else if (kind == "logs") {
+        QSharedPointer<logManager> logs(new logManager);
+        logs->initData(kPanel, 0);
+        for (int n = 1; n <= 3; ++n) {
+            QSharedPointer<LogInfoDefineEvent> event(new LogInfoDefineEvent);
+            event->m_nId = n;
+            event->m_strContent = QStringLiteral("uploaded");
+            import.events << event;
+        }
+        import.manager = logs;
+    }
+    return import;
 }
 
 QByteArray readFile(const QString& path)
@@ -269,6 +396,39 @@ private slots:
             QVERIFY(logged("database is locked"));
         }
         expectImportStored();
+    }
+
+    void importsUnderLockStoreNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("file");
+        const QString project = dbManager::projectConnection();
+        for (const char* kind : {"loop cards", "key panels", "repeaters", "keys", "groups", "extended formulas"})
+            QTest::newRow(kind) << kind << project << "QovFireSystem.db";
+        QTest::newRow("logs") << "logs" << logManager::logConnection() << "Log.db";
+    }
+
+    // Every import that another process's lock refuses stores nothing and
+    // says so; with the lock gone the same answers are stored.
+    void importsUnderLockStoreNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, connection);
+        QFETCH(QString, file);
+        const Import import = importOf(kind);
+        QVERIFY(import.manager);
+        QVERIFY(shortBusyTimeout(connection));
+        const QStringList before = dump(connection);
+        {
+            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), m_project->filePath(file));
+            QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+            QVERIFY(!import.manager->saveValue(import.events));
+            QVERIFY(logged("database is locked"));
+        }
+        QCOMPARE(dump(connection), before);
+        QVERIFY(import.manager->saveValue(import.events));
+        QVERIFY(dump(connection) != before);
     }
 
     // A single edit the database refuses reports false and changes nothing in
