@@ -35,6 +35,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextStream>
 #include <QtTest>
 
 #include <csignal>
@@ -45,7 +46,7 @@ namespace {
 const int kPanel = 1;
 const int kLoop = 1;
 const int kDevices = 242;
-const char* const kImportChild = "--import-under-size-limit";
+const char* const kSizeLimitChild = "--under-size-limit";
 
 // Every message of the process, to find the errors a refused write logs.
 QStringList& messages()
@@ -267,33 +268,73 @@ QStringList allEntries(const QString& folder)
     return list;
 }
 
-// The child process of importUnderFileSizeLimit: imports the loop upload into
-// `file` with every file of the process limited to `limit` bytes. Prints
-// "stored" or "refused".
-int importUnderSizeLimit(int argc, char* argv[])
+// Every file this process writes from now on is limited to `bytes`; a write
+// past the limit fails with EFBIG instead of a signal.
+bool limitFileSize(const QByteArray& bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(bytes.toLongLong());
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+// The child process of the file-size limit cases:
+//   <limit> import <database>       the loop upload; prints "stored" or "refused"
+//   <limit> saveas <project> <to>   Save As of the project; prints the error code
+//   <limit> newprj <appDir> <name>  a new project; prints the error code
+int underSizeLimit(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    {
-        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), dbManager::projectConnection());
-        conn.setDatabaseName(QString::fromLocal8Bit(argv[2]));
-        if (!conn.open())
-            return 3;
-        devManager manager;
-        manager.initData(kPanel, kLoop);
-        const QList<EventPtr> events = loopUpload();
-
-        // A write past the limit then fails with EFBIG instead of a signal.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit;
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = static_cast<rlim_t>(QByteArray(argv[3]).toLongLong());
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return 3;
-        const bool stored = manager.saveValue(events);
-        std::fputs(stored ? "stored\n" : "refused\n", stdout);
+    const QStringList args = app.arguments().mid(2);
+    const QByteArray limit = args.value(0).toLatin1();
+    const QString action = args.value(1);
+    QTextStream out(stdout);
+    if (action == QLatin1String("import")) {
+        {
+            QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), dbManager::projectConnection());
+            conn.setDatabaseName(args.value(2));
+            if (!conn.open())
+                return 3;
+            devManager manager;
+            manager.initData(kPanel, kLoop);
+            const QList<EventPtr> events = loopUpload();
+            if (!limitFileSize(limit))
+                return 3;
+            out << (manager.saveValue(events) ? "stored" : "refused") << '\n';
+        }
+        QSqlDatabase::removeDatabase(dbManager::projectConnection());
+        return 0;
     }
-    QSqlDatabase::removeDatabase(dbManager::projectConnection());
-    return 0;
+    fileManager files;
+    if (action == QLatin1String("saveas")) {
+        const QString project = args.value(2);
+        if (fileManager::openPrj(project + QStringLiteral("/x.prj")) != fileManager::SUCCESS || !limitFileSize(limit))
+            return 3;
+        out << files.saveAsPrj(args.value(3)) << '\n';
+        return 0;
+    }
+    if (action == QLatin1String("newprj")) {
+        AppDir::setPath(args.value(2));
+        if (!limitFileSize(limit))
+            return 3;
+        out << files.newPrj(args.value(3), QString()) << '\n';
+        return 0;
+    }
+    return 2;
+}
+
+// Runs this test program as the child above; its output, or "exit <code>".
+QByteArray runUnderSizeLimit(qint64 bytes, const QStringList& args)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                QStringList{QLatin1String(kSizeLimitChild), QString::number(bytes)} + args);
+    if (!child.waitForFinished(60000))
+        return "timed out";
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return "exit " + QByteArray::number(child.exitCode()) + " " + child.readAllStandardError();
+    return child.readAllStandardOutput().trimmed();
 }
 
 } // namespace
@@ -373,15 +414,38 @@ private slots:
     void importUnderFileSizeLimit()
     {
         const QStringList before = loopRows();
-        const QString file = m_project->filePath("QovFireSystem.db");
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QLatin1String(kImportChild), file, QString::number(12 * 1024)});
-        QVERIFY(child.waitForFinished(60000));
-        QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
-        QCOMPARE(child.readAllStandardOutput(), QByteArray("refused\n"));
+        QCOMPARE(runUnderSizeLimit(12 * 1024, {"import", m_project->filePath("QovFireSystem.db")}),
+                 QByteArray("refused"));
         QCOMPARE(loopRows(), before);
         expectImportStored();
+    }
+
+    // The full-disk cases of Save As and a new project, where no small disk
+    // can be mounted: files may not grow past a limit.
+    void saveAsUnderFileSizeLimitKeepsOlderCopy()
+    {
+        fileManager files;
+        const QString copy = m_project->app().filePath("copy");
+        QCOMPARE(files.saveAsPrj(copy), fileManager::SUCCESS);
+        const QStringList entriesBefore = allEntries(copy);
+        const QByteArray dbBefore = readFile(copy + "/QovFireSystem.db");
+        QVERIFY(TempProject::exec("UPDATE DeviceInfo SET Description = 'changed since'"));
+
+        QCOMPARE(runUnderSizeLimit(16 * 1024, {"saveas", m_project->folder(), copy}),
+                 QByteArray::number(fileManager::FILE_COPYFAIL));
+        QCOMPARE(allEntries(copy), entriesBefore);
+        QCOMPARE(readFile(copy + "/QovFireSystem.db"), dbBefore);
+    }
+
+    void newProjectUnderFileSizeLimitLeavesNothing()
+    {
+        const QString projects = m_project->app().filePath("Projects");
+        const QStringList before = allEntries(projects);
+        QCOMPARE(runUnderSizeLimit(16 * 1024, {"newprj", m_project->app().path(), "limited"}),
+                 QByteArray::number(fileManager::FILE_COPYFAIL));
+        QCOMPARE(allEntries(projects), before);
+        fileManager files;
+        QCOMPARE(files.newPrj("limited", QString()), fileManager::SUCCESS);
     }
 
     void importWhileAnotherProcessHoldsTheLock()
@@ -669,8 +733,8 @@ private:
 
 int main(int argc, char* argv[])
 {
-    if (argc == 4 && qstrcmp(argv[1], kImportChild) == 0)
-        return importUnderSizeLimit(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], kSizeLimitChild) == 0)
+        return underSizeLimit(argc, argv);
     QCoreApplication app(argc, argv);
     tst_storeFaults test;
     QTEST_SET_MAIN_SOURCE_PATH
