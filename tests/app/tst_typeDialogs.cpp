@@ -272,6 +272,14 @@ private slots:
             QCOMPARE(transfer.node->type, bran_devtype);
             QCOMPARE(transfer.node->nPanelId, 1);
             QCOMPARE(transfer.node->nPanelType, int(Lumox_LPCB));
+
+            // An upload that brings a type the table had no row for.
+            dbManager* manager = dialog->treeNode()->pManager.data();
+            manager->m_mapData.insert("5", QVariant::fromValue(deviceType(5, "Uploaded", 1, false, "05")));
+            emit manager->sigRefreshUI();
+            QCOMPARE(columnTexts(m, 0), QStringList({"2", "5", "9", "10"}));
+            QCOMPARE(view->verticalHeader()->count(), 4);
+            QCOMPARE(columnTexts(m, 2).at(1), QString("ALARM"));
         }));
         // The settings hold the change too; the file parses.
         QCOMPARE(config::instance()->getSysSetXmlInfo().deviceType.value(2)->strName, QString("Heat Detector P"));
@@ -329,6 +337,15 @@ private slots:
             QTest::mouseClick(dialog->findChild<QPushButton*>("btnDownload"), Qt::LeftButton);
             QVERIFY(transfer.node);
             QCOMPARE(transfer.node->type, bran_spec);
+
+            // An upload that brings a new model: the table shows it once the
+            // manager reports the import.
+            dbManager* manager = dialog->treeNode()->pManager.data();
+            const SpecPtr added = model("3", "06-F", {"06-F"}, {});
+            manager->m_mapData.insert(added->erp, QVariant::fromValue(added));
+            emit manager->sigRefreshUI();
+            QCOMPARE(columnTexts(view->model(), 0), QStringList({"1", "10", "2", "3"}));
+            QCOMPARE(view->verticalHeader()->count(), 4);
         }));
         QCOMPARE(transfer.count, 1);
         QVERIFY(transfer.download);
