@@ -1,0 +1,1 @@
+qov_add_test(tst_WzExcel SOURCES ${QOV_TEST_DIR}/tst_WzExcel.cpp)
