@@ -10,7 +10,7 @@
 #include "Manager/logManager.h"
 #include "Manager/repeaterManager.h"
 #include "Manager/zoneManager.h"
-#include "TempProject.h"
+#include "FixtureProject.h"
 #include "XlsxProbe.h"
 
 #include <QtTest>
@@ -186,20 +186,13 @@ private:
     QString file(const char* name) const { return m_project->filePath(QString::fromLatin1(name)); }
     XlsxProbe read(const QString& path);
 
-    std::unique_ptr<TempProject> m_project;
+    std::unique_ptr<FixtureProject> m_project;
 };
 
 void tst_excelManager::initTestCase()
 {
-    m_project.reset(new TempProject);
+    m_project.reset(new FixtureProject);
     QVERIFY(m_project->isValid());
-    config::instance()->initSysSetXml(m_project->folder());
-    SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
-    info.nMaxZone = 6;
-    QVERIFY(config::instance()->setSysSetXmlInfo(info));
-    zoneManager zones;
-    zones.initData(0, 0);
-    QVERIFY(TempProject::exec("UPDATE ZoneInfo SET Description = 'Hall' WHERE ZoneNo = '000003'"));
 }
 
 void tst_excelManager::init()
@@ -210,7 +203,6 @@ void tst_excelManager::init()
 
 void tst_excelManager::cleanupTestCase()
 {
-    dbManager::releaseDB(logManager::logConnection());
     m_project.reset();
 }
 
@@ -224,23 +216,32 @@ XlsxProbe tst_excelManager::read(const QString& path)
 
 void tst_excelManager::loopSheetFollowsAddressOrder()
 {
-    QVERIFY(seedLoop(1, 3, 242));
-    const auto loop = loadLoop(1, 3);
-    QCOMPARE(loop->m_mapData.size(), 242);
-    const Export result = exportNode(loop.get(), Lumox_LPCB, file("loop.xlsx"));
+    devManager loop;
+    loop.initData(FixtureProject::MainId, 1);
+    QCOMPARE(loop.m_mapData.size(), 242);
+    const Export result = exportNode(&loop, Lumox_LPCB, file("loop.xlsx"));
     QVERIFY(result.saved);
     QCOMPARE(result.progress, range(1, 242));
 
     const XlsxProbe probe = read(file("loop.xlsx"));
-    QCOMPARE(probe.sheetNames(), QStringList{"Loop3"});
-    QCOMPARE(probe.row("Loop3", 1, 12), kLoopHeader);
-    QCOMPARE(probe.lastRow("Loop3"), 243);
-    QStringList expected;
+    QCOMPARE(probe.sheetNames(), QStringList{"Loop1"});
+    QCOMPARE(probe.row("Loop1", 1, 12), kLoopHeader);
+    QCOMPARE(probe.lastRow("Loop1"), 243);
+    QStringList numbers;
     for (int n = 1; n <= 242; ++n)
-        expected << QStringLiteral("dev %1").arg(n);
-    QCOMPARE(column(probe, "Loop3", 11, 2, 243), expected);
-    QCOMPARE(probe.cells("Loop3").value("D9").type, QString("s"));
-    QCOMPARE(probe.text("Loop3", "D9"), QString("008"));
+        numbers << QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+    QCOMPARE(column(probe, "Loop1", 4, 2, 243), numbers);     // address order: 1, 2, 3 ... not 1, 10, 100
+    QCOMPARE(probe.cells("Loop1").value("D2").type, QString("s"));
+
+    const DevInfoPtr entrance = loop.m_mapData.value("1").value<DevInfoPtr>();
+    QCOMPARE(probe.row("Loop1", 2, 12),
+             (QStringList{"1", "000001", "Ground floor", "001", "QS-M100 Multisensor", "001-Multisensor Detector",
+                          entrance->strProperty1, entrance->strProperty2, entrance->strProperty3, "  off",
+                          "Entrance", "Offline"}));
+    QCOMPARE(probe.row("Loop1", 3, 12).mid(1, 5),
+             (QStringList{"000001", "Ground floor", "002", "Undefined", "004-Manual Call Point"}));
+    QCOMPARE(probe.row("Loop1", 4, 12).mid(1, 2), (QStringList{"000000", "Undefined"}));
+    QCOMPARE(probe.text("Loop1", "J3"), QString("N/A"));
 }
 
 void tst_excelManager::loopCellTexts_data()
@@ -253,21 +254,21 @@ void tst_excelManager::loopCellTexts_data()
     QTest::addColumn<int>("online");
     QTest::addColumn<QStringList>("row");
     QTest::newRow("smoke in a named zone")
-        << 3 << "000003" << 7 << 0 << 1001 << 1
-        << QStringList{"2", "000003", "Hall", "007", "QS-M100 Multisensor", "003-Optical Smoke Detector",
+        << 3 << "000001" << 7 << 0 << 1001 << 1
+        << QStringList{"2", "000001", "Ground floor", "007", "QS-M100 Multisensor", "003-Optical Smoke Detector",
                        "High", "Blink", "A1R", "N/A", "east stair", "Online"};
     QTest::newRow("no zone, no model, night on")
         << 9 << "000000" << 12 << 1 << 0 << 0
         << QStringList{"2", "000000", "Undefined", "012", "Undefined", "009-" , "High", "Blink", "A1R",
                        "   On", "east stair", "Offline"};
-    QTest::newRow("day/night off") << 1 << "000009" << 123 << 0 << 999 << 1
-        << QStringList{"2", "000009", "Undefined", "123", "Undefined", "001-Multisensor Detector", "High",
+    QTest::newRow("day/night off") << 1 << "000200" << 123 << 0 << 999 << 1
+        << QStringList{"2", "000200", "Undefined", "123", "Undefined", "001-Multisensor Detector", "High",
                        "Blink", "A1R", "  off", "east stair", "Online"};
-    QTest::newRow("types 51 and 52 have day/night") << 52 << "000003" << 1 << 1 << 1002 << 5
-        << QStringList{"2", "000003", "Hall", "001", "QS-H100 Heat Detector", "052-Multisensor Detector H", "High", "Blink", "A1R",
+    QTest::newRow("types 51 and 52 have day/night") << 52 << "000002" << 1 << 1 << 1002 << 5
+        << QStringList{"2", "000002", "First floor", "001", "QS-H100 Heat Detector", "052-Multisensor Detector H", "High", "Blink", "A1R",
                        "   On", "east stair", "Online"};
-    QTest::newRow("heat detector: no day/night") << 2 << "000003" << 0 << 1 << 1002 << 0
-        << QStringList{"2", "000003", "Hall", "000", "QS-H100 Heat Detector", "002-Heat Detector", "High",
+    QTest::newRow("heat detector: no day/night") << 2 << "000001" << 0 << 1 << 1002 << 0
+        << QStringList{"2", "000001", "Ground floor", "000", "QS-H100 Heat Detector", "002-Heat Detector", "High",
                        "Blink", "A1R", "N/A", "east stair", "Offline"};
 }
 
@@ -306,9 +307,8 @@ void tst_excelManager::loopCellTexts()
 
 void tst_excelManager::keyPanelLayout_data()
 {
+    QTest::addColumn<int>("panelId");
     QTest::addColumn<int>("panelType");
-    QTest::addColumn<int>("keys");
-    QTest::addColumn<int>("leds");
     QTest::addColumn<QStringList>("firstColumn");
     QStringList velaN;
     for (int n = 1; n <= 64; ++n)
@@ -318,27 +318,44 @@ void tst_excelManager::keyPanelLayout_data()
         lumox << QStringLiteral("LED%1").arg(n);
     for (int n = 1; n <= 20; ++n)
         lumox << QStringLiteral("KEY%1").arg(n);
-    QTest::newRow("VelaN: 64 keys") << int(CONTROLLER_VelaN) << 64 << 0 << velaN;
-    QTest::newRow("Lumox: 40 LEDs, then 20 keys") << int(Lumox_LPCB) << 20 << 40 << lumox;
-    QTest::newRow("Lumo8 as Lumox") << int(CONTROLLER_Lumo8) << 20 << 40 << lumox;
+    QTest::newRow("VelaN: 64 keys") << int(FixtureProject::VelaId) << int(CONTROLLER_VelaN) << velaN;
+    QTest::newRow("Lumox: 40 LEDs, then 20 keys") << int(FixtureProject::MainId) << int(Lumox_LPCB) << lumox;
 }
 
 void tst_excelManager::keyPanelLayout()
 {
+    QFETCH(int, panelId);
     QFETCH(int, panelType);
-    QFETCH(int, keys);
-    QFETCH(int, leds);
     QFETCH(QStringList, firstColumn);
-    const auto panel = keyPanel(2, keys, leds);
-    const Export result = exportNode(panel.get(), panelType, file("zcp.xlsx"));
+    handKeyManager panel;
+    panel.setPanelType(panelType);
+    panel.initData(panelId, 1);
+    if (panelType == CONTROLLER_VelaN) {
+        // Key 5 starts device 27 of loop 1, as the VelaN key editor stores it.
+        const HKPtr key = panel.m_listKey.value(4);
+        QVERIFY(key);
+        key->keyDefineType = HK_DEVICE;
+        key->devNum = "1027";
+        key->zone = "000002";
+        QVERIFY(panel.saveValue(QVariant::fromValue(key)));
+        panel.initData(panelId, 1);
+    }
+    const Export result = exportNode(&panel, panelType, file("zcp.xlsx"));
     QVERIFY(result.saved);
     QCOMPARE(result.progress, range(1, firstColumn.size()));
     const XlsxProbe probe = read(file("zcp.xlsx"));
-    QCOMPARE(probe.sheetNames(), QStringList{"ZCP2"});
-    QCOMPARE(probe.row("ZCP2", 1, 8), kKeyHeader);
-    QCOMPARE(probe.lastRow("ZCP2"), firstColumn.size() + 1);
-    QCOMPARE(column(probe, "ZCP2", 1, 2, firstColumn.size() + 1), firstColumn);
-    QCOMPARE(probe.row("ZCP2", 2, 8), (QStringList{firstColumn.first(), "UNDEFINE", "", "", "", "", "", ""}));
+    QCOMPARE(probe.sheetNames(), QStringList{"ZCP1"});
+    QCOMPARE(probe.row("ZCP1", 1, 8), kKeyHeader);
+    QCOMPARE(probe.lastRow("ZCP1"), firstColumn.size() + 1);
+    QCOMPARE(column(probe, "ZCP1", 1, 2, firstColumn.size() + 1), firstColumn);
+    if (panelType == CONTROLLER_VelaN) {
+        QCOMPARE(probe.row("ZCP1", 6, 8), (QStringList{"KEY5", "Start One Device", "000002", "1027", "", "", "", ""}));
+        QCOMPARE(probe.row("ZCP1", 2, 8), (QStringList{"KEY1", "UNDEFINE", "", "", "", "", "", ""}));
+    } else {
+        QCOMPARE(probe.row("ZCP1", 42, 8), (QStringList{"KEY1", "Zone Sounder", "000001", "", "", "", "", ""}));
+        QCOMPARE(probe.row("ZCP1", 43, 8), (QStringList{"KEY2", "UNDEFINE", "", "", "", "", "", ""}));
+        QCOMPARE(probe.row("ZCP1", 2, 8), (QStringList{"LED1", "UNDEFINE", "", "", "", "", "", ""}));
+    }
 }
 
 void tst_excelManager::keyCellTexts_data()
@@ -401,10 +418,13 @@ void tst_excelManager::keyCellTexts()
 void tst_excelManager::formulaSheets()
 {
     formulaManager formulas;
-    formulas.m_hashFormula.insert(FormulaType_Alarm, {formula(7, FormulaType_Alarm), formula(9, FormulaType_Alarm)});
-    formulas.m_hashFormula.insert(FormulaType_Mix, {formula(4, FormulaType_Mix)});
-    for (int id : {7, 9, 4})
-        formulas.m_mapData.insert(QString::number(id), QVariant());
+    formulas.initData(FixtureProject::MainId, 0);
+    QCOMPARE(formulas.m_mapData.size(), 2);
+    // A second alarm formula: "Id" counts positions, not the formulas' ids.
+    FormulaPtr extra(new Formula(*formulas.m_hashFormula.value(FormulaType_Alarm).value(0)));
+    extra->nId = 7;
+    formulas.m_hashFormula[FormulaType_Alarm].append(extra);
+    formulas.m_mapData.insert("7", QVariant::fromValue(extra));
     const Export result = exportNode(&formulas, Lumox_LPCB, file("formula.xlsx"));
     QVERIFY(result.saved);
     QCOMPARE(result.progress, range(1, 3));
@@ -412,12 +432,16 @@ void tst_excelManager::formulaSheets()
     QCOMPARE(probe.sheetNames(), kFormulaSheets);
     for (const QString& sheet : kFormulaSheets)
         QCOMPARE(probe.row(sheet, 1, 2), (QStringList{"Id", "Description"}));
+    const QList<FormulaPtr> alarms = formulas.m_hashFormula.value(FormulaType_Alarm);
     QCOMPARE(column(probe, "Formula_Alarm", 1, 2, 3), (QStringList{"1", "2"}));
-    QCOMPARE(probe.text("Formula_Alarm", "B2"),
-             formulaManager::getLinkageFormulaText(formulas.m_hashFormula.value(FormulaType_Alarm).first()));
+    QCOMPARE(probe.text("Formula_Alarm", "B2"), formulaManager::getLinkageFormulaText(alarms.value(0)));
+    QVERIFY(!probe.text("Formula_Alarm", "B2").isEmpty());
     QCOMPARE(probe.lastRow("Formula_Fault"), 1);
-    QCOMPARE(probe.lastRow("Formula_Active"), 1);
-    QCOMPARE(probe.row("Formula_Mix", 2, 1), QStringList{"1"});
+    QCOMPARE(probe.lastRow("Formula_Mix"), 1);
+    const FormulaPtr doors = formulas.m_hashFormula.value(FormulaType_Action).value(0);
+    QVERIFY(doors && doors->nId != 1);
+    QCOMPARE(probe.row("Formula_Active", 2, 2),
+             (QStringList{"1", formulaManager::getLinkageFormulaText(doors)}));
 }
 
 void tst_excelManager::zoneCellTexts_data()
@@ -444,7 +468,7 @@ void tst_excelManager::zoneCellTexts()
     QFETCH(QStringList, cells);
     zoneManager zones;
     zones.initData(0, 0);
-    QCOMPARE(zones.m_mapData.size(), 6);
+    QCOMPARE(zones.m_mapData.size(), 100);
     const ZoneInfoPtr zone = zones.m_mapData.value("2").value<ZoneInfoPtr>();
     QVERIFY(zone);
     zone->nPanelId = 4;
@@ -454,13 +478,14 @@ void tst_excelManager::zoneCellTexts()
         zone->nProperty[i] = properties.at(i);
     const Export result = exportNode(&zones, Lumox_LPCB, file("zone.xlsx"));
     QVERIFY(result.saved);
-    QCOMPARE(result.progress, range(1, 6));
+    QCOMPARE(result.progress, range(1, 100));
     const XlsxProbe probe = read(file("zone.xlsx"));
     QCOMPARE(probe.sheetNames(), QStringList{"Zone"});
     QCOMPARE(probe.row("Zone", 1, 9), kZoneHeader);
-    QCOMPARE(probe.row("Zone", 3, 9), QStringList({"000002", zone->strDescription}) + cells);
-    QCOMPARE(column(probe, "Zone", 1, 2, 7), (QStringList{"000001", "000002", "000003", "000004", "000005", "000006"}));
-    QCOMPARE(probe.text("Zone", "B4"), QString("Hall"));
+    QCOMPARE(probe.row("Zone", 3, 9), QStringList({"000002", "First floor"}) + cells);
+    QCOMPARE(probe.row("Zone", 2, 2), (QStringList{"000001", "Ground floor"}));
+    QCOMPARE(probe.text("Zone", "A101"), QString("000100"));
+    QCOMPARE(probe.lastRow("Zone"), 101);
 }
 
 void tst_excelManager::logSheetsNewestFirst_data()
@@ -525,44 +550,54 @@ void tst_excelManager::emptyLogPagesKeepTheirHeaders()
 
 void tst_excelManager::repeaterSheet()
 {
-    QVERIFY(TempProject::exec("INSERT INTO DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, "
-                              "DeviceType, Description, IsOnline, type) VALUES (5, 0, 1, '000003', 7, 40, 'lobby', 1, 3)"));
-    QVERIFY(TempProject::exec("INSERT INTO DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, "
-                              "DeviceType, Description, IsOnline, type) VALUES (5, 0, 2, '000000', 12, 40, '', 0, 3)"));
     repeaterManager repeaters;
-    repeaters.initData(5, 0);
-    QCOMPARE(repeaters.m_mapData.size(), 2);
+    repeaters.setPanelType(Lumox_LPCB);
+    repeaters.initData(FixtureProject::MainId, 0);
+    QCOMPARE(repeaters.m_mapData.size(), 64);     // the manager loads 64 of the 99
+    const RepeaterInfoPtr second = repeaters.m_mapData.value("2").value<RepeaterInfoPtr>();
+    QVERIFY(second);
+    second->nZoneLocalNo = 12;
+    second->nIsOnline = 1;
+    second->strZoneNo = "000300";
     const Export result = exportNode(&repeaters, Lumox_LPCB, file("repeater.xlsx"));
     QVERIFY(result.saved);
-    QCOMPARE(result.progress, range(1, 2));
+    QCOMPARE(result.progress, range(1, 64));
     const XlsxProbe probe = read(file("repeater.xlsx"));
     QCOMPARE(probe.sheetNames(), QStringList{"Repeater"});
     QCOMPARE(probe.row("Repeater", 1, 7), kRepeaterHeader);
-    QCOMPARE(probe.row("Repeater", 2, 7), (QStringList{"1", "000003", "Hall", "7", "40-Repeater", "lobby", "Online"}));
-    QCOMPARE(probe.row("Repeater", 3, 7),
-             (QStringList{"2", "000000", "Undefined", "12", "40-Repeater", "", "Offline"}));
+    QCOMPARE(probe.row("Repeater", 2, 7),
+             (QStringList{"1", "000001", "Ground floor", "1", "40-Repeater", "Lobby repeater", "Offline"}));
+    QCOMPARE(probe.row("Repeater", 3, 7), (QStringList{"2", "000300", "Undefined", "12", "40-Repeater", "", "Online"}));
+    QCOMPARE(probe.text("Repeater", "A65"), QString("64"));
+    QCOMPARE(probe.lastRow("Repeater"), 65);
 }
 
 void tst_excelManager::nodesShareOneFile()
 {
+    // The nodes below the main panel, in the order of the tree.
     const QString path = file("walk.xlsx");
-    QVERIFY(seedLoop(6, 1, 3));
-    QVERIFY(seedLoop(6, 2, 2));
-    const auto loop1 = loadLoop(6, 1);
-    const auto loop2 = loadLoop(6, 2);
-    const auto zcp = keyPanel(1, 20, 40);
-    zoneManager zones;
-    zones.initData(0, 0);
-    QVERIFY(exportNode(loop1.get(), Lumox_LPCB, path).saved);
-    QVERIFY(exportNode(loop2.get(), Lumox_LPCB, path).saved);
-    QVERIFY(exportNode(zcp.get(), Lumox_LPCB, path).saved);
-    QVERIFY(exportNode(&zones, Lumox_LPCB, path).saved);
+    devManager loop1, loop2;
+    loop1.initData(FixtureProject::MainId, 1);
+    loop2.initData(FixtureProject::MainId, 2);
+    handKeyManager zcp1, zcp2;
+    zcp1.initData(FixtureProject::MainId, 1);
+    zcp2.initData(FixtureProject::MainId, 2);
+    formulaManager formulas;
+    formulas.initData(FixtureProject::MainId, 0);
+    repeaterManager repeaters;
+    repeaters.initData(FixtureProject::MainId, 0);
+    logManager logs;
+    logs.initData(FixtureProject::MainId, 0);
+    for (dbManager* node : QList<dbManager*>{&loop1, &loop2, &zcp1, &zcp2, &formulas, &repeaters, &logs})
+        QVERIFY(exportNode(node, Lumox_LPCB, path).saved);
     const XlsxProbe probe = read(path);
-    QCOMPARE(probe.sheetNames(), (QStringList{"Loop1", "Loop2", "ZCP1", "Zone"}));
-    QCOMPARE(probe.lastRow("Loop1"), 4);
-    QCOMPARE(probe.lastRow("Loop2"), 3);
-    QCOMPARE(probe.lastRow("ZCP1"), 61);
-    QCOMPARE(probe.lastRow("Zone"), 7);
+    QCOMPARE(probe.sheetNames(), QStringList({"Loop1", "Loop2", "ZCP1", "ZCP2"}) + kFormulaSheets
+                                     + QStringList{"Repeater"} + kLogSheets);
+    QCOMPARE(probe.lastRow("Loop2"), 243);
+    QCOMPARE(probe.lastRow("ZCP2"), 61);
+    QCOMPARE(probe.lastRow("Repeater"), 65);
+    QCOMPARE(column(probe, "Log_AllEvents", 1, 2, 4),
+             (QStringList{"2024-03-01 08:32:00", "2024-03-01 08:31:00", "2024-03-01 08:30:00"}));
 }
 
 void tst_excelManager::chosenWorkbookKeepsItsSheet1()
