@@ -264,77 +264,64 @@ int treeWidget::getPanelTypebyItem(QTreeWidgetItem* item)
     return panel ? itemInfo(panel).nPanelType : 0;
 }
 
+namespace {
+// A new manager of that kind that has loaded its rows.
+template <class Manager>
+dbManager* loaded(int panelId, int id)
+{
+    auto* manager = new Manager;
+    manager->initData(panelId, id);
+    return manager;
+}
+
+// The same, for the managers whose layout depends on the panel type given
+// after loading.
+template <class Manager>
+dbManager* loadedThenTyped(int panelId, int panelType)
+{
+    dbManager* manager = loaded<Manager>(panelId, 0);
+    manager->setPanelType(panelType);
+    return manager;
+}
+} // namespace
+
 dbManager* treeWidget::makeManager(TreeNode* node, const QString& caption)
 {
+    const int panelId = node->nPanelId;
     switch (node->type) {
     case bran_root:
         return new project(m_project, this);
-    case bran_panel: {
-        auto* m = new panelManager;
-        m->initData(node->nPanelId, 0);
-        return m;
-    }
-    case bran_loops: {
-        auto* m = new loopsManager;
-        m->initData(node->nPanelId, 0);
-        m->setPanelType(node->nPanelType);
-        return m;
-    }
-    case bran_zcbs: {
-        auto* m = new zcbsManager;
-        m->initData(node->nPanelId, 0);
-        m->setPanelType(node->nPanelType);
-        return m;
-    }
+    case bran_panel:
+        return loaded<panelManager>(panelId, 0);
+    case bran_loops:
+        return loadedThenTyped<loopsManager>(panelId, node->nPanelType);
+    case bran_zcbs:
+        return loadedThenTyped<zcbsManager>(panelId, node->nPanelType);
     case bran_loop: {
-        node->id = caption.mid(4).toInt();
-        auto* m = new devManager;
-        m->setPanelType(node->nPanelType);
-        m->initData(node->nPanelId, node->id);
-        return m;
+        node->id = caption.mid(4).toInt(); // after "Loop"
+        auto* devices = new devManager;
+        devices->setPanelType(node->nPanelType); // the rows depend on it
+        devices->initData(panelId, node->id);
+        return devices;
     }
-    case bran_zcb: {
-        node->id = caption.mid(3).toInt();
-        auto* m = new handKeyManager;
-        m->initData(node->nPanelId, node->id);
-        return m;
-    }
-    case bran_formula: {
-        dbManager* m = node->nPanelType == Lumox_LPCB ? static_cast<dbManager*>(new formulaManager)
-                                                       : static_cast<dbManager*>(new formulaExManager);
-        m->initData(node->nPanelId, 0);
-        return m;
-    }
-    case bran_repeater: {
-        auto* m = new repeaterManager;
-        m->initData(node->nPanelId, 0);
-        return m;
-    }
-    case bran_devtype: {
-        auto* m = new deviceTypeManager;
-        m->initData(0, 0);
-        return m;
-    }
-    case bran_spec: {
-        auto* m = new specManager;
-        m->initData(0, 0);
-        return m;
-    }
-    case bran_zone: {
-        auto* m = new zoneManager;
-        m->initData(0, 0);
-        return m;
-    }
-    case bran_group: {
-        auto* m = new groupManager;
-        m->initData(node->nPanelId, 0);
-        return m;
-    }
-    case bran_log: {
-        auto* m = new logManager;
-        m->initData(node->nPanelId, 0);
-        return m;
-    }
+    case bran_zcb:
+        node->id = caption.mid(3).toInt(); // after "ZCP"
+        return loaded<handKeyManager>(panelId, node->id);
+    case bran_formula:
+        return node->nPanelType == Lumox_LPCB ? loaded<formulaManager>(panelId, 0)
+                                               : loaded<formulaExManager>(panelId, 0);
+    case bran_repeater:
+        return loaded<repeaterManager>(panelId, 0);
+    case bran_devtype:
+        return loaded<deviceTypeManager>(0, 0);
+    case bran_spec:
+        return loaded<specManager>(0, 0);
+    case bran_zone:
+        return loaded<zoneManager>(0, 0);
+    case bran_group:
+        return loaded<groupManager>(panelId, 0);
+    case bran_log:
+        return loaded<logManager>(panelId, 0);
     default:
         return nullptr;
     }
