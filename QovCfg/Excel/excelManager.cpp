@@ -287,7 +287,10 @@ void excelManager::saveLog(dbManager* manager)
     logManager* logs = dynamic_cast<logManager*>(manager);
     if (!logs || m_bCanceled)
         return;
-    m_nLogPanelType = logs->getPanelType();
+    // The times are stored in the form of the node's panel type; a log node
+    // built below its panel may not have been told that type.
+    if (logs->getPanelType() != m_nPanelType)
+        logs->setPanelType(m_nPanelType);
     const QStringList sheets{tr("Log_Alarm"), tr("Log_Supervisory"), tr("Log_Fault"),
                              tr("Log_Disable"), tr("Log_Status"), tr("Log_AllEvents")};
     const QStringList header{tr("Time"), tr("Event Type"), tr("Code"), tr("Dev Type"), tr("Details"), tr("Panel")};
@@ -411,7 +414,7 @@ QStringList excelManager::zone2QStringList(QSharedPointer<ZoneInfo> zone)
 // year show none.
 QStringList excelManager::log2QStringList(QSharedPointer<LogInfo> log)
 {
-    return {logManager::formatTime(log->dtShowTime, m_nLogPanelType),
+    return {logManager::formatTime(log->dtShowTime, m_nPanelType),
             log->strRecordName,
             log->strDeviceNumber,
             QString::number(log->nDeviceType),

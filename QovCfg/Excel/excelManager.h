@@ -79,7 +79,6 @@ private:
     QSharedPointer<specManager> m_pSpecManager;
     QHash<int, DevTypePtr> m_hashDevTypes;
     int m_nLastValue = 0;       // the progress value reported last
-    int m_nLogPanelType = Lumox_LPCB;
 };
 
 #endif // EXCELMANAGER_H

@@ -514,9 +514,10 @@ void tst_excelManager::logSheetsNewestFirst()
     logs.saveValue(QVariant::fromValue(logRecord(3, ALARM, QDateTime(day, QTime(12, 0), Qt::UTC))));
     logs.saveValue(QVariant::fromValue(logRecord(1, ALARM, QDateTime(day, QTime(10, 0), Qt::UTC))));
     logs.saveValue(QVariant::fromValue(logRecord(4, FAULT, QDateTime(day, QTime(9, 0), Qt::UTC))));
-    logs.initData(controller, 0);
-
-    const Export result = exportNode(&logs, panelType, file("log.xlsx"));
+    // A log node built below its panel has not been told the panel type.
+    logManager child;
+    child.initData(controller, 0);
+    const Export result = exportNode(&child, panelType, file("log.xlsx"));
     QVERIFY(result.saved);
     // Alarm 3, fault 1, all events 4.
     QCOMPARE(result.progress, range(1, 8));
