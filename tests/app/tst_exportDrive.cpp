@@ -3,6 +3,7 @@
 // the window takes no input while the walk runs.
 #include "FixtureProject.h"
 #include "ModalDriver.h"
+#include "TreeClicks.h"
 #include "XlsxProbe.h"
 #include "mainwindow.h"
 #include "treeWidget.h"
@@ -29,36 +30,6 @@ const QStringList kFormulaSheets{"Formula_Alarm", "Formula_Fault", "Formula_Acti
 const QStringList kLogSheets{"Log_Alarm", "Log_Supervisory", "Log_Fault", "Log_Disable", "Log_Status",
                              "Log_AllEvents"};
 
-QTreeWidgetItem* itemAt(treeWidget* tree, const QStringList& path)
-{
-    QTreeWidgetItem* item = tree->topLevelItem(0);
-    for (const QString& caption : path) {
-        if (!item)
-            return nullptr;
-        item->setExpanded(true);
-        item = tree->getChildByText(caption, item);
-    }
-    return item;
-}
-
-bool clickItem(treeWidget* tree, const QStringList& path)
-{
-    QTreeWidgetItem* item = itemAt(tree, path);
-    if (!item)
-        return false;
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
-    return true;
-}
-
-progressDlg* progressDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dlg = qobject_cast<progressDlg*>(w))
-            return dlg;
-    return nullptr;
-}
-
 QStringList boxTexts(const ModalDriver& driver)
 {
     QStringList texts;
@@ -81,7 +52,7 @@ struct Window
     // Selects the node, then exports it into `path` (empty: the file dialog is cancelled).
     bool exportNode(ModalDriver& driver, const QStringList& node, const QString& path)
     {
-        if (!clickItem(tree, node) || !exportButton()->isEnabled())
+        if (!clickTreeItem(tree, node) || !exportButton()->isEnabled())
             return false;
         driver.answerFile(path);
         QTest::mouseClick(exportButton(), Qt::LeftButton);
@@ -306,7 +277,7 @@ void tst_exportDrive::treeTakesNoInputDuringTheWalk()
             return;
         clicked = true;
         QTest::keyClick(dialog, Qt::Key_Escape);
-        QVERIFY(clickItem(w.tree, {"Zone"}));
+        QVERIFY(clickTreeItem(w.tree, {"Zone"}));
         QTest::mouseClick(w.exportButton(), Qt::LeftButton);
     });
     QVERIFY(w.exportNode(driver, {"1-Main", "Loop"}, file("loops.xlsx")));
@@ -319,7 +290,7 @@ void tst_exportDrive::treeTakesNoInputDuringTheWalk()
     QCOMPARE(probe.lastRow("Loop5"), 243);
     QCOMPARE(driver.seen().size(), 1);      // the one file dialog
     // After the walk the tree answers again.
-    QVERIFY(clickItem(w.tree, {"Zone"}));
+    QVERIFY(clickTreeItem(w.tree, {"Zone"}));
     QCOMPARE(w.tree->getCurTreeNode()->type, bran_zone);
 }
 
