@@ -78,6 +78,14 @@ QString colorText(int color)
     }
 }
 
+QStringList blankRow(int columns)
+{
+    QStringList row;
+    for (int c = 0; c < columns; ++c)
+        row << QString();
+    return row;
+}
+
 QString walkTestText(int value)
 {
     switch (value) {
@@ -204,7 +212,10 @@ void excelManager::saveNumberedRows(dbManager* manager, const QString& sheet, co
     for (int i = 1; !m_bCanceled && i <= getSaveCount(); ++i) {
         // value(), not operator[]: a missing key must not become a record.
         const QVariant record = manager->m_mapData.value(QString::number(i));
-        writeExcelRow(i + 1, record.isValid() ? build(record) : QStringList());
+        const QStringList row = record.isValid() ? build(record) : QStringList();
+        // A missing record clears its row: a sheet written into keeps no
+        // older texts there.
+        writeExcelRow(i + 1, row.isEmpty() ? blankRow(header.size()) : row);
         report(i);
     }
 }

@@ -133,6 +133,15 @@ Export exportNode(dbManager* manager, int panelType, const QString& file, int ca
     return result;
 }
 
+// The twelve cells of an empty loop row.
+QStringList blankRow()
+{
+    QStringList row;
+    for (int c = 0; c < 12; ++c)
+        row << QString();
+    return row;
+}
+
 QList<int> range(int from, int to)
 {
     QList<int> list;
@@ -661,11 +670,22 @@ void tst_excelManager::missingRecordsStillCount()
         dev->strDescription = QStringLiteral("at %1").arg(address);
         loop.m_mapData.insert(QString::number(address), QVariant::fromValue(dev));
     }
+    // Written into a sheet that holds older rows: the missing record's row is cleared.
+    {
+        WzExcel older(file("gap.xlsx"));
+        QVERIFY(older.open(false, false));
+        QVERIFY(older.createWorkSheet("Loop4"));
+        QVERIFY(older.setCurrentWorkSheet("Loop4"));
+        for (int c = 1; c <= 12; ++c)
+            QVERIFY(older.insertValue(4, c, "old"));
+        QVERIFY(older.save());
+    }
     Export result = exportNode(&loop, Lumox_LPCB, file("gap.xlsx"));
     QVERIFY(result.saved);
     QCOMPARE(result.progress, range(1, 3));
     XlsxProbe probe = read(file("gap.xlsx"));
     QCOMPARE(column(probe, "Loop4", 11, 2, 4), (QStringList{"at 1", "at 2", ""}));
+    QCOMPARE(probe.row("Loop4", 4, 12), blankRow());
     QCOMPARE(loop.m_mapData.keys(), (QStringList{"1", "2", "5"}));
 
     // A VelaN key panel short of keys still ends at 64; a log page that
