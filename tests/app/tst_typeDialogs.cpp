@@ -118,19 +118,18 @@ class tst_typeDialogs : public QObject
 {
     Q_OBJECT
 private:
-    // Runs `body` on the dialog that the button opens, then closes it.
-    static bool inDialog(ModalDriver& driver, QToolButton* button, const std::function<void(nodeTransDlg*)>& body)
+    // Runs `body` on the type dialog that the button opens, then closes it.
+    static bool inDialog(ModalDriver& driver, TestWindow& w, const char* button,
+                         const std::function<void(nodeTransDlg*)>& body)
     {
-        bool ran = false;
-        driver.handleModal([&](QWidget* w) {
-            auto* dialog = qobject_cast<nodeTransDlg*>(w);
-            ran = dialog != nullptr;
-            if (dialog)
-                body(dialog);
-            w->close();
+        bool typed = false;
+        const bool ran = w.inDialog(driver, button, [&](QDialog* dialog) {
+            auto* types = qobject_cast<nodeTransDlg*>(dialog);
+            typed = types != nullptr;
+            if (types)
+                body(types);
         });
-        QTest::mouseClick(button, Qt::LeftButton);
-        return ran;
+        return ran && typed;
     }
 
     static void record(nodeTransDlg* dialog, Transfer* transfer)
@@ -206,7 +205,7 @@ private slots:
         QVERIFY(config::instance()->setSysSetXmlInfo(settings));
         QVERIFY(w.clickItem({"1-Main"}));
         Transfer transfer;
-        QVERIFY(inDialog(driver, w.button("btnDeviceType"), [&](nodeTransDlg* dialog) {
+        QVERIFY(inDialog(driver, w, "btnDeviceType", [&](nodeTransDlg* dialog) {
             QCOMPARE(dialog->windowTitle(), QString("Device Type"));
             auto* view = dialog->findChild<QTableView*>("tableView");
             QAbstractItemModel* m = view->model();
@@ -300,7 +299,7 @@ private slots:
         TestWindow w;
         QVERIFY(w.clickItem({"1-Main"}));
         Transfer transfer;
-        QVERIFY(inDialog(driver, w.button("btnModuleType"), [&](nodeTransDlg* dialog) {
+        QVERIFY(inDialog(driver, w, "btnModuleType", [&](nodeTransDlg* dialog) {
             QCOMPARE(dialog->windowTitle(), QString("Device Model"));
             auto* view = dialog->findChild<QTableView*>("tableView");
             QAbstractItemModel* m = view->model();
@@ -369,7 +368,7 @@ private slots:
         QStringList list;
         QStringList operations;
         QStringList afterInsert;
-        QVERIFY(inDialog(driver, w.button("btnModuleType"), [&](nodeTransDlg* dialog) {
+        QVERIFY(inDialog(driver, w, "btnModuleType", [&](nodeTransDlg* dialog) {
             auto* view = dialog->findChild<QTableView*>("tableView");
             QAbstractItemModel* m = view->model();
             const quint64 before = inode(file);
@@ -432,7 +431,7 @@ private slots:
         TestWindow w;
         QVERIFY(w.clickItem({"1-Main"}));
         Transfer transfer;
-        QVERIFY(inDialog(driver, w.button("btnModuleType"), [&](nodeTransDlg* dialog) {
+        QVERIFY(inDialog(driver, w, "btnModuleType", [&](nodeTransDlg* dialog) {
             auto* view = dialog->findChild<QTableView*>("tableView");
             QCOMPARE(view->model()->rowCount(), 0);
             QCOMPARE(view->horizontalHeader()->count() - view->horizontalHeader()->hiddenSectionCount(), 3);

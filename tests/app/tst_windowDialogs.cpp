@@ -33,23 +33,6 @@ bool writeAll(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// Queues an answer that runs `body` on the modal dialog the next press
-// opens, then closes it unless `body` did; true when `body` ran.
-bool inDialog(ModalDriver& driver, QToolButton* button, const std::function<void(QDialog*)>& body)
-{
-    bool ran = false;
-    driver.handleModal([&](QWidget* w) {
-        auto* dialog = qobject_cast<QDialog*>(w);
-        ran = dialog != nullptr;
-        if (dialog)
-            body(dialog);
-        if (w->isVisible())
-            w->close();
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    return ran;
-}
-
 const char* const kLanguages[] = {"English", "Spain", "France", "Italian", "Hungarian", "Portuguese", "Turkish",
                                   "Russian"};
 
@@ -96,7 +79,7 @@ private slots:
         QStringList items;
         QString current;
         QString title;
-        QVERIFY(inDialog(driver, w.button("btnLang"), [&](QDialog* dialog) {
+        QVERIFY(w.inDialog(driver, "btnLang", [&](QDialog* dialog) {
             auto* combo = dialog->findChild<QComboBox*>("comboBox_Lang");
             title = dialog->windowTitle();
             items = comboTexts(combo);
@@ -131,7 +114,7 @@ private slots:
         TestWindow w;
         auto shown = [&](bool choose, bool net, bool ok) {
             QString state;
-            inDialog(driver, w.button("btnNetMode"), [&](QDialog* dialog) {
+            w.inDialog(driver, "btnNetMode", [&](QDialog* dialog) {
                 auto* netButton = dialog->findChild<QRadioButton*>("radioButton_Net");
                 auto* notNet = dialog->findChild<QRadioButton*>("radioButton_NotNet");
                 state = netButton->isChecked() ? "Net" : notNet->isChecked() ? "Not Net" : "none";
@@ -166,7 +149,7 @@ private slots:
         QFont font;
         Qt::Alignment alignment;
         QString text;
-        QVERIFY(inDialog(driver, w.button("btnAbout"), [&](QDialog* dialog) {
+        QVERIFY(w.inDialog(driver, "btnAbout", [&](QDialog* dialog) {
             title = dialog->windowTitle();
             label = dialog->findChild<QLabel*>("label");
             text = label->text();

@@ -1,7 +1,11 @@
 #include "TestWindow.h"
 
+#include "ModalDriver.h"
+#include "TreeClicks.h"
+
 #include "treeWidget.h"
 
+#include <QDialog>
 #include <QToolButton>
 #include <QtTest>
 
@@ -19,24 +23,12 @@ QToolButton* TestWindow::button(const char* name)
 
 QTreeWidgetItem* TestWindow::itemAt(const QStringList& path)
 {
-    QTreeWidgetItem* item = tree->topLevelItem(0);
-    for (const QString& caption : path) {
-        if (!item)
-            return nullptr;
-        item->setExpanded(true);
-        item = tree->getChildByText(caption, item);
-    }
-    return item;
+    return treeItemAt(tree, path);
 }
 
 bool TestWindow::clickItem(const QStringList& path)
 {
-    QTreeWidgetItem* item = itemAt(path);
-    if (!item)
-        return false;
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
-    return true;
+    return clickTreeItem(tree, path);
 }
 
 QStringList TestWindow::rootChildren()
@@ -46,4 +38,19 @@ QStringList TestWindow::rootChildren()
     for (int i = 0; root && i < root->childCount(); ++i)
         captions << root->child(i)->text(0);
     return captions;
+}
+
+bool TestWindow::inDialog(ModalDriver& driver, const char* name, const std::function<void(QDialog*)>& body)
+{
+    bool ran = false;
+    driver.handleModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        ran = dialog != nullptr;
+        if (dialog)
+            body(dialog);
+        if (w->isVisible())
+            w->close();
+    });
+    QTest::mouseClick(button(name), Qt::LeftButton);
+    return ran;
 }

@@ -5,6 +5,10 @@
 
 #include <QStringList>
 
+#include <functional>
+
+class ModalDriver;
+class QDialog;
 class QToolButton;
 class QTreeWidgetItem;
 class treeWidget;
@@ -23,6 +27,9 @@ struct TestWindow
     bool clickItem(const QStringList& path);
     // The captions of the root item's children.
     QStringList rootChildren();
+    // Presses the button and runs `body` on the modal dialog it opens, then
+    // closes the dialog unless `body` did; true when `body` ran.
+    bool inDialog(ModalDriver& driver, const char* button, const std::function<void(QDialog*)>& body);
 
     MainWindow window;
     treeWidget* tree;
