@@ -1,8 +1,10 @@
 #include "ModalDriver.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
 #include "TestWindow.h"
 #include "WidgetTexts.h"
 
+#include "COM/AppDir.h"
 #include "COM/CGlobal.h"
 
 #include <QComboBox>
@@ -104,6 +106,33 @@ private slots:
             QCOMPARE(settings.value("settings/lang").toString(), stored);
         }
         QVERIFY(driver.errors().isEmpty());
+    }
+
+    // A full disk: the choice is not stored, the user is told, the file stays.
+    void languageOnFullDisk()
+    {
+        SmallDisk disk(256 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable("no tmpfs can be mounted here: " + disk.error()));
+        const QString ini = disk.filePath("Config.ini");
+        const QByteArray initial = "[settings]\nlang=Russian\n";
+        QVERIFY(writeAll(ini, initial));
+        AppDir::setPath(disk.path());
+        QVERIFY(disk.fillLeaving(0));
+        ModalDriver driver;
+        {
+            TestWindow w;
+            QVERIFY(w.inDialog(driver, "btnLang", [&](QDialog* dialog) {
+                auto* combo = dialog->findChild<QComboBox*>("comboBox_Lang");
+                combo->setCurrentIndex(combo->findText("Turkish"));
+                dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            }));
+        }
+        AppDir::setPath(QString());
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().at(0).title, QString("warning"));
+        QCOMPARE(driver.boxes().at(0).text, QString("Can't modify file"));
+        QCOMPARE(readAll(ini), initial);
     }
 
     void netModeRoundTrip()
