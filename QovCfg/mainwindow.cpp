@@ -506,15 +506,12 @@ void MainWindow::leaveProject()
 
 // The project database is open on "QovCfg": load it, show its tree and its
 // controller table through a root node of the window's own.
-void MainWindow::showOpenedProject(bool rebuildTree)
+void MainWindow::showOpenedProject()
 {
     m_project->initData(0, 0);
     CGlobal::instance()->setProject(m_project);
     ui->tree->setProject(m_project);
-    if (rebuildTree)
-        ui->tree->sltResetTree();
-    else
-        ui->tree->loadTree();
+    ui->tree->loadTree();
     ui->tree->show();
     ui->tableView->show();
 
@@ -548,7 +545,7 @@ void MainWindow::sltPrjNew()
         return;
     }
     fileManager::setLastPrjName(name);
-    showOpenedProject(true);
+    showOpenedProject();
 }
 
 void MainWindow::sltPrjOpen()
@@ -578,7 +575,7 @@ void MainWindow::sltPrjOpen()
         return;
     }
     fileManager::setLastPrjName(folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1));
-    showOpenedProject(false);
+    showOpenedProject();
 }
 
 void MainWindow::sltPrjSaveAs()

@@ -95,7 +95,7 @@ private:
     void initBtns();
     void makePrjMsgBox(fileManager::errorCode e);
     void leaveProject();
-    void showOpenedProject(bool rebuildTree);
+    void showOpenedProject();
     void runNodeDialog(nodeTransDlg* dialog);
     void releaseOwnNodes();
 
