@@ -496,12 +496,12 @@ void MainWindow::makePrjMsgBox(fileManager::errorCode e)
 // work on whatever database the connection opens next.
 void MainWindow::leaveProject()
 {
-    ui->tree->releaseTreeNode(ui->tree->getCurTreeNode());
-    sltCurNodeChanged(nullptr);
     m_viewProcessFactory->sltRecvNode(nullptr);
     ui->tableView->setModel(nullptr);
     m_viewProcessFactory->deleteLayoutWidgets(ui->widget->layout());
     ui->widget->hide();
+    ui->tree->releaseTreeNode(ui->tree->getCurTreeNode());
+    sltCurNodeChanged(nullptr);
 }
 
 // The project database is open on "QovCfg": load it, show its tree and its
@@ -623,12 +623,14 @@ void MainWindow::runNodeDialog(nodeTransDlg* dialog)
 void MainWindow::releaseOwnNodes()
 {
     for (int i = m_ownNodes.size() - 1; i >= 0; --i) {
-        if (m_ownNodes.at(i).data() == m_pCurNode)
+        // The node the table or editor area shows stays too: its model reads it.
+        const TreeNode* node = m_ownNodes.at(i).data();
+        if (node == m_pCurNode || node == m_viewProcessFactory->getCurTreeNode())
             continue;
         // Freed once control is back in the event loop: a caller may still
         // be walking it.
-        const QSharedPointer<TreeNode> node = m_ownNodes.takeAt(i);
-        QMetaObject::invokeMethod(this, [node] {}, Qt::QueuedConnection);
+        const QSharedPointer<TreeNode> held = m_ownNodes.takeAt(i);
+        QMetaObject::invokeMethod(this, [held] {}, Qt::QueuedConnection);
     }
 }
 

@@ -115,7 +115,7 @@ private:
     QPointer<dbManager> m_undoSource;
     // Nodes the window made or took over (the root node of a project just
     // created or opened, a type dialog's node after its transfer), held
-    // while one of them is the current node.
+    // while one of them is the current node or the one shown.
     QList<QSharedPointer<TreeNode>> m_ownNodes;
 };
 

@@ -9,6 +9,7 @@
 #include "COM/config.h"
 #include "Manager/specManager.h"
 #include "UI/Delegate/qdelegatecombox.h"
+#include "UI/ModuleType/moduleTypeInsertDlg.h"
 #include "UI/nodeTransDlg.h"
 #include "treeWidget.h"
 
@@ -140,6 +141,26 @@ private:
             transfer->download = down;
             ++transfer->count;
         });
+    }
+
+    // Answers the insert dialog that a press on a cell opens. The type
+    // dialog below it may be polled again once an earlier insert dialog has
+    // closed: the answer waits for the insert dialog.
+    struct InsertAnswer
+    {
+        ModalDriver* driver;
+        std::function<void(QWidget*)> body;
+        void operator()(QWidget* w) const
+        {
+            if (qobject_cast<moduleTypeInsertDlg*>(w))
+                body(w);
+            else
+                driver->handleModal(*this);
+        }
+    };
+    static void answerInsertDialog(ModalDriver& driver, const std::function<void(QWidget*)>& body)
+    {
+        driver.handleModal(InsertAnswer{&driver, body});
     }
 
     static QStringList typeCodes(const QList<QVariant>& list)
@@ -375,7 +396,7 @@ private slots:
 
             // Closed by the title bar: the record keeps the changes, the
             // default falls to the first remaining type, nothing is written.
-            driver.handleModal([&](QWidget* insert) {
+            answerInsertDialog(driver, [&](QWidget* insert) {
                 auto* listTable = insert->findChild<QTableWidget*>("tableWidgetList");
                 auto* ops = insert->findChild<QTableWidget*>("tableWidgetInsert");
                 QCOMPARE(insert->windowTitle(), QString("Insert Optional Device Type for Selection"));
@@ -401,7 +422,7 @@ private slots:
             QCOMPARE(storedModel("2")->listDevType, QStringList({"01-A", "02-B"}));
 
             // Removing every allowed type keeps the default; Ok writes the file.
-            driver.handleModal([&](QWidget* insert) {
+            answerInsertDialog(driver, [&](QWidget* insert) {
                 QVERIFY(chooseInCell(insert->findChild<QTableWidget*>("tableWidgetInsert"), 0, 1, "Remove"));
                 QTest::mouseClick(insert->findChild<QPushButton*>("btnOk"), Qt::LeftButton);
             });
