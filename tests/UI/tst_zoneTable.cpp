@@ -168,8 +168,9 @@ private slots:
             const char* expected;
         };
         const Case cases[] = {
-            {"short number padded", 3, "1234", "001234"},
-            {"number of another zone", 3, "12", "001234"},
+            {"number of another zone", 3, "12", "000004"},
+            {"the other zone renumbered", 11, "555555", "555555"},
+            {"short number padded", 3, "12", "000012"},
             {"number in use", 4, "000001", "000005"},
             {"largest", 4, "899999", "899999"},
             {"too large", 5, "900000", "000006"},
