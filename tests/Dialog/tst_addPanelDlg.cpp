@@ -19,6 +19,18 @@ QStringList idTexts(std::initializer_list<int> ids)
     return texts;
 }
 
+// Panel 5 of type 22, as the rename cases find it.
+PanelInfo northPanel()
+{
+    PanelInfo info;
+    info.id = 5;
+    info.type = CONTROLLER_VelaN;
+    info.machineType = CONTROLLER_VelaN;
+    info.name = "North";
+    info.description = "North wing";
+    return info;
+}
+
 struct Dlg
 {
     addPanelDlg dlg{nullptr};
@@ -72,12 +84,7 @@ private slots:
         QFETCH(QStringList, first);
         QFETCH(QString, current);
 
-        PanelInfo info;
-        info.id = 5;
-        info.type = CONTROLLER_VelaN;
-        info.machineType = CONTROLLER_VelaN;
-        info.name = "North";
-        info.description = "North wing";
+        PanelInfo info = northPanel();
         Dlg d(used, eumDlgType(mode), &info);
         QCOMPARE(d.id()->count(), offered);
         QCOMPARE(comboTexts(d.id()).mid(0, first.size()), first);
@@ -128,12 +135,7 @@ private slots:
 
     void renamePanel()
     {
-        PanelInfo old;
-        old.id = 5;
-        old.type = CONTROLLER_VelaN;
-        old.machineType = CONTROLLER_VelaN;
-        old.name = "North";
-        old.description = "North wing";
+        PanelInfo old = northPanel();
         Dlg d(idTexts({1, 2, 5}), DT_MODIFY, &old);
         QCOMPARE(d.dlg.windowTitle(), QString("Rename Panel"));
         QCOMPARE(comboTexts(d.family()), QStringList({"Vela"}));

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "FixtureProject.h"
 #include "ModalDriver.h"
 
@@ -9,9 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 QByteArray readFile(const QString& path)
@@ -138,16 +136,10 @@ private slots:
         setZoneQtyDlg dlg(nullptr);
         dlg.show();
 
-        // A file size limit makes the write fail even for a privileged user.
-        struct rlimit old;
-        getrlimit(RLIMIT_FSIZE, &old);
-        struct rlimit tiny = old;
-        tiny.rlim_cur = 256;
-        auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &tiny);
-        pressOk(dlg, "250");
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previous);
+        {
+            const FileSizeLimit limit(256);
+            pressOk(dlg, "250");
+        }
 
         QVERIFY(dlg.isVisible());
         QCOMPARE(dlg.result(), 0);

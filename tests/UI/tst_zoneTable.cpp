@@ -1,6 +1,7 @@
 #include "FixtureProject.h"
 #include "ModalDriver.h"
 #include "Screenshot.h"
+#include "TreeItems.h"
 #include "ViewTexts.h"
 #include "mainwindow.h"
 #include "treeWidget.h"
@@ -42,9 +43,8 @@ struct ZoneWindow
             qWarning("main window not exposed");
         tree = window.findChild<treeWidget*>("tree");
         view = window.findChild<QTableView*>("tableView");
-        QTreeWidgetItem* zone = tree->getChildByText("Zone", nullptr);
-        tree->scrollToItem(zone);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(zone).center());
+        if (!clickItem(tree, {"Zone"}))
+            qWarning("no zone item");
     }
     QAbstractItemModel* model() const { return view->model(); }
     zoneManager* manager() const

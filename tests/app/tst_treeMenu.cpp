@@ -1,5 +1,6 @@
 #include "FixtureProject.h"
 #include "ModalDriver.h"
+#include "TreeItems.h"
 #include "mainwindow.h"
 #include "treeWidget.h"
 
@@ -69,25 +70,8 @@ struct Window
         tree = window.findChild<treeWidget*>("tree");
     }
 
-    QTreeWidgetItem* item(const QStringList& path)
-    {
-        QTreeWidgetItem* found = tree->topLevelItem(0);
-        for (const QString& caption : path) {
-            if (!found)
-                return nullptr;
-            found->setExpanded(true);
-            found = tree->getChildByText(caption, found);
-        }
-        return found;
-    }
-    QStringList captions(const QStringList& path)
-    {
-        QStringList list;
-        QTreeWidgetItem* parent = item(path);
-        for (int i = 0; parent && i < parent->childCount(); ++i)
-            list << parent->child(i)->text(0);
-        return list;
-    }
+    QTreeWidgetItem* item(const QStringList& path) { return itemAt(tree, path); }
+    QStringList captions(const QStringList& path) { return childCaptions(itemAt(tree, path)); }
     // The item's centre in the window, for presses through the platform
     // layer (they set the application's mouse buttons).
     QPoint windowPos(QTreeWidgetItem* it)
