@@ -12,7 +12,6 @@ const int kDigits = 6;
 creaseSettingDlg::creaseSettingDlg(QWidget* parent) : QDialog(parent), ui(new Ui::creaseSettingDlg)
 {
     ui->setupUi(this);
-    m_setting.strStartNo.clear();
 }
 
 creaseSettingDlg::~creaseSettingDlg()

@@ -262,6 +262,14 @@ private slots:
         QCOMPARE(w.shownRows(0, 5, 8), QStringList({"000002", "000001", "000000", "000009"}));
         QCOMPARE(stored(8, "ZoneNo"), QString("000000"));
 
+        // An emptied spacing steps every cell.
+        w.selectColumn(0, 10, 12);
+        driver.chooseMenu("Increase/Decrease");
+        driver.fillDialog({{"btnZone4", true}, {"lineEdit_Spacing", ""}}, "btnOk");
+        w.contextMenu(10, 0);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
+        QCOMPARE(w.shownRows(0, 10, 12), QStringList({"000011", "000111", "000211"}));
+
         // Cancel changes nothing.
         driver.chooseMenu("Increase/Decrease");
         driver.rejectDialog();
