@@ -153,6 +153,8 @@ private slots:
             for (QAction* action : menu->actions())
                 texts << action->text();
             QVERIFY2(texts == c.entries, qPrintable(name + ": " + texts.join(",")));
+            // The menu was shown, also without entries.
+            QVERIFY2(driver.menus() == QList<QStringList>({c.entries}), qPrintable(name));
         }
     }
 
