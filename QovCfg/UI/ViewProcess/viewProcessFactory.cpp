@@ -6,6 +6,7 @@
 #include "specViewProcess.h"
 #include "viewProcess.h"
 #include "zcbsViewProcess.h"
+#include "zoneViewProcess.h"
 
 #include <QHeaderView>
 #include <QLayout>
@@ -23,6 +24,7 @@ viewProcessFactory::viewProcessFactory(QObject* parent) : QObject(parent)
     m_pZcbsProcess = addTable<zcbsViewProcess>(bran_zcbs);
     addTable<devTypeViewProcess>(bran_devtype);
     addTable<specViewProcess>(bran_spec);
+    addTable<zoneViewProcess>(bran_zone);
 }
 
 viewProcessFactory::~viewProcessFactory() = default;
