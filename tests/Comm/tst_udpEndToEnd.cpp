@@ -251,11 +251,13 @@ private slots:
                                             << "The Target Panel is not Exist";
         QTest::newRow("answers as another panel") << int(FakeUdpPanel::WrongPanelId)
                                                   << "Panel id is 2, def selected id is 1";
-        QTest::newRow("answers serials never sent") << int(FakeUdpPanel::WrongSerial) << "";
+        // Not even its search answers echo the heartbeat: no panel answered.
+        QTest::newRow("answers serials never sent") << int(FakeUdpPanel::WrongSerial)
+                                                    << "PanelId:1 not connected";
     }
 
-    // A refusal or a stranger's panel id ends the run with its message;
-    // answers to serial numbers never sent are not counted.
+    // A refusal, a stranger's panel id or answers to serial numbers never
+    // sent end the run with their message.
     void misbehavingPanel()
     {
         QFETCH(int, mode);
