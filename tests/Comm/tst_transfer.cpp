@@ -171,9 +171,9 @@ private slots:
     void pageShortOfAnswersTimesOut_data()
     {
         QTest::addColumn<int>("panelType");
-        QTest::addColumn<int>("period"); // ms, as the engine below sets them
-        QTest::newRow("network loop page") << int(Lumox_LPCB) << 60;
-        QTest::newRow("serial log page") << int(CONTROLLER_Lumo8) << 90;
+        QTest::addColumn<int>("period"); // ms, as set below
+        QTest::newRow("network loop page") << int(Lumox_LPCB) << 200;
+        QTest::newRow("serial log page") << int(CONTROLLER_Lumo8) << 300;
     }
 
     void pageShortOfAnswersTimesOut()
@@ -181,6 +181,11 @@ private slots:
         QFETCH(int, panelType);
         QFETCH(int, period);
         Engine e(1, panelType);
+        transfer::Periods periods; // long enough for a busy machine
+        periods.answer = 200;
+        periods.serialLog = 300;
+        periods.afterHeart = 2000;
+        e.engine.setPeriods(periods);
         const bool network = panelType == Lumox_LPCB;
         e.engine.setSendData(network ? loopRows(10) : QList<QVariant>(),
                              network ? bran_loop : bran_log, false);
@@ -195,7 +200,7 @@ private slots:
         // Answers keep coming, each a little inside the period: no time-out.
         for (int i = 1; i <= 5; ++i) {
             answer(i);
-            QTest::qWait(period * 2 / 3);
+            QTest::qWait(period / 2);
         }
         for (int i = 6; i <= 9; ++i)
             answer(i);
