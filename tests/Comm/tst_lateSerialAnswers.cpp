@@ -146,7 +146,7 @@ private slots:
         clock.start();
         QVERIFY(run.start(panel.portName(), {}, bran_log, false));
         QVERIFY(run.settle(15000));
-        QVERIFY(clock.elapsed() >= 3 * periods.serialLog);
+        QVERIFY(clock.elapsed() >= 3 * periods.serialLog * 95 / 100); // coarse timers may fire 5% early
         QCOMPARE(run.errors(), QStringList{QStringLiteral("Communication time out!")});
         QVERIFY(!run.finished());
         QCOMPARE(panel.frames().size(), 2); // two pages asked for, neither again

@@ -208,7 +208,7 @@ private slots:
         QElapsedTimer silence;
         silence.start();
         QTRY_COMPARE_WITH_TIMEOUT(e.errors.size(), 1, 20 * period);
-        QVERIFY(silence.elapsed() >= 3 * period - 10);
+        QVERIFY(silence.elapsed() >= 3 * period * 95 / 100); // coarse timers may fire 5% early
         QCOMPARE(e.lastError(), QStringLiteral("Communication time out!"));
         QCOMPARE(e.link->sentCount(), sent);
         QVERIFY(e.all.isEmpty());

@@ -314,7 +314,8 @@ private slots:
         m_panel->putRecord(101, panelDevices().first());
         QVERIFY(!finished);
         QCOMPARE(m_errors, QStringList{QStringLiteral("Communication time out!")});
-        QVERIFY(clock.elapsed() >= CIOUDP::SearchWindowMs + 3 * periods.answer - 100);
+        // The search (a coarse timer, up to 5% early), then three silent periods.
+        QVERIFY(clock.elapsed() >= (CIOUDP::SearchWindowMs + 3 * periods.answer) * 95 / 100);
         QCOMPARE(storedDevices(), before);
         m_errors.clear();
     }
