@@ -142,7 +142,7 @@ void CIOUDP::handleRevData(QString strQuery)
             if (status == 4)
                 code = CE_ExistFail;
         }
-        emit sendCfgEvent(event, code);
+        deliverAnswer(event, code);
     }
 }
 
@@ -197,7 +197,7 @@ void CIOUDP::endSearch()
     m_panels.clear();
     if (collected && maintained.isEmpty()) {
         qDebug() << "CIOUDP::timerEvent=====3:";
-        emit sendCfgEvent(nullptr, CE_NOTINMAINTAIN);
+        deliverAnswer(nullptr, CE_NOTINMAINTAIN);
         return;
     }
     if (unique.size() == 1) {
@@ -211,11 +211,11 @@ void CIOUDP::endSearch()
         result->m_nSerialId = last.serial;
         result->m_nVersion = last.version;
         result->m_nStatus = last.status;
-        emit sendCfgEvent(result, CE_SUCCESS);
+        deliverAnswer(result, CE_SUCCESS);
         return;
     }
     qDebug() << "CIOUDP::timerEvent=====CE_NOTONE:";
-    emit sendCfgEvent(nullptr, CE_NOTONE);
+    deliverAnswer(nullptr, CE_NOTONE);
 }
 
 bool CIOUDP::isSearchAnswer(const HeartEvent* heart) const

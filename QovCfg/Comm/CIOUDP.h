@@ -17,7 +17,9 @@ class QUdpSocket;
 // The panel's address is not configured. A heartbeat is broadcast and for
 // 3000 ms every answer is collected; the one panel that reports maintenance
 // mode becomes the target of all further events. Once a panel is known,
-// datagrams from any other address are dropped.
+// datagrams from any other address are dropped. A heartbeat that echoes no
+// heartbeat of the running search (a late answer of an earlier run) takes
+// no part in its verdict.
 class CIOUDP : public CIODevice
 {
     Q_OBJECT
