@@ -2,7 +2,7 @@
 
 #include "COM/config.h"
 #include "Manager/dbManager.h"
-#include "UI/formula/QWidgetPopup.h"
+#include "UI/zcb/KeyPopupFrame.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -47,10 +47,7 @@ struct Ui_QWidgetHandKeyDefineLumox
 
     static QComboBox* combo(QWidget* parent, const char* name, bool editable)
     {
-        auto* box = new QComboBox(parent);
-        box->setObjectName(QLatin1String(name));
-        box->setEditable(editable);
-        return box;
+        return KeyPopupFrame::combo(parent, name, editable);
     }
 
     static QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
@@ -92,31 +89,12 @@ struct Ui_QWidgetHandKeyDefineLumox
         form->setObjectName(QStringLiteral("QWidgetHandKeyDefineLumox"));
         form->setWindowTitle(QStringLiteral("Form"));
         form->resize(589, 451);
-        auto* outer = new QVBoxLayout(form);
-        outer->setContentsMargins(0, 0, 0, 0);
-        frame_set = new QFrame(form);
-        frame_set->setObjectName(QStringLiteral("frame_set"));
-        frame_set->setStyleSheet(QStringLiteral(
-            "#frame_set { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgba(230, 238, 255, 255), "
-            "stop:1 rgba(240, 240, 240, 255)); border: 1px solid rgb(148, 148, 148); }"));
-        outer->addWidget(frame_set);
-        auto* box = new QVBoxLayout(frame_set);
+        const KeyPopupFrame::Parts parts = KeyPopupFrame::build(form, QWidgetHandKeyDefineLumox::tr("LED Set"));
+        frame_set = parts.frame;
+        labSetTitle = parts.title;
+        QVBoxLayout* box = parts.box;
 
-        labSetTitle = makeLabel(frame_set, "labSetTitle", QWidgetHandKeyDefineLumox::tr("LED Set"));
-        QWidgetPopup::setTitleStrip(labSetTitle);
-        box->addWidget(labSetTitle);
-
-        auto* functionRow = new QHBoxLayout;
-        label = makeLabel(frame_set, "label", QWidgetHandKeyDefineLumox::tr("Function:"));
-        comboBox_function = combo(frame_set, "comboBox_function", false);
-        comboBox_function->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0);"));
-        functionRow->addWidget(label);
-        functionRow->addWidget(comboBox_function, 1);
-        box->addLayout(functionRow);
-
-        stackedWidget = new QStackedWidget(frame_set);
-        stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
-        box->addWidget(stackedWidget, 1);
+        KeyPopupFrame::addFunction(parts, QWidgetHandKeyDefineLumox::tr("Function:"), &label, &comboBox_function, &stackedWidget);
         const auto tr = [](const char* text) { return QWidgetHandKeyDefineLumox::tr(text); };
         page("page", {});
         comboBox_dev_devType = combo(nullptr, "comboBox_dev_devType", false);
@@ -158,15 +136,7 @@ struct Ui_QWidgetHandKeyDefineLumox
         colours->addWidget(radioButton_green);
         box->addWidget(frame_color);
 
-        auto* buttons = new QHBoxLayout;
-        btn_ok = new QPushButton(tr("Ok"), frame_set);
-        btn_ok->setObjectName(QStringLiteral("btn_ok"));
-        btn_cancel = new QPushButton(tr("Cancel"), frame_set);
-        btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
-        buttons->addStretch(1);
-        buttons->addWidget(btn_ok);
-        buttons->addWidget(btn_cancel);
-        box->addLayout(buttons);
+        KeyPopupFrame::addButtons(parts, tr("Ok"), tr("Cancel"), &btn_ok, &btn_cancel);
     }
 };
 
@@ -517,7 +487,7 @@ void QWidgetHandKeyDefineLumox::writeRecord(int fn)
         break;
     }
     if (isLed)
-        hk.color = static_cast<eumLightColor>(fn == HK_UNDEFINE ? COLOR_NONE : getColorChoice());
+        hk.color = static_cast<eumLightColor>(fn == HK_UNDEFINE ? uchar(COLOR_NONE) : getColorChoice());
 }
 
 void QWidgetHandKeyDefineLumox::on_btn_cancel_clicked()

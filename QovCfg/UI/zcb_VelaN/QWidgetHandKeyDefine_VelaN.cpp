@@ -1,7 +1,7 @@
 #include "QWidgetHandKeyDefine_VelaN.h"
 
 #include "COM/config.h"
-#include "UI/formula/QWidgetPopup.h"
+#include "UI/zcb/KeyPopupFrame.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -33,9 +33,7 @@ struct Ui_QWidgetHandKeyDefine_VelaN
 
     static QComboBox* combo(QWidget* parent, const char* name, bool editable)
     {
-        auto* box = new QComboBox(parent);
-        box->setObjectName(QLatin1String(name));
-        box->setEditable(editable);
+        QComboBox* box = KeyPopupFrame::combo(parent, name, editable);
         box->setStyleSheet(QLatin1String(kComboStyle));
         return box;
     }
@@ -63,35 +61,14 @@ struct Ui_QWidgetHandKeyDefine_VelaN
         form->setObjectName(QStringLiteral("QWidgetHandKeyDefine_VelaN"));
         form->setWindowTitle(QStringLiteral("Form"));
         form->resize(499, 494);
-        auto* outer = new QVBoxLayout(form);
-        outer->setContentsMargins(0, 0, 0, 0);
-        frame_set = new QFrame(form);
-        frame_set->setObjectName(QStringLiteral("frame_set"));
-        frame_set->setStyleSheet(QStringLiteral(
-            "#frame_set { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgba(230, 238, 255, 255), "
-            "stop:1 rgba(240, 240, 240, 255)); border: 1px solid rgb(148, 148, 148); }"));
-        outer->addWidget(frame_set);
-        auto* box = new QVBoxLayout(frame_set);
-
-        labSetTitle = new QLabel(tr("Button Set"), frame_set);
-        labSetTitle->setObjectName(QStringLiteral("labSetTitle"));
-        QWidgetPopup::setTitleStrip(labSetTitle);
+        const KeyPopupFrame::Parts parts = KeyPopupFrame::build(form, tr("Button Set"));
+        frame_set = parts.frame;
+        labSetTitle = parts.title;
         labSetTitle->setMinimumHeight(30);
-        box->addWidget(labSetTitle);
 
-        auto* functionRow = new QHBoxLayout;
-        label = new QLabel(tr("Function:"), frame_set);
-        label->setObjectName(QStringLiteral("label"));
-        comboBox_function = combo(frame_set, "comboBox_function", false);
+        KeyPopupFrame::addFunction(parts, tr("Function:"), &label, &comboBox_function, &stackedWidget);
         comboBox_function->setFixedHeight(30);
         comboBox_function->setFont(QFont(QStringLiteral("SimSan"), 10));
-        functionRow->addWidget(label);
-        functionRow->addWidget(comboBox_function, 1);
-        box->addLayout(functionRow);
-
-        stackedWidget = new QStackedWidget(frame_set);
-        stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
-        box->addWidget(stackedWidget, 1);
         page("page", {}, {});
         page("page_1", {{tr("Loop:"), &comboBox_dev_loopId}, {tr("Address:"), &comboBox_dev_addr}},
              {QStringLiteral("label_10"), QStringLiteral("comboBox_dev_loopId"), QStringLiteral("label_11"),
@@ -99,15 +76,7 @@ struct Ui_QWidgetHandKeyDefine_VelaN
         page("page_2", {{tr("Zone:"), &comboBox_zone_zoneNum}},
              {QStringLiteral("label_4"), QStringLiteral("comboBox_zone_zoneNum")});
 
-        auto* buttons = new QHBoxLayout;
-        btn_ok = new QPushButton(tr("Ok"), frame_set);
-        btn_ok->setObjectName(QStringLiteral("btn_ok"));
-        btn_cancel = new QPushButton(tr("Cancel"), frame_set);
-        btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
-        buttons->addStretch(1);
-        buttons->addWidget(btn_ok);
-        buttons->addWidget(btn_cancel);
-        box->addLayout(buttons);
+        KeyPopupFrame::addButtons(parts, tr("Ok"), tr("Cancel"), &btn_ok, &btn_cancel);
     }
 };
 
