@@ -62,7 +62,8 @@ struct Form
         form = new FormGroup(&manager);
         form->resize(900, 600);
         form->show();
-        QTest::qWaitForWindowExposed(form);
+        if (!QTest::qWaitForWindowExposed(form))
+            qWarning("form not exposed");
         event = form->findChild<QTableWidget*>("tableWidget_Event");
         cmd = form->findChild<QTableWidget*>("tableWidget_Cmd");
     }
@@ -158,6 +159,20 @@ private slots:
         QCOMPARE(f.event->item(1, 1)->checkState(), Qt::Checked);
         f.form->sltCellClicked(3, 1);
         QCOMPARE(writes(), 5);
+    }
+
+    // A form kept hidden may outlive the node's manager: clicks then store nothing.
+    void outlivesItsManager()
+    {
+        auto* manager = new groupManager;
+        manager->initData(Seen, 0);
+        QVERIFY(countWrites());
+        FormGroup form(manager);
+        delete manager;
+        auto* event = form.findChild<QTableWidget*>("tableWidget_Event");
+        event->item(0, 1)->setCheckState(Qt::Unchecked);
+        emit event->cellClicked(0, 1);
+        QCOMPARE(writes(), 0);
     }
 
     // The keyboard cannot toggle a box: it would show a mask not stored.

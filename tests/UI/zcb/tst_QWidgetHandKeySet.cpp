@@ -219,6 +219,25 @@ private slots:
         QVERIFY(p.areasEnabled());
     }
 
+    // A page kept hidden until the editor area is next filled may outlive
+    // the node's manager: it then does nothing.
+    void outlivesItsManager()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        auto* manager = new handKeyManager;
+        manager->initData(FixtureProject::MainId, 1);
+        QWidgetHandKeySet page(manager);
+        page.show();
+        page.hide();
+        delete manager;
+        page.findChild<QPushButton*>("pbLabelLED_1")->click();
+        page.findChild<QPushButton*>("pushButtonKey_1")->click();
+        QVERIFY(!page.findChild<QWidgetHandKeyDefineLumox*>()->isVisible());
+        QVERIFY(page.findChild<QWidget*>("widget_led")->isEnabled());
+        QCOMPARE(page.findChild<QPushButton*>("pbLabelKey_1")->text(), QString("Sounder\n Z:000001"));
+    }
+
     // Not a key panel manager: the bare form, nothing wired.
     void otherManager()
     {

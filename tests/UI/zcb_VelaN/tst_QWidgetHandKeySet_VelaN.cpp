@@ -38,7 +38,8 @@ struct Page
         page = new QWidgetHandKeySet_VelaN(&manager);
         page->resize(1239, 1018);
         page->show();
-        QTest::qWaitForWindowExposed(page);
+        if (!QTest::qWaitForWindowExposed(page))
+            qWarning("page not exposed");
     }
     ~Page() { delete page; }
     QWidgetHandKeyItem* tile(int k) const { return page->findChild<QWidgetHandKeyItem*>(QString("pbLabelKey_%1").arg(k)); }
