@@ -4,6 +4,7 @@
 #include "projectViewProcess.h"
 #include "viewProcess.h"
 #include "zcbsViewProcess.h"
+#include "zoneViewProcess.h"
 
 #include "UI/group/FormGroup.h"
 #include "UI/log/FormLog.h"
@@ -24,6 +25,7 @@ viewProcessFactory::viewProcessFactory(QObject* parent) : QObject(parent)
     m_pPrjProcess = addTable<projectViewProcess>(bran_root);
     m_pPanelProcess = addTable<panelViewProcess>(bran_panel);
     m_pZcbsProcess = addTable<zcbsViewProcess>(bran_zcbs);
+    addTable<zoneViewProcess>(bran_zone);
     setEditorBranch(bran_zcb, true, &viewProcessFactory::makeKeyPanelEditor);
     setEditorBranch(bran_group, false, [](TreeNode* n, QWidget* area) -> QWidget* { return new FormGroup(n->pManager.data(), area); });
     setEditorBranch(bran_log, true, [](TreeNode* n, QWidget* area) -> QWidget* { return new FormLog(n->pManager.data(), n->nPanelId, area); });
