@@ -1,0 +1,38 @@
+#ifndef SITE_H
+#define SITE_H
+
+#include "COM/global.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// The size of the benchmark site: network controllers (panel type 241), each
+// with `cards` double loop cards of `devices` uploaded devices a loop.
+struct SiteSize {
+    int controllers = 51;
+    int cards = 5;
+    int devices = 242;
+
+    int loops() const { return controllers * cards * 2; }
+    int rows() const { return loops() * devices; }
+};
+
+namespace Site {
+// Builds the site in the open project (connection "QovCfg") through the
+// program's own path: the controller rows, the card layout of each
+// controller, then each loop's upload import.
+void buildByProduct(const SiteSize& size);
+// Writes the same device rows with plain prepared inserts in one transaction.
+void buildRaw(const SiteSize& size);
+
+// The records of one loop, as a download sends them.
+QList<QVariant> loopRecords(int panelId, int loopId, int devices);
+
+// Every loop of the open project, loaded as the program loads a loop table.
+int loadEveryLoop();
+// The same rows read raw into memory; the number of rows.
+int readEveryLoopRaw();
+}
+
+#endif // SITE_H

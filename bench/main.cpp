@@ -1,0 +1,380 @@
+// qov_bench: the program's hot paths against a baseline measured in the same
+// run. One line per figure; see README (developer notes) and scripts/bench.
+
+#include "EchoLink.h"
+#include "Measure.h"
+#include "Site.h"
+#include "TempProject.h"
+
+#include "COM/AppDir.h"
+#include "COM/CGlobal.h"
+#include "COM/Logger.h"
+#include "Comm/transfer.h"
+#include "Manager/devManager.h"
+#include "Manager/fileManager.h"
+#include "Manager/loopsManager.h"
+#include "Manager/project.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <cstdio>
+
+namespace {
+
+struct Options {
+    SiteSize site;
+    int rounds = 5;
+    int events = 24200;
+    int vaultRows = 100000;
+};
+
+void silentHandler(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+void setDebugLines(bool on)
+{
+    QLoggingCategory::setFilterRules(on ? QString() : QStringLiteral("default.debug=false"));
+}
+
+QString debugLabel(bool on)
+{
+    return on ? QStringLiteral(", debug on") : QStringLiteral(", debug off");
+}
+
+// ---- upload import ------------------------------------------------------
+
+double rowsPerSecond(const Options& o, const std::function<void(const SiteSize&)>& build)
+{
+    const double ms = medianMs(o.rounds, [&]() {
+        TempProject site;
+        build(o.site);
+    });
+    return ms > 0 ? o.site.rows() / (ms / 1000) : 0;
+}
+
+void figureUploadImport(const Options& o)
+{
+    const double raw = rowsPerSecond(o, Site::buildRaw);
+    for (bool debug : {true, false}) {
+        setDebugLines(debug);
+        printFigure(QStringLiteral("upload import rows/s") + debugLabel(debug),
+                    rowsPerSecond(o, Site::buildByProduct), raw, QStringLiteral("rows/s"));
+    }
+    setDebugLines(true);
+}
+
+// ---- download -----------------------------------------------------------
+
+QList<QVariant> downloadRecords(int events)
+{
+    QList<QVariant> records;
+    for (int loopId = 1; records.size() < events; ++loopId)
+        records << Site::loopRecords(1, loopId, qMin(242, events - records.size()));
+    return records;
+}
+
+double downloadEventsPerSecond(const Options& o)
+{
+    const QList<QVariant> records = downloadRecords(o.events);
+    int sent = 0;
+    const double ms = medianMs(o.rounds, [&]() {
+        transfer engine;
+        QEventLoop loop;
+        QObject::connect(&engine, &transfer::sigSendAllRecvData, &loop, &QEventLoop::quit);
+        QObject::connect(&engine, &transfer::sigSendErrorMsg, &loop, &QEventLoop::quit);
+        engine.setIO(IOPTR(new EchoLink));
+        engine.setPanelInfo(1, Lumox_LPCB);
+        engine.setSendData(records, bran_loop, true);
+        sent = engine.getNeededRecvCount();
+        engine.setCancelState(false);
+        engine.send();
+        loop.exec();
+    });
+    return ms > 0 ? sent / (ms / 1000) : 0;
+}
+
+// The same round trips through the echo link, without the engine.
+double bareEventsPerSecond(const Options& o)
+{
+    const QList<QVariant> records = downloadRecords(o.events);
+    const double ms = medianMs(o.rounds, [&]() {
+        EchoLink link;
+        QEventLoop loop;
+        int next = 0;
+        auto sendNext = [&]() {
+            if (next == records.size()) {
+                loop.quit();
+                return;
+            }
+            const DevInfoPtr info = records.at(next++).value<DevInfoPtr>();
+            QScopedPointer<CfgEvent> event(CfgEvent::create(CfgEvent::LoopInfoDefine));
+            event->m_nPanelId = info->nPanelId;
+            event->m_nSerialId = next;
+            link.sendEventToPanel(event.data());
+        };
+        QObject::connect(&link, &CIODevice::sendCfgEvent, [&](CfgEvent* answer, eumCONNECTERROR) {
+            delete answer;
+            sendNext();
+        });
+        sendNext();
+        loop.exec();
+    });
+    return ms > 0 ? records.size() / (ms / 1000) : 0;
+}
+
+void figureDownload(const Options& o)
+{
+    const double bare = bareEventsPerSecond(o);
+    for (bool debug : {true, false}) {
+        setDebugLines(debug);
+        printFigure(QStringLiteral("download events/s") + debugLabel(debug), downloadEventsPerSecond(o),
+                    bare, QStringLiteral("events/s"));
+    }
+    setDebugLines(true);
+}
+
+// ---- loading ------------------------------------------------------------
+
+void figureRootClick(const Options& o)
+{
+    TempProject site;
+    Site::buildRaw(o.site);
+    const double product = medianMs(o.rounds, []() { Site::loadEveryLoop(); });
+    const double raw = medianMs(o.rounds, []() { Site::readEveryLoopRaw(); });
+    printFigure(QStringLiteral("root click (every loop table) ms"), product, raw, QStringLiteral("ms"));
+}
+
+// Runs this program as a child with `args` and returns the numbers it printed.
+QList<double> runChild(const QStringList& args)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
+    child.waitForFinished(-1);
+    QList<double> values;
+    for (const QByteArray& field : child.readAllStandardOutput().simplified().split(' '))
+        values << field.toDouble();
+    return values;
+}
+
+// Median of each printed number over the rounds.
+QList<double> childMedians(int rounds, const QStringList& args)
+{
+    QList<QList<double>> columns;
+    for (int i = 0; i < rounds; ++i) {
+        const QList<double> values = runChild(args);
+        for (int c = 0; c < values.size(); ++c) {
+            if (columns.size() <= c)
+                columns.append(QList<double>());
+            columns[c] << values.at(c);
+        }
+    }
+    QList<double> medians;
+    for (const QList<double>& column : columns)
+        medians << median(column);
+    return medians;
+}
+
+void figureOpenSite(const Options& o)
+{
+    TempProject site;
+    Site::buildByProduct(o.site);
+    fileManager::setLastPrjName(QStringLiteral("site"));
+    const QList<double> product = childMedians(o.rounds, {QStringLiteral("open"), site.app().path()});
+    const QList<double> raw =
+        childMedians(o.rounds, {QStringLiteral("raw-open"), site.filePath(QStringLiteral("QovFireSystem.db"))});
+    printFigure(QStringLiteral("open + tree + loop table ms"), product.value(0), raw.value(0),
+                QStringLiteral("ms"));
+    printFigure(QStringLiteral("open + tree + loop table peak RSS"), product.value(1), raw.value(1),
+                QStringLiteral("KiB"));
+}
+
+// ---- keyed driver -------------------------------------------------------
+
+void figureVault(const Options& o)
+{
+    QTemporaryDir dir;
+    const QString rows = QString::number(o.vaultRows);
+    const QList<double> vault = childMedians(o.rounds, {QStringLiteral("vault"), QStringLiteral("QVAULTDB"),
+                                                        dir.filePath(QStringLiteral("v.db")), rows});
+    const QList<double> stock = childMedians(o.rounds, {QStringLiteral("vault"), QStringLiteral("QSQLITE"),
+                                                        dir.filePath(QStringLiteral("s.db")), rows});
+    printFigure(QStringLiteral("QVAULTDB vs QSQLITE, write %1 rows ms").arg(rows), vault.value(0),
+                stock.value(0), QStringLiteral("ms"));
+    printFigure(QStringLiteral("QVAULTDB vs QSQLITE, read %1 rows ms").arg(rows), vault.value(1),
+                stock.value(1), QStringLiteral("ms"));
+}
+
+// ---- child processes ----------------------------------------------------
+
+// The program's way to a site on screen: the project, its tree, one loop table.
+void childOpen(const QString& appDir)
+{
+    AppDir::setPath(appDir);
+    QElapsedTimer timer;
+    timer.start();
+    {
+        project prj;
+        prj.loadLastPrj();
+        prj.initData(0, 0);
+        for (const QString& key : prj.m_mapData.keys()) {
+            loopsManager cards;
+            cards.initData(key.toInt(), 0);
+            cards.setPanelType(Lumox_LPCB);
+            cards.getLoopIds();
+        }
+        devManager devices;
+        devices.setPanelType(Lumox_LPCB);
+        devices.initData(1, 1);
+        std::printf("%.3f %ld\n", timer.nsecsElapsed() / 1e6, peakRssKb());
+    }
+}
+
+QVector<QVariant> readAll(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.exec(sql);
+    QVector<QVariant> values;
+    const int columns = query.record().count();
+    while (query.next()) {
+        for (int i = 0; i < columns; ++i)
+            values << query.value(i);
+    }
+    return values;
+}
+
+void childRawOpen(const QString& dbFile)
+{
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(dbFile);
+        db.open();
+        const QVector<QVariant> controllers = readAll(db, QStringLiteral("select * from ControllerInfo"));
+        const QVector<QVariant> cardSlots = readAll(db, QStringLiteral("select * from PanelInfo"));
+        const QVector<QVariant> loop = readAll(
+            db, QStringLiteral("select * from DeviceInfo where ControllerID=1 and LoopId=1 and type=0"));
+        std::printf("%.3f %ld\n", timer.nsecsElapsed() / 1e6, peakRssKb());
+    }
+}
+
+void childVault(const QString& driver, const QString& file, int rows)
+{
+    QCoreApplication::addLibraryPath(QStringLiteral(QOV_PLUGIN_DIR));
+    QFile::remove(file);
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, QStringLiteral("bench"));
+    db.setDatabaseName(file);
+    db.setPassword(QStringLiteral("bench key"));
+    if (!db.open()) {
+        std::fprintf(stderr, "%s does not open %s\n", qPrintable(driver), qPrintable(file));
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("create table t (id integer primary key, name text, value integer)"));
+    db.transaction();
+    query.prepare(QStringLiteral("insert into t (id, name, value) values (?, ?, ?)"));
+    for (int i = 1; i <= rows; ++i) {
+        query.bindValue(0, i);
+        query.bindValue(1, QStringLiteral("row %1").arg(i));
+        query.bindValue(2, i * 7);
+        query.exec();
+    }
+    db.commit();
+    const double writeMs = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    const QVector<QVariant> values = readAll(db, QStringLiteral("select * from t"));
+    const double readMs = timer.nsecsElapsed() / 1e6;
+    std::printf("%.3f %.3f\n", writeMs, readMs);
+    query.clear();
+    db.close();
+}
+
+int runChildMode(const QStringList& args)
+{
+    const QString mode = args.value(0);
+    if (mode == QLatin1String("open"))
+        childOpen(args.value(1));
+    else if (mode == QLatin1String("raw-open"))
+        childRawOpen(args.value(1));
+    else if (mode == QLatin1String("vault"))
+        childVault(args.value(1), args.value(2), args.value(3).toInt());
+    else
+        return 2;
+    return 0;
+}
+
+int intOption(const QCommandLineParser& parser, const QString& name, int fallback)
+{
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    if (qgetenv("QOV_APP_TEMPLATE_DIR").isEmpty())
+        qputenv("QOV_APP_TEMPLATE_DIR", QOV_APP_TEMPLATE_DIR_DEFAULT);
+    // Qt's own start-up notes would interleave with the figures.
+    qInstallMessageHandler(silentHandler);
+    QApplication app(argc, argv);
+    registerRecordMetaTypes();
+    CfgEvent::registerMetaTypes();
+    qRegisterMetaType<QList<EventPtr>>("QList<EventPtr>");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Measures the program's hot paths against a baseline of the same run; prints one line per figure."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("controllers"), QStringLiteral("Controllers of the site (51)."), QStringLiteral("n")},
+        {QStringLiteral("cards"), QStringLiteral("Double loop cards per controller, 1 to 5 (5)."), QStringLiteral("n")},
+        {QStringLiteral("devices"), QStringLiteral("Devices per loop, 1 to 242 (242)."), QStringLiteral("n")},
+        {QStringLiteral("rounds"), QStringLiteral("Rounds per figure; the median counts (5)."), QStringLiteral("n")},
+        {QStringLiteral("events"), QStringLiteral("Events of the download (24200)."), QStringLiteral("n")},
+        {QStringLiteral("vault-rows"), QStringLiteral("Rows written and read per driver (100000)."), QStringLiteral("n")},
+        {QStringLiteral("child"), QStringLiteral("Internal: one measurement in its own process.")},
+    });
+    parser.process(app);
+
+    // The program's own log, written where the rounds write their projects.
+    QTemporaryDir logDir;
+    AppDir::setPath(logDir.path());
+    Logger::getInstance();
+    CGlobal::instance()->setNetMode(false);
+
+    if (parser.isSet(QStringLiteral("child")))
+        return runChildMode(parser.positionalArguments());
+
+    Options o;
+    o.site.controllers = intOption(parser, QStringLiteral("controllers"), o.site.controllers);
+    o.site.cards = qMin(5, intOption(parser, QStringLiteral("cards"), o.site.cards));
+    o.site.devices = qMin(242, intOption(parser, QStringLiteral("devices"), o.site.devices));
+    o.rounds = intOption(parser, QStringLiteral("rounds"), o.rounds);
+    o.events = intOption(parser, QStringLiteral("events"), o.events);
+    o.vaultRows = intOption(parser, QStringLiteral("vault-rows"), o.vaultRows);
+
+    std::printf("site: %d controllers, %d double loop cards each, %d devices a loop (%d devices); "
+                "%d rounds, medians\n",
+                o.site.controllers, o.site.cards, o.site.devices, o.site.rows(), o.rounds);
+    figureUploadImport(o);
+    figureOpenSite(o);
+    figureRootClick(o);
+    figureDownload(o);
+    figureVault(o);
+    return 0;
+}
