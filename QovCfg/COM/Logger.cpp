@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QTextStream>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 Logger* Logger::pThis = nullptr;
 
@@ -72,21 +75,46 @@ void Logger::writeLogger(const QString& line)
     writeLogger(line, QDate::currentDate());
 }
 
-void Logger::writeLogger(const QString& line, const QDate& day)
+namespace {
+// True when the open file was removed (by hand or with its day folder): its
+// lines would go nowhere.
+bool removedWhileOpen(const QFile& file)
 {
-    QMutexLocker locker(&mutex);
+#ifdef Q_OS_UNIX
+    struct stat st;
+    return ::fstat(file.handle(), &st) != 0 || st.st_nlink == 0;
+#else
+    return !file.exists();
+#endif
+}
+}
+
+bool Logger::openDayFile(const QDate& day)
+{
+    if (m_file.isOpen() && day == m_fileDay && !removedWhileOpen(m_file))
+        return true;
+    m_file.close();
     const QString folder = m_strLogDir + QLatin1Char('/') + day.toString(QLatin1String(kDayFormat));
     QDir dir(folder);
     if (!dir.exists() && !dir.mkpath(QStringLiteral(".")))
+        return false;
+    m_file.setFileName(dir.filePath(QStringLiteral("Logs.txt")));
+    // Unbuffered: every write reaches the file at once.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    m_fileDay = day;
+    return true;
+}
+
+void Logger::writeLogger(const QString& line, const QDate& day)
+{
+    const QByteArray bytes = (line + QLatin1String("\r\n")).toUtf8();
+    QMutexLocker locker(&mutex);
+    if (!openDayFile(day))
         return; // reporting would itself produce a message
-    QFile file(dir.filePath(QStringLiteral("Logs.txt")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
-    out << line << "\r\n";
-    out.flush();
-    file.close();
+    // One write for the whole line.
+    if (m_file.write(bytes) != bytes.size())
+        m_file.close(); // try afresh with the next line
 }
 
 void Logger::clearLog(int days)
