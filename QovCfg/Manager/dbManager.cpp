@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 const char* const kProjectConnection = "QovCfg";
@@ -175,8 +176,10 @@ QMap<QString, QVariant> dbManager::handleData(const QString& sql)
     if (!m_db.isOpen())
         return map;
     QSqlQuery query(m_db);
+    query.setForwardOnly(true);
     if (!query.exec(sql))
         return map;
+    takeColumns(query.record());
     while (query.next()) {
         const QString key = getKey(query);
         bool ok = false;
@@ -186,6 +189,11 @@ QMap<QString, QVariant> dbManager::handleData(const QString& sql)
         map.insert(key, getVariant(query));
     }
     return map;
+}
+
+void dbManager::takeColumns(const QSqlRecord& record)
+{
+    Q_UNUSED(record)
 }
 
 int dbManager::getPanelType()

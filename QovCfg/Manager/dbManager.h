@@ -16,6 +16,7 @@
 #include <functional>
 
 class QSqlQuery;
+class QSqlRecord;
 
 // Base of every table manager: the rows of one tree node in a row map (key
 // text to record), loaded from the project database, edits stored at once,
@@ -85,6 +86,11 @@ public slots:
     void sltRecvAllData(QList<EventPtr> events);
 
 protected:
+    // Called by handleData once per result, before its first row: a manager
+    // that reads columns by name takes their positions here, as a lookup by
+    // name for every row costs more than reading the row.
+    virtual void takeColumns(const QSqlRecord& record);
+
     // True when the connection `connName` is open on the file `name`.
     static bool isOpenOn(const QString& connName, const QString& name);
 

@@ -1,5 +1,6 @@
 #include "Manager/devManager.h"
 
+#include "COM/Logger.h"
 #include "COM/config.h"
 #include "Comm/LoopInfoDefineEvent.h"
 #include "Manager/DbTransaction.h"
@@ -8,6 +9,7 @@
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -140,58 +142,92 @@ void devManager::initData(int panelId, int id)
     m_nId = id;
 }
 
+devManager::Columns devManager::Columns::of(const QSqlRecord& record)
+{
+    Columns c;
+    c.controller = record.indexOf(QStringLiteral("ControllerID"));
+    c.loop = record.indexOf(QStringLiteral("LoopId"));
+    c.oneCode = record.indexOf(QStringLiteral("DevOneCode"));
+    c.zone = record.indexOf(QStringLiteral("ZoneNo"));
+    c.zoneLocal = record.indexOf(QStringLiteral("ZoneLocalNo"));
+    c.devType = record.indexOf(QStringLiteral("DeviceType"));
+    c.pas = record.indexOf(QStringLiteral("PASProperty"));
+    c.dayNight = record.indexOf(QStringLiteral("PanelNo"));
+    c.description = record.indexOf(QStringLiteral("Description"));
+    c.online = record.indexOf(QStringLiteral("IsOnline"));
+    c.spec = record.indexOf(QStringLiteral("Spec"));
+    c.config3 = record.indexOf(QStringLiteral("config3"));
+    return c;
+}
+
+void devManager::takeColumns(const QSqlRecord& record)
+{
+    m_columns = Columns::of(record);
+}
+
 QString devManager::getKey(const QSqlQuery& qry)
 {
-    return qry.value(QStringLiteral("DevOneCode")).toString();
+    return qry.value(m_columns.oneCode).toString();
 }
 
 QVariant devManager::getVariant(const QSqlQuery& qry)
 {
+    const Columns& c = m_columns;
     DevInfoPtr info(new DeviceInfo);
-    info->nPanelId = qry.value(QStringLiteral("ControllerID")).toInt();
-    info->nLoopId = qry.value(QStringLiteral("LoopId")).toInt();
-    info->nOneCode = qry.value(QStringLiteral("DevOneCode")).toInt();
-    info->strZoneNo = normalizeZone(qry.value(QStringLiteral("ZoneNo")).toString());
-    info->nZoneLocalNo = qry.value(QStringLiteral("ZoneLocalNo")).toInt();
-    info->nDeviceType = qry.value(QStringLiteral("DeviceType")).toInt();
-    info->nPas = qry.value(QStringLiteral("PASProperty")).toInt();
-    info->nDayNight = qry.value(QStringLiteral("PanelNo")).toInt();
-    info->strDescription = qry.value(QStringLiteral("Description")).toString();
-    info->nIsOnline = qry.value(QStringLiteral("IsOnline")).toInt();
-    info->nSpec = qry.value(QStringLiteral("Spec")).toInt();
-    const QStringList props =
-        unPackPropertys(qry.value(QStringLiteral("config3")).toInt(), info->nDeviceType, m_nPanelType);
+    info->nPanelId = qry.value(c.controller).toInt();
+    info->nLoopId = qry.value(c.loop).toInt();
+    info->nOneCode = qry.value(c.oneCode).toInt();
+    info->strZoneNo = normalizeZone(qry.value(c.zone).toString());
+    info->nZoneLocalNo = qry.value(c.zoneLocal).toInt();
+    info->nDeviceType = qry.value(c.devType).toInt();
+    info->nPas = qry.value(c.pas).toInt();
+    info->nDayNight = qry.value(c.dayNight).toInt();
+    info->strDescription = qry.value(c.description).toString();
+    info->nIsOnline = qry.value(c.online).toInt();
+    info->nSpec = qry.value(c.spec).toInt();
+    const QStringList props = unPackPropertys(qry.value(c.config3).toInt(), info->nDeviceType, m_nPanelType);
     info->strProperty1 = props.at(0);
     info->strProperty2 = props.at(1);
     info->strProperty3 = props.at(2);
     return QVariant::fromValue(info);
 }
 
+QSqlQuery devManager::prepareUpdate() const
+{
+    QSqlQuery qry(m_db);
+    qry.prepare(QStringLiteral(
+        "UPDATE DeviceInfo SET ZoneNo=?, DeviceType=?, Description=?, ZoneLocalNo=?, config3=?, "
+        "IsOnline=?, Spec=?, PanelNo=? WHERE ControllerID=? AND LoopId=? AND type=0 AND DevOneCode=?;"));
+    return qry;
+}
+
 bool devManager::saveValue(QVariant var)
+{
+    QSqlQuery update = prepareUpdate();
+    return storeDevice(update, var);
+}
+
+bool devManager::storeDevice(QSqlQuery& update, const QVariant& var)
 {
     const DevInfoPtr info = var.value<DevInfoPtr>();
     if (!info || info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
         return false;
 
-    QSqlQuery qry(m_db);
-    qry.prepare(QStringLiteral(
-        "UPDATE DeviceInfo SET ZoneNo=?, DeviceType=?, Description=?, ZoneLocalNo=?, config3=?, "
-        "IsOnline=?, Spec=?, PanelNo=? WHERE ControllerID=? AND LoopId=? AND type=0 AND DevOneCode=?;"));
-    qry.addBindValue(normalizeZone(info->strZoneNo));
-    qry.addBindValue(info->nDeviceType);
+    update.bindValue(0, normalizeZone(info->strZoneNo));
+    update.bindValue(1, info->nDeviceType);
     // An empty description is stored as an empty text, never as NULL.
-    qry.addBindValue(info->strDescription.isNull() ? QStringLiteral("") : info->strDescription);
-    qry.addBindValue(info->nZoneLocalNo);
-    qry.addBindValue(packPropertys(info, m_nPanelType));
-    qry.addBindValue(info->nIsOnline);
-    qry.addBindValue(info->nSpec);
-    qry.addBindValue(info->nDayNight);
-    qry.addBindValue(m_nPanelId);
-    qry.addBindValue(m_nId);
-    qry.addBindValue(info->nOneCode);
-    const bool ok = execLogged(qry);
-    qDebug().noquote() << "devManager::saveValue======sql:" << (ok ? "true" : "false")
-                       << qry.lastQuery();
+    update.bindValue(2, info->strDescription.isNull() ? QStringLiteral("") : info->strDescription);
+    update.bindValue(3, info->nZoneLocalNo);
+    update.bindValue(4, packPropertys(info, m_nPanelType));
+    update.bindValue(5, info->nIsOnline);
+    update.bindValue(6, info->nSpec);
+    update.bindValue(7, info->nDayNight);
+    update.bindValue(8, m_nPanelId);
+    update.bindValue(9, m_nId);
+    update.bindValue(10, info->nOneCode);
+    const bool ok = execLogged(update);
+    qCDebug(defaultLog).noquote() << "devManager::saveValue======sql:" << (ok ? "true" : "false")
+                                  << update.lastQuery();
     // The row map follows the database: a refused write leaves it as it was.
     if (ok)
         m_mapData.insert(QString::number(info->nOneCode), var);
@@ -306,7 +342,8 @@ bool devManager::saveValue(QList<EventPtr> list)
 {
     // Model names of the upload are looked up in the models as they are now.
     m_pManager->initData(0, 0);
-    return importEvents(list, [this](const EventPtr& event) {
+    QSqlQuery update = prepareUpdate(); // once for the whole upload
+    return importEvents(list, [this, &update](const EventPtr& event) {
         bool converted = false;
         const DevInfoPtr info = event2DeviceInfo(event, &converted);
         if (!converted)
@@ -314,7 +351,7 @@ bool devManager::saveValue(QList<EventPtr> list)
         // Devices of another loop are counted but not stored.
         if (info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
             return StoreDone;
-        return saveValue(QVariant::fromValue(info)) ? StoreDone : StoreFailed;
+        return storeDevice(update, QVariant::fromValue(info)) ? StoreDone : StoreFailed;
     });
 }
 
@@ -336,18 +373,20 @@ QList<DevInfoPtr> devManager::getDevList(int nPanelId, int nLoopId, QString strZ
         qry.addBindValue(strZone);
 
     QList<DevInfoPtr> list;
+    qry.setForwardOnly(true);
     if (!qry.exec())
         return list;
+    const Columns c = Columns::of(qry.record());
     while (qry.next()) {
         DevInfoPtr info(new DeviceInfo);
-        info->nPanelId = qry.value(QStringLiteral("ControllerID")).toInt();
-        info->nOneCode = qry.value(QStringLiteral("DevOneCode")).toInt();
-        info->nLoopId = qry.value(QStringLiteral("LoopId")).toInt();
-        info->strZoneNo = normalizeZone(qry.value(QStringLiteral("ZoneNo")).toString());
-        info->nZoneLocalNo = qry.value(QStringLiteral("ZoneLocalNo")).toInt();
-        info->nDeviceType = qry.value(QStringLiteral("DeviceType")).toInt();
-        info->strDescription = qry.value(QStringLiteral("Description")).toString();
-        info->nIsOnline = qry.value(QStringLiteral("IsOnline")).toInt();
+        info->nPanelId = qry.value(c.controller).toInt();
+        info->nOneCode = qry.value(c.oneCode).toInt();
+        info->nLoopId = qry.value(c.loop).toInt();
+        info->strZoneNo = normalizeZone(qry.value(c.zone).toString());
+        info->nZoneLocalNo = qry.value(c.zoneLocal).toInt();
+        info->nDeviceType = qry.value(c.devType).toInt();
+        info->strDescription = qry.value(c.description).toString();
+        info->nIsOnline = qry.value(c.online).toInt();
         list << info;
     }
     return list;

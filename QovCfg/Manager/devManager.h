@@ -43,8 +43,33 @@ public:
     // Six digits: longer texts keep their last six, shorter ones are padded with '0'.
     static QString normalizeZone(const QString& zone);
 
+protected:
+    void takeColumns(const QSqlRecord& record) override;
+
 private:
+    // Positions of the DeviceInfo columns in one result.
+    struct Columns {
+        int controller = -1;
+        int loop = -1;
+        int oneCode = -1;
+        int zone = -1;
+        int zoneLocal = -1;
+        int devType = -1;
+        int pas = -1;
+        int dayNight = -1;
+        int description = -1;
+        int online = -1;
+        int spec = -1;
+        int config3 = -1;
+        static Columns of(const QSqlRecord& record);
+    };
+
+    // Stores one device through the prepared UPDATE `update`.
+    bool storeDevice(QSqlQuery& update, const QVariant& var);
+    QSqlQuery prepareUpdate() const;
+
     specManager* m_pManager;
+    Columns m_columns;
 };
 
 #endif // DEVMANAGER_H
