@@ -347,6 +347,9 @@ int main(int argc, char** argv)
         {QStringLiteral("rounds"), QStringLiteral("Rounds per figure; the median counts (5)."), QStringLiteral("n")},
         {QStringLiteral("events"), QStringLiteral("Events of the download (24200)."), QStringLiteral("n")},
         {QStringLiteral("vault-rows"), QStringLiteral("Rows written and read per driver (100000)."), QStringLiteral("n")},
+        {QStringLiteral("figures"),
+         QStringLiteral("Comma-separated subset of: upload, open, root, download, vault (all)."),
+         QStringLiteral("list")},
         {QStringLiteral("child"), QStringLiteral("Internal: one measurement in its own process.")},
     });
     parser.process(app);
@@ -371,10 +374,17 @@ int main(int argc, char** argv)
     std::printf("site: %d controllers, %d double loop cards each, %d devices a loop (%d devices); "
                 "%d rounds, medians\n",
                 o.site.controllers, o.site.cards, o.site.devices, o.site.rows(), o.rounds);
-    figureUploadImport(o);
-    figureOpenSite(o);
-    figureRootClick(o);
-    figureDownload(o);
-    figureVault(o);
+    const QList<QPair<QString, std::function<void(const Options&)>>> figures{
+        {QStringLiteral("upload"), figureUploadImport},
+        {QStringLiteral("open"), figureOpenSite},
+        {QStringLiteral("root"), figureRootClick},
+        {QStringLiteral("download"), figureDownload},
+        {QStringLiteral("vault"), figureVault},
+    };
+    const QStringList chosen = parser.value(QStringLiteral("figures")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const auto& figure : figures) {
+        if (chosen.isEmpty() || chosen.contains(figure.first))
+            figure.second(o);
+    }
     return 0;
 }
