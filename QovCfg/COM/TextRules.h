@@ -1,0 +1,22 @@
+#ifndef TEXTRULES_H
+#define TEXTRULES_H
+
+#include <QString>
+
+// Rules on texts shared by the views, the dialogs and the transfer drive.
+
+// Orders two texts by their integer values, so that "10" follows "9"; a text
+// that is no decimal integer counts as 0. Used to sort row-map keys, zone
+// ids and type codes.
+bool caseLessThan(const QString& left, const QString& right);
+
+// The characters refused in names and descriptions typed by the user, in the
+// order the warning lists them.
+QString forbiddenChars();
+// True when the text holds any of forbiddenChars().
+bool containsForbiddenChar(const QString& text);
+// The warning shown when a text is refused: "Can not contains " followed by
+// the refused characters.
+QString forbiddenCharsWarning();
+
+#endif // TEXTRULES_H

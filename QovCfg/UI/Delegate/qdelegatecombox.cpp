@@ -1,0 +1,384 @@
+#include "qdelegatecombox.h"
+
+#include "COM/CGlobal.h"
+#include "COM/TextRules.h"
+#include "UI/ForbiddenCharCheck.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QRegularExpressionValidator>
+#include <QTableView>
+
+namespace {
+const int kDynamicLimit = 100;      // texts kept in the history
+const int kDynamicBytes = 40;       // bytes of a dynamic text in the panels' character set
+const int kLineEditMax = 32767;
+
+bool isDecimal(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Prefix, the number zero-padded to the width of the split's number, suffix.
+QString numbered(const QStringList& parts, qlonglong number)
+{
+    return parts.at(0) + QStringLiteral("%1").arg(number, parts.at(1).size(), 10, QLatin1Char('0')) + parts.at(2);
+}
+} // namespace
+
+QDelegateCombox::QDelegateCombox(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+    InitDelegateCombox(qobject_cast<QWidget*>(parent), {}, {}, CBTYPE_UNUSERD, false);
+}
+
+QDelegateCombox::QDelegateCombox(QWidget* parent, int nComBoxType)
+    : QStyledItemDelegate(parent)
+{
+    InitDelegateCombox(parent, {}, {}, nComBoxType, false);
+}
+
+QDelegateCombox::QDelegateCombox(QWidget* parent, const QStringList& strTextList, int nComBoxType)
+    : QStyledItemDelegate(parent)
+{
+    InitDelegateCombox(parent, strTextList, {}, nComBoxType, false);
+}
+
+QDelegateCombox::QDelegateCombox(QWidget* parent, const QStringList& strTextList, const QStringList& strItemList,
+                                 int nComBoxType)
+    : QStyledItemDelegate(parent)
+{
+    InitDelegateCombox(parent, strTextList, strItemList, nComBoxType, true);
+}
+
+QDelegateCombox::QDelegateCombox(QWidget* parent, const QStringList& strTextList, const QStringList& strItemList,
+                                 QMap<QString, QString> imageDir)
+    : QStyledItemDelegate(parent)
+{
+    InitDelegateCombox(parent, strTextList, strItemList, CBTYPE_IMAGE, true);
+    m_imageDir = imageDir;
+}
+
+QDelegateCombox::QDelegateCombox(QWidget* parent, const QStringList& strTextList, QMap<QString, QString> imageDir)
+    : QStyledItemDelegate(parent)
+{
+    InitDelegateCombox(parent, strTextList, {}, CBTYPE_IMAGE, false);
+    m_imageDir = imageDir;
+}
+
+QDelegateCombox::~QDelegateCombox() = default;
+
+void QDelegateCombox::InitDelegateCombox(QWidget* parent, const QStringList& strTextList,
+                                         const QStringList& strItemList, int nComBoxType, bool bInserted)
+{
+    m_nComBoxType = nComBoxType;
+    m_pTableView = qobject_cast<QTableView*>(parent); // a QTableWidget counts
+    m_strTextList.append(strTextList);
+    m_strDesp.clear();
+    m_nStep = 1;
+    m_nSpacing = 1;
+    m_nCount = -1;
+    m_strItemList.append(bInserted ? strItemList : itemsOf(strTextList));
+}
+
+QStringList QDelegateCombox::itemsOf(const QStringList& texts)
+{
+    QStringList items;
+    for (const QString& text : texts)
+        items << text.section(QLatin1Char('-'), 0, 0); // "1-Re-sound" gives "1"
+    return items;
+}
+
+void QDelegateCombox::setKind(int nComBoxType)
+{
+    if (nComBoxType != CBTYPE_NOCHANGE)
+        m_nComBoxType = nComBoxType;
+}
+
+void QDelegateCombox::changeParam(int nComBoxType)
+{
+    m_nComBoxType = nComBoxType;
+}
+
+void QDelegateCombox::changeParam(const QStringList& strTextList, int nComBoxType)
+{
+    setKind(nComBoxType);
+    m_strTextList = strTextList;
+    m_strItemList = itemsOf(strTextList);
+}
+
+void QDelegateCombox::changeParam(const QStringList& strTextList, const QStringList& strItemList, int nComBoxType)
+{
+    setKind(nComBoxType);
+    m_strTextList = strTextList;
+    m_strItemList = strItemList;
+}
+
+void QDelegateCombox::changeParam(const QStringList& strTextList, const QStringList& strItemList,
+                                  QMap<QString, QString> imageDir, int nComBoxType)
+{
+    setKind(nComBoxType);
+    m_strTextList = strTextList;
+    m_strItemList = strItemList;
+    m_imageDir = imageDir;
+}
+
+QWidget* QDelegateCombox::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const
+{
+    Q_UNUSED(option)
+    Q_UNUSED(index)
+    auto* self = const_cast<QDelegateCombox*>(this);
+    QWidget* editor = nullptr;
+    if (m_nComBoxType == CBTYPE_UNUSERD)
+        return nullptr;
+
+    if (m_nComBoxType == CBTYPE_EDITTEXT || has(CBTYPE_EDITNUMBER)) {
+        auto* line = new QLineEdit(parent);
+        if (has(CBTYPE_EDITNUMBER))
+            line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,6}")), line));
+        line->setMaxLength(m_nCount == -1 ? kLineEditMax : m_nCount);
+        editor = line;
+    } else if (m_nComBoxType != CBTYPE_DYNAMIC && m_strTextList.isEmpty()) {
+        editor = new QLabel(parent); // nothing to choose from: read-only placeholder
+    } else {
+        auto* combo = new QComboBox(parent);
+        combo->setView(new QListView(combo));
+        if (m_nComBoxType == CBTYPE_DYNAMIC) {
+            connect(combo, &QComboBox::editTextChanged, self, &QDelegateCombox::commitAndCloseEditor);
+            connect(combo, &QObject::destroyed, self, &QDelegateCombox::addStringToList);
+        } else {
+            connect(combo, &QComboBox::textActivated, self, &QDelegateCombox::commitAndCloseEditor);
+        }
+        if (has(CBTYPE_EDITTEXT)) {
+            combo->setEditable(true);
+            auto* line = new QLineEdit(combo);
+            line->setMaxLength(kDynamicBytes);
+            combo->setLineEdit(line);
+        }
+        if (has(CBTYPE_NORMAL)) {
+            combo->clear();
+            for (int i = 0; i < m_strTextList.size(); ++i)
+                combo->addItem(m_strTextList.at(i), m_strItemList.value(i));
+            combo->setCurrentText(index.data(Qt::DisplayRole).toString());
+        } else if (has(CBTYPE_IMAGE)) {
+            for (int i = 0; i < m_strItemList.size(); ++i) {
+                const QString& item = m_strItemList.at(i);
+                const QIcon icon = m_imageDir.contains(item) ? QIcon(m_imageDir.value(item)) : QIcon();
+                combo->addItem(icon, m_strTextList.value(i), item);
+            }
+        }
+        editor = combo;
+    }
+    editor->installEventFilter(self);
+    return editor;
+}
+
+void QDelegateCombox::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (m_nComBoxType == CBTYPE_UNUSERD || qobject_cast<QLabel*>(editor))
+        return;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        line->setText(text);
+        return;
+    }
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    if (!combo)
+        return;
+    if (m_nComBoxType == CBTYPE_DYNAMIC) {
+        combo->clear();
+        if (!m_strDynamicList.contains(text))
+            combo->addItem(text);
+        combo->addItems(m_strDynamicList);
+    }
+    combo->setCurrentText(text);
+}
+
+void QDelegateCombox::commitAndCloseEditor(const QString& number)
+{
+    if (m_nComBoxType == CBTYPE_UNUSERD)
+        return;
+    if (m_nComBoxType == CBTYPE_DYNAMIC) {
+        // Committed by Enter or focus loss (eventFilter); only remembered here.
+        if (number != m_strDesp)
+            m_strDesp = number;
+        return;
+    }
+    auto* editor = qobject_cast<QWidget*>(sender());
+    if (!editor)
+        return;
+    emit commitData(editor);
+    emit closeEditor(editor);
+}
+
+void QDelegateCombox::addStringToList()
+{
+    if (m_nComBoxType != CBTYPE_DYNAMIC || m_strDesp.isEmpty())
+        return;
+    if (!m_strDynamicList.contains(m_strDesp))
+        m_strDynamicList.prepend(m_strDesp);
+    if (m_strDynamicList.size() > kDynamicLimit)
+        m_strDynamicList.removeLast();
+}
+
+bool QDelegateCombox::editedValue(QWidget* editor, QString* value) const
+{
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    if (m_nComBoxType == CBTYPE_EDITTEXT && line) {
+        const QString text = line->text();
+        if (containsForbiddenChar(text)) {
+            line->clear();
+            refuseForbiddenChars(text);
+            return false;
+        }
+        *value = text;
+        return true;
+    }
+    if (has(CBTYPE_EDITNUMBER) && line) {
+        *value = line->text().rightJustified(6, QLatin1Char('0'));
+        return true;
+    }
+    if ((has(CBTYPE_NORMAL) || has(CBTYPE_IMAGE)) && combo) {
+        *value = has(CBTYPE_EDITTEXT) ? combo->currentText() : combo->currentData(Qt::UserRole).toString();
+        return true;
+    }
+    if (m_nComBoxType == CBTYPE_DYNAMIC && combo) {
+        const QString text = combo->currentText();
+        if (refuseForbiddenChars(text))
+            return false;
+        *value = CGlobal::getLimitStr(text, kDynamicBytes);
+        return true;
+    }
+    return false;
+}
+
+void QDelegateCombox::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (m_nComBoxType == CBTYPE_UNUSERD || qobject_cast<QLabel*>(editor))
+        return;
+    QString value;
+    if (!editedValue(editor, &value))
+        return;
+    const_cast<QDelegateCombox*>(this)->writeSelection(model, index.column(), value);
+}
+
+void QDelegateCombox::writeSelection(QAbstractItemModel* model, int column, const QString& value)
+{
+    if (!m_pTableView || !m_pTableView->selectionModel() || !model)
+        return;
+    emit sigMutiEdit(true);
+    // The edited cell is written only as one of the selected cells.
+    for (const QModelIndex& selected : m_pTableView->selectionModel()->selectedIndexes()) {
+        if (selected.column() == column)
+            model->setData(selected, value, Qt::EditRole);
+    }
+    emit sigMutiEdit(false);
+}
+
+void QDelegateCombox::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                           const QModelIndex& index) const
+{
+    Q_UNUSED(index)
+    editor->setGeometry(option.rect);
+}
+
+void QDelegateCombox::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+}
+
+bool QDelegateCombox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_nComBoxType == CBTYPE_UNUSERD)
+        return true;
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+QStringList QDelegateCombox::getNumFromText(QString strText)
+{
+    if (CGlobal::IsNumeric(strText))
+        return {QString(), strText, QString()};
+    int end = strText.size() - 1;
+    while (end >= 0 && !isDecimal(strText.at(end)))
+        --end;
+    int start = 0;
+    int length = 1; // no digit at all: the first character stands for the number
+    if (end >= 0) {
+        start = end;
+        while (start > 0 && isDecimal(strText.at(start - 1)))
+            --start;
+        length = end - start + 1;
+        if (length > 4) {
+            start += length - 4;
+            length = 4;
+        }
+    }
+    return {strText.left(start), strText.mid(start, length), strText.mid(start + length)};
+}
+
+QModelIndexList QDelegateCombox::selection() const
+{
+    if (!m_pTableView || !m_pTableView->selectionModel() || !m_pTableView->model())
+        return {};
+    return m_pTableView->selectionModel()->selectedIndexes();
+}
+
+QString QDelegateCombox::startText(const QModelIndex& index)
+{
+    const QString text = index.data(Qt::UserRole).toString();
+    return text.isEmpty() ? index.data(Qt::DisplayRole).toString() : text;
+}
+
+void QDelegateCombox::step(int sign)
+{
+    if (!has(CBTYPE_CREASE))
+        return;
+    const QModelIndexList cells = selection();
+    if (cells.isEmpty())
+        return;
+    const QStringList parts = getNumFromText(startText(cells.first()));
+    qlonglong number = parts.at(1).toLongLong();
+    const int spacing = qMax(1, m_nSpacing); // a smaller spacing would never advance
+    QAbstractItemModel* model = m_pTableView->model();
+    for (int i = 0; i < cells.size(); i += spacing) {
+        model->setData(cells.at(i), numbered(parts, number), Qt::EditRole);
+        number = qMax<qlonglong>(0, number + sign * qlonglong(m_nStep));
+    }
+}
+
+void QDelegateCombox::increase()
+{
+    step(1);
+}
+
+void QDelegateCombox::decrease()
+{
+    step(-1);
+}
+
+void QDelegateCombox::clear()
+{
+    if (!has(CBTYPE_CANCLEAR))
+        return;
+    QAbstractItemModel* model = m_pTableView ? m_pTableView->model() : nullptr;
+    for (const QModelIndex& cell : selection())
+        model->setData(cell, QString(), Qt::EditRole);
+}
+
+void QDelegateCombox::increaseSpecifiedData(const QList<QModelIndex>& indexes)
+{
+    if (indexes.isEmpty() || !indexes.first().model())
+        return;
+    auto* model = const_cast<QAbstractItemModel*>(indexes.first().model());
+    const QStringList parts = getNumFromText(startText(indexes.first()));
+    qlonglong number = parts.at(1).toLongLong();
+    for (const QModelIndex& index : indexes)
+        model->setData(index, numbered(parts, number++), Qt::EditRole);
+}

@@ -1,0 +1,106 @@
+#ifndef QDELEGATECOMBOX_H
+#define QDELEGATECOMBOX_H
+
+#include <QMap>
+#include <QModelIndex>
+#include <QStringList>
+#include <QStyledItemDelegate>
+
+class QAbstractItemModel;
+class QTableView;
+
+// The cell editor of every table. Its kind (a sum of ComBoxType bits) decides
+// the editor: none, a drop-down of fixed choices (optionally with pictures),
+// a free-text line, a six-digit number line, or an editable drop-down that
+// remembers the texts typed into it. A committed value goes into every
+// selected cell of the edited column, bracketed by sigMutiEdit(true/false)
+// so that the view can store all of them in one transaction. It also steps
+// and clears the selection for the tables' context menus.
+//
+// The delegate knows its table only through the model and the selection of
+// the table view given as parent.
+class QDelegateCombox : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    enum ComBoxType {
+        CBTYPE_UNUSERD = 0,         // read-only column
+        CBTYPE_NORMAL = 1,          // drop-down; writes the chosen item value
+        CBTYPE_EDITTEXT = 2,        // alone: free-text line; in a drop-down: editable
+        CBTYPE_CREASE = 4,          // increase/decrease act on the column
+        CBTYPE_CANCLEAR = 8,        // clear acts on the column
+        CBTYPE_IMAGE = 16,          // drop-down entries with pictures
+        CBTYPE_DYNAMIC = 46,        // editable drop-down with a history
+        CBTYPE_EDITNUMBER = 64,     // one to six digits, written zero-padded to six
+        CBTYPE_NOCHANGE = 128       // changeParam: keep the kind
+    };
+
+    explicit QDelegateCombox(QObject* parent = nullptr);
+    QDelegateCombox(QWidget* parent, int nComBoxType);
+    // Item values derived from the texts: each text up to its first "-".
+    QDelegateCombox(QWidget* parent, const QStringList& strTextList, int nComBoxType);
+    QDelegateCombox(QWidget* parent, const QStringList& strTextList, const QStringList& strItemList, int nComBoxType);
+    // Kind CBTYPE_IMAGE; imageDir maps item values to picture files.
+    QDelegateCombox(QWidget* parent, const QStringList& strTextList, const QStringList& strItemList,
+                    QMap<QString, QString> imageDir);
+    QDelegateCombox(QWidget* parent, const QStringList& strTextList, QMap<QString, QString> imageDir);
+    ~QDelegateCombox() override;
+
+    void changeParam(int nComBoxType);
+    void changeParam(const QStringList& strTextList, int nComBoxType);
+    void changeParam(const QStringList& strTextList, const QStringList& strItemList, int nComBoxType);
+    void changeParam(const QStringList& strTextList, const QStringList& strItemList,
+                     QMap<QString, QString> imageDir, int nComBoxType);
+
+    // Number the selected cells from the first one's text, m_nStep apart,
+    // every m_nSpacing-th cell; only with CBTYPE_CREASE. No result below 0.
+    void increase();
+    void decrease();
+    // Empties the selected cells; only with CBTYPE_CANCLEAR.
+    void clear();
+    // Numbers the given cells one by one from the first one's number.
+    void increaseSpecifiedData(const QList<QModelIndex>& indexes);
+    // Prefix, number (at most its last four digits when the text is not all
+    // digits) and suffix of a text: "Zone-0005" gives "Zone-", "0005", "".
+    QStringList getNumFromText(QString strText);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+
+    int m_nComBoxType = CBTYPE_UNUSERD;
+    QStringList m_strTextList;
+    QStringList m_strItemList;
+    QTableView* m_pTableView = nullptr;
+    QMap<QString, QString> m_imageDir;
+    QString m_strDesp;                  // latest text of the open dynamic editor
+    QStringList m_strDynamicList;       // history, newest first, at most 100
+    int m_nStep = 1;
+    int m_nSpacing = 1;                 // below 1 steps as 1
+    int m_nCount = -1;                  // line edit length limit; -1: none of its own
+
+signals:
+    void sigMutiEdit(bool bStart);
+
+public slots:
+    void commitAndCloseEditor(const QString& number);
+    void addStringToList();
+
+private:
+    void InitDelegateCombox(QWidget* parent, const QStringList& strTextList, const QStringList& strItemList,
+                            int nComBoxType, bool bInserted);
+    void setKind(int nComBoxType);
+    static QStringList itemsOf(const QStringList& texts);
+    bool has(int bit) const { return (m_nComBoxType & bit) != 0; }
+    bool editedValue(QWidget* editor, QString* value) const;
+    void writeSelection(QAbstractItemModel* model, int column, const QString& value);
+    QModelIndexList selection() const;
+    QString startText(const QModelIndex& index);
+    void step(int sign);
+};
+
+#endif // QDELEGATECOMBOX_H

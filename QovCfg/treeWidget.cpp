@@ -1,0 +1,438 @@
+#include "treeWidget.h"
+
+#include "Manager/devManager.h"
+#include "Manager/deviceTypeManager.h"
+#include "Manager/fileManager.h"
+#include "Manager/formulaExManager.h"
+#include "Manager/formulaManager.h"
+#include "Manager/groupManager.h"
+#include "Manager/handKeyManager.h"
+#include "Manager/logManager.h"
+#include "Manager/loopsManager.h"
+#include "Manager/panelManager.h"
+#include "Manager/project.h"
+#include "Manager/repeaterManager.h"
+#include "Manager/specManager.h"
+#include "Manager/zcbsManager.h"
+#include "Manager/zoneManager.h"
+#include "COM/TextRules.h"
+
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+
+namespace {
+const char* const kLoops = "Loop";
+const char* const kZcbs = "ZCP";
+
+// Holds a replaced node until control is back in the event loop.
+class RetiredNode : public QObject
+{
+public:
+    explicit RetiredNode(const QSharedPointer<TreeNode>& node) : m_node(node) {}
+
+private:
+    QSharedPointer<TreeNode> m_node;
+};
+
+// The branches of a controller item, in order, by machine and panel type.
+QList<QPair<const char*, eumTreeBranchType>> branchesOf(const PanelInfo& info)
+{
+    if (info.machineType == Lumox_Repeater) {
+        if (info.type == Lumox_LPCB)
+            return {{"Net Group", bran_group}, {"Log", bran_log}};
+        return {{"Log", bran_log}};
+    }
+    if (info.type == Lumox_LPCB)
+        return {{kLoops, bran_loops}, {kZcbs, bran_zcbs}, {"C&E", bran_formula},
+                {"Repeater", bran_repeater}, {"Net Group", bran_group}, {"Log", bran_log}};
+    if (info.type == CONTROLLER_Lumo8)
+        return {{kLoops, bran_loops}, {"C&E", bran_formula}, {"Log", bran_log}};
+    return {{kLoops, bran_loops}, {kZcbs, bran_zcbs}, {"C&E", bran_formula},
+            {"Repeater", bran_repeater}, {"Log", bran_log}};
+}
+} // namespace
+
+bool ProjectExpandStatus::isNewNode(int nPanelId) const
+{
+    return !getStatusByPanelId(nPanelId);
+}
+
+QSharedPointer<PanelExpandStatus> ProjectExpandStatus::getStatusByPanelId(int nPanelId) const
+{
+    for (const QSharedPointer<PanelExpandStatus>& child : children) {
+        if (child && child->nPanelId == nPanelId)
+            return child;
+    }
+    return QSharedPointer<PanelExpandStatus>();
+}
+
+treeWidget::treeWidget(QWidget* parent)
+    : QTreeWidget(nullptr) // the main form's layout adopts the tree
+{
+    Q_UNUSED(parent)
+    qRegisterMetaType<TreeItemInfo>("TreeItemInfo");
+    qRegisterMetaType<TreeNode*>("TreeNode*");
+    setHeaderHidden(true);
+    connect(this, &QTreeWidget::itemClicked, this, &treeWidget::click, Qt::UniqueConnection);
+}
+
+treeWidget::~treeWidget() = default;
+
+void treeWidget::setProject(project* prj)
+{
+    m_project = prj;
+}
+
+TreeItemInfo treeWidget::itemInfo(const QTreeWidgetItem* item)
+{
+    if (!item)
+        return TreeItemInfo();
+    const QVariant data = item->data(0, Qt::UserRole);
+    if (data.userType() != qMetaTypeId<TreeItemInfo>())
+        return TreeItemInfo();
+    return data.value<TreeItemInfo>();
+}
+
+QTreeWidgetItem* treeWidget::addItem(QTreeWidgetItem* parent, const QString& caption, const TreeItemInfo& info)
+{
+    auto* item = new QTreeWidgetItem(parent, QStringList(caption));
+    item->setData(0, Qt::UserRole, QVariant::fromValue(info));
+    return item;
+}
+
+void treeWidget::loadTree()
+{
+    const QSharedPointer<ProjectExpandStatus> status = getNodeExpandStatus();
+    clear();
+
+    QString name;
+    // Reading creates an empty lastProject.prj when there is none: an empty
+    // name means no last project as well.
+    if (fileManager::getLastPrjName(name) != fileManager::SUCCESS || name.isEmpty())
+        name = QStringLiteral("root");
+    auto* root = new QTreeWidgetItem(this, QStringList(name));
+    root->setData(0, Qt::UserRole, 0);
+
+    QStringList keys = m_project ? m_project->m_mapData.keys() : QStringList();
+    std::stable_sort(keys.begin(), keys.end(), caseLessThan);
+    for (const QString& key : keys)
+        addController(root, key);
+
+    TreeItemInfo zone;
+    zone.Type = bran_zone;
+    addItem(root, QStringLiteral("Zone"), zone);
+
+    setNodeExpandStatus(status);
+}
+
+void treeWidget::addController(QTreeWidgetItem* root, const QString& key)
+{
+    panelManager manager;
+    manager.initData(key.toInt(), 0);
+    if (manager.m_mapData.size() != 1)
+        return;
+    const PanelInfo info = manager.m_mapData.first().value<PanelInfo>();
+    // Before the loop list, which depends on it; also seeds missing repeaters.
+    manager.setPanelType(info.type);
+
+    const QString rowKey = manager.m_mapData.firstKey();
+    TreeItemInfo panel;
+    panel.nPanelId = rowKey.toInt();
+    panel.Type = bran_panel;
+    panel.nPanelType = info.type;
+    QTreeWidgetItem* item = addItem(root, QStringLiteral("%1-%2").arg(rowKey, info.name), panel);
+
+    for (const auto& branch : branchesOf(info)) {
+        TreeItemInfo child;
+        child.nPanelId = panel.nPanelId;
+        child.Type = branch.second;
+        QTreeWidgetItem* branchItem = addItem(item, QLatin1String(branch.first), child);
+        const bool loops = branch.second == bran_loops;
+        if (!loops && branch.second != bran_zcbs)
+            continue;
+        const QList<int> ids = loops ? manager.getLoopIds() : manager.getZCBIds();
+        for (int id : ids) {
+            TreeItemInfo leaf = child;
+            leaf.nId = id;
+            leaf.Type = loops ? bran_loop : bran_zcb;
+            addItem(branchItem, QLatin1String(loops ? kLoops : kZcbs) + QString::number(id), leaf);
+        }
+    }
+}
+
+QSharedPointer<ProjectExpandStatus> treeWidget::getNodeExpandStatus()
+{
+    QSharedPointer<ProjectExpandStatus> status(new ProjectExpandStatus);
+    QTreeWidgetItem* root = topLevelItem(0);
+    if (!root)
+        return status;
+    status->bExpand = true;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem* child = root->child(i);
+        QSharedPointer<PanelExpandStatus> panel(new PanelExpandStatus);
+        panel->nPanelId = getPanelIdbyItem(child);
+        panel->bPanelExpand = child->isExpanded();
+        if (QTreeWidgetItem* loops = getChildByText(QLatin1String(kLoops), child))
+            panel->bLoopsExpand = loops->isExpanded();
+        if (QTreeWidgetItem* zcbs = getChildByText(QLatin1String(kZcbs), child))
+            panel->bZcbsExpand = zcbs->isExpanded();
+        status->children.append(panel);
+    }
+    return status;
+}
+
+void treeWidget::setExpanded(QTreeWidgetItem* item, bool expanded)
+{
+    if (item)
+        item->setExpanded(expanded);
+}
+
+void treeWidget::setNodeExpandStatus(QSharedPointer<ProjectExpandStatus> status)
+{
+    QTreeWidgetItem* root = topLevelItem(0);
+    if (!root)
+        return;
+    root->setExpanded(true);
+    if (!status)
+        status.reset(new ProjectExpandStatus);
+    for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem* child = root->child(i);
+        const int id = getPanelIdbyItem(child);
+        QTreeWidgetItem* loops = getChildByText(QLatin1String(kLoops), child);
+        QTreeWidgetItem* zcbs = getChildByText(QLatin1String(kZcbs), child);
+        if (status->isNewNode(id)) {
+            setExpanded(child, true);
+            setExpanded(loops, true);
+            setExpanded(zcbs, true);
+            continue;
+        }
+        const QSharedPointer<PanelExpandStatus> old = status->getStatusByPanelId(id);
+        setExpanded(child, old->bPanelExpand);
+        setExpanded(loops, old->bLoopsExpand);
+        setExpanded(zcbs, old->bZcbsExpand);
+    }
+}
+
+QTreeWidgetItem* treeWidget::getChildByText(const QString& text, QTreeWidgetItem* parent)
+{
+    if (text.isEmpty())
+        return nullptr;
+    if (!parent)
+        parent = topLevelItem(0);
+    if (!parent)
+        return nullptr;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        if (parent->child(i)->text(0) == text)
+            return parent->child(i);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* treeWidget::controllerItem(QTreeWidgetItem* item)
+{
+    if (!item)
+        return nullptr;
+    switch (itemInfo(item).Type) {
+    case bran_panel:
+        return item;
+    case bran_loops:
+    case bran_zcbs:
+    case bran_formula:
+    case bran_repeater:
+    case bran_group:
+    case bran_log:
+        return item->parent();
+    case bran_loop:
+    case bran_zcb:
+        return item->parent() ? item->parent()->parent() : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+int treeWidget::getPanelIdbyItem(QTreeWidgetItem* item)
+{
+    QTreeWidgetItem* panel = controllerItem(item);
+    // The id is the caption up to its first "-": a name may hold "-" itself.
+    return panel ? panel->text(0).section(QLatin1Char('-'), 0, 0).toInt() : 0;
+}
+
+int treeWidget::getPanelTypebyItem(QTreeWidgetItem* item)
+{
+    QTreeWidgetItem* panel = controllerItem(item);
+    return panel ? itemInfo(panel).nPanelType : 0;
+}
+
+namespace {
+// A new manager of that kind that has loaded its rows.
+template <class Manager>
+dbManager* loaded(int panelId, int id)
+{
+    auto* manager = new Manager;
+    manager->initData(panelId, id);
+    return manager;
+}
+
+// The same, for the managers whose layout depends on the panel type given
+// after loading.
+template <class Manager>
+dbManager* loadedThenTyped(int panelId, int panelType)
+{
+    dbManager* manager = loaded<Manager>(panelId, 0);
+    manager->setPanelType(panelType);
+    return manager;
+}
+} // namespace
+
+dbManager* treeWidget::makeManager(TreeNode* node, const QString& caption)
+{
+    const int panelId = node->nPanelId;
+    switch (node->type) {
+    case bran_root:
+        return new project(m_project, this);
+    case bran_panel:
+        return loaded<panelManager>(panelId, 0);
+    case bran_loops:
+        return loadedThenTyped<loopsManager>(panelId, node->nPanelType);
+    case bran_zcbs:
+        return loadedThenTyped<zcbsManager>(panelId, node->nPanelType);
+    case bran_loop: {
+        node->id = caption.mid(4).toInt(); // after "Loop"
+        auto* devices = new devManager;
+        devices->setPanelType(node->nPanelType); // the rows depend on it
+        devices->initData(panelId, node->id);
+        return devices;
+    }
+    case bran_zcb:
+        node->id = caption.mid(3).toInt(); // after "ZCP"
+        return loaded<handKeyManager>(panelId, node->id);
+    case bran_formula:
+        return node->nPanelType == Lumox_LPCB ? loaded<formulaManager>(panelId, 0)
+                                               : loaded<formulaExManager>(panelId, 0);
+    case bran_repeater:
+        return loaded<repeaterManager>(panelId, 0);
+    case bran_devtype:
+        return loaded<deviceTypeManager>(0, 0);
+    case bran_spec:
+        return loaded<specManager>(0, 0);
+    case bran_zone:
+        return loaded<zoneManager>(0, 0);
+    case bran_group:
+        return loaded<groupManager>(panelId, 0);
+    case bran_log:
+        return loaded<logManager>(panelId, 0);
+    default:
+        return nullptr;
+    }
+}
+
+TreeNode* treeWidget::getCurManager(QTreeWidgetItem* item, int column, bool* bOk)
+{
+    bool ok = true;
+    auto* node = new TreeNode;
+    node->type = itemInfo(item).Type;
+    const QString caption = item ? item->text(column) : QString();
+
+    const bool managed = node->type <= bran_repeater || (node->type >= bran_devtype && node->type <= bran_log);
+    if (!managed) {
+        ok = false;
+    } else if (node->type != bran_root) {
+        node->nPanelId = getPanelIdbyItem(item);
+        node->nPanelType = getPanelTypebyItem(item);
+    }
+    if (managed) {
+        dbManager* manager = makeManager(node, caption);
+        node->pManager.reset(manager);
+        connect(manager, &dbManager::sigResetTree, this, &treeWidget::sltResetTree, Qt::UniqueConnection);
+    }
+
+    for (int i = 0; item && i < item->childCount(); ++i) {
+        bool childOk = true;
+        node->children.append(QSharedPointer<TreeNode>(getCurManager(item->child(i), 0, &childOk)));
+        ok = ok && childOk;
+    }
+    if (bOk)
+        *bOk = ok;
+    return node;
+}
+
+void treeWidget::retire(const QSharedPointer<TreeNode>& node)
+{
+    if (!node || node == m_curNode || node == m_shownNode)
+        return;
+    (new RetiredNode(node))->deleteLater();
+}
+
+void treeWidget::makeCurrent(const QSharedPointer<TreeNode>& node)
+{
+    const QSharedPointer<TreeNode> old = m_curNode;
+    m_curNode = node;
+    m_pCurNode = node.data();
+    retire(old);
+}
+
+void treeWidget::setCurNode(TreeNode* node)
+{
+    if (node != m_pCurNode)
+        makeCurrent(QSharedPointer<TreeNode>(node));
+}
+
+void treeWidget::announceCurNode()
+{
+    const QSharedPointer<TreeNode> old = m_shownNode;
+    m_shownNode = m_curNode;
+    retire(old);
+    emit sendCurTreeNode(m_pCurNode);
+}
+
+void treeWidget::click(QTreeWidgetItem* item, int column)
+{
+    if (!item)
+        return;
+    bool bOk = false;
+    makeCurrent(QSharedPointer<TreeNode>(getCurManager(item, column, &bOk)));
+    if (m_pCurNode->pManager)
+        m_pCurNode->pManager->setPanelType(m_pCurNode->nPanelType);
+    if (bOk)
+        announceCurNode();
+}
+
+TreeNode* treeWidget::updateCurNode(TreeNode* old)
+{
+    if (!old)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        const TreeItemInfo info = itemInfo(*it);
+        if (info.nId != old->id || info.nPanelId != old->nPanelId || info.Type != old->type)
+            continue;
+        if (info.Type != bran_loops && info.Type != bran_zcbs)
+            return old;
+        bool bOk = false;
+        setCurNode(getCurManager(*it, 0, &bOk));
+        return m_pCurNode;
+    }
+    return nullptr;
+}
+
+void treeWidget::releaseTreeNode(TreeNode* node)
+{
+    if (!node)
+        return;
+    QSharedPointer<TreeNode> held;
+    if (node == m_curNode.data()) {
+        held = m_curNode;
+        m_curNode.reset();
+        m_pCurNode = nullptr;
+    }
+    if (node == m_shownNode.data()) {
+        held = m_shownNode;
+        m_shownNode.reset();
+    }
+    retire(held);
+}
+
+void treeWidget::sltResetTree()
+{
+    loadTree();
+}

@@ -1,0 +1,118 @@
+#ifndef TREEWIDGET_H
+#define TREEWIDGET_H
+
+#include "COM/global.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QSharedPointer>
+#include <QString>
+#include <QTreeWidget>
+
+class project;
+
+// What every tree item below the root carries in column 0 under Qt::UserRole.
+// A missing or foreign datum reads as this default (the root holds the
+// integer 0 and so reads as bran_root).
+struct TreeItemInfo
+{
+    int nPanelId = 0;
+    int nId = 0;                        // loop or key panel number
+    eumTreeBranchType Type = bran_root;
+    int nPanelType = Lumox_LPCB;        // the real type only on a controller item
+};
+Q_DECLARE_METATYPE(TreeItemInfo)
+// The node announced by sendCurTreeNode.
+Q_DECLARE_METATYPE(TreeNode*)
+
+// The expansion of one controller item and of its "Loop" and "ZCP" children.
+struct PanelExpandStatus
+{
+    int nPanelId = 0;
+    bool bPanelExpand = false;
+    bool bLoopsExpand = false;
+    bool bZcbsExpand = false;
+};
+
+// The expansion of the whole tree: one entry per child of the root, in order.
+struct ProjectExpandStatus
+{
+    bool bExpand = false;
+    QList<QSharedPointer<PanelExpandStatus>> children;
+
+    bool isNewNode(int nPanelId) const;
+    QSharedPointer<PanelExpandStatus> getStatusByPanelId(int nPanelId) const;
+};
+
+// The project tree: a root, one item per controller with its branches, and
+// the zone item. A click builds a TreeNode for the item and its whole
+// subtree, each node with a freshly loaded manager, makes it the current node
+// and announces it with sendCurTreeNode.
+//
+// Node lifetime: the tree owns the current node and the node it announced
+// last. A node that is neither any more is freed once control returns to the
+// event loop, so a caller still walking it in the same call chain is safe.
+// Captions are never translated: numbers are read back from them.
+class treeWidget : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit treeWidget(QWidget* parent = nullptr);
+    ~treeWidget() override;
+
+    void setProject(project* prj);
+    project* getProject() const { return m_project; }
+    // Rebuilds the items, keeping each controller's expansion. Touches no node.
+    void loadTree();
+
+    TreeNode* getCurTreeNode() const { return m_pCurNode; }
+    // A new node for the item and its subtree; the caller owns it. *bOk ends
+    // false when a node of the subtree has a branch without a manager.
+    TreeNode* getCurManager(QTreeWidgetItem* item, int column, bool* bOk);
+    // After an upload: a loops or key panels node is rebuilt from the
+    // database and becomes the current node; any other node comes back
+    // unchanged; null when no item matches the node.
+    TreeNode* updateCurNode(TreeNode* old);
+    // The node (the current one, when a project closes) stops being held by
+    // the tree and is freed once control returns to the event loop.
+    void releaseTreeNode(TreeNode* node);
+    // Takes ownership of `node` and makes it the current node (the loop paste
+    // action); announce it with announceCurNode.
+    void setCurNode(TreeNode* node);
+    // Emits sendCurTreeNode with the current node.
+    void announceCurNode();
+
+    int getPanelIdbyItem(QTreeWidgetItem* item);
+    int getPanelTypebyItem(QTreeWidgetItem* item);
+    // First direct child of `parent` (null: the root item) with that caption.
+    QTreeWidgetItem* getChildByText(const QString& text, QTreeWidgetItem* parent);
+    QSharedPointer<ProjectExpandStatus> getNodeExpandStatus();
+    void setNodeExpandStatus(QSharedPointer<ProjectExpandStatus> status);
+
+    static TreeItemInfo itemInfo(const QTreeWidgetItem* item);
+
+signals:
+    void sendCurTreeNode(TreeNode* node);
+
+public slots:
+    void click(QTreeWidgetItem* item, int column);
+    void sltResetTree();
+
+protected:
+    TreeNode* m_pCurNode = nullptr;
+    project* m_project = nullptr;
+
+private:
+    QTreeWidgetItem* addItem(QTreeWidgetItem* parent, const QString& caption, const TreeItemInfo& info);
+    void addController(QTreeWidgetItem* root, const QString& key);
+    QTreeWidgetItem* controllerItem(QTreeWidgetItem* item);
+    dbManager* makeManager(TreeNode* node, const QString& caption);
+    void makeCurrent(const QSharedPointer<TreeNode>& node);
+    void retire(const QSharedPointer<TreeNode>& node);
+    static void setExpanded(QTreeWidgetItem* item, bool expanded);
+
+    QSharedPointer<TreeNode> m_curNode;     // owns m_pCurNode
+    QSharedPointer<TreeNode> m_shownNode;   // the node announced last
+};
+
+#endif // TREEWIDGET_H
