@@ -54,7 +54,7 @@ void printFigure(const QString& name, double product, double baseline, const QSt
 {
     const double ratio = baseline > 0 ? product / baseline : 0;
     const QString line = QStringLiteral("%1 product %2 %3  baseline %4 %3  ratio %5")
-                             .arg(name.leftJustified(44), human(product), unit, human(baseline),
+                             .arg(name.leftJustified(54), human(product), unit, human(baseline),
                                   QString::number(ratio, 'f', 2));
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);

@@ -6,6 +6,7 @@
 #include "Manager/loopsManager.h"
 #include "Manager/project.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -35,7 +36,9 @@ QList<EventPtr> uploadedLoop(int panelId, int loopId, int devices)
     return events;
 }
 
-CardInfo doubleLoopCard()
+} // namespace
+
+CardInfo Site::doubleLoopCard()
 {
     CardInfo card;
     card.nCardType = LoopCard;
@@ -44,13 +47,15 @@ CardInfo doubleLoopCard()
     return card;
 }
 
-} // namespace
-
-void Site::buildByProduct(const SiteSize& size)
+Site::BuildTimes Site::buildByProduct(const SiteSize& size)
 {
+    BuildTimes times;
+    QElapsedTimer timer;
+    timer.start();
     project prj;
     prj.loadDb(QSqlDatabase::database(dbManager::projectConnection()).databaseName(),
                dbManager::projectConnection());
+    QList<QPair<int, int>> loops;
     for (int id = 1; id <= size.controllers; ++id) {
         PanelInfo info;
         info.id = id;
@@ -63,14 +68,21 @@ void Site::buildByProduct(const SiteSize& size)
         cards.setPanelType(Lumox_LPCB);
         for (int pos = 0; pos < size.cards; ++pos)
             cards.setCardInfo(pos, doubleLoopCard());
-
-        for (int loopId : cards.getLoopIds()) {
-            devManager devices;
-            devices.setPanelType(Lumox_LPCB);
-            devices.initData(id, loopId);
-            devices.sltRecvAllData(uploadedLoop(id, loopId, size.devices));
-        }
+        for (int loopId : cards.getLoopIds())
+            loops << qMakePair(id, loopId);
     }
+    times.layoutMs = timer.nsecsElapsed() / 1e6;
+
+    for (const auto& loop : qAsConst(loops)) {
+        const QList<EventPtr> upload = uploadedLoop(loop.first, loop.second, size.devices);
+        timer.restart();
+        devManager devices;
+        devices.setPanelType(Lumox_LPCB);
+        devices.initData(loop.first, loop.second);
+        devices.sltRecvAllData(upload);
+        times.importMs += timer.nsecsElapsed() / 1e6;
+    }
+    return times;
 }
 
 void Site::buildRaw(const SiteSize& size)
@@ -116,33 +128,20 @@ QList<QVariant> Site::loopRecords(int panelId, int loopId, int devices)
     return records;
 }
 
-int Site::loadEveryLoop()
+int Site::readEveryTableRaw()
 {
-    QSqlQuery loops(QSqlDatabase::database(dbManager::projectConnection()));
-    loops.exec(QStringLiteral("select distinct ControllerID, LoopId from DeviceInfo where type=0 "
-                              "order by ControllerID, LoopId;"));
-    int rows = 0;
-    while (loops.next()) {
-        devManager devices;
-        devices.setPanelType(Lumox_LPCB);
-        devices.initData(loops.value(0).toInt(), loops.value(1).toInt());
-        rows += devices.m_mapData.size();
+    int values = 0;
+    for (const char* table : {"ControllerInfo", "PanelInfo", "DeviceInfo", "KeyInfo", "ZoneInfo"}) {
+        QSqlQuery query(QSqlDatabase::database(dbManager::projectConnection()));
+        query.setForwardOnly(true);
+        query.exec(QStringLiteral("select * from ") + QLatin1String(table));
+        const int columns = query.record().count();
+        QVector<QVariant> rows;
+        while (query.next()) {
+            for (int i = 0; i < columns; ++i)
+                rows << query.value(i);
+        }
+        values += rows.size();
     }
-    return rows;
-}
-
-int Site::readEveryLoopRaw()
-{
-    QSqlQuery query(QSqlDatabase::database(dbManager::projectConnection()));
-    query.setForwardOnly(true);
-    query.exec(QStringLiteral("select * from DeviceInfo where type=0 order by ControllerID, LoopId, DevOneCode;"));
-    const int columns = query.record().count();
-    QVector<QVariant> values;
-    int rows = 0;
-    while (query.next()) {
-        for (int i = 0; i < columns; ++i)
-            values << query.value(i);
-        ++rows;
-    }
-    return rows;
+    return values;
 }

@@ -20,19 +20,24 @@ struct SiteSize {
 
 namespace Site {
 // Builds the site in the open project (connection "QovCfg") through the
-// program's own path: the controller rows, the card layout of each
-// controller, then each loop's upload import.
-void buildByProduct(const SiteSize& size);
+// program's own path: the controller rows and the card layout of each
+// controller (which seeds the devices of its loops), then each loop's upload
+// import. The milliseconds of both steps; the uploads are made before the
+// clock runs.
+struct BuildTimes {
+    double layoutMs = 0;
+    double importMs = 0;
+};
+BuildTimes buildByProduct(const SiteSize& size);
 // Writes the same device rows with plain prepared inserts in one transaction.
 void buildRaw(const SiteSize& size);
 
+CardInfo doubleLoopCard();
 // The records of one loop, as a download sends them.
 QList<QVariant> loopRecords(int panelId, int loopId, int devices);
 
-// Every loop of the open project, loaded as the program loads a loop table.
-int loadEveryLoop();
-// The same rows read raw into memory; the number of rows.
-int readEveryLoopRaw();
+// The tables a click on the root loads, read raw into memory; the number of values.
+int readEveryTableRaw();
 }
 
 #endif // SITE_H

@@ -14,6 +14,7 @@
 #include "Manager/fileManager.h"
 #include "Manager/loopsManager.h"
 #include "Manager/project.h"
+#include "treeWidget.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -35,6 +36,7 @@ struct Options {
     int rounds = 5;
     int events = 24200;
     int vaultRows = 100000;
+    QList<int> treeSizes{51, 102};
 };
 
 void silentHandler(QtMsgType, const QMessageLogContext&, const QString&) {}
@@ -51,22 +53,26 @@ QString debugLabel(bool on)
 
 // ---- upload import ------------------------------------------------------
 
-double rowsPerSecond(const Options& o, const std::function<void(const SiteSize&)>& build)
-{
-    const double ms = medianMs(o.rounds, [&]() {
-        TempProject site;
-        build(o.site);
-    });
-    return ms > 0 ? o.site.rows() / (ms / 1000) : 0;
-}
-
 void figureUploadImport(const Options& o)
 {
-    const double raw = rowsPerSecond(o, Site::buildRaw);
+    const double rawMs = medianMs(o.rounds, [&]() {
+        TempProject site;
+        Site::buildRaw(o.site);
+    });
+    const double raw = o.site.rows() / (rawMs / 1000);
     for (bool debug : {true, false}) {
         setDebugLines(debug);
+        QList<double> imports, builds;
+        for (int i = 0; i < o.rounds; ++i) {
+            TempProject site;
+            const Site::BuildTimes times = Site::buildByProduct(o.site);
+            imports << times.importMs;
+            builds << times.layoutMs + times.importMs;
+        }
         printFigure(QStringLiteral("upload import rows/s") + debugLabel(debug),
-                    rowsPerSecond(o, Site::buildByProduct), raw, QStringLiteral("rows/s"));
+                    o.site.rows() / (median(imports) / 1000), raw, QStringLiteral("rows/s"));
+        printFigure(QStringLiteral("site build rows/s") + debugLabel(debug),
+                    o.site.rows() / (median(builds) / 1000), raw, QStringLiteral("rows/s"));
     }
     setDebugLines(true);
 }
@@ -143,13 +149,86 @@ void figureDownload(const Options& o)
 
 // ---- loading ------------------------------------------------------------
 
+// The project of the open connection, loaded as the program opens it.
+struct OpenProject {
+    project prj;
+    treeWidget tree;
+
+    OpenProject()
+    {
+        prj.loadDb(QSqlDatabase::database(dbManager::projectConnection()).databaseName(),
+                   dbManager::projectConnection());
+        prj.initData(0, 0);
+        tree.setProject(&prj);
+        tree.loadTree();
+    }
+};
+
 void figureRootClick(const Options& o)
 {
     TempProject site;
-    Site::buildRaw(o.site);
-    const double product = medianMs(o.rounds, []() { Site::loadEveryLoop(); });
-    const double raw = medianMs(o.rounds, []() { Site::readEveryLoopRaw(); });
-    printFigure(QStringLiteral("root click (every loop table) ms"), product, raw, QStringLiteral("ms"));
+    Site::buildByProduct(o.site);
+    fileManager::setLastPrjName(QStringLiteral("site"));
+    OpenProject open;
+    const double product = medianMs(o.rounds, [&]() {
+        open.tree.click(open.tree.topLevelItem(0), 0);
+        QCoreApplication::processEvents(); // nodes of earlier clicks go
+    });
+    const double raw = medianMs(o.rounds, []() { Site::readEveryTableRaw(); });
+    printFigure(QStringLiteral("root click ms"), product, raw, QStringLiteral("ms"));
+}
+
+// Cards set controller by controller while the tree follows, as a user lays
+// out a site: the time at the larger size against the time at the smaller.
+double cardsWithTreeMs(int controllers, int cards)
+{
+    TempProject site;
+    SiteSize size;
+    size.controllers = controllers;
+    size.cards = 0;
+    Site::buildByProduct(size);
+    fileManager::setLastPrjName(QStringLiteral("site"));
+    OpenProject open;
+    QElapsedTimer timer;
+    timer.start();
+    for (int id = 1; id <= controllers; ++id) {
+        loopsManager layout;
+        layout.initData(id, 0);
+        layout.setPanelType(Lumox_LPCB);
+        QObject::connect(&layout, &dbManager::sigResetTree, &open.tree, &treeWidget::sltResetTree);
+        for (int pos = 0; pos < cards; ++pos)
+            layout.setCardInfo(pos, Site::doubleLoopCard());
+        QCoreApplication::processEvents();
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double fullTreeRebuildMs(const Options& o, int controllers)
+{
+    TempProject site;
+    SiteSize size = o.site;
+    size.controllers = controllers;
+    size.devices = 1;
+    Site::buildByProduct(size);
+    fileManager::setLastPrjName(QStringLiteral("site"));
+    OpenProject open;
+    return medianMs(o.rounds, [&]() { open.tree.loadTree(); });
+}
+
+void figureTree(const Options& o)
+{
+    const int small = o.treeSizes.value(0);
+    const int large = o.treeSizes.value(1);
+    const QString sizes = QStringLiteral(", %1 vs %2 controllers").arg(large).arg(small);
+    QList<double> smallRuns, largeRuns;
+    for (int i = 0; i < o.rounds; ++i) {
+        smallRuns << cardsWithTreeMs(small, o.site.cards);
+        largeRuns << cardsWithTreeMs(large, o.site.cards);
+    }
+    printFigure(QStringLiteral("cards set with the tree following") + sizes, median(largeRuns),
+                median(smallRuns), QStringLiteral("ms"));
+    printFigure(QStringLiteral("tree rebuild") + sizes, fullTreeRebuildMs(o, large), fullTreeRebuildMs(o, small),
+                QStringLiteral("ms"));
 }
 
 // Runs this program as a child with `args` and returns the numbers it printed.
@@ -225,15 +304,12 @@ void childOpen(const QString& appDir)
         project prj;
         prj.loadLastPrj();
         prj.initData(0, 0);
-        for (const QString& key : prj.m_mapData.keys()) {
-            loopsManager cards;
-            cards.initData(key.toInt(), 0);
-            cards.setPanelType(Lumox_LPCB);
-            cards.getLoopIds();
-        }
-        devManager devices;
-        devices.setPanelType(Lumox_LPCB);
-        devices.initData(1, 1);
+        treeWidget tree;
+        tree.setProject(&prj);
+        tree.loadTree();
+        const QList<QTreeWidgetItem*> loops = tree.findItems(QStringLiteral("Loop1"), Qt::MatchExactly | Qt::MatchRecursive);
+        if (!loops.isEmpty())
+            tree.click(loops.first(), 0);
         std::printf("%.3f %ld\n", timer.nsecsElapsed() / 1e6, peakRssKb());
     }
 }
@@ -347,8 +423,10 @@ int main(int argc, char** argv)
         {QStringLiteral("rounds"), QStringLiteral("Rounds per figure; the median counts (5)."), QStringLiteral("n")},
         {QStringLiteral("events"), QStringLiteral("Events of the download (24200)."), QStringLiteral("n")},
         {QStringLiteral("vault-rows"), QStringLiteral("Rows written and read per driver (100000)."), QStringLiteral("n")},
+        {QStringLiteral("tree"), QStringLiteral("Two controller counts of the tree figures (51,102)."),
+         QStringLiteral("a,b")},
         {QStringLiteral("figures"),
-         QStringLiteral("Comma-separated subset of: upload, open, root, download, vault (all)."),
+         QStringLiteral("Comma-separated subset of: upload, open, root, download, tree, vault (all)."),
          QStringLiteral("list")},
         {QStringLiteral("child"), QStringLiteral("Internal: one measurement in its own process.")},
     });
@@ -370,6 +448,9 @@ int main(int argc, char** argv)
     o.rounds = intOption(parser, QStringLiteral("rounds"), o.rounds);
     o.events = intOption(parser, QStringLiteral("events"), o.events);
     o.vaultRows = intOption(parser, QStringLiteral("vault-rows"), o.vaultRows);
+    const QStringList tree = parser.value(QStringLiteral("tree")).split(QLatin1Char(','));
+    if (tree.size() == 2 && tree.at(0).toInt() > 0 && tree.at(1).toInt() > 0)
+        o.treeSizes = {tree.at(0).toInt(), tree.at(1).toInt()};
 
     std::printf("site: %d controllers, %d double loop cards each, %d devices a loop (%d devices); "
                 "%d rounds, medians\n",
@@ -379,6 +460,7 @@ int main(int argc, char** argv)
         {QStringLiteral("open"), figureOpenSite},
         {QStringLiteral("root"), figureRootClick},
         {QStringLiteral("download"), figureDownload},
+        {QStringLiteral("tree"), figureTree},
         {QStringLiteral("vault"), figureVault},
     };
     const QStringList chosen = parser.value(QStringLiteral("figures")).split(QLatin1Char(','), Qt::SkipEmptyParts);
