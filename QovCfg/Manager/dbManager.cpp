@@ -30,7 +30,27 @@ dbManager::dbManager(QObject* parent)
 {
 }
 
-dbManager::~dbManager() = default;
+dbManager::~dbManager()
+{
+    // A change made just before the manager goes must still reach the tree.
+    flushResetTree();
+}
+
+void dbManager::requestResetTree()
+{
+    if (m_bResetPending)
+        return;
+    m_bResetPending = true;
+    QMetaObject::invokeMethod(this, &dbManager::flushResetTree, Qt::QueuedConnection);
+}
+
+void dbManager::flushResetTree()
+{
+    if (!m_bResetPending)
+        return;
+    m_bResetPending = false;
+    emit sigResetTree();
+}
 
 QString dbManager::projectConnection()
 {

@@ -58,6 +58,10 @@ public:
     void setCancelState(bool cancel);
     bool getCancelState();
 
+    // Emits a tree reset that requestResetTree left for the event loop now
+    // (a caller that reads the tree next); nothing when none waits.
+    void flushResetTree();
+
     void insertUndoList(QString key, QVariant oldValue);
     void undo();
     bool canUndo() const { return !m_undoList.isEmpty(); }
@@ -108,12 +112,20 @@ protected:
     // it, row map included: false.
     bool importStore(const QList<EventPtr>& list, const StoreFunction& storeOne, int& progress);
 
+    // Asks the tree to rebuild after this operation: every request made before
+    // control returns to the event loop comes to one queued sigResetTree, so
+    // an operation that changes several slots rebuilds the tree once.
+    void requestResetTree();
+
     // Runs a prepared statement; a failure is logged with the statement's own error.
     static bool execLogged(QSqlQuery& query);
 
     QSqlDatabase m_db;
     bool m_bCancel = false;
     QList<QPair<QString, QVariant>> m_undoList;
+
+private:
+    bool m_bResetPending = false;
 };
 
 #endif // DBMANAGER_H
