@@ -22,6 +22,18 @@ const QString kNoZone = QStringLiteral("000000");
 const int kLedOffBit = 128;
 const int kDefaultDevType = 3; // what a reset device and a new loop start as
 
+// The DeviceInfo columns read into a record, in the order of the names below.
+enum DeviceColumn {
+    ColController, ColLoop, ColOneCode, ColZone, ColZoneLocal, ColDevType, ColPas, ColDayNight,
+    ColDescription, ColOnline, ColSpec, ColConfig3
+};
+
+ColumnIndex deviceColumns(const QSqlRecord& record)
+{
+    return ColumnIndex(record, {"ControllerID", "LoopId", "DevOneCode", "ZoneNo", "ZoneLocalNo", "DeviceType",
+                                "PASProperty", "PanelNo", "Description", "IsOnline", "Spec", "config3"});
+}
+
 // The serial families keep the packed value as a plain number.
 bool plainNumberPanel(int panelType)
 {
@@ -66,7 +78,8 @@ devManager::devManager()
     , m_pManager(new specManager)
 {
     m_db = QSqlDatabase::database(QStringLiteral("QovCfg"));
-    m_pManager->initData(0, 0);
+    // The model table is read at the first model name looked up: loading a
+    // loop table needs none of it.
 }
 
 devManager::~devManager()
@@ -142,54 +155,42 @@ void devManager::initData(int panelId, int id)
     m_nId = id;
 }
 
-devManager::Columns devManager::Columns::of(const QSqlRecord& record)
-{
-    Columns c;
-    c.controller = record.indexOf(QStringLiteral("ControllerID"));
-    c.loop = record.indexOf(QStringLiteral("LoopId"));
-    c.oneCode = record.indexOf(QStringLiteral("DevOneCode"));
-    c.zone = record.indexOf(QStringLiteral("ZoneNo"));
-    c.zoneLocal = record.indexOf(QStringLiteral("ZoneLocalNo"));
-    c.devType = record.indexOf(QStringLiteral("DeviceType"));
-    c.pas = record.indexOf(QStringLiteral("PASProperty"));
-    c.dayNight = record.indexOf(QStringLiteral("PanelNo"));
-    c.description = record.indexOf(QStringLiteral("Description"));
-    c.online = record.indexOf(QStringLiteral("IsOnline"));
-    c.spec = record.indexOf(QStringLiteral("Spec"));
-    c.config3 = record.indexOf(QStringLiteral("config3"));
-    return c;
-}
-
 void devManager::takeColumns(const QSqlRecord& record)
 {
-    m_columns = Columns::of(record);
+    m_columns = deviceColumns(record);
 }
 
 QString devManager::getKey(const QSqlQuery& qry)
 {
-    return qry.value(m_columns.oneCode).toString();
+    return m_columns.value(qry, ColOneCode).toString();
 }
 
 QVariant devManager::getVariant(const QSqlQuery& qry)
 {
-    const Columns& c = m_columns;
+    const ColumnIndex& c = m_columns;
     DevInfoPtr info(new DeviceInfo);
-    info->nPanelId = qry.value(c.controller).toInt();
-    info->nLoopId = qry.value(c.loop).toInt();
-    info->nOneCode = qry.value(c.oneCode).toInt();
-    info->strZoneNo = normalizeZone(qry.value(c.zone).toString());
-    info->nZoneLocalNo = qry.value(c.zoneLocal).toInt();
-    info->nDeviceType = qry.value(c.devType).toInt();
-    info->nPas = qry.value(c.pas).toInt();
-    info->nDayNight = qry.value(c.dayNight).toInt();
-    info->strDescription = qry.value(c.description).toString();
-    info->nIsOnline = qry.value(c.online).toInt();
-    info->nSpec = qry.value(c.spec).toInt();
-    const QStringList props = unPackPropertys(qry.value(c.config3).toInt(), info->nDeviceType, m_nPanelType);
+    info->nPanelId = c.value(qry, ColController).toInt();
+    info->nLoopId = c.value(qry, ColLoop).toInt();
+    info->nOneCode = c.value(qry, ColOneCode).toInt();
+    info->strZoneNo = normalizeZone(c.value(qry, ColZone).toString());
+    info->nZoneLocalNo = c.value(qry, ColZoneLocal).toInt();
+    info->nDeviceType = c.value(qry, ColDevType).toInt();
+    info->nPas = c.value(qry, ColPas).toInt();
+    info->nDayNight = c.value(qry, ColDayNight).toInt();
+    info->strDescription = c.value(qry, ColDescription).toString();
+    info->nIsOnline = c.value(qry, ColOnline).toInt();
+    info->nSpec = c.value(qry, ColSpec).toInt();
+    const QStringList props = unPackPropertys(c.value(qry, ColConfig3).toInt(), info->nDeviceType, m_nPanelType);
     info->strProperty1 = props.at(0);
     info->strProperty2 = props.at(1);
     info->strProperty3 = props.at(2);
     return QVariant::fromValue(info);
+}
+
+void devManager::loadModels()
+{
+    m_pManager->initData(0, 0);
+    m_bModelsLoaded = true;
 }
 
 QSqlQuery devManager::prepareUpdate() const
@@ -334,6 +335,8 @@ DevInfoPtr devManager::event2DeviceInfo(EventPtr eventPtr, bool* bOk)
     info->strProperty1 = props.at(0);
     info->strProperty2 = props.at(1);
     info->strProperty3 = props.at(2);
+    if (!m_bModelsLoaded)
+        loadModels();
     info->nSpec = m_pManager->name2Erp(event->m_strSpec).toInt();
     return info;
 }
@@ -341,7 +344,7 @@ DevInfoPtr devManager::event2DeviceInfo(EventPtr eventPtr, bool* bOk)
 bool devManager::saveValue(QList<EventPtr> list)
 {
     // Model names of the upload are looked up in the models as they are now.
-    m_pManager->initData(0, 0);
+    loadModels();
     QSqlQuery update = prepareUpdate(); // once for the whole upload
     return importEvents(list, [this, &update](const EventPtr& event) {
         bool converted = false;
@@ -376,17 +379,17 @@ QList<DevInfoPtr> devManager::getDevList(int nPanelId, int nLoopId, QString strZ
     qry.setForwardOnly(true);
     if (!qry.exec())
         return list;
-    const Columns c = Columns::of(qry.record());
+    const ColumnIndex c = deviceColumns(qry.record());
     while (qry.next()) {
         DevInfoPtr info(new DeviceInfo);
-        info->nPanelId = qry.value(c.controller).toInt();
-        info->nOneCode = qry.value(c.oneCode).toInt();
-        info->nLoopId = qry.value(c.loop).toInt();
-        info->strZoneNo = normalizeZone(qry.value(c.zone).toString());
-        info->nZoneLocalNo = qry.value(c.zoneLocal).toInt();
-        info->nDeviceType = qry.value(c.devType).toInt();
-        info->strDescription = qry.value(c.description).toString();
-        info->nIsOnline = qry.value(c.online).toInt();
+        info->nPanelId = c.value(qry, ColController).toInt();
+        info->nOneCode = c.value(qry, ColOneCode).toInt();
+        info->nLoopId = c.value(qry, ColLoop).toInt();
+        info->strZoneNo = normalizeZone(c.value(qry, ColZone).toString());
+        info->nZoneLocalNo = c.value(qry, ColZoneLocal).toInt();
+        info->nDeviceType = c.value(qry, ColDevType).toInt();
+        info->strDescription = c.value(qry, ColDescription).toString();
+        info->nIsOnline = c.value(qry, ColOnline).toInt();
         list << info;
     }
     return list;

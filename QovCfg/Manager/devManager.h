@@ -1,6 +1,7 @@
 #ifndef DEVMANAGER_H
 #define DEVMANAGER_H
 
+#include "Manager/ColumnIndex.h"
 #include "Manager/dbManager.h"
 #include "COM/global.h"
 
@@ -47,29 +48,14 @@ protected:
     void takeColumns(const QSqlRecord& record) override;
 
 private:
-    // Positions of the DeviceInfo columns in one result.
-    struct Columns {
-        int controller = -1;
-        int loop = -1;
-        int oneCode = -1;
-        int zone = -1;
-        int zoneLocal = -1;
-        int devType = -1;
-        int pas = -1;
-        int dayNight = -1;
-        int description = -1;
-        int online = -1;
-        int spec = -1;
-        int config3 = -1;
-        static Columns of(const QSqlRecord& record);
-    };
-
     // Stores one device through the prepared UPDATE `update`.
     bool storeDevice(QSqlQuery& update, const QVariant& var);
     QSqlQuery prepareUpdate() const;
+    void loadModels();
 
     specManager* m_pManager;
-    Columns m_columns;
+    bool m_bModelsLoaded = false;
+    ColumnIndex m_columns;
 };
 
 #endif // DEVMANAGER_H
