@@ -130,11 +130,12 @@ QList<QVariant> Site::loopRecords(int panelId, int loopId, int devices)
 
 int Site::readEveryTableRaw()
 {
+    QSqlDatabase db = QSqlDatabase::database(dbManager::projectConnection());
     int values = 0;
-    for (const char* table : {"ControllerInfo", "PanelInfo", "DeviceInfo", "KeyInfo", "ZoneInfo"}) {
-        QSqlQuery query(QSqlDatabase::database(dbManager::projectConnection()));
+    for (const QString& table : db.tables()) {
+        QSqlQuery query(db);
         query.setForwardOnly(true);
-        query.exec(QStringLiteral("select * from ") + QLatin1String(table));
+        query.exec(QStringLiteral("select * from ") + table);
         const int columns = query.record().count();
         QVector<QVariant> rows;
         while (query.next()) {

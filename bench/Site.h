@@ -36,7 +36,8 @@ CardInfo doubleLoopCard();
 // The records of one loop, as a download sends them.
 QList<QVariant> loopRecords(int panelId, int loopId, int devices);
 
-// The tables a click on the root loads, read raw into memory; the number of values.
+// Every table of the project database (what a click on the root loads),
+// read raw into memory; the number of values.
 int readEveryTableRaw();
 }
 

@@ -44,12 +44,38 @@ void Logger::close()
     qDefaultHandler = nullptr;
 }
 
-QString Logger::formatLine(const QDateTime& when, const QMessageLogContext& context, const QString& msg)
+namespace {
+// The local time of the current second, per thread: the conversion to local
+// time looks the time zone up every time, which would cost more than the
+// rest of a line. Zone offsets change on whole seconds only.
+struct SecondStamp {
+    qint64 second = -1;
+    QString text; // "hh:mm:ss "
+    QDate day;
+};
+thread_local SecondStamp t_second;
+}
+
+QString Logger::timeStamp(QDate* day)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = now / 1000;
+    if (second != t_second.second) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000);
+        t_second.text = local.toString(QStringLiteral("hh:mm:ss "));
+        t_second.day = local.date();
+        t_second.second = second;
+    }
+    *day = t_second.day;
+    return t_second.text + QStringLiteral("%1").arg(now % 1000, 3, 10, QLatin1Char('0'));
+}
+
+QString Logger::formatLine(const QString& stamp, const QMessageLogContext& context, const QString& msg)
 {
     const QString file = context.file ? QString::fromUtf8(context.file) : QString();
     const QString position = QStringLiteral("file://%1:%2").arg(file, QString::number(context.line));
     // One multi-argument arg(): a "%1" inside the message stays as it is.
-    return QStringLiteral("%1  %2  %3 ").arg(when.toString(QStringLiteral("hh:mm:ss zzz")), position, msg);
+    return QStringLiteral("%1  %2  %3 ").arg(stamp, position, msg);
 }
 
 void Logger::outputMessage(QtMsgType type, const QMessageLogContext& context, const QString& msg)
@@ -62,11 +88,11 @@ void Logger::outputMessage(QtMsgType type, const QMessageLogContext& context, co
         return;
     }
     t_inHandler = true;
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString line = formatLine(now, context, msg);
+    QDate day;
+    const QString line = formatLine(timeStamp(&day), context, msg);
     if (previous)
         previous(type, context, line);
-    self->writeLogger(line, now.date());
+    self->writeLogger(line, day);
     t_inHandler = false;
 }
 

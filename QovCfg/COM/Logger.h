@@ -33,7 +33,9 @@ private:
     Logger();
 
     static void outputMessage(QtMsgType type, const QMessageLogContext& context, const QString& msg);
-    static QString formatLine(const QDateTime& when, const QMessageLogContext& context, const QString& msg);
+    // "hh:mm:ss zzz" of the local time now, and the local date.
+    static QString timeStamp(QDate* day);
+    static QString formatLine(const QString& stamp, const QMessageLogContext& context, const QString& msg);
     void writeLogger(const QString& line);
     void writeLogger(const QString& line, const QDate& day);
     // The file of `day`, opened when the day changed or the file went away.
