@@ -74,11 +74,12 @@ Site::BuildTimes Site::buildByProduct(const SiteSize& size)
     times.layoutMs = timer.nsecsElapsed() / 1e6;
 
     for (const auto& loop : qAsConst(loops)) {
+        // The loop's node is loaded before its upload starts.
         const QList<EventPtr> upload = uploadedLoop(loop.first, loop.second, size.devices);
-        timer.restart();
         devManager devices;
         devices.setPanelType(Lumox_LPCB);
         devices.initData(loop.first, loop.second);
+        timer.restart();
         devices.sltRecvAllData(upload);
         times.importMs += timer.nsecsElapsed() / 1e6;
     }

@@ -22,8 +22,8 @@ namespace Site {
 // Builds the site in the open project (connection "QovCfg") through the
 // program's own path: the controller rows and the card layout of each
 // controller (which seeds the devices of its loops), then each loop's upload
-// import. The milliseconds of both steps; the uploads are made before the
-// clock runs.
+// import into the loop's loaded node. The milliseconds of both steps; the
+// uploads are made and the nodes loaded before the clock runs.
 struct BuildTimes {
     double layoutMs = 0;
     double importMs = 0;
