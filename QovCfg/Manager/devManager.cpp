@@ -34,6 +34,21 @@ ColumnIndex deviceColumns(const QSqlRecord& record)
                                 "PASProperty", "PanelNo", "Description", "IsOnline", "Spec", "config3"});
 }
 
+// Where a device is and what it is: the fields every device list reads.
+DevInfoPtr readDevicePlace(const ColumnIndex& c, const QSqlQuery& qry)
+{
+    DevInfoPtr info(new DeviceInfo);
+    info->nPanelId = c.value(qry, ColController).toInt();
+    info->nLoopId = c.value(qry, ColLoop).toInt();
+    info->nOneCode = c.value(qry, ColOneCode).toInt();
+    info->strZoneNo = devManager::normalizeZone(c.value(qry, ColZone).toString());
+    info->nZoneLocalNo = c.value(qry, ColZoneLocal).toInt();
+    info->nDeviceType = c.value(qry, ColDevType).toInt();
+    info->strDescription = c.value(qry, ColDescription).toString();
+    info->nIsOnline = c.value(qry, ColOnline).toInt();
+    return info;
+}
+
 // The serial families keep the packed value as a plain number.
 bool plainNumberPanel(int panelType)
 {
@@ -89,6 +104,8 @@ devManager::~devManager()
 
 QString devManager::normalizeZone(const QString& zone)
 {
+    if (zone.size() == 6)
+        return zone; // the stored form: shared, not copied
     if (zone.size() > 6)
         return zone.right(6);
     return zone.rightJustified(6, QLatin1Char('0'));
@@ -168,17 +185,9 @@ QString devManager::getKey(const QSqlQuery& qry)
 QVariant devManager::getVariant(const QSqlQuery& qry)
 {
     const ColumnIndex& c = m_columns;
-    DevInfoPtr info(new DeviceInfo);
-    info->nPanelId = c.value(qry, ColController).toInt();
-    info->nLoopId = c.value(qry, ColLoop).toInt();
-    info->nOneCode = c.value(qry, ColOneCode).toInt();
-    info->strZoneNo = normalizeZone(c.value(qry, ColZone).toString());
-    info->nZoneLocalNo = c.value(qry, ColZoneLocal).toInt();
-    info->nDeviceType = c.value(qry, ColDevType).toInt();
+    const DevInfoPtr info = readDevicePlace(c, qry);
     info->nPas = c.value(qry, ColPas).toInt();
     info->nDayNight = c.value(qry, ColDayNight).toInt();
-    info->strDescription = c.value(qry, ColDescription).toString();
-    info->nIsOnline = c.value(qry, ColOnline).toInt();
     info->nSpec = c.value(qry, ColSpec).toInt();
     const QStringList props = unPackPropertys(c.value(qry, ColConfig3).toInt(), info->nDeviceType, m_nPanelType);
     info->strProperty1 = props.at(0);
@@ -380,17 +389,7 @@ QList<DevInfoPtr> devManager::getDevList(int nPanelId, int nLoopId, QString strZ
     if (!qry.exec())
         return list;
     const ColumnIndex c = deviceColumns(qry.record());
-    while (qry.next()) {
-        DevInfoPtr info(new DeviceInfo);
-        info->nPanelId = c.value(qry, ColController).toInt();
-        info->nOneCode = c.value(qry, ColOneCode).toInt();
-        info->nLoopId = c.value(qry, ColLoop).toInt();
-        info->strZoneNo = normalizeZone(c.value(qry, ColZone).toString());
-        info->nZoneLocalNo = c.value(qry, ColZoneLocal).toInt();
-        info->nDeviceType = c.value(qry, ColDevType).toInt();
-        info->strDescription = c.value(qry, ColDescription).toString();
-        info->nIsOnline = c.value(qry, ColOnline).toInt();
-        list << info;
-    }
+    while (qry.next())
+        list << readDevicePlace(c, qry);
     return list;
 }
