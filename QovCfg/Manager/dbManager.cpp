@@ -238,9 +238,13 @@ void dbManager::sltRecvAllData(QList<EventPtr> events)
 
 bool dbManager::execLogged(QSqlQuery& query)
 {
-    if (query.exec())
+    // A statement the database could not even prepare (a locked or damaged
+    // file) is not run: running it would only report its bound values.
+    const QSqlError prepareError = query.lastError();
+    if (prepareError.type() == QSqlError::NoError && query.exec())
         return true;
-    qWarning().noquote() << "statement refused:" << query.lastQuery() << "-" << query.lastError().text();
+    const QSqlError error = prepareError.type() != QSqlError::NoError ? prepareError : query.lastError();
+    qWarning().noquote() << "statement refused:" << query.lastQuery() << "-" << error.text();
     return false;
 }
 

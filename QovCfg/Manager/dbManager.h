@@ -75,6 +75,10 @@ public:
     // The project database's connection name.
     static QString projectConnection();
 
+    // Runs a prepared statement; a failure (of the prepare too) is logged with
+    // the statement's own error.
+    static bool execLogged(QSqlQuery& query);
+
     QMap<QString, QVariant> m_mapData;
     int m_nPanelId = 0;
     int m_nPanelType = Lumox_LPCB;
@@ -116,9 +120,6 @@ protected:
     // control returns to the event loop comes to one queued sigResetTree, so
     // an operation that changes several slots rebuilds the tree once.
     void requestResetTree();
-
-    // Runs a prepared statement; a failure is logged with the statement's own error.
-    static bool execLogged(QSqlQuery& query);
 
     QSqlDatabase m_db;
     bool m_bCancel = false;

@@ -138,20 +138,21 @@ QVariant logManager::getVariant(const QSqlQuery& query)
 bool logManager::newDbTable(int nPanelId)
 {
     QSqlQuery query(m_db);
-    return query.exec(QStringLiteral(
-                   "CREATE TABLE IF NOT EXISTS LogInfo_%1 ("
-                   "Id INTEGER NOT NULL PRIMARY KEY, "
-                   "LogId INTEGER, "
-                   "OperateType VARCHAR (50), "
-                   "RecordType INTEGER DEFAULT ('''''''1'''''''), "
-                   "RecordName VARCHAR (100), "
-                   "OccurTime VARCHAR (30), "
-                   "ControllerId INTEGER, "
-                   "DeviceNumber VARCHAR (50), "
-                   "DeviceType INTEGER, "
-                   "Content VARCHAR (255), "
-                   "ShowTime VARCHAR (30));")
-                   .arg(nPanelId));
+    query.prepare(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS LogInfo_%1 ("
+        "Id INTEGER NOT NULL PRIMARY KEY, "
+        "LogId INTEGER, "
+        "OperateType VARCHAR (50), "
+        "RecordType INTEGER DEFAULT ('''''''1'''''''), "
+        "RecordName VARCHAR (100), "
+        "OccurTime VARCHAR (30), "
+        "ControllerId INTEGER, "
+        "DeviceNumber VARCHAR (50), "
+        "DeviceType INTEGER, "
+        "Content VARCHAR (255), "
+        "ShowTime VARCHAR (30));")
+        .arg(nPanelId));
+    return execLogged(query);
 }
 
 void logManager::deleteDbTable(int nPanelId)
@@ -226,9 +227,9 @@ bool logManager::saveValue(QVariant value)
         return true;
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral(
-                      "insert into %1 (Id, LogId, OperateType, RecordType, RecordName, OccurTime, ControllerId, "
-                      "DeviceNumber, DeviceType, Content, ShowTime) values (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);")
-                      .arg(tableName()));
+        "insert into %1 (Id, LogId, OperateType, RecordType, RecordName, OccurTime, ControllerId, "
+        "DeviceNumber, DeviceType, Content, ShowTime) values (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);")
+        .arg(tableName()));
     query.addBindValue(log->nId);
     query.addBindValue(textValue(log->strOperateType));
     query.addBindValue(log->nRecordType);
