@@ -37,7 +37,8 @@ ColumnIndex deviceColumns(const QSqlRecord& record)
 // Where a device is and what it is: the fields every device list reads.
 DevInfoPtr readDevicePlace(const ColumnIndex& c, const QSqlQuery& qry)
 {
-    DevInfoPtr info(new DeviceInfo);
+    // One allocation for the record and its count: a loop table makes hundreds.
+    const DevInfoPtr info = DevInfoPtr::create();
     info->nPanelId = c.value(qry, ColController).toInt();
     info->nLoopId = c.value(qry, ColLoop).toInt();
     info->nOneCode = c.value(qry, ColOneCode).toInt();
@@ -159,7 +160,9 @@ QStringList devManager::unPackPropertys(int nPropertyNo, int nDevType, int nPane
         default: return {kNA, kLedOn, kHeatRateOfRise}; // 7 and every unknown value
         }
     }
-    return {kNA, kNA, kNA};
+    // Most devices have no properties: one shared list serves every row.
+    static const QStringList none{kNA, kNA, kNA};
+    return none;
 }
 
 void devManager::initData(int panelId, int id)
