@@ -11,8 +11,6 @@ int main(int argc, char** argv)
     // Must be set before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
-    // The resources live in the static core library; register them here.
-    Q_INIT_RESOURCE(app);
     registerRecordMetaTypes();
     CfgEvent::registerMetaTypes();
 

@@ -1,32 +1,433 @@
 #include "mainwindow.h"
+#include "ui_mainwindow.h"
 
 #include "COM/CGlobal.h"
+#include "COM/TextRules.h"
+#include "Comm/transfer.h"
+#include "Excel/excelManager.h"
+#include "Manager/dbManager.h"
+#include "Manager/formulaExManager.h"
+#include "Manager/formulaManager.h"
 #include "Manager/project.h"
+#include "UI/InputBlocker.h"
+#include "UI/ViewProcess/viewProcessFactory.h"
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+#include <QFileDialog>
+#include <algorithm>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QSet>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolButton>
+
+// The resources live in the static core library; they must be registered
+// before the form loads its icons.
+static void initResources()
 {
-    setWindowTitle(QStringLiteral("QovCfg"));
-    resize(1024, 700);
-    reopenLastProject();
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(app);
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui((initResources(), new Ui::MainWindow))
+{
+    ui->setupUi(this);
+    m_project = nullptr;
+    m_pCurNode = nullptr;
+    m_hSplitter = nullptr;
+    m_vSplitter = nullptr;
+    m_mainSplitter = nullptr;
+    m_process = nullptr;
+    initUI();
+    init();
 }
 
 MainWindow::~MainWindow()
 {
-    if (CGlobal::instance()->getProject() == m_pPrj)
+    if (m_process) {
+        m_process->terminate();
+        m_process->waitForFinished(30000);
+        m_process->deleteLater();
+        m_process = nullptr;
+    }
+    delete m_viewProcessFactory;
+    m_viewProcessFactory = nullptr;
+    delete ui;
+    if (CGlobal::instance()->getProject() == m_project)
         CGlobal::instance()->setProject(nullptr);
-    delete m_pPrj;
+    delete m_project;
 }
 
-void MainWindow::reopenLastProject()
+void MainWindow::initUI()
 {
-    // The project object has no Qt parent: the window frees it itself.
-    m_pPrj = new project();
-    if (!m_pPrj->loadLastPrj()) {
-        qDebug("No last project to reopen");
-        delete m_pPrj;
-        m_pPrj = nullptr;
+    m_hSplitter = new QSplitter(Qt::Horizontal, this);
+    m_vSplitter = new QSplitter(Qt::Vertical, this);
+    m_mainSplitter = new QSplitter(Qt::Vertical, this);
+
+    // The form's widgets move into the splitters before the splitter layout
+    // becomes the central widget: replacing the central widget deletes the
+    // form's one with whatever is still under it.
+    m_vSplitter->addWidget(ui->tableView);
+    m_vSplitter->addWidget(ui->widget);
+    m_vSplitter->addWidget(ui->widgetCodeChk);
+    m_vSplitter->setStretchFactor(0, 4);
+    m_vSplitter->setStretchFactor(1, 0);
+    m_vSplitter->setStretchFactor(2, 1);
+
+    m_hSplitter->addWidget(ui->tree);
+    m_hSplitter->addWidget(m_vSplitter);
+    m_hSplitter->setStretchFactor(0, 1);
+    m_hSplitter->setStretchFactor(1, 6);
+
+    m_mainSplitter->addWidget(ui->widgetTitle);
+    m_mainSplitter->addWidget(m_hSplitter);
+    m_mainSplitter->setStretchFactor(0, 1);
+    m_mainSplitter->setStretchFactor(1, 5);
+
+    setCentralWidget(m_mainSplitter);
+    ui->widgetCodeChk->hide();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        setBaseSize(screen->size());
+}
+
+void MainWindow::init()
+{
+    ui->btnBack->setEnabled(false);
+    ui->btnDownload->setEnabled(false);
+    ui->btnUpload->setEnabled(false);
+    ui->btnExportExcel->setEnabled(false);
+    ui->btnDeviceType->setEnabled(false);
+    ui->btnModuleType->setEnabled(false);
+    setWindowTitle(tr("QOVDEF V4.1"));
+
+    m_viewProcessFactory = new viewProcessFactory(this);
+    m_viewProcessFactory->setViewHandle(ui->tableView);
+    m_viewProcessFactory->setWidgetHandle(ui->widget);
+    m_viewProcessFactory->setCodeChkWidgetHandle(ui->widgetCodeChk);
+    // The factory shows a node before the buttons follow it.
+    connect(ui->tree, &treeWidget::sendCurTreeNode, m_viewProcessFactory, &viewProcessFactory::sltRecvNode);
+    connect(ui->tree, &treeWidget::sendCurTreeNode, this, &MainWindow::sltCurNodeChanged);
+
+    if (!loadLastPrj())
+        qDebug("Open last project database failed!");
+    ui->widget->hide();
+
+    m_pTransfer.reset(new transfer());
+    connect(m_pTransfer.data(), &transfer::sigSendProcessValues, &m_progressDlg, &progressDlg::setValue);
+    connect(m_pTransfer.data(), &transfer::sigSendUploadCount, this, &MainWindow::sltUploadCount);
+    connect(m_pTransfer.data(), &transfer::sigSendErrorMsg, this, &MainWindow::sltTransError);
+    connect(&m_progressDlg, &progressDlg::sigFinished, this, &MainWindow::sltTransFinished);
+}
+
+bool MainWindow::loadLastPrj()
+{
+    m_project = new project();
+    if (!m_project->loadLastPrj())
+        return false;
+    m_project->initData(0, 0);
+    ui->tree->setProject(m_project);
+    CGlobal::instance()->setProject(m_project);
+    ui->tree->loadTree();
+    return true;
+}
+
+void MainWindow::sltCurNodeChanged(TreeNode* node)
+{
+    if (!node) {
+        // Nothing selected: nothing to transfer, export or type.
+        for (QToolButton* button : {ui->btnDownload, ui->btnUpload, ui->btnExportExcel, ui->btnDeviceType,
+                                    ui->btnModuleType})
+            button->setEnabled(false);
+        setCurNode(nullptr);
         return;
     }
-    m_pPrj->initData(0, 0);
-    CGlobal::instance()->setProject(m_pPrj);
+    const int type = node->type;
+    const bool serialPanel = node->nPanelType == CONTROLLER_VelaN || node->nPanelType == CONTROLLER_Lumo8;
+    ui->btnDownload->setEnabled(type != bran_root && type != bran_log);
+    ui->btnUpload->setEnabled(type != bran_root);
+    if (serialPanel && (CGlobal::instance()->getNetMode() || type == bran_loops)) {
+        ui->btnDownload->setEnabled(false);
+        ui->btnUpload->setEnabled(false);
+    }
+    ui->btnExportExcel->setEnabled(type != bran_root && type != bran_group);
+    ui->btnDeviceType->setEnabled(type == bran_panel);
+    ui->btnModuleType->setEnabled(type == bran_panel && node->nPanelType == Lumox_LPCB);
+    setCurNode(node);
+}
+
+void MainWindow::setCurNode(TreeNode* node)
+{
+    m_pCurNode = node;
+    ui->btnBack->setEnabled(false);
+    // Back follows the current node's manager only: a manager left behind
+    // (still alive until the tree frees it) must not enable it.
+    dbManager* manager = node ? node->pManager.data() : nullptr;
+    if (m_undoSource && m_undoSource != manager)
+        disconnect(m_undoSource, &dbManager::sigUndoEnabled, this, &MainWindow::sltUndoEnabled);
+    m_undoSource = manager;
+    // Unique: a node made current again for every transfer must not pile up
+    // connections.
+    if (manager)
+        connect(manager, &dbManager::sigUndoEnabled, this, &MainWindow::sltUndoEnabled, Qt::UniqueConnection);
+}
+
+void MainWindow::sltUndoEnabled(bool enabled)
+{
+    ui->btnBack->setEnabled(enabled);
+}
+
+void MainWindow::on_btnBack_clicked()
+{
+    if (m_pCurNode && m_pCurNode->pManager)
+        m_pCurNode->pManager->undo();
+}
+
+void MainWindow::on_btnCodeChk_clicked()
+{
+    const QList<project::repeatedInfo> list = m_project->checkRepeatDev();
+    if (list.isEmpty()) {
+        ui->widgetCodeChk->hide();
+        QMessageBox::information(this, tr("Tips"), tr("No repeated device"));
+        return;
+    }
+    ui->widgetCodeChk->invoke(list);
+    ui->widgetCodeChk->show();
+}
+
+void MainWindow::sltUploadCount(int count)
+{
+    if (count == 0) {
+        m_progressDlg.hide();
+        return;
+    }
+    const bool network = m_pCurNode && m_pCurNode->nPanelType == Lumox_LPCB;
+    m_progressDlg.setMaximum(network ? 2 * count - 1 : count);
+    m_progressDlg.show();
+    m_progressDlg.activateWindow();
+}
+
+void MainWindow::sltTransFinished()
+{
+    m_bTransFinished = true;
+}
+
+void MainWindow::sltTransError(const QString& text)
+{
+    if (m_progressDlg.isVisible())
+        m_progressDlg.hide();
+    QMessageBox::information(this, tr("Note"), text);
+}
+
+// ---------------------------------------------------------------------------
+// What a walk visits, the progress dialog of a run and its cancel.
+
+QList<int> MainWindow::getRange(TreeNode* node)
+{
+    QList<int> rows;
+    switch (node ? node->type : bran_root) {
+    case bran_loops:
+    case bran_zcbs:
+    case bran_log:
+        rows << 0;
+        break;
+    case bran_zcb:
+        for (int r = 0; r < 60; ++r)
+            rows << r;
+        break;
+    case bran_group:
+        for (int r = 0; r < 250; ++r)
+            rows << r;
+        break;
+    case bran_loop:
+    case bran_repeater:
+    case bran_zone: {
+        // The selected rows when the view shows this node's table (a row
+        // per record); otherwise, or with nothing selected, every row of it.
+        const int count = node->pManager ? node->pManager->m_mapData.size() : 0;
+        QAbstractItemModel* model = ui->tableView->model();
+        QSet<int> selected;
+        if (model && model->rowCount() == count && m_viewProcessFactory->getCurTreeNode() == node) {
+            for (const QModelIndex& index : ui->tableView->selectionModel()->selectedIndexes())
+                selected.insert(index.row());
+        }
+        rows = selected.values();
+        std::sort(rows.begin(), rows.end());
+        if (rows.isEmpty()) {
+            for (int r = 0; r < count; ++r)
+                rows << r;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return rows;
+}
+
+QMap<int, QList<QVariant>> MainWindow::getTransData(TreeNode* node)
+{
+    if (!node)
+        node = m_pCurNode;
+    QMap<int, QList<QVariant>> payload;
+    if (!node || !node->pManager)
+        return payload;
+    dbManager* manager = node->pManager.data();
+    if (node->type == bran_formula && node->nPanelType == Lumox_LPCB) {
+        // Without the graphic formula page, whose shown type would choose one
+        // list, every formula type goes: as for a formula node under a panel.
+        const QList<QPair<FormulaType, eumTreeBranchType>> types{{FormulaType_Alarm, bran_formula_alarm},
+                                                                  {FormulaType_Fault, bran_formula_fault},
+                                                                  {FormulaType_Action, bran_formula_action},
+                                                                  {FormulaType_Mix, bran_formula_mix}};
+        const auto* formulas = dynamic_cast<formulaManager*>(manager);
+        for (const auto& type : types) {
+            QList<QVariant>& list = payload[type.second];
+            if (!formulas)
+                continue;
+            for (const FormulaPtr& formula : formulas->m_hashFormula.value(type.first))
+                list << QVariant::fromValue(formula);
+        }
+        return payload;
+    }
+    QStringList keys = manager->m_mapData.keys();
+    std::sort(keys.begin(), keys.end(), caseLessThan);
+    if (node->type == bran_formula) {
+        QList<QVariant>& list = payload[bran_formula];
+        for (const QString& key : keys)
+            list << manager->m_mapData.value(key);
+        return payload;
+    }
+    if (node->type == bran_log) {
+        payload[bran_log] << QVariant();
+        return payload;
+    }
+    QList<QVariant>& list = payload[node->type];
+    for (int row : getRange(node)) {
+        if (row >= 0 && row < keys.size())
+            list << manager->m_mapData.value(keys.at(row));
+    }
+    return payload;
+}
+
+QString MainWindow::getTransProgressText(TreeNode* node, bool bDownload, bool bSave)
+{
+    QString text = bSave ? tr("Saving ") : (bDownload ? tr("Downloading ") : tr("Uploading "));
+    if (!node)
+        return text;
+    switch (node->type) {
+    case bran_panel: return text + tr("Panel");
+    case bran_loops: return text + tr("Loops");
+    case bran_zcbs: return text + tr("Zcps");
+    case bran_loop: return text + tr("Loop") + QString::number(node->id);
+    case bran_zcb: return text + tr("Zcp") + QString::number(node->id);
+    case bran_formula: return text + tr("Formula");
+    case bran_repeater: return text + tr("Repeater");
+    case bran_zone: return text + tr("Zone");
+    case bran_group: return text + tr("Group");
+    case bran_log: return text + tr("Log");
+    default: return text;
+    }
+}
+
+void MainWindow::initProgressDlg(int min, int max, const QString& text, bool bAutoClose)
+{
+    m_progressDlg.setModal(true);
+    m_progressDlg.setMinimum(min);
+    m_progressDlg.setMaximum(max);
+    m_progressDlg.setLableText(text);
+    m_progressDlg.setAutoClose(bAutoClose);
+    m_progressDlg.setValue(min);
+    connect(&m_progressDlg, &progressDlg::wasCanceled, this, &MainWindow::sltRecvCanceled, Qt::UniqueConnection);
+}
+
+void MainWindow::setNodeCancelState(TreeNode* node, bool bCancel)
+{
+    if (!node)
+        return;
+    if (node->pManager)
+        node->pManager->setCancelState(bCancel);
+    for (const QSharedPointer<TreeNode>& child : node->children)
+        setNodeCancelState(child.data(), bCancel);
+}
+
+void MainWindow::sltRecvCanceled()
+{
+    if (m_pTransfer)
+        m_pTransfer->setCancelState(true);
+    setNodeCancelState(m_pCurNode, true);
+}
+
+// ---------------------------------------------------------------------------
+// Export Excel: the selected node and its descendants into one workbook.
+
+void MainWindow::on_btnExportExcel_clicked()
+{
+    if (InputBlocker::isBlocked(this))
+        return;
+    TreeNode* node = ui->tree->getCurTreeNode();
+    setCurNode(node);
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, tr("Save File"), QStringLiteral("data.xlsx"), tr("Excel file(*.xlsx)"));
+    if (fileName.isEmpty())
+        return;
+    // The writer runs the event loop after every row: no tree click may free
+    // the node being written meanwhile.
+    InputBlocker blocker(this);
+    if (!exportToExcel(node, fileName))
+        QMessageBox::warning(this, tr("warning"), tr("Can't save excel file Completely"));
+}
+
+bool MainWindow::exportToExcel(TreeNode* node, QString fileName)
+{
+    if (!node)
+        return true;
+    const QMap<int, QList<QVariant>> payload = getTransData(node);
+    for (auto entry = payload.cbegin(); entry != payload.cend(); ++entry) {
+        if (entry->isEmpty() && entry.key() != bran_root && node->type != bran_panel && node->type != bran_formula)
+            continue;
+        if (node->type == bran_panel || node->type == bran_loops || node->type == bran_zcbs
+            || node->type == bran_group) {
+            qDebug("no need export!");
+        } else if (!exportNode(node, fileName)) {
+            return false;
+        }
+        // A child that stops with its message does not stop its siblings.
+        for (const QSharedPointer<TreeNode>& child : node->children) {
+            m_viewProcessFactory->sltRecvNode(child.data());
+            exportToExcel(child.data(), fileName);
+        }
+    }
+    return true;
+}
+
+bool MainWindow::exportNode(TreeNode* node, const QString& fileName)
+{
+    excelManager writer;
+    connect(&writer, &excelManager::sigSendSaveProcess, &m_progressDlg, &progressDlg::setValue);
+    connect(&m_progressDlg, &progressDlg::wasCanceled, &writer, &excelManager::sltCanceled);
+    writer.setDbManager(node->pManager.data());
+    writer.setPanelType(node->nPanelType);
+    const int count =
+        node->type == bran_zcb && node->nPanelType == CONTROLLER_VelaN ? 64 : writer.getSaveCount();
+    if (count == 0) {
+        m_progressDlg.hide();
+        QMessageBox::warning(this, tr("warning"), tr("The data is empty"));
+        return false;
+    }
+    initProgressDlg(0, count, getTransProgressText(node, false, true), false);
+    m_progressDlg.show();
+    m_progressDlg.setAutoClose(true);
+    if (!writer.save(fileName)) {
+        m_progressDlg.hide();
+        initProgressDlg(0, 0, QString(), false);
+        QMessageBox::warning(this, tr("warning"), tr("Can't save excel file"));
+        return false;
+    }
+    return true;
 }

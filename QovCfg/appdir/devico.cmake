@@ -1,9 +1,10 @@
 # Device pictures of the program directory: <build>/bin/devico/<code>.png for
-# every device type that the template SysSet.xml names, and 00.png, the picture
-# of last resort. They are drawn at build time by a tiny generator (a coloured
+# every device type that the template SysSet.xml names, the element kinds of
+# the formula editor from 900 up, and 00.png, the picture of last resort. They are drawn at build time by a tiny generator (a coloured
 # badge with the code in a pixel font), so no binary picture lives in git.
 
-set(QOV_DEVICO_CODES 00 01 02 03 04 05 06 10 11 13 19 20 22 39 40 44 51 52 80 91 92 93 94 95)
+set(QOV_DEVICO_CODES 00 01 02 03 04 05 06 10 11 13 19 20 22 39 40 44 51 52 80 91 92 93 94 95
+    900 901 902 903 904 905 906 907 908 909 950 951 953 960)
 set(QOV_DEVICO_GEN_SRC ${CMAKE_CURRENT_BINARY_DIR}/devico_gen.cpp)
 
 file(WRITE ${QOV_DEVICO_GEN_SRC}.in [=[
@@ -20,6 +21,13 @@ static const char* const kDigits[10] = {
 static QColor badgeColour(int code)
 {
     if (code == 0) return QColor(150, 150, 150);
+    if (code >= 900) {                              // element kinds of formulas
+        if (code <= 902) return QColor(0, 140, 150);   // keys, LEDs, buttons
+        if (code >= 904 && code <= 909) return QColor(200, 90, 20); // panel outputs
+        if (code == 953) return QColor(90, 90, 200);   // variables
+        if (code == 960) return QColor(120, 120, 40);  // timer
+        return QColor(60, 130, 60);                    // input point, reset, self-check
+    }
     if (code >= 91) return QColor(120, 80, 170);   // group codes
     if (code == 40) return QColor(40, 120, 60);    // repeater
     if (code == 10 || code == 11) return QColor(210, 120, 0); // sounders
@@ -58,8 +66,13 @@ int main(int argc, char** argv)
                 img.setPixel(x, y, border ? edge : fill);
             }
         const QRgb white = qRgb(255, 255, 255);
-        drawDigit(img, name.at(0).digitValue(), 6, 8, 3, white);
-        drawDigit(img, name.at(1).digitValue(), 17, 8, 3, white);
+        if (name.size() == 3) {
+            for (int d = 0; d < 3; ++d)
+                drawDigit(img, name.at(d).digitValue(), 5 + d * 8, 11, 2, white);
+        } else {
+            drawDigit(img, name.at(0).digitValue(), 6, 8, 3, white);
+            drawDigit(img, name.at(1).digitValue(), 17, 8, 3, white);
+        }
         if (!img.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG"))
             return 1;
     }

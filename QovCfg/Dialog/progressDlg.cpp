@@ -1,0 +1,73 @@
+#include "progressDlg.h"
+#include "ui_progressDlg.h"
+
+progressDlg::progressDlg(QWidget* parent) : QDialog(parent), ui(new Ui::progressDlg)
+{
+    ui->setupUi(this);
+    init();
+}
+
+progressDlg::~progressDlg()
+{
+    delete ui;
+}
+
+void progressDlg::init()
+{
+    setWindowTitle(tr("Progress"));
+    ui->label->setText(QString());
+    m_minValue = 0;
+    m_maxValue = 100;
+    ui->progressBar->setMinimum(0);
+    ui->progressBar->setMaximum(100);
+    ui->progressBar->setAlignment(Qt::AlignCenter);
+}
+
+void progressDlg::setLableText(const QString& text)
+{
+    ui->label->setText(text);
+}
+
+void progressDlg::setMinimum(int value)
+{
+    m_minValue = value;
+    ui->progressBar->setMinimum(value);
+}
+
+void progressDlg::setMaximum(int value)
+{
+    m_maxValue = value;
+    ui->progressBar->setMaximum(value);
+}
+
+void progressDlg::setAutoClose(bool autoClose)
+{
+    m_bAutoClose = autoClose;
+}
+
+// Every value equal to the maximum ends the run again: nothing is latched,
+// so a run whose maximum changes (an upload announcing its answers) can end
+// on whatever value reaches the maximum last set.
+void progressDlg::setValue(int v)
+{
+    ui->progressBar->setValue(v);
+    if (v != m_maxValue)
+        return;
+    emit sigFinished();
+    if (m_bAutoClose)
+        hide();
+}
+
+// Hidden and reset before the signal, so a receiver that starts the next
+// run at once finds the dialog ready for it.
+void progressDlg::setCancelStatus()
+{
+    hide();
+    ui->progressBar->reset();
+    emit wasCanceled();
+}
+
+void progressDlg::on_btnCanccel_clicked()
+{
+    setCancelStatus();
+}

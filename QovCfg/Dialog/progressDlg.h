@@ -1,0 +1,42 @@
+#ifndef PROGRESSDLG_H
+#define PROGRESSDLG_H
+
+#include <QDialog>
+
+namespace Ui {
+class progressDlg;
+}
+
+// The one progress display of transfers, imports and exports. It knows
+// nothing of the run it shows: the run feeds setValue, a value equal to the
+// maximum is the end (sigFinished), Cancel asks the run to stop (wasCanceled).
+class progressDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit progressDlg(QWidget* parent = nullptr);
+    ~progressDlg() override;
+
+    void init();
+    void setLableText(const QString& text);
+    void setMinimum(int value);
+    void setMaximum(int value);
+    void setAutoClose(bool autoClose);
+    void setCancelStatus();
+
+signals:
+    void wasCanceled();
+    void sigFinished();
+
+public slots:
+    void setValue(int v);
+    void on_btnCanccel_clicked();
+
+private:
+    int m_maxValue = 100;
+    int m_minValue = 0;
+    bool m_bAutoClose = false;
+    Ui::progressDlg* ui;
+};
+
+#endif // PROGRESSDLG_H

@@ -1,0 +1,35 @@
+#ifndef BASEMODEL_H
+#define BASEMODEL_H
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+class dbManager;
+
+// Base of the table models: each reads the row map of the manager it is
+// given and writes through that manager's operations; it holds no data.
+class baseModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override = 0;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override = 0;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override = 0;
+    virtual void setManager(dbManager* pManager) = 0;
+
+protected:
+    // The header every table shows: centred in both orientations, the
+    // captions on the horizontal header, a blank vertical header.
+    static QVariant captionHeader(const QStringList& captions, int section, Qt::Orientation orientation, int role)
+    {
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignHCenter | Qt::AlignVCenter);
+        if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < captions.size())
+            return captions.at(section);
+        return QVariant();
+    }
+};
+
+#endif // BASEMODEL_H

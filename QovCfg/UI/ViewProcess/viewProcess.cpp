@@ -1,0 +1,41 @@
+#include "viewProcess.h"
+
+#include "UI/Delegate/qdelegatecombox.h"
+
+#include <QTableView>
+
+viewProcess::viewProcess(QObject* parent) : QObject(parent) {}
+
+void viewProcess::invokeViewHandle(QTableView* pView)
+{
+    m_pView = pView;
+    m_pView->reset();
+}
+
+void viewProcess::setPanelType(int type)
+{
+    m_nPanelType = type;
+}
+
+QDelegateCombox* viewProcess::getDelegate(int row, int col)
+{
+    if (!m_pView || !m_pView->model())
+        return nullptr;
+    return qobject_cast<QDelegateCombox*>(m_pView->itemDelegate(m_pView->model()->index(row, col)));
+}
+
+void viewProcess::setViewModel(QAbstractItemModel* model)
+{
+    m_pView->setModel(model);
+}
+
+void viewProcess::installReadOnlyDelegate()
+{
+    m_pView->setItemDelegate(new QDelegateCombox(m_pView, QDelegateCombox::CBTYPE_UNUSERD));
+}
+
+void viewProcess::resizeCellsToContents()
+{
+    m_pView->resizeColumnsToContents();
+    m_pView->resizeRowsToContents();
+}

@@ -1,0 +1,125 @@
+#include "viewProcessFactory.h"
+
+#include "panelViewProcess.h"
+#include "projectViewProcess.h"
+#include "viewProcess.h"
+#include "zcbsViewProcess.h"
+
+#include <QHeaderView>
+#include <QLayout>
+#include <QTableView>
+#include <QWidget>
+
+viewProcessFactory::viewProcessFactory(QObject* parent) : QObject(parent)
+{
+    // One entry per branch kind: a table branch with addTable<its view
+    // process>(branch), an editor branch with setEditorBranch(branch, whether
+    // it hides the duplicate-device pane, a maker of the editor), a branch
+    // that chooses by panel type with setBranch.
+    m_pPrjProcess = addTable<projectViewProcess>(bran_root);
+    m_pPanelProcess = addTable<panelViewProcess>(bran_panel);
+    m_pZcbsProcess = addTable<zcbsViewProcess>(bran_zcbs);
+}
+
+viewProcessFactory::~viewProcessFactory() = default;
+
+void viewProcessFactory::setViewHandle(QTableView* pView)
+{
+    m_pView = pView;
+}
+
+void viewProcessFactory::setWidgetHandle(QWidget* pWidget)
+{
+    m_pWidget = pWidget;
+}
+
+void viewProcessFactory::setCodeChkWidgetHandle(QWidget* pWidget)
+{
+    m_pCodeChkWidget = pWidget;
+}
+
+void viewProcessFactory::setTableBranch(int branch, const QSharedPointer<viewProcess>& process)
+{
+    setBranch(branch, [this, process](TreeNode* node) { showTable(process, node); });
+}
+
+void viewProcessFactory::setEditorBranch(int branch, bool hidesCodeChk, const EditorMaker& maker)
+{
+    setBranch(branch, [this, hidesCodeChk, maker](TreeNode* node) { showEditor(node, hidesCodeChk, maker); });
+}
+
+void viewProcessFactory::setBranch(int branch, const std::function<void(TreeNode*)>& show)
+{
+    m_branches.insert(branch, show);
+}
+
+void viewProcessFactory::sltRecvNode(TreeNode* node)
+{
+    m_curTreeNode = node;
+    if (!node)
+        return;
+    const auto show = m_branches.constFind(node->type);
+    if (show != m_branches.constEnd())
+        (*show)(node);
+}
+
+// The process is held by value for the whole show.
+void viewProcessFactory::showTable(QSharedPointer<viewProcess> process, TreeNode* node)
+{
+    if (!process || !m_pView)
+        return;
+    // The previous process must no longer hear the view.
+    QObject::disconnect(m_pView, nullptr, nullptr, nullptr);
+    clearColumnDelegates();
+    process->setPanelType(node->nPanelType);
+    process->invokeViewHandle(m_pView);
+    process->initView(node->pManager.data());
+    process->initDelegate();
+    process->initCellSize();
+    m_pView->setEditTriggers(QAbstractItemView::DoubleClicked);
+    m_pView->show();
+    // The editor stays alive (hidden) until the area is next filled.
+    if (m_pWidget)
+        m_pWidget->hide();
+}
+
+// A process that sets one delegate for the whole view would otherwise get
+// the previous branch's column editors on its columns. The header knows the
+// column count without asking the old model, whose manager may be gone.
+void viewProcessFactory::clearColumnDelegates()
+{
+    for (int column = 0; column < m_pView->horizontalHeader()->count(); ++column)
+        m_pView->setItemDelegateForColumn(column, nullptr);
+}
+
+void viewProcessFactory::showEditor(TreeNode* node, bool hidesCodeChk, const EditorMaker& maker)
+{
+    if (m_pView)
+        m_pView->hide();
+    if (hidesCodeChk && m_pCodeChkWidget)
+        m_pCodeChkWidget->hide();
+    if (!m_pWidget)
+        return;
+    if (m_pWidget->layout())
+        deleteLayoutWidgets(m_pWidget->layout());
+    m_pWidget->show();
+    QWidget* editor = maker ? maker(node, m_pWidget) : nullptr;
+    if (editor && m_pWidget->layout())
+        m_pWidget->layout()->addWidget(editor);
+}
+
+void viewProcessFactory::deleteLayoutWidgets(QLayout* layout)
+{
+    if (!layout)
+        return;
+    for (int i = layout->count() - 1; i >= 0; --i) {
+        QWidget* widget = layout->itemAt(i)->widget();
+        if (!widget)
+            continue;
+        delete layout->takeAt(i);
+        // Out of sight at once; freed when the event loop next runs, so an
+        // editor may be replaced from within one of its own slots.
+        widget->hide();
+        widget->deleteLater();
+    }
+}

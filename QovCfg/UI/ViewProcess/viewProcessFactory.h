@@ -1,0 +1,74 @@
+#ifndef VIEWPROCESSFACTORY_H
+#define VIEWPROCESSFACTORY_H
+
+#include "COM/global.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSharedPointer>
+
+#include <functional>
+
+class QLayout;
+class QTableView;
+class QWidget;
+class viewProcess;
+
+// Shows the node the tree made current: a table branch on the shared table
+// view through its view process, any other branch as an editor in the editor
+// area. What each branch shows is registered once, in the constructor; a
+// branch without an entry changes nothing.
+class viewProcessFactory : public QObject
+{
+    Q_OBJECT
+public:
+    // Creates the editor of a node with the editor area as parent; null
+    // leaves the emptied area shown without an editor.
+    using EditorMaker = std::function<QWidget*(TreeNode* node, QWidget* area)>;
+
+    explicit viewProcessFactory(QObject* parent = nullptr);
+    ~viewProcessFactory() override;
+
+    void setViewHandle(QTableView* pView);
+    void setWidgetHandle(QWidget* pWidget);
+    void setCodeChkWidgetHandle(QWidget* pWidget);
+    TreeNode* getCurTreeNode() const { return m_curTreeNode; }
+
+    // Removes every widget item of the layout and schedules its widget for
+    // deletion; other items stay.
+    void deleteLayoutWidgets(QLayout* layout);
+
+    // The registration of what a branch shows; a later entry replaces an earlier one.
+    void setTableBranch(int branch, const QSharedPointer<viewProcess>& process);
+    void setEditorBranch(int branch, bool hidesCodeChk, const EditorMaker& maker);
+    void setBranch(int branch, const std::function<void(TreeNode*)>& show);
+
+    void showTable(QSharedPointer<viewProcess> process, TreeNode* node);
+    void showEditor(TreeNode* node, bool hidesCodeChk, const EditorMaker& maker);
+
+public slots:
+    void sltRecvNode(TreeNode* node);
+
+private:
+    void clearColumnDelegates();
+
+    template <class Process> QSharedPointer<viewProcess> addTable(int branch)
+    {
+        QSharedPointer<viewProcess> process(new Process());
+        setTableBranch(branch, process);
+        return process;
+    }
+
+    QTableView* m_pView = nullptr;
+    QWidget* m_pWidget = nullptr;
+    QWidget* m_pCodeChkWidget = nullptr;
+    TreeNode* m_curTreeNode = nullptr;
+
+    QSharedPointer<viewProcess> m_pPrjProcess;
+    QSharedPointer<viewProcess> m_pPanelProcess;
+    QSharedPointer<viewProcess> m_pZcbsProcess;
+
+    QHash<int, std::function<void(TreeNode*)>> m_branches;
+};
+
+#endif // VIEWPROCESSFACTORY_H

@@ -1,0 +1,5 @@
+#include "CElementScene.h"
+
+CElementScene::CElementScene(QObject* parent) : QGraphicsScene(parent)
+{
+}
