@@ -404,10 +404,6 @@ TreeNode* treeWidget::updateCurNode(TreeNode* old)
 {
     if (!old)
         return nullptr;
-    // The node's own change may still wait for the event loop: the items
-    // must show it before the node is rebuilt from them.
-    if (old->pManager)
-        old->pManager->flushResetTree();
     for (QTreeWidgetItemIterator it(this); *it; ++it) {
         const TreeItemInfo info = itemInfo(*it);
         if (info.nId != old->id || info.nPanelId != old->nPanelId || info.Type != old->type)

@@ -30,25 +30,14 @@ dbManager::dbManager(QObject* parent)
 {
 }
 
-dbManager::~dbManager()
-{
-    // A change made just before the manager goes must still reach the tree.
-    flushResetTree();
-}
+dbManager::~dbManager() = default;
 
 void dbManager::requestResetTree()
 {
-    if (m_bResetPending)
+    if (m_nResetHold > 0) {
+        m_bResetPending = true;
         return;
-    m_bResetPending = true;
-    QMetaObject::invokeMethod(this, &dbManager::flushResetTree, Qt::QueuedConnection);
-}
-
-void dbManager::flushResetTree()
-{
-    if (!m_bResetPending)
-        return;
-    m_bResetPending = false;
+    }
     emit sigResetTree();
 }
 
@@ -282,7 +271,12 @@ bool dbManager::importStore(const QList<EventPtr>& list, const StoreFunction& st
 bool dbManager::importEvents(const QList<EventPtr>& list, const StoreFunction& storeOne)
 {
     int progress = list.size();
+    ++m_nResetHold;
     const bool stored = importStore(list, storeOne, progress);
+    if (--m_nResetHold == 0 && m_bResetPending) {
+        m_bResetPending = false;
+        emit sigResetTree();
+    }
     emit sigSendSaveProcess(progress);
     emit sigRefreshUI();
     return stored;

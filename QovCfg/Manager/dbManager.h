@@ -58,10 +58,6 @@ public:
     void setCancelState(bool cancel);
     bool getCancelState();
 
-    // Emits a tree reset that requestResetTree left for the event loop now
-    // (a caller that reads the tree next); nothing when none waits.
-    void flushResetTree();
-
     void insertUndoList(QString key, QVariant oldValue);
     void undo();
     bool canUndo() const { return !m_undoList.isEmpty(); }
@@ -116,9 +112,8 @@ protected:
     // it, row map included: false.
     bool importStore(const QList<EventPtr>& list, const StoreFunction& storeOne, int& progress);
 
-    // Asks the tree to rebuild after this operation: every request made before
-    // control returns to the event loop comes to one queued sigResetTree, so
-    // an operation that changes several slots rebuilds the tree once.
+    // Asks the tree to rebuild: at once, or inside an import once at its end,
+    // so that an upload that sets several slots rebuilds the tree once.
     void requestResetTree();
 
     QSqlDatabase m_db;
@@ -126,6 +121,7 @@ protected:
     QList<QPair<QString, QVariant>> m_undoList;
 
 private:
+    int m_nResetHold = 0;       // imports running: resets wait for their end
     bool m_bResetPending = false;
 };
 

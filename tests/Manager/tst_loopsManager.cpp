@@ -116,9 +116,6 @@ private slots:
         mgr.setPanelType(241);
         QSignalSpy reset(&mgr, &dbManager::sigResetTree);
         QVERIFY(mgr.setCardInfo(2, card(LoopCard, Double_Loop, "Double Loop")));
-        // The reset is queued: the tree rebuilds once the operation is over.
-        QCOMPARE(reset.count(), 0);
-        QCoreApplication::processEvents();
         QCOMPARE(reset.count(), 1);
         const PanelCardInfo info = infoOf(mgr);
         QCOMPARE(int(info.cardInfo[2].nCardType), int(LoopCard));
@@ -161,7 +158,6 @@ private slots:
         mgr.initData(1, 0);
         QCOMPARE(mgr.getCardInfo().size(), 99);
         QVERIFY(!mgr.setCardInfo(99, card(LoopCard)));
-        QCoreApplication::processEvents();
         QCOMPARE(reset.count(), 0);
     }
 
@@ -213,7 +209,6 @@ private slots:
 
         QVERIFY(mgr.saveValue(QList<EventPtr>{EventPtr(new HeartEvent), cardEvent({106, 6, 99, 7, 55})}));
         QCOMPARE(intArgs(progress), QList<int>({2, 3}));
-        QCoreApplication::processEvents();
         QCOMPARE(reset.count(), 1); // five slots, one rebuild
         QCOMPARE(refresh.count(), 1);
         QCOMPARE(loopsWithDevices(1), QList<int>({1, 3, 4}));

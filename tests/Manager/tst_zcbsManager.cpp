@@ -82,9 +82,6 @@ private slots:
         mgr.setPanelType(241);
         QSignalSpy reset(&mgr, &dbManager::sigResetTree);
         mgr.setZcbCount(2);
-        // The reset is queued: the tree rebuilds once the operation is over.
-        QCOMPARE(reset.count(), 0);
-        QCoreApplication::processEvents();
         QCOMPARE(reset.count(), 1);
         QCOMPARE(infoOf(mgr).nZcbCount, 2);
         QCOMPARE(mgr.getZcbCount(), 2);
@@ -110,7 +107,6 @@ private slots:
         QSignalSpy reset(&mgr, &dbManager::sigResetTree);
         QCOMPARE(mgr.getZcbCount(), 0);
         mgr.setZcbCount(3);
-        QCoreApplication::processEvents();
         QCOMPARE(reset.count(), 0);
         QCOMPARE(TempProject::scalar("select count(*) from PanelInfo"), 0);
         QVERIFY(!mgr.saveValue(QList<EventPtr>{countEvent(2)}));
@@ -133,7 +129,6 @@ private slots:
                                      countEvent(panelinfoManager::MaxZcbCount + 1), countEvent(4)};
         QVERIFY(mgr.saveValue(events));
         QCOMPARE(intArgs(progress), QList<int>({5, 6, 7}));
-        QCoreApplication::processEvents();
         QCOMPARE(reset.count(), 1); // one rebuild for the whole import
         QCOMPARE(refresh.count(), 1);
         QCOMPARE(mgr.getZcbCount(), 4);

@@ -248,7 +248,6 @@ private slots:
         card.nCardSubType = Double_Loop;
         QVERIFY(loops.setCardInfo(3, card));
         QVERIFY(loops.setCardInfo(4, card));
-        QCoreApplication::processEvents();
 
         QCOMPARE(outline(item({"1-Main"})).first(), QString("Loop[Loop1,Loop2,Loop5,Loop7,Loop8,Loop9,Loop10]"));
         QCOMPARE(root()->indexOfChild(item({"1-Main"})), mainRow);
@@ -273,12 +272,11 @@ private slots:
         CardInfo card;
         card.nCardType = LoopCard;
         card.nCardSubType = Double_Loop;
-        QVERIFY(loops->setCardInfo(3, card)); // asks for a reset from the event loop
+        QVERIFY(loops->setCardInfo(3, card)); // emits sigResetTree
+        QCOMPARE(outline(item({"1-Main"})).first(), QString("Loop[Loop1,Loop2,Loop5,Loop7,Loop8]"));
         QCOMPARE(old->children.size(), 3);
 
-        // The node's pending reset reaches the items before the node is rebuilt.
         TreeNode* fresh = m_tree->updateCurNode(old);
-        QCOMPARE(outline(item({"1-Main"})).first(), QString("Loop[Loop1,Loop2,Loop5,Loop7,Loop8]"));
         QVERIFY(fresh && fresh != old);
         QCOMPARE(m_tree->getCurTreeNode(), fresh);
         QList<int> ids;
