@@ -1,9 +1,14 @@
 #include "viewProcessFactory.h"
 
+#include "devViewProcess.h"
+#include "loopsViewProcess.h"
 #include "panelViewProcess.h"
 #include "projectViewProcess.h"
+#include "repeaterViewProcess.h"
 #include "viewProcess.h"
 #include "zcbsViewProcess.h"
+
+#include "UI/QWidgetLoopAdd.h"
 
 #include <QHeaderView>
 #include <QLayout>
@@ -19,6 +24,19 @@ viewProcessFactory::viewProcessFactory(QObject* parent) : QObject(parent)
     m_pPrjProcess = addTable<projectViewProcess>(bran_root);
     m_pPanelProcess = addTable<panelViewProcess>(bran_panel);
     m_pZcbsProcess = addTable<zcbsViewProcess>(bran_zcbs);
+    m_pDevProcess = addTable<devViewProcess>(bran_loop);
+    m_pRepeaterProcess = addTable<repeaterViewProcess>(bran_repeater);
+    m_pLoopsProcess.reset(new loopsViewProcess());
+    setBranch(bran_loops, [this](TreeNode* node) { showLoops(node); });
+}
+
+void viewProcessFactory::showLoops(TreeNode* node)
+{
+    if (node->nPanelType != CONTROLLER_Lumo8) {
+        showTable(m_pLoopsProcess, node);
+        return;
+    }
+    showEditor(node, false, [](TreeNode* n, QWidget* area) { return new QWidgetLoopAdd(n->pManager.data(), area); });
 }
 
 viewProcessFactory::~viewProcessFactory() = default;

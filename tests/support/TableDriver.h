@@ -1,0 +1,35 @@
+#ifndef TABLEDRIVER_H
+#define TABLEDRIVER_H
+
+#include <QModelIndex>
+#include <QPoint>
+#include <QStringList>
+
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+// Works the project tree and the table views as a user does: clicks,
+// drags, double clicks, choices in drop-down editors and typed texts.
+
+// The item under the root reached through the captions; the root for none.
+QTreeWidgetItem* treeItem(QTreeWidget* tree, const QStringList& path);
+// Clicks that item; false when there is none.
+bool clickTreeItem(QTreeWidget* tree, const QStringList& path);
+
+// Presses on one cell, drags to the other and releases: selects the range.
+void dragSelect(QTableView* view, int fromRow, int fromColumn, int toRow, int toColumn);
+// Double-clicks a cell; the editor it opened, or null.
+QWidget* doubleClickCell(QTableView* view, int row, int column);
+// Right-clicks a cell: the view's context menu request.
+void rightClickCell(QTableView* view, int row, int column);
+// Opens the drop-down of an open editor and clicks the entry with that
+// text; false when the editor is no drop-down or has no such entry.
+bool chooseEntry(QWidget* editor, const QString& text);
+// Types into an open line editor (or editable drop-down) and presses Enter.
+bool typeAndEnter(QWidget* editor, const QString& text);
+// Lets queued events and deferred deletions run.
+void settleEvents();
+
+#endif // TABLEDRIVER_H
