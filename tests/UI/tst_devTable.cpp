@@ -2,10 +2,9 @@
 #include "ModalDriver.h"
 #include "Screenshot.h"
 #include "TableDriver.h"
+#include "TableWindow.h"
 #include "ViewTexts.h"
 #include "WidgetTexts.h"
-#include "mainwindow.h"
-#include "treeWidget.h"
 
 #include "COM/AppDir.h"
 #include "COM/config.h"
@@ -58,15 +57,6 @@ QStringList rowTexts(const QAbstractItemModel* model, int row)
     return texts;
 }
 
-QStringList visibleHeaders(QTableView* view)
-{
-    QStringList captions;
-    for (int c = 0; c < view->model()->columnCount(); ++c)
-        if (!view->isColumnHidden(c))
-            captions << view->model()->headerData(c, Qt::Horizontal).toString();
-    return captions;
-}
-
 int transactionDepth()
 {
     DbTransaction* tx = DbTransaction::of(QSqlDatabase::database(dbManager::projectConnection(), false));
@@ -111,29 +101,6 @@ struct BareTable
     }
 };
 
-// The main window on the fixture, a loop shown in its table.
-struct Window
-{
-    MainWindow window;
-    treeWidget* tree;
-    QTableView* view;
-    Window() : tree(window.findChild<treeWidget*>("tree")), view(window.findChild<QTableView*>("tableView"))
-    {
-        window.resize(1800, 900);
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            qWarning("main window not exposed");
-    }
-    bool open(const QStringList& path)
-    {
-        const bool ok = clickTreeItem(tree, path);
-        settleEvents();
-        return ok;
-    }
-    QAbstractItemModel* model() const { return view->model(); }
-    QToolButton* back() const { return window.findChild<QToolButton*>("btnBack"); }
-    QString cell(int row, int column) const { return model()->index(row, column).data().toString(); }
-};
 } // namespace
 
 class tst_devTable : public QObject
@@ -164,7 +131,7 @@ private slots:
             QVERIFY(zones.saveValue(QVariant::fromValue(zone)));
         }
 
-        Window w;
+        TableWindow w(QSize(1800, 900));
         // The settings as the window read them, with a type added.
         SysSetXmlInfo settings = config::instance()->getSysSetXmlInfo();
         DevTypePtr noPicture(new DeviceType);
@@ -179,6 +146,8 @@ private slots:
                                                   "Sensitivity", "LED setting", "HA Mode", "Day/Night",
                                                   "Description", "Online"}));
         QCOMPARE(model->rowCount(), 242);
+        QVERIFY(!model->headerData(12, Qt::Horizontal).isValid());
+        QCOMPARE(model->headerData(3, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), 0x84);
         QCOMPARE(model->headerData(4, Qt::Vertical).toString(), QString("5"));
         QCOMPARE(rowTexts(model, 0), QStringList({"1", "000001", "Ground floor", "001", "QS-M100 Multisensor",
                                                   "01-Multisensor Detector", "SEN1", "LED On", "N/A", "  Off",
@@ -232,9 +201,9 @@ private slots:
         QFETCH(QString, screenshot);
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        Window w;
+        TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(path));
-        QCOMPARE(visibleHeaders(w.view), QStringList({"Loop", "Zone No.", "Zone", "Address", "Device Type",
+        QCOMPARE(visibleHeaderTexts(w.view), QStringList({"Loop", "Zone No.", "Zone", "Address", "Device Type",
                                                       "Sensitivity", "Description", "Online"}));
         QCOMPARE(w.view->columnWidth(ColType), 300);
         QVERIFY(!doubleClickCell(w.view, 0, ColDevId));
@@ -246,7 +215,7 @@ private slots:
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        Window w;
+        TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(kMainLoop1));
         QWidget* editor = doubleClickCell(w.view, 2, ColDevId);
         auto* combo = qobject_cast<QComboBox*>(editor);
@@ -284,7 +253,7 @@ private slots:
             zone->strZoneId = "001000";
             QVERIFY(zones.saveValue(QVariant::fromValue(zone)));
         }
-        Window w;
+        TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(path));
         QWidget* editor = doubleClickCell(w.view, 1, ColZoneNo);
         auto* combo = qobject_cast<QComboBox*>(editor);
@@ -329,7 +298,7 @@ private slots:
         QFETCH(QStringList, properties);
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        Window w;
+        TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(path));
         QWidget* editor = doubleClickCell(w.view, 5, ColType);
         QVERIFY(editor);
@@ -347,7 +316,7 @@ private slots:
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        Window w;
+        TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(kMainLoop1));
         QWidget* editor = doubleClickCell(w.view, 5, ColModel);
         QVERIFY(editor);
@@ -391,7 +360,7 @@ private slots:
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        Window w;
+        TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(kMainLoop1));
         auto* sensitivity = qobject_cast<QComboBox*>(doubleClickCell(w.view, 0, ColSens));
         QVERIFY(sensitivity);
@@ -422,13 +391,13 @@ private slots:
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        Window w;
+        TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(kMainLoop1));
         QSignalSpy changed(w.model(), &QAbstractItemModel::dataChanged);
         QVERIFY(chooseEntry(doubleClickCell(w.view, 0, ColOnline), "Offline"));
         QVERIFY(typeAndEnter(doubleClickCell(w.view, 0, ColDesc), "Entrance"));
         QCOMPARE(changed.count(), 0);
-        QVERIFY(!w.back()->isEnabled());
+        QVERIFY(!w.button("btnBack")->isEnabled());
         QVERIFY(w.model()->setData(w.model()->index(0, ColZoneNo), "000001"));
         QCOMPARE(changed.count(), 0);
     }
@@ -439,7 +408,7 @@ private slots:
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        Window w;
+        TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(kMainLoop1));
         QList<int> depths;
         connect(w.model(), &QAbstractItemModel::dataChanged, [&] { depths << transactionDepth(); });
@@ -450,14 +419,14 @@ private slots:
         for (int address : {1, 2, 3})
             QCOMPARE(stored(1, Lumox_LPCB, 1, address)->strDescription, QString("Hall"));
 
-        QVERIFY(w.back()->isEnabled());
-        QTest::mouseClick(w.back(), Qt::LeftButton);
+        QVERIFY(w.button("btnBack")->isEnabled());
+        QTest::mouseClick(w.button("btnBack"), Qt::LeftButton);
         settleEvents();
         QCOMPARE(QStringList({w.cell(0, ColDesc), w.cell(1, ColDesc), w.cell(2, ColDesc)}),
                  QStringList({"Hall", "Hall", ""}));
         QCOMPARE(stored(1, Lumox_LPCB, 1, 3)->strDescription, QString(""));
         QCOMPARE(stored(1, Lumox_LPCB, 1, 1)->strDescription, QString("Hall"));
-        QVERIFY(w.back()->isEnabled());
+        QVERIFY(w.button("btnBack")->isEnabled());
     }
 
     // The entries of the context menu by the shape of the selection.
@@ -482,7 +451,7 @@ private slots:
         QFETCH(QStringList, entries);
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        Window w;
+        TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(kMainLoop1));
         ModalDriver driver;
         driver.chooseMenu(QString());
@@ -495,7 +464,7 @@ private slots:
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        Window w;
+        TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(kMainLoop1));
         ModalDriver driver;
 
@@ -569,7 +538,7 @@ private slots:
     }
 
 private:
-    static bool saveScreenshotOf(Window& w, const QString& name)
+    static bool saveScreenshotOf(TableWindow& w, const QString& name)
     {
         return !saveScreenshot(&w.window, name).isEmpty();
     }

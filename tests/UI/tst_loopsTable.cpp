@@ -1,9 +1,9 @@
 #include "FixtureProject.h"
 #include "Screenshot.h"
 #include "TableDriver.h"
+#include "TableWindow.h"
 #include "ViewTexts.h"
 #include "WidgetTexts.h"
-#include "mainwindow.h"
 #include "treeWidget.h"
 
 #include "Manager/dbManager.h"
@@ -29,6 +29,16 @@ QPair<int, int> storedCard(int panelId, int slot)
     return qMakePair(query.value(0).toInt(), query.value(1).toString().toInt());
 }
 
+QComboBox* combo(const TableWindow& w, const char* name)
+{
+    return w.area->findChild<QComboBox*>(name);
+}
+
+QPushButton* pushButton(const TableWindow& w, const char* name)
+{
+    return w.area->findChild<QPushButton*>(name);
+}
+
 QStringList childCaptions(QTreeWidgetItem* item)
 {
     QStringList captions;
@@ -37,30 +47,6 @@ QStringList childCaptions(QTreeWidgetItem* item)
     return captions;
 }
 
-struct Window
-{
-    MainWindow window;
-    treeWidget* tree;
-    QTableView* view;
-    QWidget* area;
-    Window()
-        : tree(window.findChild<treeWidget*>("tree")), view(window.findChild<QTableView*>("tableView")),
-          area(window.findChild<QWidget*>("widget"))
-    {
-        window.resize(1400, 800);
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            qWarning("main window not exposed");
-    }
-    bool open(const QStringList& path)
-    {
-        const bool ok = clickTreeItem(tree, path);
-        settleEvents();
-        return ok;
-    }
-    QComboBox* combo(const char* name) const { return area->findChild<QComboBox*>(name); }
-    QPushButton* button(const char* name) const { return area->findChild<QPushButton*>(name); }
-};
 } // namespace
 
 class tst_loopsTable : public QObject
@@ -71,7 +57,7 @@ private slots:
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        Window w;
+        TableWindow w(QSize(1400, 800));
         QVERIFY(w.open({"2-Vela", "Loop"}));
         QVERIFY(w.view->isVisible());
         QCOMPARE(headerTexts(w.view->model()), QStringList({"Slot", "BoardType"}));
@@ -96,7 +82,7 @@ private slots:
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        Window w;
+        TableWindow w(QSize(1400, 800));
         QVERIFY(w.open({"1-Main", "Loop"}));
         auto* boards = qobject_cast<QComboBox*>(doubleClickCell(w.view, 3, 1));
         QVERIFY(boards);
@@ -132,44 +118,44 @@ private slots:
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        Window w;
+        TableWindow w(QSize(1400, 800));
         QVERIFY(w.open({"10-Lumo8", "Loop"}));
         QVERIFY(w.view->isHidden());
         QVERIFY(w.area->isVisible());
-        QVERIFY(w.combo("comboBox_loopAdd"));
-        QCOMPARE(w.combo("comboBox_loopAdd")->geometry(), QRect(40, 30, 151, 41));
-        QCOMPARE(w.button("pushButton_add")->text(), QString("Add"));
-        QCOMPARE(w.button("pushButton_del")->text(), QString("Delete"));
+        QVERIFY(combo(w, "comboBox_loopAdd"));
+        QCOMPARE(combo(w, "comboBox_loopAdd")->geometry(), QRect(40, 30, 151, 41));
+        QCOMPARE(pushButton(w, "pushButton_add")->text(), QString("Add"));
+        QCOMPARE(pushButton(w, "pushButton_del")->text(), QString("Delete"));
         // Loop 12 lies beyond the ten loops the widget offers.
-        QCOMPARE(comboTexts(w.combo("comboBox_loopDel")), QStringList({"1"}));
-        QVERIFY(chooseEntry(w.combo("comboBox_loopAdd"), "3"));
-        QTest::mouseClick(w.button("pushButton_add"), Qt::LeftButton);
+        QCOMPARE(comboTexts(combo(w, "comboBox_loopDel")), QStringList({"1"}));
+        QVERIFY(chooseEntry(combo(w, "comboBox_loopAdd"), "3"));
+        QTest::mouseClick(pushButton(w, "pushButton_add"), Qt::LeftButton);
         settleEvents();
 
         // Loops 1 and 3.
-        QCOMPARE(comboTexts(w.combo("comboBox_loopAdd")), QStringList({"2", "4", "5", "6", "7", "8", "9", "10"}));
-        QCOMPARE(comboTexts(w.combo("comboBox_loopDel")), QStringList({"1", "3"}));
-        QTest::mouseClick(w.button("pushButton_add"), Qt::LeftButton); // adds 2
+        QCOMPARE(comboTexts(combo(w, "comboBox_loopAdd")), QStringList({"2", "4", "5", "6", "7", "8", "9", "10"}));
+        QCOMPARE(comboTexts(combo(w, "comboBox_loopDel")), QStringList({"1", "3"}));
+        QTest::mouseClick(pushButton(w, "pushButton_add"), Qt::LeftButton); // adds 2
         settleEvents();
         QCOMPARE(storedCard(10, 1), qMakePair(int(LoopCard), int(Single_Loop)));
-        QCOMPARE(comboTexts(w.combo("comboBox_loopAdd")), QStringList({"4", "5", "6", "7", "8", "9", "10"}));
-        QCOMPARE(comboTexts(w.combo("comboBox_loopDel")), QStringList({"1", "2", "3"}));
+        QCOMPARE(comboTexts(combo(w, "comboBox_loopAdd")), QStringList({"4", "5", "6", "7", "8", "9", "10"}));
+        QCOMPARE(comboTexts(combo(w, "comboBox_loopDel")), QStringList({"1", "2", "3"}));
         QCOMPARE(childCaptions(treeItem(w.tree, {"10-Lumo8", "Loop"})),
                  QStringList({"Loop1", "Loop2", "Loop3", "Loop12"}));
         QVERIFY(!saveScreenshot(&w.window, "LoopAdd_160").isEmpty());
 
         for (int i = 0; i < 7; ++i) {
-            QTest::mouseClick(w.button("pushButton_add"), Qt::LeftButton);
+            QTest::mouseClick(pushButton(w, "pushButton_add"), Qt::LeftButton);
             settleEvents();
         }
-        QVERIFY(!w.button("pushButton_add")->isEnabled());
-        QCOMPARE(w.combo("comboBox_loopDel")->count(), 10);
+        QVERIFY(!pushButton(w, "pushButton_add")->isEnabled());
+        QCOMPARE(combo(w, "comboBox_loopDel")->count(), 10);
         for (int i = 0; i < 10; ++i) {
-            QTest::mouseClick(w.button("pushButton_del"), Qt::LeftButton);
+            QTest::mouseClick(pushButton(w, "pushButton_del"), Qt::LeftButton);
             settleEvents();
         }
-        QVERIFY(!w.button("pushButton_del")->isEnabled());
-        QVERIFY(w.button("pushButton_add")->isEnabled());
+        QVERIFY(!pushButton(w, "pushButton_del")->isEnabled());
+        QVERIFY(pushButton(w, "pushButton_add")->isEnabled());
         QCOMPARE(storedCard(10, 0), qMakePair(int(NONE), int(Single_Loop)));
         QCOMPARE(childCaptions(treeItem(w.tree, {"10-Lumo8", "Loop"})), QStringList({"Loop12"}));
     }

@@ -2,10 +2,9 @@
 #include "ModalDriver.h"
 #include "Screenshot.h"
 #include "TableDriver.h"
+#include "TableWindow.h"
 #include "ViewTexts.h"
 #include "WidgetTexts.h"
-#include "mainwindow.h"
-#include "treeWidget.h"
 
 #include "COM/AppDir.h"
 #include "Manager/repeaterManager.h"
@@ -41,37 +40,6 @@ bool storeRepeater(int panelId, int number, const std::function<void(RepeaterInf
     return repeaters.saveValue(QVariant::fromValue(repeater));
 }
 
-QStringList visibleHeaders(QTableView* view)
-{
-    QStringList captions;
-    for (int c = 0; c < view->model()->columnCount(); ++c)
-        if (!view->isColumnHidden(c))
-            captions << view->model()->headerData(c, Qt::Horizontal).toString();
-    return captions;
-}
-
-struct Window
-{
-    MainWindow window;
-    treeWidget* tree;
-    QTableView* view;
-    Window() : tree(window.findChild<treeWidget*>("tree")), view(window.findChild<QTableView*>("tableView"))
-    {
-        window.resize(1600, 900);
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            qWarning("main window not exposed");
-    }
-    bool open(const QStringList& path)
-    {
-        const bool ok = clickTreeItem(tree, path);
-        settleEvents();
-        return ok;
-    }
-    QAbstractItemModel* model() const { return view->model(); }
-    QString cell(int row, int column) const { return model()->index(row, column).data().toString(); }
-};
-
 bool menuEmpty(const ModalDriver& driver)
 {
     return driver.menus().isEmpty() || driver.menus().last().isEmpty();
@@ -90,12 +58,13 @@ private slots:
             r.strZoneNo = "000777";
             r.nIsOnline = 1;
         }));
-        Window w;
+        TableWindow w;
         QVERIFY(w.open(kMainRepeaters));
         QAbstractItemModel* model = w.model();
         QCOMPARE(headerTexts(model),
                  QStringList({"Address", "Zone No.", "Zone", "Dev ID", "Device Type", "Description", "Online"}));
         QCOMPARE(model->rowCount(), 64);
+        QVERIFY(!model->headerData(7, Qt::Horizontal).isValid());
         QCOMPARE(model->headerData(63, Qt::Vertical).toString(), QString("64"));
         QCOMPARE(model->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), 0x84);
         QCOMPARE(model->index(0, ColAddress).data().toInt(), 1);
@@ -134,10 +103,10 @@ private slots:
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        Window w;
+        TableWindow w;
         QVERIFY(w.open({"2-Vela", "Repeater"}));
         QCOMPARE(w.model()->rowCount(), 10);
-        QCOMPARE(visibleHeaders(w.view), QStringList({"Address", "Description"}));
+        QCOMPARE(visibleHeaderTexts(w.view), QStringList({"Address", "Description"}));
         QVERIFY(typeAndEnter(doubleClickCell(w.view, 4, ColDesc), "Stairs"));
         QCOMPARE(stored(2, 5)->strDescription, QString("Stairs"));
     }
@@ -148,7 +117,7 @@ private slots:
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        Window w;
+        TableWindow w;
         QVERIFY(w.open(kMainRepeaters));
         auto* ids = qobject_cast<QComboBox*>(doubleClickCell(w.view, 1, ColDevId));
         QVERIFY(ids);
@@ -175,7 +144,7 @@ private slots:
         for (int number : {4, 5, 6})
             QCOMPARE(stored(1, number)->strZoneNo, QString("000005"));
         QCOMPARE(changed.count(), 3);
-        QVERIFY(!w.window.findChild<QToolButton*>("btnBack")->isEnabled());
+        QVERIFY(!w.button("btnBack")->isEnabled());
 
         ModalDriver driver;
         QVERIFY(typeAndEnter(doubleClickCell(w.view, 6, ColDesc), "A;B"));
@@ -190,7 +159,7 @@ private slots:
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        Window w;
+        TableWindow w;
         QVERIFY(w.open(kMainRepeaters));
         ModalDriver driver;
         driver.chooseMenu(QString());

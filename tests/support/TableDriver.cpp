@@ -119,6 +119,15 @@ bool typeAndEnter(QWidget* editor, const QString& text)
     return true;
 }
 
+QStringList visibleHeaderTexts(QTableView* view)
+{
+    QStringList captions;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (!view->isColumnHidden(c))
+            captions << view->model()->headerData(c, Qt::Horizontal).toString();
+    return captions;
+}
+
 void settleEvents()
 {
     QCoreApplication::processEvents();

@@ -29,6 +29,8 @@ void rightClickCell(QTableView* view, int row, int column);
 bool chooseEntry(QWidget* editor, const QString& text);
 // Types into an open line editor (or editable drop-down) and presses Enter.
 bool typeAndEnter(QWidget* editor, const QString& text);
+// The captions of the columns the view shows, left to right.
+QStringList visibleHeaderTexts(QTableView* view);
 // Lets queued events and deferred deletions run.
 void settleEvents();
 

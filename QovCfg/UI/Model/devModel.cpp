@@ -1,7 +1,7 @@
 #include "devModel.h"
 
 #include "DevicePicture.h"
-#include "FieldWrite.h"
+#include "RecordEdit.h"
 
 #include "Manager/devManager.h"
 #include "Manager/specManager.h"
@@ -10,11 +10,6 @@
 namespace {
 const char* const kUndefined = "Undefined";
 const char* const kUserDefined = "USER DEFINED";
-
-QString keyOf(int row)
-{
-    return QString::number(row + 1);
-}
 } // namespace
 
 devModel::devModel(QObject* parent)
@@ -68,7 +63,7 @@ QVariant devModel::headerData(int section, Qt::Orientation orientation, int role
     const QStringList captions = {tr("Loop"), tr("Zone No."), tr("Zone"), network ? tr("Dev ID") : tr("Address"),
                                   tr("Model"), tr("Device Type"), tr("Sensitivity"), tr("LED setting"),
                                   tr("HA Mode"), tr("Day/Night"), tr("Description"), tr("Online")};
-    return captions.value(section);
+    return section >= 0 && section < captions.size() ? QVariant(captions.at(section)) : QVariant();
 }
 
 Qt::ItemFlags devModel::flags(const QModelIndex& index) const
@@ -84,7 +79,7 @@ DevInfoPtr devModel::deviceAt(int row) const
 {
     if (!m_pManager)
         return DevInfoPtr();
-    return m_pManager->m_mapData.value(keyOf(row)).value<DevInfoPtr>();
+    return m_pManager->m_mapData.value(rowKey(row)).value<DevInfoPtr>();
 }
 
 // Never inserts into the snapshot: an unknown code only reads as user defined.
@@ -216,17 +211,16 @@ bool devModel::setData(const QModelIndex& index, const QVariant& value, int role
     const DevInfoPtr device = deviceAt(index.row());
     if (!device)
         return false;
-    // The undo entry must hold the record as it was: compare on a copy first.
-    DeviceInfo changed = *device;
-    if (!writeField(changed, index.column(), value))
+    const int column = index.column();
+    const bool changed = editRecord(m_pManager, rowKey(index.row()), device, [&](DeviceInfo& edited) {
+        if (!writeField(edited, column, value))
+            return false;
+        if (column == ColDevType)
+            resetProperties(edited);
         return true;
-
-    const QString key = keyOf(index.row());
-    m_pManager->insertUndoList(key, m_pManager->m_mapData.value(key));
-    *device = changed;
-    if (index.column() == ColDevType)
-        resetProperties(*device);
-    m_pManager->saveValue(QVariant::fromValue(device));
+    });
+    if (!changed)
+        return true;
     emit dataChanged(index, index, {role});
     // The properties and the day/night cell follow the type.
     if (index.column() == ColDevType)

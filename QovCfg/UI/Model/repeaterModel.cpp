@@ -1,17 +1,10 @@
 #include "repeaterModel.h"
 
 #include "DevicePicture.h"
-#include "FieldWrite.h"
+#include "RecordEdit.h"
 
 #include "Manager/repeaterManager.h"
 #include "Manager/zoneManager.h"
-
-namespace {
-QString keyOf(int row)
-{
-    return QString::number(row + 1);
-}
-} // namespace
 
 repeaterModel::repeaterModel(QObject* parent) : baseModel(parent), m_mapZone(zoneManager::getZoneMap()) {}
 
@@ -42,7 +35,7 @@ QVariant repeaterModel::headerData(int section, Qt::Orientation orientation, int
         return QString::number(section + 1);
     const QStringList captions = {tr("Address"), tr("Zone No."), tr("Zone"),  tr("Dev ID"),
                                   tr("Device Type"), tr("Description"), tr("Online")};
-    return captions.value(section);
+    return section >= 0 && section < captions.size() ? QVariant(captions.at(section)) : QVariant();
 }
 
 Qt::ItemFlags repeaterModel::flags(const QModelIndex& index) const
@@ -58,7 +51,7 @@ RepeaterInfoPtr repeaterModel::repeaterAt(int row) const
 {
     if (!m_pManager)
         return RepeaterInfoPtr();
-    return m_pManager->m_mapData.value(keyOf(row)).value<RepeaterInfoPtr>();
+    return m_pManager->m_mapData.value(rowKey(row)).value<RepeaterInfoPtr>();
 }
 
 QVariant repeaterModel::displayValue(const RepeaterInfo& repeater, int column) const
@@ -133,15 +126,12 @@ bool repeaterModel::setData(const QModelIndex& index, const QVariant& value, int
     const RepeaterInfoPtr repeater = repeaterAt(index.row());
     if (!repeater)
         return false;
-    RepeaterInfo changed = *repeater;
-    if (!writeField(changed, index.column(), value))
+    // The repeater manager keeps no copies: the undo entry is dropped.
+    const bool changed = editRecord(m_pManager, rowKey(index.row()), repeater, [&](RepeaterInfo& edited) {
+        return writeField(edited, index.column(), value);
+    });
+    if (!changed)
         return true;
-
-    const QString key = keyOf(index.row());
-    // The repeater manager keeps no copies: this leaves no undo step.
-    m_pManager->insertUndoList(key, m_pManager->m_mapData.value(key));
-    *repeater = changed;
-    m_pManager->saveValue(QVariant::fromValue(repeater));
     emit dataChanged(index, index, {role});
     return true;
 }

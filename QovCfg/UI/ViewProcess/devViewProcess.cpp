@@ -312,11 +312,7 @@ void devViewProcess::sltViewMenu(QPoint pos)
     if (!index.isValid())
         return;
     QMenu menu(m_pView);
-    const int column = index.column();
-    if (column == devModel::ColDevId && loadMenu(column))
-        addSteps(&menu, false);
-    else if ((column == devModel::ColZoneNo || column == devModel::ColDescription) && loadMenu(column))
-        addSteps(&menu, true);
+    addSteps(&menu, index.column(), devModel::ColDevId, {devModel::ColZoneNo, devModel::ColDescription});
     menu.addAction(operate_DefaultAction);
     menu.addSeparator();
     execMenu(&menu);
@@ -341,6 +337,5 @@ void devViewProcess::sltActionTriggered()
     if (action == operate_DefaultAction)
         resetSelectedDevices();
     else
-        runSelectionAction(action, {devModel::ColZoneNo, devModel::ColDevId, devModel::ColDescription},
-                           {devModel::ColZoneNo, devModel::ColDescription});
+        runSelectionAction(action, devModel::ColDevId, {devModel::ColZoneNo, devModel::ColDescription});
 }

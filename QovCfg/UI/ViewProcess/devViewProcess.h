@@ -37,7 +37,7 @@ private:
     void getSpecDelegateData(QStringList* texts, QStringList* values);
     void getDevTypeDelegateData(QStringList* values, QStringList* texts, QMap<QString, QString>* pictures);
     QStringList getDevPropertyList(int devType, int property);
-    bool loadMenu(int column);
+    bool loadMenu(int column) override;
     bool isSameValueInSelectionModel(int column);
     QStringList addrsInSelectionModel();
 

@@ -61,8 +61,11 @@ QAction* editableViewProcess::makeAction(QAction*& action, const QString& text)
     return action;
 }
 
-void editableViewProcess::addSteps(QMenu* menu, bool withClear)
+void editableViewProcess::addSteps(QMenu* menu, int column, int idColumn, const QList<int>& clearColumns)
 {
+    const bool withClear = clearColumns.contains(column);
+    if ((column != idColumn && !withClear) || !loadMenu(column))
+        return;
     menu->addAction(operate_IncreaseAction);
     menu->addSeparator();
     menu->addAction(operate_DecreaseAction);
@@ -93,8 +96,7 @@ bool editableViewProcess::selectionInColumn(int column, int maxCells) const
     return std::all_of(cells.cbegin(), cells.cend(), [column](const QModelIndex& i) { return i.column() == column; });
 }
 
-void editableViewProcess::runSelectionAction(QAction* action, const QList<int>& stepColumns,
-                                             const QList<int>& clearColumns)
+void editableViewProcess::runSelectionAction(QAction* action, int idColumn, const QList<int>& clearColumns)
 {
     const QModelIndexList cells = selectedCells();
     if (!action || cells.isEmpty() || !m_pManager)
@@ -103,10 +105,11 @@ void editableViewProcess::runSelectionAction(QAction* action, const QList<int>& 
     QDelegateCombox* delegate = columnDelegate(column);
     if (!delegate)
         return;
+    const bool steps = column == idColumn || clearColumns.contains(column);
     const bool open = m_pManager->transaction();
-    if (action == operate_IncreaseAction && stepColumns.contains(column))
+    if (action == operate_IncreaseAction && steps)
         delegate->increase();
-    else if (action == operate_DecreaseAction && stepColumns.contains(column))
+    else if (action == operate_DecreaseAction && steps)
         delegate->decrease();
     else if (action == operate_ClearAction && clearColumns.contains(column))
         delegate->clear();

@@ -34,8 +34,12 @@ protected:
     QDelegateCombox* columnDelegate(int column) const;
 
     QAction* makeAction(QAction*& action, const QString& text);
-    // The "&Increase", "&Decrease" and "&Clear" entries, each followed by a separator.
-    void addSteps(QMenu* menu, bool withClear);
+    // Whether the menu may offer the selection actions for that column.
+    virtual bool loadMenu(int column) = 0;
+    // The selection entries for a right click in `column`, when loadMenu
+    // allows them: "&Increase" and "&Decrease" in idColumn, those and
+    // "&Clear" in the clearColumns; each followed by a separator.
+    void addSteps(QMenu* menu, int column, int idColumn, const QList<int>& clearColumns);
     // Runs the menu at the cursor; an empty menu closes at once.
     void execMenu(QMenu* menu);
 
@@ -43,9 +47,9 @@ protected:
     // True when 1 to maxCells cells are selected, all in the column.
     bool selectionInColumn(int column, int maxCells) const;
     // The triggered action on the first selected cell's column delegate,
-    // within one transaction: stepping only in stepColumns, clearing only
-    // in clearColumns. Nothing without a selection.
-    void runSelectionAction(QAction* action, const QList<int>& stepColumns, const QList<int>& clearColumns);
+    // within one transaction, in the columns that addSteps offers it for.
+    // Nothing without a selection.
+    void runSelectionAction(QAction* action, int idColumn, const QList<int>& clearColumns);
 
     // "Undefined" (value "000000"), then the project's zone numbers in id
     // order, up to maxZoneNo when that is above 0.

@@ -80,16 +80,11 @@ void repeaterViewProcess::sltViewMenu(QPoint pos)
     if (!index.isValid())
         return;
     QMenu menu(m_pView);
-    const int column = index.column();
-    if (column == M::ColDevId && loadMenu(column))
-        addSteps(&menu, false);
-    else if ((column == M::ColZoneNo || column == M::ColDescription) && loadMenu(column))
-        addSteps(&menu, true);
+    addSteps(&menu, index.column(), M::ColDevId, {M::ColZoneNo, M::ColDescription});
     execMenu(&menu);
 }
 
 void repeaterViewProcess::sltActionTriggered()
 {
-    runSelectionAction(qobject_cast<QAction*>(sender()), {M::ColZoneNo, M::ColDevId, M::ColDescription},
-                       {M::ColZoneNo, M::ColDescription});
+    runSelectionAction(qobject_cast<QAction*>(sender()), M::ColDevId, {M::ColZoneNo, M::ColDescription});
 }

@@ -15,7 +15,7 @@ public:
     void initDelegate() override;
     void initCellSize() override;
 
-    bool loadMenu(int column);
+    bool loadMenu(int column) override;
     void getZoneDelegateData(QStringList* texts, QStringList* values);
 
 protected slots:
