@@ -2,16 +2,26 @@
 #include "ui_mainwindow.h"
 
 #include "COM/CGlobal.h"
+#include "COM/TextRules.h"
 #include "Comm/transfer.h"
+#include "Excel/excelManager.h"
 #include "Manager/dbManager.h"
+#include "Manager/formulaExManager.h"
+#include "Manager/formulaManager.h"
 #include "Manager/project.h"
+#include "UI/InputBlocker.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
 
+#include <QFileDialog>
+#include <algorithm>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
 #include <QSplitter>
+#include <QTableView>
 #include <QToolButton>
 
 // The resources live in the static core library; they must be registered
@@ -212,4 +222,212 @@ void MainWindow::sltTransError(const QString& text)
     if (m_progressDlg.isVisible())
         m_progressDlg.hide();
     QMessageBox::information(this, tr("Note"), text);
+}
+
+// ---------------------------------------------------------------------------
+// What a walk visits, the progress dialog of a run and its cancel.
+
+QList<int> MainWindow::getRange(TreeNode* node)
+{
+    QList<int> rows;
+    switch (node ? node->type : bran_root) {
+    case bran_loops:
+    case bran_zcbs:
+    case bran_log:
+        rows << 0;
+        break;
+    case bran_zcb:
+        for (int r = 0; r < 60; ++r)
+            rows << r;
+        break;
+    case bran_group:
+        for (int r = 0; r < 250; ++r)
+            rows << r;
+        break;
+    case bran_loop:
+    case bran_repeater:
+    case bran_zone: {
+        // The selected rows when the view shows this node's table (a row
+        // per record); otherwise, or with nothing selected, every row of it.
+        const int count = node->pManager ? node->pManager->m_mapData.size() : 0;
+        QAbstractItemModel* model = ui->tableView->model();
+        QSet<int> selected;
+        if (model && model->rowCount() == count && m_viewProcessFactory->getCurTreeNode() == node) {
+            for (const QModelIndex& index : ui->tableView->selectionModel()->selectedIndexes())
+                selected.insert(index.row());
+        }
+        rows = selected.values();
+        std::sort(rows.begin(), rows.end());
+        if (rows.isEmpty()) {
+            for (int r = 0; r < count; ++r)
+                rows << r;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return rows;
+}
+
+QMap<int, QList<QVariant>> MainWindow::getTransData(TreeNode* node)
+{
+    if (!node)
+        node = m_pCurNode;
+    QMap<int, QList<QVariant>> payload;
+    if (!node || !node->pManager)
+        return payload;
+    dbManager* manager = node->pManager.data();
+    if (node->type == bran_formula && node->nPanelType == Lumox_LPCB) {
+        // Without the graphic formula page, whose shown type would choose one
+        // list, every formula type goes: as for a formula node under a panel.
+        const QList<QPair<FormulaType, eumTreeBranchType>> types{{FormulaType_Alarm, bran_formula_alarm},
+                                                                  {FormulaType_Fault, bran_formula_fault},
+                                                                  {FormulaType_Action, bran_formula_action},
+                                                                  {FormulaType_Mix, bran_formula_mix}};
+        const auto* formulas = dynamic_cast<formulaManager*>(manager);
+        for (const auto& type : types) {
+            QList<QVariant>& list = payload[type.second];
+            if (!formulas)
+                continue;
+            for (const FormulaPtr& formula : formulas->m_hashFormula.value(type.first))
+                list << QVariant::fromValue(formula);
+        }
+        return payload;
+    }
+    QStringList keys = manager->m_mapData.keys();
+    std::sort(keys.begin(), keys.end(), caseLessThan);
+    if (node->type == bran_formula) {
+        QList<QVariant>& list = payload[bran_formula];
+        for (const QString& key : keys)
+            list << manager->m_mapData.value(key);
+        return payload;
+    }
+    if (node->type == bran_log) {
+        payload[bran_log] << QVariant();
+        return payload;
+    }
+    QList<QVariant>& list = payload[node->type];
+    for (int row : getRange(node)) {
+        if (row >= 0 && row < keys.size())
+            list << manager->m_mapData.value(keys.at(row));
+    }
+    return payload;
+}
+
+QString MainWindow::getTransProgressText(TreeNode* node, bool bDownload, bool bSave)
+{
+    QString text = bSave ? tr("Saving ") : (bDownload ? tr("Downloading ") : tr("Uploading "));
+    if (!node)
+        return text;
+    switch (node->type) {
+    case bran_panel: return text + tr("Panel");
+    case bran_loops: return text + tr("Loops");
+    case bran_zcbs: return text + tr("Zcps");
+    case bran_loop: return text + tr("Loop") + QString::number(node->id);
+    case bran_zcb: return text + tr("Zcp") + QString::number(node->id);
+    case bran_formula: return text + tr("Formula");
+    case bran_repeater: return text + tr("Repeater");
+    case bran_zone: return text + tr("Zone");
+    case bran_group: return text + tr("Group");
+    case bran_log: return text + tr("Log");
+    default: return text;
+    }
+}
+
+void MainWindow::initProgressDlg(int min, int max, const QString& text, bool bAutoClose)
+{
+    m_progressDlg.setModal(true);
+    m_progressDlg.setMinimum(min);
+    m_progressDlg.setMaximum(max);
+    m_progressDlg.setLableText(text);
+    m_progressDlg.setAutoClose(bAutoClose);
+    m_progressDlg.setValue(min);
+    connect(&m_progressDlg, &progressDlg::wasCanceled, this, &MainWindow::sltRecvCanceled, Qt::UniqueConnection);
+}
+
+void MainWindow::setNodeCancelState(TreeNode* node, bool bCancel)
+{
+    if (!node)
+        return;
+    if (node->pManager)
+        node->pManager->setCancelState(bCancel);
+    for (const QSharedPointer<TreeNode>& child : node->children)
+        setNodeCancelState(child.data(), bCancel);
+}
+
+void MainWindow::sltRecvCanceled()
+{
+    if (m_pTransfer)
+        m_pTransfer->setCancelState(true);
+    setNodeCancelState(m_pCurNode, true);
+}
+
+// ---------------------------------------------------------------------------
+// Export Excel: the selected node and its descendants into one workbook.
+
+void MainWindow::on_btnExportExcel_clicked()
+{
+    if (InputBlocker::isBlocked(this))
+        return;
+    TreeNode* node = ui->tree->getCurTreeNode();
+    setCurNode(node);
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, tr("Save File"), QStringLiteral("data.xlsx"), tr("Excel file(*.xlsx)"));
+    if (fileName.isEmpty())
+        return;
+    // The writer runs the event loop after every row: no tree click may free
+    // the node being written meanwhile.
+    InputBlocker blocker(this);
+    if (!exportToExcel(node, fileName))
+        QMessageBox::warning(this, tr("warning"), tr("Can't save excel file Completely"));
+}
+
+bool MainWindow::exportToExcel(TreeNode* node, QString fileName)
+{
+    if (!node)
+        return true;
+    const QMap<int, QList<QVariant>> payload = getTransData(node);
+    for (auto entry = payload.cbegin(); entry != payload.cend(); ++entry) {
+        if (entry->isEmpty() && entry.key() != bran_root && node->type != bran_panel && node->type != bran_formula)
+            continue;
+        if (node->type == bran_panel || node->type == bran_loops || node->type == bran_zcbs
+            || node->type == bran_group) {
+            qDebug("no need export!");
+        } else if (!exportNode(node, fileName)) {
+            return false;
+        }
+        // A child that stops with its message does not stop its siblings.
+        for (const QSharedPointer<TreeNode>& child : node->children) {
+            m_viewProcessFactory->sltRecvNode(child.data());
+            exportToExcel(child.data(), fileName);
+        }
+    }
+    return true;
+}
+
+bool MainWindow::exportNode(TreeNode* node, const QString& fileName)
+{
+    excelManager writer;
+    connect(&writer, &excelManager::sigSendSaveProcess, &m_progressDlg, &progressDlg::setValue);
+    connect(&m_progressDlg, &progressDlg::wasCanceled, &writer, &excelManager::sltCanceled);
+    writer.setDbManager(node->pManager.data());
+    writer.setPanelType(node->nPanelType);
+    const int count =
+        node->type == bran_zcb && node->nPanelType == CONTROLLER_VelaN ? 64 : writer.getSaveCount();
+    if (count == 0) {
+        m_progressDlg.hide();
+        QMessageBox::warning(this, tr("warning"), tr("The data is empty"));
+        return false;
+    }
+    initProgressDlg(0, count, getTransProgressText(node, false, true), false);
+    m_progressDlg.show();
+    m_progressDlg.setAutoClose(true);
+    if (!writer.save(fileName)) {
+        m_progressDlg.hide();
+        initProgressDlg(0, 0, QString(), false);
+        QMessageBox::warning(this, tr("warning"), tr("Can't save excel file"));
+        return false;
+    }
+    return true;
 }

@@ -5,7 +5,9 @@
 #include "Comm/IOFactory.h"
 #include "Dialog/progressDlg.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
 #include <QSharedPointer>
 
@@ -41,6 +43,8 @@ public:
 private slots:
     void on_btnBack_clicked();
     void on_btnCodeChk_clicked();
+    void on_btnExportExcel_clicked();
+    void sltRecvCanceled();
 
     void sltCurNodeChanged(TreeNode* node);
     void sltUndoEnabled(bool enabled);
@@ -52,6 +56,19 @@ private:
     void initUI();
     void init();
     bool loadLastPrj();
+
+    // What a walk visits of a node: entries by branch, in ascending branch
+    // order, each with its rows of the node's table.
+    QList<int> getRange(TreeNode* node);
+    QMap<int, QList<QVariant>> getTransData(TreeNode* node);
+    QString getTransProgressText(TreeNode* node, bool bDownload, bool bSave);
+    void initProgressDlg(int min, int max, const QString& text, bool bAutoClose);
+    void setNodeCancelState(TreeNode* node, bool bCancel);
+    // Writes the node and its descendants into the workbook; false when the
+    // node's own part stopped with a message.
+    bool exportToExcel(TreeNode* node, QString fileName);
+    // One node's own sheets; false after its message was shown.
+    bool exportNode(TreeNode* node, const QString& fileName);
 
     Ui::MainWindow* ui;
     project* m_project;
