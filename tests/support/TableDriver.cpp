@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QTableView>
 #include <QTest>
-#include <QTreeWidget>
 
 namespace {
 QPoint cellCentre(QTableView* view, int row, int column)
@@ -24,36 +23,7 @@ void mouse(QWidget* target, QEvent::Type type, const QPoint& pos, Qt::MouseButto
     QApplication::sendEvent(target, &event);
 }
 
-QTreeWidgetItem* childByText(QTreeWidgetItem* parent, const QString& text)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == text)
-            return parent->child(i);
-    return nullptr;
-}
 } // namespace
-
-QTreeWidgetItem* treeItem(QTreeWidget* tree, const QStringList& path)
-{
-    QTreeWidgetItem* item = tree->topLevelItem(0);
-    for (const QString& caption : path) {
-        if (!item)
-            return nullptr;
-        item->setExpanded(true);
-        item = childByText(item, caption);
-    }
-    return item;
-}
-
-bool clickTreeItem(QTreeWidget* tree, const QStringList& path)
-{
-    QTreeWidgetItem* item = treeItem(tree, path);
-    if (!item)
-        return false;
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
-    return true;
-}
 
 void dragSelect(QTableView* view, int fromRow, int fromColumn, int toRow, int toColumn)
 {

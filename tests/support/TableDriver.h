@@ -6,17 +6,10 @@
 #include <QStringList>
 
 class QTableView;
-class QTreeWidget;
-class QTreeWidgetItem;
 class QWidget;
 
-// Works the project tree and the table views as a user does: clicks,
-// drags, double clicks, choices in drop-down editors and typed texts.
-
-// The item under the root reached through the captions; the root for none.
-QTreeWidgetItem* treeItem(QTreeWidget* tree, const QStringList& path);
-// Clicks that item; false when there is none.
-bool clickTreeItem(QTreeWidget* tree, const QStringList& path);
+// Works the table views as a user does: drags, double clicks, right
+// clicks, choices in drop-down editors and typed texts.
 
 // Presses on one cell, drags to the other and releases: selects the range.
 void dragSelect(QTableView* view, int fromRow, int fromColumn, int toRow, int toColumn);

@@ -1,6 +1,7 @@
 #include "TableWindow.h"
 
 #include "TableDriver.h"
+#include "TreeClicks.h"
 #include "treeWidget.h"
 
 #include <QTableView>
