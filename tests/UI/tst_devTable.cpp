@@ -528,6 +528,14 @@ private slots:
         devices->initData(1, 1);
         BareTable table(devices);
         ModalDriver driver;
+        // Without a selection the action resets nothing.
+        table.view.clearSelection();
+        driver.chooseMenu("&Set Default Value");
+        rightClickCell(&table.view, 1, ColDevId);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
+        QCOMPARE(driver.menus().value(0), QStringList({"Set Default Value"}));
+        QVERIFY(devices->resets.isEmpty());
+
         dragSelect(&table.view, 0, ColZoneNo, 1, ColDevId);
         driver.chooseMenu("&Set Default Value");
         rightClickCell(&table.view, 1, ColDevId);
