@@ -7,6 +7,7 @@
 #include "repeaterViewProcess.h"
 #include "viewProcess.h"
 #include "zcbsViewProcess.h"
+#include "zoneViewProcess.h"
 
 #include "UI/QWidgetLoopAdd.h"
 
@@ -24,6 +25,7 @@ viewProcessFactory::viewProcessFactory(QObject* parent) : QObject(parent)
     m_pPrjProcess = addTable<projectViewProcess>(bran_root);
     m_pPanelProcess = addTable<panelViewProcess>(bran_panel);
     m_pZcbsProcess = addTable<zcbsViewProcess>(bran_zcbs);
+    addTable<zoneViewProcess>(bran_zone);
     m_pDevProcess = addTable<devViewProcess>(bran_loop);
     m_pRepeaterProcess = addTable<repeaterViewProcess>(bran_repeater);
     m_pLoopsProcess.reset(new loopsViewProcess());
