@@ -430,7 +430,7 @@ private slots:
     }
 
     // The entries of the context menu by the shape of the selection.
-    void contextMenuEntries_data()
+    void contextMenuBySelection_data()
     {
         QTest::addColumn<int>("fromColumn");
         QTest::addColumn<int>("toColumn");
@@ -444,7 +444,7 @@ private slots:
         QTest::newRow("two columns") << int(ColZoneNo) << int(ColDevId) << QStringList({"Set Default Value"});
         QTest::newRow("Device Type") << int(ColType) << int(ColType) << QStringList({"Set Default Value"});
     }
-    void contextMenuEntries()
+    void contextMenuBySelection()
     {
         QFETCH(int, fromColumn);
         QFETCH(int, toColumn);
@@ -453,11 +453,8 @@ private slots:
         QVERIFY(fixture.isValid());
         TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(kMainLoop1));
-        ModalDriver driver;
-        driver.chooseMenu(QString());
         dragSelect(w.view, 0, fromColumn, 2, toColumn);
-        rightClickCell(w.view, 1, toColumn);
-        QCOMPARE(driver.menus().value(0), entries);
+        QCOMPARE(contextMenuEntries(w.view, 1, toColumn), entries);
     }
 
     void menuActions()

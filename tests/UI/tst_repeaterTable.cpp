@@ -40,10 +40,6 @@ bool storeRepeater(int panelId, int number, const std::function<void(RepeaterInf
     return repeaters.saveValue(QVariant::fromValue(repeater));
 }
 
-bool menuEmpty(const ModalDriver& driver)
-{
-    return driver.menus().isEmpty() || driver.menus().last().isEmpty();
-}
 } // namespace
 
 class tst_repeaterTable : public QObject
@@ -161,30 +157,17 @@ private slots:
         QVERIFY(fixture.isValid());
         TableWindow w;
         QVERIFY(w.open(kMainRepeaters));
-        ModalDriver driver;
-        driver.chooseMenu(QString());
         dragSelect(w.view, 0, ColDevId, 2, ColDevId);
-        rightClickCell(w.view, 1, ColDevId);
-        QCOMPARE(driver.menus().value(0), QStringList({"Increase", "Decrease"}));
-        driver.chooseMenu(QString());
+        QCOMPARE(contextMenuEntries(w.view, 1, ColDevId), QStringList({"Increase", "Decrease"}));
         dragSelect(w.view, 0, ColDesc, 63, ColDesc);
-        rightClickCell(w.view, 1, ColDesc);
-        QCOMPARE(driver.menus().value(1), QStringList({"Increase", "Decrease", "Clear"}));
-        driver.clear();
+        QCOMPARE(contextMenuEntries(w.view, 1, ColDesc), QStringList({"Increase", "Decrease", "Clear"}));
         dragSelect(w.view, 0, ColZoneNo, 2, ColDevId);
-        driver.chooseMenu(QString());
-        rightClickCell(w.view, 1, ColZoneNo);
-        QTest::qWait(50);
-        QVERIFY(menuEmpty(driver));
-        driver.clear();
+        QCOMPARE(contextMenuEntries(w.view, 1, ColZoneNo), QStringList());
         dragSelect(w.view, 0, ColOnline, 2, ColOnline);
-        driver.chooseMenu(QString());
-        rightClickCell(w.view, 1, ColOnline);
-        QTest::qWait(50);
-        QVERIFY(menuEmpty(driver));
+        QCOMPARE(contextMenuEntries(w.view, 1, ColOnline), QStringList());
 
         // Increasing zone numbers from the first one's over three rows.
-        driver.clear();
+        ModalDriver driver;
         dragSelect(w.view, 0, ColZoneNo, 2, ColZoneNo);
         driver.chooseMenu("&Increase");
         rightClickCell(w.view, 0, ColZoneNo);
@@ -222,20 +205,11 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.model()->rowCount(), 100);
-        ModalDriver driver;
-        view.selectAll(); // a row selection through the header does the same
-        view.selectionModel()->select(QItemSelection(view.model()->index(0, ColDesc), view.model()->index(98, ColDesc)),
-                                      QItemSelectionModel::ClearAndSelect);
-        driver.chooseMenu(QString());
-        rightClickCell(&view, 5, ColDesc);
-        QCOMPARE(driver.menus().value(0), QStringList({"Increase", "Decrease", "Clear"}));
+        dragSelect(&view, 0, ColDesc, 98, ColDesc);
+        QCOMPARE(contextMenuEntries(&view, 5, ColDesc), QStringList({"Increase", "Decrease", "Clear"}));
         dragSelect(&view, 0, ColDesc, 99, ColDesc);
         QCOMPARE(view.selectionModel()->selectedIndexes().size(), 100);
-        driver.clear();
-        driver.chooseMenu(QString());
-        rightClickCell(&view, 5, ColDesc);
-        QTest::qWait(50);
-        QVERIFY(menuEmpty(driver));
+        QCOMPARE(contextMenuEntries(&view, 5, ColDesc), QStringList());
     }
 };
 

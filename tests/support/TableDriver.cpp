@@ -1,5 +1,7 @@
 #include "TableDriver.h"
 
+#include "ModalDriver.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -51,6 +53,16 @@ void rightClickCell(QTableView* view, int row, int column)
     const QPoint at = cellCentre(view, row, column);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &event);
+}
+
+QStringList contextMenuEntries(QTableView* view, int row, int column)
+{
+    ModalDriver driver;
+    driver.chooseMenu(QString());
+    rightClickCell(view, row, column);
+    // An empty menu may close before the driver sees it.
+    ModalDriver::waitFor([&] { return !driver.menus().isEmpty(); }, 300);
+    return driver.menus().value(0);
 }
 
 bool chooseEntry(QWidget* editor, const QString& text)

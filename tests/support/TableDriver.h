@@ -17,6 +17,9 @@ void dragSelect(QTableView* view, int fromRow, int fromColumn, int toRow, int to
 QWidget* doubleClickCell(QTableView* view, int row, int column);
 // Right-clicks a cell: the view's context menu request.
 void rightClickCell(QTableView* view, int row, int column);
+// Right-clicks a cell and closes the menu that opens: its entries without
+// their "&" marks; none for an empty menu or none at all.
+QStringList contextMenuEntries(QTableView* view, int row, int column);
 // Opens the drop-down of an open editor and clicks the entry with that
 // text; false when the editor is no drop-down or has no such entry.
 bool chooseEntry(QWidget* editor, const QString& text);
