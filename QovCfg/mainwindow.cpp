@@ -615,6 +615,7 @@ void MainWindow::on_btnModuleType_clicked()
 // window keeps the node once the dialog is gone.
 void MainWindow::runNodeDialog(nodeTransDlg* dialog)
 {
+    connect(dialog, &nodeTransDlg::sigMakeData, this, &MainWindow::setCurNode);
     dialog->exec();
     if (dialog->treeNode() && dialog->treeNode().data() == m_pCurNode)
         m_ownNodes << dialog->treeNode();

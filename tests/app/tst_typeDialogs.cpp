@@ -292,6 +292,8 @@ private slots:
             QCOMPARE(transfer.node->type, bran_devtype);
             QCOMPARE(transfer.node->nPanelId, 1);
             QCOMPARE(transfer.node->nPanelType, int(Lumox_LPCB));
+            // The transfer's node is the window's current node from now on.
+            QCOMPARE(w.window.getCurNode(), transfer.node);
 
             // An upload that brings a type the table had no row for.
             dbManager* manager = dialog->treeNode()->pManager.data();
@@ -301,6 +303,13 @@ private slots:
             QCOMPARE(view->verticalHeader()->count(), 4);
             QCOMPARE(columnTexts(m, 2).at(1), QString("ALARM"));
         }));
+        // The window keeps the node the dialog handed over.
+        QVERIFY(w.window.getCurNode());
+        QCOMPARE(w.window.getCurNode()->type, bran_devtype);
+        QVERIFY(w.window.getCurNode()->pManager);
+        QCOMPARE(w.window.getCurNode()->pManager->m_mapData.size(), 4);
+        QTest::qWait(20); // deferred releases run
+        QCOMPARE(w.window.getCurNode()->pManager->m_mapData.size(), 4);
         // The settings hold the change too; the file parses.
         QCOMPARE(config::instance()->getSysSetXmlInfo().deviceType.value(2)->strName, QString("Heat Detector P"));
         QCOMPARE(typeAttribute(sysSet, 10, "name"), QString("Sounder"));
