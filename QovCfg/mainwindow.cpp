@@ -60,9 +60,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui((initResources
 MainWindow::~MainWindow()
 {
     if (m_process) {
-        m_process->terminate();
-        m_process->waitForFinished(30000);
-        m_process->deleteLater();
+        // Its finished handler would touch the window being destroyed.
+        QProcess* process = m_process;
+        process->disconnect(this);
+        process->terminate();
+        process->waitForFinished(30000);
+        process->deleteLater();
         m_process = nullptr;
     }
     delete m_viewProcessFactory;
