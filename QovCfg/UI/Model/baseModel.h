@@ -30,6 +30,13 @@ protected:
             return captions.at(section);
         return QVariant();
     }
+    // The same with the row numbers from 1 on the vertical header.
+    static QVariant numberedHeader(const QStringList& captions, int section, Qt::Orientation orientation, int role)
+    {
+        if (role == Qt::DisplayRole && orientation == Qt::Vertical)
+            return QString::number(section + 1);
+        return captionHeader(captions, section, orientation, role);
+    }
 };
 
 #endif // BASEMODEL_H
