@@ -1,4 +1,5 @@
 #include "FixtureProject.h"
+#include "FixtureTest.h"
 #include "ModalDriver.h"
 #include "Screenshot.h"
 #include "TreeItems.h"
@@ -120,20 +121,10 @@ struct ZoneWindow
 };
 } // namespace
 
-class tst_zoneTable : public QObject
+class tst_zoneTable : public FixtureTest
 {
     Q_OBJECT
-private:
-    QScopedPointer<FixtureProject> m_fixture;
-
 private slots:
-    void init()
-    {
-        m_fixture.reset(new FixtureProject);
-        QVERIFY(m_fixture->isValid());
-    }
-    void cleanup() { m_fixture.reset(); }
-
     void layout()
     {
         ZoneWindow w;
