@@ -20,6 +20,16 @@ public:
     virtual void setManager(dbManager* pManager) = 0;
 
 protected:
+    // Takes the manager, when it is of the model's kind (else none), as one
+    // reset of the model.
+    template <class Manager>
+    void takeManager(Manager*& member, dbManager* pManager)
+    {
+        beginResetModel();
+        member = dynamic_cast<Manager*>(pManager);
+        endResetModel();
+    }
+
     // The header every table shows: centred in both orientations, the
     // captions on the horizontal header, a blank vertical header.
     static QVariant captionHeader(const QStringList& captions, int section, Qt::Orientation orientation, int role)

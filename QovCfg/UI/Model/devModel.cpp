@@ -26,9 +26,7 @@ devModel::~devModel() = default;
 
 void devModel::setManager(dbManager* pManager)
 {
-    beginResetModel();
-    m_pManager = dynamic_cast<devManager*>(pManager);
-    endResetModel();
+    takeManager(m_pManager, pManager);
 }
 
 int devModel::rowCount(const QModelIndex& parent) const

@@ -10,9 +10,7 @@ repeaterModel::repeaterModel(QObject* parent) : baseModel(parent), m_mapZone(zon
 
 void repeaterModel::setManager(dbManager* pManager)
 {
-    beginResetModel();
-    m_pManager = dynamic_cast<repeaterManager*>(pManager);
-    endResetModel();
+    takeManager(m_pManager, pManager);
 }
 
 int repeaterModel::rowCount(const QModelIndex& parent) const

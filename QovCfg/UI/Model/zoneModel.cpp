@@ -172,9 +172,7 @@ Qt::ItemFlags zoneModel::flags(const QModelIndex& index) const
 
 void zoneModel::setManager(dbManager* pManager)
 {
-    beginResetModel();
-    m_pManager = dynamic_cast<zoneManager*>(pManager);
-    endResetModel();
+    takeManager(m_pManager, pManager);
 }
 
 void zoneModel::reset()
