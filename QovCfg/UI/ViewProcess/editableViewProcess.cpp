@@ -20,10 +20,7 @@ void editableViewProcess::bindView(dbManager* pManager)
     m_pView->setSelectionModel(new ItemSelectionModel(m_pView->model(), m_pView));
     m_pView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_pView, &QWidget::customContextMenuRequested, this, &editableViewProcess::sltViewMenu);
-    // The rows change in place after an upload, a loop copy or an undo.
-    if (pManager)
-        connect(pManager, &dbManager::sigRefreshUI, m_pView->viewport(), QOverload<>::of(&QWidget::update),
-                Qt::UniqueConnection);
+    repaintOnRefresh(pManager);
 }
 
 void editableViewProcess::bracketColumnEdits(int columnCount)
