@@ -1,7 +1,7 @@
 #include "TestWindow.h"
 
 #include "ModalDriver.h"
-#include "TreeClicks.h"
+#include "TreeItems.h"
 
 #include "treeWidget.h"
 
@@ -23,21 +23,17 @@ QToolButton* TestWindow::button(const char* name)
 
 QTreeWidgetItem* TestWindow::itemAt(const QStringList& path)
 {
-    return treeItemAt(tree, path);
+    return ::itemAt(tree, path);
 }
 
 bool TestWindow::clickItem(const QStringList& path)
 {
-    return clickTreeItem(tree, path);
+    return ::clickItem(tree, path);
 }
 
 QStringList TestWindow::rootChildren()
 {
-    QStringList captions;
-    QTreeWidgetItem* root = tree->topLevelItem(0);
-    for (int i = 0; root && i < root->childCount(); ++i)
-        captions << root->child(i)->text(0);
-    return captions;
+    return childCaptions(tree->topLevelItem(0));
 }
 
 bool TestWindow::inDialog(ModalDriver& driver, const char* name, const std::function<void(QDialog*)>& body)
