@@ -2,17 +2,29 @@
 #include "ui_mainwindow.h"
 
 #include "COM/CGlobal.h"
+#include "COM/TextRules.h"
 #include "Comm/transfer.h"
+#include "Dialog/comSelectDlg.h"
+#include "Dialog/hostSelectDlg.h"
+#include "Dialog/zoneSelectDlg.h"
 #include "Manager/dbManager.h"
+#include "Manager/formulaExManager.h"
+#include "Manager/formulaManager.h"
 #include "Manager/project.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 // The resources live in the static core library; they must be registered
 // before the form loads its icons.
@@ -205,11 +217,427 @@ void MainWindow::sltUploadCount(int count)
 void MainWindow::sltTransFinished()
 {
     m_bTransFinished = true;
+    quitWait();
 }
 
 void MainWindow::sltTransError(const QString& text)
 {
     if (m_progressDlg.isVisible())
         m_progressDlg.hide();
+    // An error ends the run (the engine has dropped it); during a wait it
+    // ends the walk like a cancel, or the wait would never end.
+    endRun();
+    if (m_bWaiting) {
+        m_pTransfer->setCancelState(true);
+        setNodeCancelState(m_pCurNode, true);
+        quitWait();
+    }
     QMessageBox::information(this, tr("Note"), text);
+}
+
+// ---------------------------------------------------------------------------
+// Transfer drive
+
+namespace {
+
+const QList<QPair<FormulaType, eumTreeBranchType>>& formulaBranches()
+{
+    static const QList<QPair<FormulaType, eumTreeBranchType>> branches = {
+        {FormulaType_Alarm, bran_formula_alarm},
+        {FormulaType_Fault, bran_formula_fault},
+        {FormulaType_Action, bran_formula_action},
+        {FormulaType_Mix, bran_formula_mix}};
+    return branches;
+}
+
+// Row r of a shown table is the r-th key of its manager in this order.
+QStringList orderedKeys(const dbManager* manager)
+{
+    QStringList keys = manager ? manager->m_mapData.keys() : QStringList();
+    std::stable_sort(keys.begin(), keys.end(), caseLessThan);
+    return keys;
+}
+
+QList<int> rowsUpTo(int count)
+{
+    QList<int> rows;
+    for (int r = 0; r < count; ++r)
+        rows << r;
+    return rows;
+}
+
+bool isSerialPanel(int panelType)
+{
+    return panelType == CONTROLLER_VelaN || panelType == CONTROLLER_Lumo8;
+}
+
+// Nodes whose own records the serial panels neither take nor give.
+bool sendsNothingItself(const TreeNode* node)
+{
+    if (isSerialPanel(node->nPanelType) && (node->type == bran_panel || node->type == bran_loops))
+        return true;
+    return node->type == bran_zcbs && node->nPanelType == CONTROLLER_VelaN;
+}
+
+const int KeysSent = 60;
+
+} // namespace
+
+void MainWindow::on_btnDownload_clicked()
+{
+    runWalk(true);
+}
+
+void MainWindow::on_btnUpload_clicked()
+{
+    runWalk(false);
+}
+
+void MainWindow::runWalk(bool bDownload)
+{
+    if (m_bWalking)
+        return;
+    TreeNode* node = ui->tree->getCurTreeNode();
+    if (!node)
+        return;
+    setCurNode(node);
+    const IOPTR io = getIO(node->nPanelType);
+    if (!io)
+        return;
+    m_pTransfer->setIO(io);
+    setWalking(true);
+    m_progressDlg.show();
+    transNodeData(node, bDownload);
+    m_progressDlg.hide();
+    initProgressDlg(0, 0, QString(), false);
+    setWalking(false);
+    if (!m_walkNotes.isEmpty())
+        QMessageBox::information(this, tr("Note"), m_walkNotes.join(QLatin1Char('\n')));
+}
+
+void MainWindow::setWalking(bool walking)
+{
+    m_bWalking = walking;
+    if (walking)
+        m_walkNotes.clear();
+    // Only the progress dialog and the message boxes take input meanwhile:
+    // a tree click would free the managers the walk is using, a button
+    // press would start a second walk inside this one.
+    m_mainSplitter->setEnabled(!walking);
+}
+
+IOPTR MainWindow::getIO(int nPanelType)
+{
+    if (m_pCurNode && m_pCurNode->type == bran_zone) {
+        zoneSelectDlg dlg(this);
+        if (dlg.exec() != QDialog::Accepted)
+            return IOPTR();
+        m_pCurNode->nPanelId = dlg.getPanelId();
+        m_pCurNode->nPanelType = dlg.getPanelType();
+        nPanelType = dlg.getPanelType();
+    }
+    if (nPanelType == Lumox_LPCB) {
+        hostSelectDlg dlg;
+        if (dlg.exec() != QDialog::Accepted)
+            return IOPTR();
+        return m_factory.initIO(QVariant::fromValue(dlg.getCurAddr()), Lumox_LPCB);
+    }
+    comSelectDlg dlg(this, nPanelType);
+    if (dlg.exec() != QDialog::Accepted)
+        return IOPTR();
+    const IOPTR io = m_factory.initIO(QVariant::fromValue(dlg.getCurAddr()), nPanelType);
+    if (!io)
+        QMessageBox::warning(this, tr("warning"), tr("COM open error!"));
+    return io;
+}
+
+QList<int> MainWindow::getRange(TreeNode* node)
+{
+    if (!node)
+        return {};
+    switch (node->type) {
+    case bran_loops:
+    case bran_zcbs:
+    case bran_log:
+        return {0};
+    case bran_zcb:
+        return rowsUpTo(KeysSent);
+    case bran_group:
+        return rowsUpTo(250);
+    case bran_loop:
+    case bran_repeater:
+    case bran_zone: {
+        QList<int> rows;
+        if (QItemSelectionModel* selection = ui->tableView->selectionModel()) {
+            for (const QModelIndex& index : selection->selectedIndexes())
+                if (!rows.contains(index.row()))
+                    rows << index.row();
+        }
+        std::sort(rows.begin(), rows.end());
+        if (rows.isEmpty() && ui->tableView->model())
+            rows = rowsUpTo(ui->tableView->model()->rowCount());
+        return rows;
+    }
+    default:
+        return {};
+    }
+}
+
+int MainWindow::shownFormulaType() const
+{
+    // The graphic formula page stands first in the editor area and tells
+    // which formula type it shows; any other editor shows none.
+    QLayout* layout = ui->widget->layout();
+    QWidget* editor = layout && layout->count() > 0 ? layout->itemAt(0)->widget() : nullptr;
+    int type = FormulaType_Unkown;
+    if (editor && editor->metaObject()->indexOfMethod("getCurFormulaType()") >= 0)
+        QMetaObject::invokeMethod(editor, "getCurFormulaType", Qt::DirectConnection, Q_RETURN_ARG(int, type));
+    return type;
+}
+
+QMap<eumTreeBranchType, QList<QVariant>> MainWindow::getTransData(TreeNode* node)
+{
+    QMap<eumTreeBranchType, QList<QVariant>> data;
+    if (!node)
+        node = m_pCurNode;
+    if (!node)
+        return data;
+    dbManager* manager = node->pManager.data();
+    if (node->type == bran_formula && node->nPanelType == Lumox_LPCB) {
+        auto* formulas = dynamic_cast<formulaManager*>(manager);
+        // The formula node itself selected: only the type its page shows.
+        const int shown = node == m_pCurNode ? shownFormulaType() : FormulaType_Unkown;
+        for (const auto& entry : formulaBranches()) {
+            if (shown != FormulaType_Unkown && entry.first != shown)
+                continue;
+            QList<QVariant>& list = data[entry.second];
+            if (formulas)
+                for (const FormulaPtr& formula : formulas->m_hashFormula.value(entry.first))
+                    list << QVariant::fromValue(formula);
+        }
+        return data;
+    }
+    if (node->type == bran_formula) {
+        QList<QVariant>& list = data[bran_formula];
+        if (dynamic_cast<formulaExManager*>(manager))
+            for (const QString& key : orderedKeys(manager))
+                list << manager->m_mapData.value(key);
+        return data;
+    }
+    if (node->type == bran_log) {
+        data.insert(bran_log, {QVariant()});
+        return data;
+    }
+    const QStringList keys = orderedKeys(manager);
+    QList<QVariant>& list = data[node->type];
+    for (int row : getRange(node))
+        if (row >= 0 && row < keys.size())
+            list << manager->m_mapData.value(keys.at(row));
+    return data;
+}
+
+void MainWindow::transNodeData(TreeNode* node, bool bDownload)
+{
+    if (!node || m_pTransfer->getCancelState())
+        return;
+    m_pTransfer->setPanelInfo(node->nPanelId, node->nPanelType);
+    const QMap<eumTreeBranchType, QList<QVariant>> payload = getTransData(node);
+    for (auto it = payload.cbegin(); it != payload.cend(); ++it) {
+        if (it.value().isEmpty() && it.key() != bran_root && node->type != bran_formula
+            && node->type != bran_panel)
+            continue;
+        if (sendsNothingItself(node)) {
+            qDebug("no need updownload!");
+        } else {
+            if (!runEntry(node, it.key(), it.value(), bDownload))
+                return;
+            if (bDownload && node->type == bran_zcb && !m_pTransfer->getCancelState())
+                noteUnsentKeys(node);
+        }
+        if (!bDownload) {
+            TreeNode* next = ui->tree->updateCurNode(node);
+            if (!next)
+                return;
+            // A rebuilt top node replaces the current one, so that Cancel
+            // reaches the managers being walked.
+            if (node == m_pCurNode && next != node)
+                setCurNode(next);
+            node = next;
+        }
+        walkChildren(node, bDownload);
+    }
+}
+
+void MainWindow::walkChildren(TreeNode* node, bool bDownload)
+{
+    // A copy: the list holds the children alive while they are walked.
+    const QList<QSharedPointer<TreeNode>> children = node->children;
+    for (const QSharedPointer<TreeNode>& child : children) {
+        // Shown first: a child's row range is taken from its own table.
+        m_viewProcessFactory->sltRecvNode(child.data());
+        if (child->type != bran_log)
+            transNodeData(child.data(), bDownload);
+    }
+}
+
+bool MainWindow::runEntry(TreeNode* node, eumTreeBranchType branch, const QList<QVariant>& list, bool bDownload)
+{
+    m_pTransfer->setSendData(list, branch, bDownload);
+    if (!m_pTransfer->checkUpdownloadData())
+        return false;
+    initProgressDlg(0, m_pTransfer->getNeededRecvCount(), getTransProgressText(node, bDownload, false), false);
+    endRun();
+    if (!bDownload)
+        connectUpload(node->pManager.data());
+    m_bTransFinished = false;
+    setNodeCancelState(node, false);
+    m_pTransfer->setCancelState(false);
+    // Shown again for every run: an error or Escape may have hidden it.
+    m_progressDlg.show();
+    m_bWaiting = true;
+    m_pTransfer->send();
+    waitForRun();
+    m_bWaiting = false;
+    endRun();
+    return true;
+}
+
+void MainWindow::waitForRun()
+{
+    while (!m_bTransFinished && !m_pTransfer->getCancelState()) {
+        QEventLoop loop;
+        m_waitLoop = &loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_waitLoop = nullptr;
+    }
+}
+
+void MainWindow::quitWait()
+{
+    // The end of a run is seen at once, not at the end of the slice.
+    if (m_waitLoop)
+        m_waitLoop->quit();
+}
+
+void MainWindow::connectUpload(dbManager* manager)
+{
+    if (!manager)
+        return;
+    const QPointer<dbManager> target(manager);
+    // The answers reach this manager for this run only: a manager left
+    // behind must not import a later run's answers.
+    m_runConnections << connect(m_pTransfer.data(), &transfer::sigSendAllRecvData, this,
+                                [this, target](QList<EventPtr> list) {
+                                    if (target)
+                                        target->sltRecvAllData(list);
+                                    // An import that stores fewer records than
+                                    // announced never fills the bar: the run
+                                    // ends with it all the same.
+                                    endRun();
+                                    m_bTransFinished = true;
+                                    quitWait();
+                                });
+    m_runConnections << connect(manager, &dbManager::sigSendSaveProcess, &m_progressDlg, &progressDlg::setValue);
+}
+
+void MainWindow::endRun()
+{
+    for (const QMetaObject::Connection& connection : qAsConst(m_runConnections))
+        disconnect(connection);
+    m_runConnections.clear();
+}
+
+void MainWindow::noteUnsentKeys(TreeNode* node)
+{
+    const dbManager* manager = node->pManager.data();
+    const QStringList keys = orderedKeys(manager);
+    QStringList unsent;
+    for (int row = KeysSent; row < keys.size(); ++row) {
+        const HKPtr key = manager->m_mapData.value(keys.at(row)).value<HKPtr>();
+        if (key && key->keyDefineType != HK_UNDEFINE)
+            unsent << QString::number(key->id);
+    }
+    if (unsent.isEmpty())
+        return;
+    const QString line = tr("ZCP%1: keys %2 not sent, the panel takes keys 1 to %3")
+                             .arg(node->id)
+                             .arg(unsent.join(QStringLiteral(", ")))
+                             .arg(KeysSent);
+    qWarning().noquote() << line;
+    m_walkNotes << line;
+}
+
+QString MainWindow::getTransProgressText(TreeNode* node, bool bDownload, bool bSave)
+{
+    QString text = bSave ? tr("Saving ") : (bDownload ? tr("Downloading ") : tr("Uploading "));
+    if (!node)
+        return text;
+    switch (node->type) {
+    case bran_panel: return text + tr("Panel");
+    case bran_loops: return text + tr("Loops");
+    case bran_zcbs: return text + tr("Zcps");
+    case bran_loop: return text + tr("Loop") + QString::number(node->id);
+    case bran_zcb: return text + tr("Zcp") + QString::number(node->id);
+    case bran_formula: return text + tr("Formula");
+    case bran_repeater: return text + tr("Repeater");
+    case bran_zone: return text + tr("Zone");
+    case bran_group: return text + tr("Group");
+    case bran_log: return text + tr("Log");
+    default: return text;
+    }
+}
+
+void MainWindow::initProgressDlg(int min, int max, const QString& text, bool bAutoClose)
+{
+    m_progressDlg.setModal(true);
+    m_progressDlg.setMinimum(min);
+    m_progressDlg.setMaximum(max);
+    m_progressDlg.setLableText(text);
+    m_progressDlg.setAutoClose(bAutoClose);
+    m_progressDlg.setValue(min);
+    connect(&m_progressDlg, &progressDlg::wasCanceled, this, &MainWindow::sltRecvCanceled, Qt::UniqueConnection);
+}
+
+void MainWindow::setNodeCancelState(TreeNode* node, bool bCancel)
+{
+    if (!node)
+        return;
+    if (node->pManager)
+        node->pManager->setCancelState(bCancel);
+    for (const QSharedPointer<TreeNode>& child : qAsConst(node->children))
+        setNodeCancelState(child.data(), bCancel);
+}
+
+void MainWindow::sltRecvCanceled()
+{
+    m_pTransfer->setCancelState(true);
+    setNodeCancelState(m_pCurNode, true);
+    endRun();
+    quitWait();
+}
+
+void MainWindow::sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDownload)
+{
+    if (list.isEmpty() || !node || m_bWalking)
+        return;
+    setCurNode(node);
+    if (node->pManager)
+        node->pManager->setCancelState(false);
+    const IOPTR io = getIO(node->nPanelType);
+    if (!io)
+        return;
+    endRun();
+    if (!bDownload)
+        connectUpload(node->pManager.data());
+    m_pTransfer->setIO(io);
+    m_pTransfer->setPanelInfo(node->nPanelId, node->nPanelType);
+    m_pTransfer->setSendData(list, node->type, bDownload);
+    if (!m_pTransfer->checkUpdownloadData()) {
+        endRun();
+        return;
+    }
+    initProgressDlg(0, m_pTransfer->getNeededRecvCount(), bDownload ? tr("Downloading") : tr("Uploading"), true);
+    m_progressDlg.show();
+    m_pTransfer->send();
 }

@@ -5,10 +5,16 @@
 #include "Comm/IOFactory.h"
 #include "Dialog/progressDlg.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QMap>
+#include <QMetaObject>
 #include <QPointer>
 #include <QSharedPointer>
+#include <QStringList>
+#include <QVariant>
 
+class QEventLoop;
 class QProcess;
 class QSplitter;
 class dbManager;
@@ -38,7 +44,26 @@ public:
 
     void setCurNode(TreeNode* node);
 
+    // The transfer drive: To Panel and To PC from the selected node.
+    // A walk (the button's slot) blocks the window's input until it ends.
+    bool isTransferring() const { return m_bWalking; }
+    IOPTR getIO(int nPanelType);
+    QList<int> getRange(TreeNode* node);
+    // The records of a node by branch; a null node is the current node.
+    QMap<eumTreeBranchType, QList<QVariant>> getTransData(TreeNode* node);
+    void transNodeData(TreeNode* node, bool bDownload);
+    QString getTransProgressText(TreeNode* node, bool bDownload, bool bSave);
+    void initProgressDlg(int min, int max, const QString& text, bool bAutoClose);
+    void setNodeCancelState(TreeNode* node, bool bCancel);
+
+public slots:
+    void sltRecvCanceled();
+    // A one-shot transfer asked for by a dialog; returns without waiting.
+    void sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDownload);
+
 private slots:
+    void on_btnDownload_clicked();
+    void on_btnUpload_clicked();
     void on_btnBack_clicked();
     void on_btnCodeChk_clicked();
 
@@ -52,6 +77,17 @@ private:
     void initUI();
     void init();
     bool loadLastPrj();
+
+    void runWalk(bool bDownload);
+    void setWalking(bool walking);
+    void walkChildren(TreeNode* node, bool bDownload);
+    bool runEntry(TreeNode* node, eumTreeBranchType branch, const QList<QVariant>& list, bool bDownload);
+    void waitForRun();
+    void quitWait();
+    void connectUpload(dbManager* manager);
+    void endRun();
+    int shownFormulaType() const;
+    void noteUnsentKeys(TreeNode* node);
 
     Ui::MainWindow* ui;
     project* m_project;
@@ -67,6 +103,14 @@ private:
     IOFactory m_factory;
     // The manager whose undo signal drives Back.
     QPointer<dbManager> m_undoSource;
+    // The transfer drive's state.
+    bool m_bWalking = false;
+    bool m_bWaiting = false;
+    QEventLoop* m_waitLoop = nullptr;
+    // The connections of one upload run, undone when the run ends.
+    QList<QMetaObject::Connection> m_runConnections;
+    // Lines for the message at the end of a walk.
+    QStringList m_walkNotes;
 };
 
 #endif // MAINWINDOW_H
