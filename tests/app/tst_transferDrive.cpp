@@ -1,6 +1,5 @@
-#include "FixtureProject.h"
-#include "ModalDriver.h"
 #include "ScriptedLink.h"
+#include "TransferWindow.h"
 #include "TreeClicks.h"
 #include "mainwindow.h"
 #include "treeWidget.h"
@@ -19,13 +18,11 @@
 #include "Manager/repeaterManager.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -108,13 +105,8 @@ public:
 };
 
 // The main window on the fixture, its links made as scripted panels.
-struct Drive
+struct Drive : TransferWindow
 {
-    FixtureProject fixture;
-    ModalDriver driver;
-    MainWindow window;
-    treeWidget* tree = window.findChild<treeWidget*>("tree");
-    QTableView* view = window.findChild<QTableView*>("tableView");
     QList<QSharedPointer<AnsweringLink>> links;
     std::function<void(AnsweringLink*)> setUp;
 
@@ -133,42 +125,15 @@ struct Drive
             links << link;
             return link;
         });
-        window.resize(1400, 800);
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            qWarning("main window not exposed");
     }
     ~Drive() { IOFactory::setCreator({}); }
 
     AnsweringLink* link() const { return links.isEmpty() ? nullptr : links.last().data(); }
-    QToolButton* button(const char* name) { return window.findChild<QToolButton*>(name); }
 
-    // Presses To Panel or To PC with the link dialog of the panel type answered.
+    // To Panel or To PC with the link dialog of the panel type answered.
     void press(const char* name, bool serial)
     {
-        if (serial)
-            driver.fillDialog({{"comboBox", "/dev/scripted"}}, "OK");
-        else
-            driver.fillDialog({}, "OK");
-        QTest::mouseClick(button(name), Qt::LeftButton);
-    }
-
-    // The shared view shows `rows` rows (the node's own table, or a
-    // stand-in with as many rows as its manager).
-    void ensureRows(int rows)
-    {
-        if (view->model() && view->model()->rowCount() == rows)
-            return;
-        auto* model = new QStandardItemModel(rows, 3, view);
-        view->setModel(model);
-    }
-
-    progressDlg* progress() const
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dlg = qobject_cast<progressDlg*>(w))
-                return dlg;
-        return nullptr;
+        TransferWindow::press(name, serial ? QVariantMap{{"comboBox", "/dev/scripted"}} : QVariantMap());
     }
 };
 
