@@ -186,8 +186,13 @@ bool QSQLiteExDriver::open(const QString &db, const QString & /*user*/, const QS
 
     // SQLCipher accepts any key until the first read: read the schema once
     // so that a wrong password fails here and not at some later statement.
-    if (!keyMatchesFile())
+    // Only a read that succeeds proves the key: a file another connection
+    // holds locked fails with its own error, not as opened.
+    const int keyCheck = keyCheckResult();
+    if (keyCheck == SQLITE_NOTADB)
         return failOpen(QT_TR_NOOP("Error opening database by key"));
+    if (keyCheck != SQLITE_OK)
+        return failOpen(sqlite3_errstr(keyCheck), keyCheck);
 
     setOpen(true);
     setOpenError(false);
@@ -200,17 +205,16 @@ bool QSQLiteExDriver::open(const QString &db, const QString & /*user*/, const QS
     return true;
 }
 
-bool QSQLiteExDriver::keyMatchesFile()
+int QSQLiteExDriver::keyCheckResult()
 {
     Q_D(QSQLiteExDriver);
-    const int rc = sqlite3_exec(d->access, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    return rc != SQLITE_NOTADB;
+    return sqlite3_exec(d->access, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
 }
 
-bool QSQLiteExDriver::failOpen(const char *failureText)
+bool QSQLiteExDriver::failOpen(const char *failureText, int errorCode)
 {
     Q_D(QSQLiteExDriver);
-    setLastError(qMakeError(d->access, tr(failureText), QSqlError::ConnectionError, 0));
+    setLastError(qMakeError(d->access, tr(failureText), QSqlError::ConnectionError, errorCode));
     if (d->access) {
         sqlite3_close(d->access);
         d->access = nullptr;

@@ -42,8 +42,9 @@ private Q_SLOTS:
 
 private:
     bool runTransactionStatement(const QString &statement, const char *failureText);
-    bool failOpen(const char *failureText);
-    bool keyMatchesFile();
+    bool failOpen(const char *failureText, int errorCode = 0);
+    // The result of the first read under the key: SQLITE_OK for the right key.
+    int keyCheckResult();
 };
 
 #endif // QSQLITEEXDRIVER_H

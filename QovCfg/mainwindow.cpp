@@ -7,20 +7,25 @@
 #include "Dialog/comSelectDlg.h"
 #include "Dialog/hostSelectDlg.h"
 #include "Dialog/zoneSelectDlg.h"
+#include "Excel/excelManager.h"
 #include "Manager/dbManager.h"
 #include "Manager/formulaExManager.h"
 #include "Manager/formulaManager.h"
 #include "Manager/project.h"
+#include "UI/InputBlocker.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
 
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
 #include <QSplitter>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -236,34 +241,229 @@ void MainWindow::sltTransError(const QString& text)
 }
 
 // ---------------------------------------------------------------------------
+// What a walk visits, the progress dialog of a run and its cancel.
+
+QList<int> MainWindow::getRange(TreeNode* node)
+{
+    QList<int> rows;
+    switch (node ? node->type : bran_root) {
+    case bran_loops:
+    case bran_zcbs:
+    case bran_log:
+        rows << 0;
+        break;
+    case bran_zcb:
+        for (int r = 0; r < 60; ++r)
+            rows << r;
+        break;
+    case bran_group:
+        for (int r = 0; r < 250; ++r)
+            rows << r;
+        break;
+    case bran_loop:
+    case bran_repeater:
+    case bran_zone: {
+        // The selected rows when the view shows this node's table (a row
+        // per record); otherwise, or with nothing selected, every row of it.
+        const int count = node->pManager ? node->pManager->m_mapData.size() : 0;
+        QAbstractItemModel* model = ui->tableView->model();
+        QSet<int> selected;
+        if (model && model->rowCount() == count && m_viewProcessFactory->getCurTreeNode() == node) {
+            for (const QModelIndex& index : ui->tableView->selectionModel()->selectedIndexes())
+                selected.insert(index.row());
+        }
+        rows = selected.values();
+        std::sort(rows.begin(), rows.end());
+        if (rows.isEmpty()) {
+            for (int r = 0; r < count; ++r)
+                rows << r;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return rows;
+}
+
+QMap<int, QList<QVariant>> MainWindow::getTransData(TreeNode* node)
+{
+    if (!node)
+        node = m_pCurNode;
+    QMap<int, QList<QVariant>> payload;
+    if (!node || !node->pManager)
+        return payload;
+    dbManager* manager = node->pManager.data();
+    if (node->type == bran_formula && node->nPanelType == Lumox_LPCB) {
+        // The formula node itself selected: only the type its page shows;
+        // without the page, or reached under a panel, every type.
+        const int shown = node == m_pCurNode ? shownFormulaType() : FormulaType_Unkown;
+        const QList<QPair<FormulaType, eumTreeBranchType>> types{{FormulaType_Alarm, bran_formula_alarm},
+                                                                  {FormulaType_Fault, bran_formula_fault},
+                                                                  {FormulaType_Action, bran_formula_action},
+                                                                  {FormulaType_Mix, bran_formula_mix}};
+        const auto* formulas = dynamic_cast<formulaManager*>(manager);
+        for (const auto& type : types) {
+            if (shown != FormulaType_Unkown && type.first != shown)
+                continue;
+            QList<QVariant>& list = payload[type.second];
+            if (!formulas)
+                continue;
+            for (const FormulaPtr& formula : formulas->m_hashFormula.value(type.first))
+                list << QVariant::fromValue(formula);
+        }
+        return payload;
+    }
+    QStringList keys = manager->m_mapData.keys();
+    std::sort(keys.begin(), keys.end(), caseLessThan);
+    if (node->type == bran_formula) {
+        QList<QVariant>& list = payload[bran_formula];
+        for (const QString& key : keys)
+            list << manager->m_mapData.value(key);
+        return payload;
+    }
+    if (node->type == bran_log) {
+        payload[bran_log] << QVariant();
+        return payload;
+    }
+    QList<QVariant>& list = payload[node->type];
+    for (int row : getRange(node)) {
+        if (row >= 0 && row < keys.size())
+            list << manager->m_mapData.value(keys.at(row));
+    }
+    return payload;
+}
+
+QString MainWindow::getTransProgressText(TreeNode* node, bool bDownload, bool bSave)
+{
+    QString text = bSave ? tr("Saving ") : (bDownload ? tr("Downloading ") : tr("Uploading "));
+    if (!node)
+        return text;
+    switch (node->type) {
+    case bran_panel: return text + tr("Panel");
+    case bran_loops: return text + tr("Loops");
+    case bran_zcbs: return text + tr("Zcps");
+    case bran_loop: return text + tr("Loop") + QString::number(node->id);
+    case bran_zcb: return text + tr("Zcp") + QString::number(node->id);
+    case bran_formula: return text + tr("Formula");
+    case bran_repeater: return text + tr("Repeater");
+    case bran_zone: return text + tr("Zone");
+    case bran_group: return text + tr("Group");
+    case bran_log: return text + tr("Log");
+    default: return text;
+    }
+}
+
+void MainWindow::initProgressDlg(int min, int max, const QString& text, bool bAutoClose)
+{
+    m_progressDlg.setModal(true);
+    m_progressDlg.setMinimum(min);
+    m_progressDlg.setMaximum(max);
+    m_progressDlg.setLableText(text);
+    m_progressDlg.setAutoClose(bAutoClose);
+    m_progressDlg.setValue(min);
+    connect(&m_progressDlg, &progressDlg::wasCanceled, this, &MainWindow::sltRecvCanceled, Qt::UniqueConnection);
+}
+
+void MainWindow::setNodeCancelState(TreeNode* node, bool bCancel)
+{
+    if (!node)
+        return;
+    if (node->pManager)
+        node->pManager->setCancelState(bCancel);
+    for (const QSharedPointer<TreeNode>& child : node->children)
+        setNodeCancelState(child.data(), bCancel);
+}
+
+void MainWindow::sltRecvCanceled()
+{
+    if (m_pTransfer)
+        m_pTransfer->setCancelState(true);
+    setNodeCancelState(m_pCurNode, true);
+    endRun();
+    quitWait();
+}
+
+// ---------------------------------------------------------------------------
+// Export Excel: the selected node and its descendants into one workbook.
+
+void MainWindow::on_btnExportExcel_clicked()
+{
+    if (InputBlocker::isBlocked(this))
+        return;
+    TreeNode* node = ui->tree->getCurTreeNode();
+    setCurNode(node);
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, tr("Save File"), QStringLiteral("data.xlsx"), tr("Excel file(*.xlsx)"));
+    if (fileName.isEmpty())
+        return;
+    // The writer runs the event loop after every row: no tree click may free
+    // the node being written meanwhile.
+    InputBlocker blocker(this);
+    if (!exportToExcel(node, fileName))
+        QMessageBox::warning(this, tr("warning"), tr("Can't save excel file Completely"));
+}
+
+bool MainWindow::exportToExcel(TreeNode* node, QString fileName)
+{
+    if (!node)
+        return true;
+    const QMap<int, QList<QVariant>> payload = getTransData(node);
+    for (auto entry = payload.cbegin(); entry != payload.cend(); ++entry) {
+        if (entry->isEmpty() && entry.key() != bran_root && node->type != bran_panel && node->type != bran_formula)
+            continue;
+        if (node->type == bran_panel || node->type == bran_loops || node->type == bran_zcbs
+            || node->type == bran_group) {
+            qDebug("no need export!");
+        } else if (!exportNode(node, fileName)) {
+            return false;
+        }
+        // A child that stops with its message does not stop its siblings.
+        for (const QSharedPointer<TreeNode>& child : node->children) {
+            m_viewProcessFactory->sltRecvNode(child.data());
+            exportToExcel(child.data(), fileName);
+        }
+    }
+    return true;
+}
+
+bool MainWindow::exportNode(TreeNode* node, const QString& fileName)
+{
+    excelManager writer;
+    connect(&writer, &excelManager::sigSendSaveProcess, &m_progressDlg, &progressDlg::setValue);
+    connect(&m_progressDlg, &progressDlg::wasCanceled, &writer, &excelManager::sltCanceled);
+    writer.setDbManager(node->pManager.data());
+    writer.setPanelType(node->nPanelType);
+    const int count =
+        node->type == bran_zcb && node->nPanelType == CONTROLLER_VelaN ? 64 : writer.getSaveCount();
+    if (count == 0) {
+        m_progressDlg.hide();
+        QMessageBox::warning(this, tr("warning"), tr("The data is empty"));
+        return false;
+    }
+    initProgressDlg(0, count, getTransProgressText(node, false, true), false);
+    m_progressDlg.show();
+    m_progressDlg.setAutoClose(true);
+    if (!writer.save(fileName)) {
+        m_progressDlg.hide();
+        initProgressDlg(0, 0, QString(), false);
+        QMessageBox::warning(this, tr("warning"), tr("Can't save excel file"));
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // Transfer drive
 
 namespace {
 
-const QList<QPair<FormulaType, eumTreeBranchType>>& formulaBranches()
-{
-    static const QList<QPair<FormulaType, eumTreeBranchType>> branches = {
-        {FormulaType_Alarm, bran_formula_alarm},
-        {FormulaType_Fault, bran_formula_fault},
-        {FormulaType_Action, bran_formula_action},
-        {FormulaType_Mix, bran_formula_mix}};
-    return branches;
-}
-
-// Row r of a shown table is the r-th key of its manager in this order.
+// Row r of a node's table is the r-th key of its manager in this order.
 QStringList orderedKeys(const dbManager* manager)
 {
     QStringList keys = manager ? manager->m_mapData.keys() : QStringList();
     std::stable_sort(keys.begin(), keys.end(), caseLessThan);
     return keys;
-}
-
-QList<int> rowsUpTo(int count)
-{
-    QList<int> rows;
-    for (int r = 0; r < count; ++r)
-        rows << r;
-    return rows;
 }
 
 bool isSerialPanel(int panelType)
@@ -279,6 +479,7 @@ bool sendsNothingItself(const TreeNode* node)
     return node->type == bran_zcbs && node->nPanelType == CONTROLLER_VelaN;
 }
 
+// A key panel goes out as its first 60 keys.
 const int KeysSent = 60;
 
 } // namespace
@@ -295,7 +496,7 @@ void MainWindow::on_btnUpload_clicked()
 
 void MainWindow::runWalk(bool bDownload)
 {
-    if (m_bWalking)
+    if (InputBlocker::isBlocked(this))
         return;
     TreeNode* node = ui->tree->getCurTreeNode();
     if (!node)
@@ -305,25 +506,20 @@ void MainWindow::runWalk(bool bDownload)
     if (!io)
         return;
     m_pTransfer->setIO(io);
-    setWalking(true);
-    m_progressDlg.show();
-    transNodeData(node, bDownload);
-    m_progressDlg.hide();
-    initProgressDlg(0, 0, QString(), false);
-    setWalking(false);
+    m_walkNotes.clear();
+    {
+        // Only the progress dialog and the message boxes take input until
+        // the walk ends, also after an error or Escape hid the dialog: a tree
+        // click would free the managers being walked, a press would start a
+        // second walk inside this one.
+        InputBlocker blocker(this);
+        m_progressDlg.show();
+        transNodeData(node, bDownload);
+        m_progressDlg.hide();
+        initProgressDlg(0, 0, QString(), false);
+    }
     if (!m_walkNotes.isEmpty())
         QMessageBox::information(this, tr("Note"), m_walkNotes.join(QLatin1Char('\n')));
-}
-
-void MainWindow::setWalking(bool walking)
-{
-    m_bWalking = walking;
-    if (walking)
-        m_walkNotes.clear();
-    // Only the progress dialog and the message boxes take input meanwhile:
-    // a tree click would free the managers the walk is using, a button
-    // press would start a second walk inside this one.
-    m_mainSplitter->setEnabled(!walking);
 }
 
 IOPTR MainWindow::getIO(int nPanelType)
@@ -351,38 +547,6 @@ IOPTR MainWindow::getIO(int nPanelType)
     return io;
 }
 
-QList<int> MainWindow::getRange(TreeNode* node)
-{
-    if (!node)
-        return {};
-    switch (node->type) {
-    case bran_loops:
-    case bran_zcbs:
-    case bran_log:
-        return {0};
-    case bran_zcb:
-        return rowsUpTo(KeysSent);
-    case bran_group:
-        return rowsUpTo(250);
-    case bran_loop:
-    case bran_repeater:
-    case bran_zone: {
-        QList<int> rows;
-        if (QItemSelectionModel* selection = ui->tableView->selectionModel()) {
-            for (const QModelIndex& index : selection->selectedIndexes())
-                if (!rows.contains(index.row()))
-                    rows << index.row();
-        }
-        std::sort(rows.begin(), rows.end());
-        if (rows.isEmpty() && ui->tableView->model())
-            rows = rowsUpTo(ui->tableView->model()->rowCount());
-        return rows;
-    }
-    default:
-        return {};
-    }
-}
-
 int MainWindow::shownFormulaType() const
 {
     // The graphic formula page stands first in the editor area and tells
@@ -395,53 +559,12 @@ int MainWindow::shownFormulaType() const
     return type;
 }
 
-QMap<eumTreeBranchType, QList<QVariant>> MainWindow::getTransData(TreeNode* node)
-{
-    QMap<eumTreeBranchType, QList<QVariant>> data;
-    if (!node)
-        node = m_pCurNode;
-    if (!node)
-        return data;
-    dbManager* manager = node->pManager.data();
-    if (node->type == bran_formula && node->nPanelType == Lumox_LPCB) {
-        auto* formulas = dynamic_cast<formulaManager*>(manager);
-        // The formula node itself selected: only the type its page shows.
-        const int shown = node == m_pCurNode ? shownFormulaType() : FormulaType_Unkown;
-        for (const auto& entry : formulaBranches()) {
-            if (shown != FormulaType_Unkown && entry.first != shown)
-                continue;
-            QList<QVariant>& list = data[entry.second];
-            if (formulas)
-                for (const FormulaPtr& formula : formulas->m_hashFormula.value(entry.first))
-                    list << QVariant::fromValue(formula);
-        }
-        return data;
-    }
-    if (node->type == bran_formula) {
-        QList<QVariant>& list = data[bran_formula];
-        if (dynamic_cast<formulaExManager*>(manager))
-            for (const QString& key : orderedKeys(manager))
-                list << manager->m_mapData.value(key);
-        return data;
-    }
-    if (node->type == bran_log) {
-        data.insert(bran_log, {QVariant()});
-        return data;
-    }
-    const QStringList keys = orderedKeys(manager);
-    QList<QVariant>& list = data[node->type];
-    for (int row : getRange(node))
-        if (row >= 0 && row < keys.size())
-            list << manager->m_mapData.value(keys.at(row));
-    return data;
-}
-
 void MainWindow::transNodeData(TreeNode* node, bool bDownload)
 {
     if (!node || m_pTransfer->getCancelState())
         return;
     m_pTransfer->setPanelInfo(node->nPanelId, node->nPanelType);
-    const QMap<eumTreeBranchType, QList<QVariant>> payload = getTransData(node);
+    const QMap<int, QList<QVariant>> payload = getTransData(node);
     for (auto it = payload.cbegin(); it != payload.cend(); ++it) {
         if (it.value().isEmpty() && it.key() != bran_root && node->type != bran_formula
             && node->type != bran_panel)
@@ -480,9 +603,9 @@ void MainWindow::walkChildren(TreeNode* node, bool bDownload)
     }
 }
 
-bool MainWindow::runEntry(TreeNode* node, eumTreeBranchType branch, const QList<QVariant>& list, bool bDownload)
+bool MainWindow::runEntry(TreeNode* node, int branch, const QList<QVariant>& list, bool bDownload)
 {
-    m_pTransfer->setSendData(list, branch, bDownload);
+    m_pTransfer->setSendData(list, eumTreeBranchType(branch), bDownload);
     if (!m_pTransfer->checkUpdownloadData())
         return false;
     initProgressDlg(0, m_pTransfer->getNeededRecvCount(), getTransProgressText(node, bDownload, false), false);
@@ -568,58 +691,9 @@ void MainWindow::noteUnsentKeys(TreeNode* node)
     m_walkNotes << line;
 }
 
-QString MainWindow::getTransProgressText(TreeNode* node, bool bDownload, bool bSave)
-{
-    QString text = bSave ? tr("Saving ") : (bDownload ? tr("Downloading ") : tr("Uploading "));
-    if (!node)
-        return text;
-    switch (node->type) {
-    case bran_panel: return text + tr("Panel");
-    case bran_loops: return text + tr("Loops");
-    case bran_zcbs: return text + tr("Zcps");
-    case bran_loop: return text + tr("Loop") + QString::number(node->id);
-    case bran_zcb: return text + tr("Zcp") + QString::number(node->id);
-    case bran_formula: return text + tr("Formula");
-    case bran_repeater: return text + tr("Repeater");
-    case bran_zone: return text + tr("Zone");
-    case bran_group: return text + tr("Group");
-    case bran_log: return text + tr("Log");
-    default: return text;
-    }
-}
-
-void MainWindow::initProgressDlg(int min, int max, const QString& text, bool bAutoClose)
-{
-    m_progressDlg.setModal(true);
-    m_progressDlg.setMinimum(min);
-    m_progressDlg.setMaximum(max);
-    m_progressDlg.setLableText(text);
-    m_progressDlg.setAutoClose(bAutoClose);
-    m_progressDlg.setValue(min);
-    connect(&m_progressDlg, &progressDlg::wasCanceled, this, &MainWindow::sltRecvCanceled, Qt::UniqueConnection);
-}
-
-void MainWindow::setNodeCancelState(TreeNode* node, bool bCancel)
-{
-    if (!node)
-        return;
-    if (node->pManager)
-        node->pManager->setCancelState(bCancel);
-    for (const QSharedPointer<TreeNode>& child : qAsConst(node->children))
-        setNodeCancelState(child.data(), bCancel);
-}
-
-void MainWindow::sltRecvCanceled()
-{
-    m_pTransfer->setCancelState(true);
-    setNodeCancelState(m_pCurNode, true);
-    endRun();
-    quitWait();
-}
-
 void MainWindow::sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDownload)
 {
-    if (list.isEmpty() || !node || m_bWalking)
+    if (list.isEmpty() || !node || InputBlocker::isBlocked(this))
         return;
     setCurNode(node);
     if (node->pManager)

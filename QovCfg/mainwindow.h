@@ -44,17 +44,19 @@ public:
 
     void setCurNode(TreeNode* node);
 
-    // The transfer drive: To Panel and To PC from the selected node.
-    // A walk (the button's slot) blocks the window's input until it ends.
-    bool isTransferring() const { return m_bWalking; }
-    IOPTR getIO(int nPanelType);
+    // What a walk visits of a node: entries by branch, in ascending branch
+    // order, each with its rows of the node's table. A null node is the
+    // current node.
     QList<int> getRange(TreeNode* node);
-    // The records of a node by branch; a null node is the current node.
-    QMap<eumTreeBranchType, QList<QVariant>> getTransData(TreeNode* node);
-    void transNodeData(TreeNode* node, bool bDownload);
+    QMap<int, QList<QVariant>> getTransData(TreeNode* node);
     QString getTransProgressText(TreeNode* node, bool bDownload, bool bSave);
     void initProgressDlg(int min, int max, const QString& text, bool bAutoClose);
     void setNodeCancelState(TreeNode* node, bool bCancel);
+
+    // The transfer drive: To Panel and To PC from the selected node. A walk
+    // (the button's slot) holds the window's input until it ends.
+    IOPTR getIO(int nPanelType);
+    void transNodeData(TreeNode* node, bool bDownload);
 
 public slots:
     void sltRecvCanceled();
@@ -66,6 +68,7 @@ private slots:
     void on_btnUpload_clicked();
     void on_btnBack_clicked();
     void on_btnCodeChk_clicked();
+    void on_btnExportExcel_clicked();
 
     void sltCurNodeChanged(TreeNode* node);
     void sltUndoEnabled(bool enabled);
@@ -78,10 +81,17 @@ private:
     void init();
     bool loadLastPrj();
 
+    // What a walk visits of a node: entries by branch, in ascending branch
+    // order, each with its rows of the node's table.
+    // Writes the node and its descendants into the workbook; false when the
+    // node's own part stopped with a message.
+    bool exportToExcel(TreeNode* node, QString fileName);
+    // One node's own sheets; false after its message was shown.
+    bool exportNode(TreeNode* node, const QString& fileName);
+
     void runWalk(bool bDownload);
-    void setWalking(bool walking);
     void walkChildren(TreeNode* node, bool bDownload);
-    bool runEntry(TreeNode* node, eumTreeBranchType branch, const QList<QVariant>& list, bool bDownload);
+    bool runEntry(TreeNode* node, int branch, const QList<QVariant>& list, bool bDownload);
     void waitForRun();
     void quitWait();
     void connectUpload(dbManager* manager);
@@ -104,7 +114,6 @@ private:
     // The manager whose undo signal drives Back.
     QPointer<dbManager> m_undoSource;
     // The transfer drive's state.
-    bool m_bWalking = false;
     bool m_bWaiting = false;
     QEventLoop* m_waitLoop = nullptr;
     // The connections of one upload run, undone when the run ends.

@@ -96,6 +96,7 @@ SysSetXmlInfo config::getSysSetXmlInfo()
 
 bool config::setSysSetXmlInfo(SysSetXmlInfo info)
 {
+    const SysSetXmlInfo before = m_sysSetXmlInfo;
     m_sysSetXmlInfo = info;
     if (m_strSysSetXmlPath.isEmpty())
         return false;
@@ -117,7 +118,11 @@ bool config::setSysSetXmlInfo(SysSetXmlInfo info)
         controllerType.setAttribute(QStringLiteral("deviceInLoop"), QString::number(info.nMaxDevInLoop));
     setDevTypes(info.deviceType, root);
 
-    return saveXmlDoc(doc, m_strSysSetXmlPath);
+    // The settings in memory follow the file: a write that failed changes neither.
+    if (saveXmlDoc(doc, m_strSysSetXmlPath))
+        return true;
+    m_sysSetXmlInfo = before;
+    return false;
 }
 
 QPixmap* config::getDeviceImage(int devType)

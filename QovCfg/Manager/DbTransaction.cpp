@@ -5,8 +5,39 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <dlfcn.h>
+
 namespace {
 const char* const kHelperName = "qov_transaction";
+
+using AutocommitFunction = int (*)(void*);
+
+// sqlite3_get_autocommit of the SQLite library that Qt's driver loaded: the
+// program links no SQLite library of its own, so it is looked up in the one
+// already in the process.
+AutocommitFunction autocommitFunction()
+{
+    static const AutocommitFunction function = []() -> AutocommitFunction {
+        void* library = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        void* symbol = dlsym(library ? library : RTLD_DEFAULT, "sqlite3_get_autocommit");
+        return reinterpret_cast<AutocommitFunction>(symbol);
+    }();
+    return function;
+}
+
+// True when the connection has no transaction open; false also when that
+// cannot be told (another driver, no SQLite library found).
+bool inAutocommit(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !db.driver())
+        return false;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    void* connection = *static_cast<void* const*>(handle.constData());
+    const AutocommitFunction function = connection ? autocommitFunction() : nullptr;
+    return function && function(connection) != 0;
+}
 }
 
 DbTransaction::DbTransaction(QSqlDatabase db, QObject* driver)
@@ -47,8 +78,22 @@ bool DbTransaction::exec(const QString& sql)
     return true;
 }
 
+bool DbTransaction::isIntact()
+{
+    if (m_depth > 0 && !m_lost && inAutocommit(QSqlDatabase::database(m_connectionName, false))) {
+        m_lost = true;
+        qWarning().noquote() << "DbTransaction: the database ended the transaction of" << m_connectionName
+                             << "on its own; its work is undone";
+    }
+    return !m_lost;
+}
+
 bool DbTransaction::begin()
 {
+    // A level inside a transaction the database already ended would run
+    // outside any transaction and commit on its own.
+    if (!isIntact())
+        return false;
     if (!exec(QStringLiteral("SAVEPOINT ") + savepointName(m_depth + 1)))
         return false;
     ++m_depth;
@@ -57,7 +102,7 @@ bool DbTransaction::begin()
 
 bool DbTransaction::commit()
 {
-    if (m_depth < 1)
+    if (m_depth < 1 || !isIntact())
         return false;
     if (!exec(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(m_depth)))
         return false;
@@ -69,6 +114,12 @@ bool DbTransaction::rollback()
 {
     if (m_depth < 1)
         return false;
+    if (!isIntact()) {
+        // Nothing left to undo: the database rolled everything back.
+        if (--m_depth == 0)
+            m_lost = false;
+        return true;
+    }
     const QString name = savepointName(m_depth);
     // ROLLBACK TO keeps the savepoint open; RELEASE then ends it.
     const bool undone = exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);

@@ -30,7 +30,16 @@ public:
     // Number of open levels.
     int depth() const { return m_depth; }
     // Forgets every level: the connection was closed or pointed at another file.
-    void reset() { m_depth = 0; }
+    void reset()
+    {
+        m_depth = 0;
+        m_lost = false;
+    }
+    // False once the database ended the transaction on its own: SQLite rolls
+    // the whole transaction back on some errors (disk full, I/O error, busy).
+    // The open levels then hold nothing; begin and commit are refused until
+    // every level has been rolled back.
+    bool isIntact();
 
     // Opens a level for the lifetime of a scope; rolls it back unless commit() ran.
     class Scope
@@ -58,6 +67,7 @@ private:
 
     QString m_connectionName;
     int m_depth = 0;
+    bool m_lost = false;
 };
 
 #endif // DBTRANSACTION_H

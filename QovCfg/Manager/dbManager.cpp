@@ -1,6 +1,7 @@
 #include "dbManager.h"
 
 #include "DbTransaction.h"
+#include "ProjectDbCheck.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -91,6 +92,12 @@ QVariant dbManager::deepCopy(QVariant value)
 
 bool dbManager::loadDb(const QString& name, const QString& connName)
 {
+    // A damaged or foreign file never becomes the project database: checked
+    // before the connection leaves the file it is on.
+    if (connName == projectConnection() && !isOpenOn(connName, name) && !ProjectDbCheck::isUsable(name)) {
+        qDebug() << "Open database failed!";
+        return false;
+    }
     if (connName.isEmpty())
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     else if (QSqlDatabase::contains(connName))
@@ -100,7 +107,7 @@ bool dbManager::loadDb(const QString& name, const QString& connName)
 
     // The same file stays open as it is: other managers may be inside a
     // transaction or reading on this connection.
-    if (m_db.isOpen() && m_db.databaseName() == name)
+    if (isOpenOn(m_db.connectionName(), name))
         return true;
     // A new file ends whatever was open on the connection, open levels included.
     if (m_db.isOpen())
@@ -114,6 +121,14 @@ bool dbManager::loadDb(const QString& name, const QString& connName)
         return false;
     }
     return true;
+}
+
+bool dbManager::isOpenOn(const QString& connName, const QString& name)
+{
+    if (!QSqlDatabase::contains(connName))
+        return false;
+    const QSqlDatabase db = QSqlDatabase::database(connName, false);
+    return db.isOpen() && db.databaseName() == name;
 }
 
 bool dbManager::releaseDB(const QString& connName)
@@ -193,26 +208,56 @@ void dbManager::sltRecvAllData(QList<EventPtr> events)
     saveValue(events);
 }
 
-void dbManager::importEvents(const QList<EventPtr>& list,
-                             const std::function<bool(const EventPtr&)>& storeOne)
+bool dbManager::execLogged(QSqlQuery& query)
 {
-    // A scope, not a bare begin/commit: a commit the database refuses is
-    // rolled back, so no open level is left to swallow every later edit.
+    // A statement the database could not even prepare (a locked or damaged
+    // file) is not run: running it would only report its bound values.
+    const QSqlError prepareError = query.lastError();
+    if (prepareError.type() == QSqlError::NoError && query.exec())
+        return true;
+    const QSqlError error = prepareError.type() != QSqlError::NoError ? prepareError : query.lastError();
+    qWarning().noquote() << "statement refused:" << query.lastQuery() << "-" << error.text();
+    return false;
+}
+
+bool dbManager::importStore(const QList<EventPtr>& list, const StoreFunction& storeOne, int& progress)
+{
+    const QMap<QString, QVariant> mapBefore = m_mapData;
     DbTransaction::Scope tx(m_db);
-    int progress = list.size();
-    for (const EventPtr& event : list) {
-        if (m_bCancel)
+    bool stored = tx.isOpen();
+    for (int i = 0; stored && i < list.size() && !m_bCancel; ++i) {
+        switch (storeOne(list.at(i))) {
+        case StoreSkipped:
             break;
-        if (storeOne(event))
+        case StoreDone:
             emit sigSendSaveProcess(progress++);
+            break;
+        case StoreFailed:
+            // The database may have rolled everything back already; going on
+            // would store the remaining records one by one outside it.
+            qWarning().noquote() << metaObject()->className() << "import stopped at answer" << i + 1
+                                 << "of" << list.size();
+            stored = false;
+            break;
+        }
     }
-    // Also after a cancel: what was stored before it stays.
-    if (tx.isOpen() && !tx.commit()) {
+    if (stored)
+        stored = tx.commit();
+    if (!stored) {
         tx.rollback();
-        qWarning().noquote() << metaObject()->className() << "import not stored:" << m_db.lastError().text();
+        m_mapData = mapBefore;
+        qWarning().noquote() << metaObject()->className() << "import undone: nothing of it is stored";
     }
+    return stored;
+}
+
+bool dbManager::importEvents(const QList<EventPtr>& list, const StoreFunction& storeOne)
+{
+    int progress = list.size();
+    const bool stored = importStore(list, storeOne, progress);
     emit sigSendSaveProcess(progress);
     emit sigRefreshUI();
+    return stored;
 }
 
 void dbManager::insertUndoList(QString key, QVariant oldValue)
@@ -229,8 +274,18 @@ void dbManager::undo()
     if (m_undoList.isEmpty())
         return;
     const QPair<QString, QVariant> entry = m_undoList.takeLast();
+    const bool hadValue = m_mapData.contains(entry.first);
+    const QVariant current = m_mapData.value(entry.first);
     m_mapData.insert(entry.first, entry.second);
-    saveValue(entry.second);
+    if (!saveValue(entry.second)) {
+        // The database kept the newer value: so do the row map and the list.
+        if (hadValue)
+            m_mapData.insert(entry.first, current);
+        else
+            m_mapData.remove(entry.first);
+        m_undoList.append(entry);
+        return;
+    }
     emit sigUndoEnabled(!m_undoList.isEmpty());
     emit sigRefreshUI();
 }

@@ -38,7 +38,9 @@ public:
     virtual QVariant deepCopy(QVariant value);
 
     // Opens the database file `name` on the connection `connName` (Qt's
-    // default connection when empty) and binds it to this manager.
+    // default connection when empty) and binds it to this manager. On the
+    // project connection a file that fails ProjectDbCheck is refused and the
+    // connection stays on the file it had.
     bool loadDb(const QString& name, const QString& connName);
     // Removes the connection `connName`; false when there is none.
     static bool releaseDB(const QString& connName);
@@ -68,6 +70,10 @@ public:
     // The project database's connection name.
     static QString projectConnection();
 
+    // Runs a prepared statement; a failure (of the prepare too) is logged with
+    // the statement's own error.
+    static bool execLogged(QSqlQuery& query);
+
     QMap<QString, QVariant> m_mapData;
     int m_nPanelId = 0;
     int m_nPanelType = Lumox_LPCB;
@@ -83,12 +89,22 @@ public slots:
     void sltRecvAllData(QList<EventPtr> events);
 
 protected:
-    // The frame every upload import shares: one transaction on m_db; the
-    // events in list order until a cancel, each handed to storeOne, which
-    // says whether it stored a record; a progress step for every stored
-    // record, counting on from the number of events; the commit (also after
-    // a cancel); a last progress step and sigRefreshUI.
-    void importEvents(const QList<EventPtr>& list, const std::function<bool(const EventPtr&)>& storeOne);
+    // True when the connection `connName` is open on the file `name`.
+    static bool isOpenOn(const QString& connName, const QString& name);
+
+    // What storing one uploaded event came to.
+    enum StoreResult { StoreSkipped, StoreDone, StoreFailed };
+    using StoreFunction = std::function<StoreResult(const EventPtr&)>;
+
+    // The frame every upload import shares: importStore, then a last progress
+    // step and sigRefreshUI. False when the import was undone.
+    bool importEvents(const QList<EventPtr>& list, const StoreFunction& storeOne);
+    // One transaction on m_db; the events in list order until a cancel, each
+    // handed to storeOne; a progress step for every stored record, counting on
+    // from `progress`; the commit (also after a cancel: what was stored before
+    // it stays). The first store that fails ends the import and undoes all of
+    // it, row map included: false.
+    bool importStore(const QList<EventPtr>& list, const StoreFunction& storeOne, int& progress);
 
     QSqlDatabase m_db;
     bool m_bCancel = false;

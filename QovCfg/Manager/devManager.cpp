@@ -172,7 +172,6 @@ bool devManager::saveValue(QVariant var)
     const DevInfoPtr info = var.value<DevInfoPtr>();
     if (!info || info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
         return false;
-    m_mapData.insert(QString::number(info->nOneCode), var);
 
     QSqlQuery qry(m_db);
     qry.prepare(QStringLiteral(
@@ -190,10 +189,13 @@ bool devManager::saveValue(QVariant var)
     qry.addBindValue(m_nPanelId);
     qry.addBindValue(m_nId);
     qry.addBindValue(info->nOneCode);
-    const bool ok = qry.exec();
+    const bool ok = execLogged(qry);
     qDebug().noquote() << "devManager::saveValue======sql:" << (ok ? "true" : "false")
                        << qry.lastQuery();
-    return true;
+    // The row map follows the database: a refused write leaves it as it was.
+    if (ok)
+        m_mapData.insert(QString::number(info->nOneCode), var);
+    return ok;
 }
 
 void devManager::setDefault(const QString& string)
@@ -204,6 +206,7 @@ void devManager::setDefault(const QString& string)
     const DevInfoPtr info = var.value<DevInfoPtr>();
     if (!info)
         return;
+    const DevInfoPtr before = info->clone();
     info->strZoneNo = kNoZone;
     info->nZoneLocalNo = string.toInt();
     info->nDeviceType = kDefaultDevType;
@@ -215,8 +218,9 @@ void devManager::setDefault(const QString& string)
     info->strDescription.clear();
     info->nIsOnline = 0;
     info->nSpec = 0;
-    m_mapData.insert(string, var);
-    saveValue(var);
+    // The record is shared with the views: a refused write puts it back.
+    if (!saveValue(var))
+        *info = *before;
 }
 
 void devManager::copy(int nFroPanelId, int nFroLoopId, int nToPanelId, int nToLoopId)
@@ -302,14 +306,16 @@ bool devManager::saveValue(QList<EventPtr> list)
 {
     // Model names of the upload are looked up in the models as they are now.
     m_pManager->initData(0, 0);
-    importEvents(list, [this](const EventPtr& event) {
+    return importEvents(list, [this](const EventPtr& event) {
         bool converted = false;
         const DevInfoPtr info = event2DeviceInfo(event, &converted);
-        if (converted)
-            saveValue(QVariant::fromValue(info)); // devices of another loop are refused there
-        return converted;
+        if (!converted)
+            return StoreSkipped;
+        // Devices of another loop are counted but not stored.
+        if (info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
+            return StoreDone;
+        return saveValue(QVariant::fromValue(info)) ? StoreDone : StoreFailed;
     });
-    return true;
 }
 
 QList<DevInfoPtr> devManager::getDevList(int nPanelId, int nLoopId, QString strZone)

@@ -61,15 +61,19 @@ bool deviceTypeManager::saveValue(QVariant var)
     const DevTypePtr type = var.value<DevTypePtr>();
     if (!type)
         return true;
-    m_mapData.insert(QString::number(type->id), var);
     SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
     info.deviceType.insert(type->id, type);
-    config::instance()->setSysSetXmlInfo(info);
+    if (!config::instance()->setSysSetXmlInfo(info)) {
+        qWarning() << "deviceTypeManager: device type" << type->id << "not written to the settings file";
+        return false;
+    }
+    m_mapData.insert(QString::number(type->id), var);
     return true;
 }
 
 bool deviceTypeManager::saveValue(QList<EventPtr> list)
 {
+    const QMap<QString, QVariant> mapBefore = m_mapData;
     int progress = list.size();
     for (const EventPtr& event : qAsConst(list)) {
         if (m_bCancel)
@@ -81,9 +85,14 @@ bool deviceTypeManager::saveValue(QList<EventPtr> list)
         m_mapData.insert(QString::number(type->id), QVariant::fromValue(type));
         emit sigSendSaveProcess(++progress);
     }
-    save();
+    // The settings file takes the upload whole or not at all.
+    const bool stored = save();
+    if (!stored) {
+        m_mapData = mapBefore;
+        qWarning() << "deviceTypeManager: uploaded device types not written to the settings file";
+    }
     emit sigRefreshUI();
-    return true;
+    return stored;
 }
 
 bool deviceTypeManager::save()
@@ -94,6 +103,5 @@ bool deviceTypeManager::save()
         if (type)
             info.deviceType.insert(it.key().toInt(), type);
     }
-    config::instance()->setSysSetXmlInfo(info);
-    return true;
+    return config::instance()->setSysSetXmlInfo(info);
 }

@@ -1,12 +1,15 @@
 #include "fileManager.h"
 
 #include "COM/AppDir.h"
+#include "Manager/ProjectDbCheck.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cstdio>
 
 QString fileManager::m_strPrjPath;
 
@@ -16,6 +19,8 @@ const char* const kLogDbFile = "Log.db";
 const char* const kSysSetFile = "SysSet.xml";
 const char* const kCsvFolder = "csvconfig";
 const char* const kLastPrjFile = "lastProject.prj";
+// Suffix of a file copied by Save As until it replaces the older one.
+const char* const kCopySuffix = ".saving";
 
 // Characters a project name may not hold: the name becomes a folder name and
 // the dialogs refuse the same set.
@@ -69,13 +74,31 @@ fileManager::errorCode fileManager::newPrj(const QString& name, const QString& n
     if (!isValidPrjName(name))
         return DIR_MKFAIL;
 
-    const QString templates = AppDir::path();
     const QString folder = AppDir::filePath(QStringLiteral("Projects/") + name);
     if (QFileInfo::exists(folder))
         return DIR_EXIST;
-    if (!QDir().mkdir(folder))
+    // Hidden, beside its place, so that the rename is one step on one disk.
+    const QString building = AppDir::filePath(QStringLiteral("Projects/.") + name + QStringLiteral(".new"));
+    QDir(building).removeRecursively(); // left by an attempt that was cut off
+    if (!QDir().mkdir(building))
         return DIR_MKFAIL;
 
+    errorCode result = fillPrj(building, name);
+    if (result == SUCCESS && !QDir().rename(building, folder)) {
+        qDebug() << "newPrj rename" << building << folder;
+        result = DIR_MKFAIL;
+    }
+    if (result != SUCCESS) {
+        QDir(building).removeRecursively();
+        return result;
+    }
+    m_strPrjPath = folder;
+    return SUCCESS;
+}
+
+fileManager::errorCode fileManager::fillPrj(const QString& folder, const QString& name)
+{
+    const QString templates = AppDir::path();
     for (const char* file : {kDbFile, kLogDbFile, kSysSetFile}) {
         const QString from = templates + QLatin1Char('/') + QLatin1String(file);
         const QString to = folder + QLatin1Char('/') + QLatin1String(file);
@@ -99,11 +122,11 @@ fileManager::errorCode fileManager::newPrj(const QString& name, const QString& n
         return FILE_CREATEFAIL;
     const QByteArray text = QStringLiteral("%1,NQovLumoxCfg_V1.0,1").arg(name).toUtf8();
     const bool written = marker.write(text) == text.size();
+    // The data must reach the disk: a full disk may only say so at close.
+    const bool flushed = marker.flush();
     marker.close();
-    if (!written)
+    if (!written || !flushed || marker.error() != QFileDevice::NoError)
         return FILE_CREATEFAIL;
-
-    m_strPrjPath = folder;
     return SUCCESS;
 }
 
@@ -115,6 +138,9 @@ fileManager::errorCode fileManager::openPrj(const QString& name)
         || !QFileInfo(folder + QLatin1Char('/') + QLatin1String(kDbFile)).isFile()
         || !QFileInfo(folder + QLatin1Char('/') + QLatin1String(kSysSetFile)).isFile())
         return FILE_COPYFAIL;
+    // A damaged project database is refused before anything is written into it.
+    if (!ProjectDbCheck::isUsable(folder + QLatin1Char('/') + QLatin1String(kDbFile)))
+        return FILE_OPENFAIL;
     m_strPrjPath = folder;
     return SUCCESS;
 }
@@ -127,7 +153,58 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path)
     // and copying into a sub-folder would never end.
     if (path.isEmpty() || isSameOrInside(path, m_strPrjPath))
         return FILE_COPYFAIL;
-    return copyDir(m_strPrjPath, path, true);
+
+    // Everything is copied beside its target first; only when every copy is
+    // whole do the copies replace the older files, by renames that need no space.
+    QList<QPair<QString, QString>> files;
+    QStringList madeFolders;
+    bool ok = listCopies(m_strPrjPath, path, files, madeFolders);
+    QStringList copies;
+    for (int i = 0; ok && i < files.size(); ++i) {
+        const QString copy = files.at(i).second + QLatin1String(kCopySuffix);
+        QFile::remove(copy);
+        ok = QFile::copy(files.at(i).first, copy);
+        if (ok)
+            copies << copy;
+        else
+            qDebug() << "saveAsPrj copy failed" << files.at(i).first << copy;
+    }
+    for (int i = 0; ok && i < files.size(); ++i) {
+        ok = ::rename(QFile::encodeName(copies.at(i)).constData(),
+                      QFile::encodeName(files.at(i).second).constData()) == 0;
+        if (!ok)
+            qDebug() << "saveAsPrj rename failed" << copies.at(i) << files.at(i).second;
+    }
+    if (ok)
+        return SUCCESS;
+    for (const QString& copy : qAsConst(copies))
+        QFile::remove(copy);
+    for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
+        QDir().rmdir(*it);
+    return FILE_COPYFAIL;
+}
+
+bool fileManager::listCopies(const QString& from, const QString& to, QList<QPair<QString, QString>>& files,
+                             QStringList& madeFolders)
+{
+    if (!QFileInfo(to).isDir()) {
+        if (!QDir().mkdir(to)) {
+            qDebug() << "mkdir failed" << to;
+            return false;
+        }
+        madeFolders << to;
+    }
+    const QFileInfoList entries = QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString dest = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            if (!listCopies(entry.filePath(), dest, files, madeFolders))
+                return false;
+        } else {
+            files.append(qMakePair(entry.filePath(), dest));
+        }
+    }
+    return true;
 }
 
 fileManager::errorCode fileManager::closePrj()

@@ -1,7 +1,10 @@
 #ifndef FILEMANAGER_H
 #define FILEMANAGER_H
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 // Project folders: a project is <appDir>/Projects/<name>/ made from the
 // templates beside the program. Also remembers the last project's name.
@@ -23,14 +26,19 @@ public:
 
     // A new project folder from the templates; `note` is not used (the note
     // comes from the settings file). A name that would not be one plain folder
-    // name is refused with DIR_MKFAIL.
+    // name is refused with DIR_MKFAIL. The folder is built under a temporary
+    // name beside its place and renamed into place when whole: a failure
+    // leaves no folder behind.
     errorCode newPrj(const QString& name, const QString& note);
     // `name` is the path of a chosen .prj file; its folder becomes the project
     // folder when it holds the database and the settings file (else
-    // FILE_COPYFAIL, the code the main window expects for it).
+    // FILE_COPYFAIL, the code the main window expects for it) and the
+    // database passes ProjectDbCheck (else FILE_OPENFAIL).
     static errorCode openPrj(const QString& name);
     // Copies the open project folder into `path`, replacing files of the same
-    // name. Refused with no open project (DIR_NOTEXIST) or when `path` is the
+    // name. Every file is copied under a temporary name first and put in
+    // place only once all copies are whole: a failure leaves `path` as it
+    // was. Refused with no open project (DIR_NOTEXIST) or when `path` is the
     // project folder or lies inside it (FILE_COPYFAIL).
     errorCode saveAsPrj(const QString& path);
     errorCode closePrj();
@@ -49,6 +57,12 @@ protected:
 
 private:
     errorCode copyDir(const QString& from, const QString& to, bool coverFileIfExist);
+    // The files of `from` with their places under `to`, creating the missing
+    // folders of `to` (listed in `madeFolders`, outermost first).
+    static bool listCopies(const QString& from, const QString& to, QList<QPair<QString, QString>>& files,
+                           QStringList& madeFolders);
+    // The files of a new project, into `folder`.
+    errorCode fillPrj(const QString& folder, const QString& name);
 };
 
 #endif // FILEMANAGER_H

@@ -52,8 +52,10 @@ bool formulaExManager::deleteRows()
 
 bool formulaExManager::deleteAllFormula()
 {
+    if (!deleteRows())
+        return false;
     m_mapData.clear();
-    return deleteRows();
+    return true;
 }
 
 bool formulaExManager::saveValue(QVariant value)
@@ -61,16 +63,15 @@ bool formulaExManager::saveValue(QVariant value)
     const FormulaExPtr formula = value.value<FormulaExPtr>();
     if (!formula)
         return false;
-    m_mapData.insert(QString::number(formula->nId), value);
     QSqlQuery query(m_db);
     query.prepare("INSERT INTO FormulaEx (ControllerId, FormulaId, Content) VALUES (?,?,?)");
     query.addBindValue(formula->nPanelId);
     query.addBindValue(formula->nId);
     query.addBindValue(formula->content.isNull() ? QString("") : formula->content);
-    if (query.exec())
-        return true;
-    qWarning() << "formulaExManager:" << query.lastError().text();
-    return false;
+    if (!execLogged(query))
+        return false;
+    m_mapData.insert(QString::number(formula->nId), value);
+    return true;
 }
 
 FormulaExPtr formulaExManager::event2FormulaInfo(EventPtr event, bool* ok)

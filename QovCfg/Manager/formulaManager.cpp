@@ -22,10 +22,7 @@ int num(const QString& text)
 
 bool run(QSqlQuery& query)
 {
-    if (query.exec())
-        return true;
-    qWarning() << "formulaManager:" << query.lastQuery() << query.lastError().text();
-    return false;
+    return dbManager::execLogged(query);
 }
 
 bool run(QSqlQuery& query, const QString& sql)

@@ -99,7 +99,7 @@ QVariant groupManager::getVariant(const QSqlQuery& qry)
     return QVariant::fromValue(group);
 }
 
-void groupManager::writeMask(int panelId, const QByteArray& mask)
+bool groupManager::writeMask(int panelId, const QByteArray& mask)
 {
     // The hex text goes in as a BLOB: the column is declared INTEGER, and a
     // text such as "0100" would otherwise be stored as the number 100.
@@ -109,7 +109,7 @@ void groupManager::writeMask(int panelId, const QByteArray& mask)
                       .arg(m_nPanelId));
     query.addBindValue(panelId);
     query.addBindValue(byte2String(mask).toLatin1());
-    query.exec();
+    return execLogged(query);
 }
 
 bool groupManager::saveValue(QVariant var)
@@ -117,8 +117,9 @@ bool groupManager::saveValue(QVariant var)
     const GroupPtr group = var.value<GroupPtr>();
     if (!group || !isPanelId(group->panelId))
         return true;
+    if (!writeMask(group->panelId, group->data))
+        return false;
     m_mapData.insert(QString::number(group->panelId), var);
-    writeMask(group->panelId, group->data);
     return true;
 }
 
@@ -139,21 +140,11 @@ GroupPtr groupManager::event2GroupInfo(EventPtr eventPtr, bool* bOk)
 
 bool groupManager::saveValue(QList<EventPtr> list)
 {
-    transaction();
-    int progress = list.size();
-    for (const EventPtr& event : qAsConst(list)) {
-        if (m_bCancel)
-            break;
+    return importEvents(list, [this](const EventPtr& event) {
         bool ok = false;
         const GroupPtr group = event2GroupInfo(event, &ok);
         if (!ok)
-            continue;
-        saveValue(QVariant::fromValue(group));
-        emit sigSendSaveProcess(progress++);
-    }
-    commit();
-    emit sigSendSaveProcess(progress);
-    list.clear();
-    emit sigRefreshUI();
-    return true;
+            return StoreSkipped;
+        return saveValue(QVariant::fromValue(group)) ? StoreDone : StoreFailed;
+    });
 }

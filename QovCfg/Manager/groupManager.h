@@ -27,7 +27,7 @@ public:
     static QByteArray string2Byte(const QString& string);
 
 private:
-    void writeMask(int panelId, const QByteArray& mask);
+    bool writeMask(int panelId, const QByteArray& mask);
 
     // Panels whose stored mask was damaged; rewritten once the load's query is done.
     QList<int> m_listRepair;

@@ -100,17 +100,20 @@ QVariant handKeyManager::getVariant(const QSqlQuery& query)
     return QVariant::fromValue(key);
 }
 
+bool handKeyManager::hasRow(const HKPtr& key) const
+{
+    // Only a number of the loaded key panel has a row and a list position;
+    // anything else (a panel sending a number beyond its own range) is refused.
+    return key && key->zcbId == m_nId && listPosition(key->type == KEY ? m_listKey : m_listLed, key->id) >= 0;
+}
+
 bool handKeyManager::saveValue(QVariant value)
 {
     const HKPtr key = value.value<HKPtr>();
-    if (!key || key->zcbId != m_nId)
+    if (!hasRow(key))
         return false;
-    // Only a number of the loaded key panel has a row and a list position;
-    // anything else (a panel sending a number beyond its own range) is refused.
     QList<HKPtr>& list = key->type == KEY ? m_listKey : m_listLed;
     const int position = listPosition(list, key->id);
-    if (position < 0)
-        return false;
 
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral(
@@ -129,7 +132,8 @@ bool handKeyManager::saveValue(QVariant value)
     query.addBindValue(key->id);
     query.addBindValue(static_cast<int>(key->type));
     query.addBindValue(m_nPanelId);
-    query.exec();
+    if (!execLogged(query))
+        return false;
 
     const QVariant stored = QVariant::fromValue(key);
     m_mapData.insert(rowKey(key->type, key->id), stored);
@@ -140,21 +144,26 @@ bool handKeyManager::saveValue(QVariant value)
 
 bool handKeyManager::saveValue(QList<EventPtr> events)
 {
-    transaction();
+    const QList<HKPtr> keysBefore = m_listKey;
+    const QList<HKPtr> ledsBefore = m_listLed;
     int progress = events.size();
-    for (const EventPtr& event : events) {
-        if (m_bCancel)
-            break;
+    const bool stored = importStore(events, [this](const EventPtr& event) {
         bool ok = false;
         const HKPtr key = event2HandKey(event, &ok);
         if (!ok)
-            continue;
-        saveValue(QVariant::fromValue(key));
-        emit sigSendSaveProcess(progress++);
+            return StoreSkipped;
+        // Keys of another key panel, or numbers it does not have, are counted
+        // but not stored.
+        if (!hasRow(key))
+            return StoreDone;
+        return saveValue(QVariant::fromValue(key)) ? StoreDone : StoreFailed;
+    }, progress);
+    if (!stored) {
+        m_listKey = keysBefore;
+        m_listLed = ledsBefore;
     }
-    commit();
     emit sigSendSaveProcess(progress);
-    return true;
+    return stored;
 }
 
 QVariant handKeyManager::deepCopy(QVariant value)

@@ -40,6 +40,8 @@ public:
 
 private:
     void clearList(const QList<HKPtr>& list, int count);
+    // True when the key belongs to the loaded key panel and its number has a row.
+    bool hasRow(const HKPtr& key) const;
     // Position of number `id` in `list`; -1 when the list has no such record.
     static int listPosition(const QList<HKPtr>& list, int id);
 

@@ -1,6 +1,7 @@
 #include "Manager/logManager.h"
 
 #include "Comm/LogInfoDefineEvent.h"
+#include "Manager/DbTransaction.h"
 #include "Manager/fileManager.h"
 
 #include <QDate>
@@ -134,23 +135,24 @@ QVariant logManager::getVariant(const QSqlQuery& query)
     return QVariant();
 }
 
-void logManager::newDbTable(int nPanelId)
+bool logManager::newDbTable(int nPanelId)
 {
     QSqlQuery query(m_db);
-    query.exec(QStringLiteral(
-                   "CREATE TABLE IF NOT EXISTS LogInfo_%1 ("
-                   "Id INTEGER NOT NULL PRIMARY KEY, "
-                   "LogId INTEGER, "
-                   "OperateType VARCHAR (50), "
-                   "RecordType INTEGER DEFAULT ('''''''1'''''''), "
-                   "RecordName VARCHAR (100), "
-                   "OccurTime VARCHAR (30), "
-                   "ControllerId INTEGER, "
-                   "DeviceNumber VARCHAR (50), "
-                   "DeviceType INTEGER, "
-                   "Content VARCHAR (255), "
-                   "ShowTime VARCHAR (30));")
-                   .arg(nPanelId));
+    query.prepare(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS LogInfo_%1 ("
+        "Id INTEGER NOT NULL PRIMARY KEY, "
+        "LogId INTEGER, "
+        "OperateType VARCHAR (50), "
+        "RecordType INTEGER DEFAULT ('''''''1'''''''), "
+        "RecordName VARCHAR (100), "
+        "OccurTime VARCHAR (30), "
+        "ControllerId INTEGER, "
+        "DeviceNumber VARCHAR (50), "
+        "DeviceType INTEGER, "
+        "Content VARCHAR (255), "
+        "ShowTime VARCHAR (30));")
+        .arg(nPanelId));
+    return execLogged(query);
 }
 
 void logManager::deleteDbTable(int nPanelId)
@@ -225,9 +227,9 @@ bool logManager::saveValue(QVariant value)
         return true;
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral(
-                      "insert into %1 (Id, LogId, OperateType, RecordType, RecordName, OccurTime, ControllerId, "
-                      "DeviceNumber, DeviceType, Content, ShowTime) values (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);")
-                      .arg(tableName()));
+        "insert into %1 (Id, LogId, OperateType, RecordType, RecordName, OccurTime, ControllerId, "
+        "DeviceNumber, DeviceType, Content, ShowTime) values (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);")
+        .arg(tableName()));
     query.addBindValue(log->nId);
     query.addBindValue(textValue(log->strOperateType));
     query.addBindValue(log->nRecordType);
@@ -238,37 +240,33 @@ bool logManager::saveValue(QVariant value)
     query.addBindValue(log->nDeviceType);
     query.addBindValue(textValue(log->strContent));
     query.addBindValue(textValue(formatTime(log->dtShowTime, m_nPanelType)));
-    query.exec();
-    return true;
+    return execLogged(query);
 }
 
 bool logManager::saveValue(QList<EventPtr> events)
 {
-    // The new log replaces the old one only as a whole: a cancelled upload
-    // rolls back and the log stored before it stays.
-    transaction();
+    // The new log replaces the old one only as a whole: a cancelled or failed
+    // upload rolls back and the log stored before it stays.
+    DbTransaction::Scope tx(m_db);
     deleteDbTable(m_nPanelId);
-    newDbTable(m_nPanelId);
     int progress = events.size();
-    bool cancelled = false;
-    for (const EventPtr& event : events) {
-        if (m_bCancel) {
-            cancelled = true;
-            break;
-        }
-        bool ok = false;
-        const LogInfoPtr log = event2LogInfo(event, &ok);
-        if (!ok)
-            continue;
-        saveValue(QVariant::fromValue(log));
-        emit sigSendSaveProcess(progress++);
+    bool stored = tx.isOpen() && newDbTable(m_nPanelId);
+    if (stored) {
+        stored = importStore(events, [this](const EventPtr& event) {
+            bool ok = false;
+            const LogInfoPtr log = event2LogInfo(event, &ok);
+            if (!ok)
+                return StoreSkipped;
+            return saveValue(QVariant::fromValue(log)) ? StoreDone : StoreFailed;
+        }, progress);
     }
-    if (cancelled)
-        rollback();
+    // A cancel keeps nothing of the upload: the old log stays.
+    if (stored && !m_bCancel)
+        stored = tx.commit();
     else
-        commit();
+        tx.rollback();
     emit sigSendSaveProcess(progress);
     initData(m_nPanelId, m_nId);
     emit sigRefreshUI();
-    return true;
+    return stored;
 }

@@ -30,7 +30,7 @@ public:
     bool saveValue(QVariant value) override;
     bool saveValue(QList<EventPtr> events) override;
 
-    void newDbTable(int nPanelId);
+    bool newDbTable(int nPanelId);
     void deleteDbTable(int nPanelId);
     int getLogCount(LOGTYPE type);
     QList<LogInfoPtr> getLog(LOGTYPE type, int start, int count);

@@ -150,14 +150,15 @@ PanelCardInfo loopsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)
 
 bool loopsManager::saveValue(QList<EventPtr> list)
 {
-    importEvents(list, [this](const EventPtr& event) {
+    return importEvents(list, [this](const EventPtr& event) {
         bool ok = false;
         const PanelCardInfo layout = event2CardInfo(event, &ok);
-        if (ok) {
-            for (int i = 0; i < kUploadedSlots; ++i)
-                setCardInfo(i, layout.cardInfo[i]);
+        if (!ok)
+            return StoreSkipped;
+        for (int i = 0; i < kUploadedSlots; ++i) {
+            if (!setCardInfo(i, layout.cardInfo[i]))
+                return StoreFailed;
         }
-        return ok;
+        return StoreDone;
     });
-    return true;
 }

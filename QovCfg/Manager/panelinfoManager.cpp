@@ -28,14 +28,6 @@ bool isCommunicationCard(int cardType)
     }
 }
 
-bool exec(QSqlQuery& query)
-{
-    if (query.exec())
-        return true;
-    qDebug() << "panelinfoManager:" << query.lastQuery() << query.lastError().text();
-    return false;
-}
-
 } // namespace
 
 panelinfoManager::panelinfoManager()
@@ -102,7 +94,7 @@ int panelinfoManager::countRows(const QString& sql, const QVariantList& values)
     query.prepare(sql);
     for (const QVariant& value : values)
         query.addBindValue(value);
-    if (!exec(query) || !query.next())
+    if (!execLogged(query) || !query.next())
         return 0;
     return query.value(0).toInt();
 }
@@ -124,7 +116,7 @@ QList<CardInfo> panelinfoManager::getCardInfo()
     query.prepare(QStringLiteral("select panelNo, panelType, panelName from PanelInfo "
                                  "where controllerId = ? and panelType <> 3 order by rowid;"));
     query.addBindValue(m_nPanelId);
-    if (!exec(query))
+    if (!execLogged(query))
         return cards;
     QSet<int> seen;
     while (query.next()) {
@@ -140,7 +132,7 @@ QList<CardInfo> panelinfoManager::getCardInfo()
     return cards;
 }
 
-void panelinfoManager::storeCard(int pos, const CardInfo& info)
+bool panelinfoManager::storeCard(int pos, const CardInfo& info)
 {
     const int existing = countRows(QStringLiteral("select count(*) from PanelInfo where controllerId = ? "
                                                   "and panelNo = ? and panelType <> 3;"),
@@ -161,7 +153,7 @@ void panelinfoManager::storeCard(int pos, const CardInfo& info)
         query.addBindValue(static_cast<int>(info.nCardType));
         query.addBindValue(QString::number(info.nCardSubType));
     }
-    exec(query);
+    return execLogged(query);
 }
 
 bool panelinfoManager::setCardInfo(int pos, CardInfo info)
@@ -176,24 +168,27 @@ bool panelinfoManager::setCardInfo(int pos, CardInfo info)
         return false;
     }
 
+    // The card and the devices of its loops change together or not at all:
+    // a card that could not be stored must not cost the loops their devices.
     DbTransaction::Scope tx(m_db);
-    storeCard(pos, info);
+    const bool ok = tx.isOpen() && storeCard(pos, info) && matchLoops(pos, info) && tx.commit();
+    if (!ok) {
+        tx.rollback();
+        qWarning() << "panelinfoManager::setCardInfo: slot" << pos << "of controller" << m_nPanelId << "unchanged";
+    }
+    return ok;
+}
 
+bool panelinfoManager::matchLoops(int pos, const CardInfo& info)
+{
     const int base = loopBase(m_nPanelType, pos);
     const bool oneLoopSlots = m_nPanelType == CONTROLLER_Lumo8;
-    if (info.nCardType != LoopCard) {
-        delDevInLoop(base + 1);
-        if (!oneLoopSlots)
-            delDevInLoop(base + 2);
-    } else if (info.nCardSubType == Single_Loop) {
-        if (!oneLoopSlots)
-            delDevInLoop(base + 2);
-        setDevInLoop(base + 1);
-    } else if (info.nCardSubType == Double_Loop) {
-        setDevInLoop(base + 1);
-        setDevInLoop(base + 2);
-    }
-    tx.commit();
+    if (info.nCardType != LoopCard)
+        return delDevInLoop(base + 1) && (oneLoopSlots || delDevInLoop(base + 2));
+    if (info.nCardSubType == Single_Loop)
+        return (oneLoopSlots || delDevInLoop(base + 2)) && setDevInLoop(base + 1);
+    if (info.nCardSubType == Double_Loop)
+        return setDevInLoop(base + 1) && setDevInLoop(base + 2);
     return true;
 }
 
@@ -215,11 +210,10 @@ bool panelinfoManager::setDevInLoop(int nLoopId)
         query.bindValue(1, nLoopId);
         query.bindValue(2, address);
         query.bindValue(3, address);
-        if (!exec(query))
-            return true; // the scope rolls the partial loop back
+        if (!execLogged(query))
+            return false; // the scope rolls the partial loop back
     }
-    tx.commit();
-    return true;
+    return tx.commit();
 }
 
 bool panelinfoManager::delDevInLoop(int nLoopId)
@@ -228,8 +222,7 @@ bool panelinfoManager::delDevInLoop(int nLoopId)
     query.prepare(QStringLiteral("delete from DeviceInfo where ControllerID = ? and LoopId = ? and type = 0;"));
     query.addBindValue(m_nPanelId);
     query.addBindValue(nLoopId);
-    exec(query);
-    return true;
+    return execLogged(query);
 }
 
 int panelinfoManager::getZcbCount()
@@ -238,33 +231,33 @@ int panelinfoManager::getZcbCount()
     query.prepare(QStringLiteral("select panelNo from PanelInfo where controllerId = ? and panelType = 3 "
                                  "order by panelNo desc limit 1;"));
     query.addBindValue(m_nPanelId);
-    if (!exec(query) || !query.next())
+    if (!execLogged(query) || !query.next())
         return 0;
     return query.value(0).toInt();
 }
 
-void panelinfoManager::setZcbCount(int count)
+bool panelinfoManager::setZcbCount(int count)
 {
     int current = getZcbCount();
     DbTransaction::Scope tx(m_db);
-    if (count < current) {
+    bool ok = tx.isOpen();
+    if (ok && count < current) {
         QSqlQuery remove(m_db);
         remove.prepare(QStringLiteral("delete from PanelInfo where controllerId = ? and panelType = 3 "
                                       "and panelNo > ?;"));
         remove.addBindValue(m_nPanelId);
         remove.addBindValue(count);
-        exec(remove);
+        ok = execLogged(remove);
     }
     QSqlQuery add(m_db);
     add.prepare(QStringLiteral("insert into PanelInfo (controllerId, panelNo, panelType) values (?, ?, 3);"));
-    while (current < count) {
+    while (ok && current < count) {
         ++current;
         add.bindValue(0, m_nPanelId);
         add.bindValue(1, current);
-        exec(add);
-        setKeyInZcb(current);
+        ok = execLogged(add) && setKeyInZcb(current);
     }
-    tx.commit();
+    return ok && tx.commit();
 }
 
 QList<int> panelinfoManager::getZcbIds()
@@ -293,14 +286,12 @@ bool panelinfoManager::setKeyInZcb(int nZcbId)
             query.bindValue(1, nZcbId);
             query.bindValue(2, k);
             query.bindValue(3, type);
-            if (!exec(query))
+            if (!execLogged(query))
                 return false;
         }
         return true;
     };
-    if (insertAll(keyCount(m_nPanelType), KEY) && insertAll(ledCount(m_nPanelType), LED))
-        tx.commit();
-    return true;
+    return insertAll(keyCount(m_nPanelType), KEY) && insertAll(ledCount(m_nPanelType), LED) && tx.commit();
 }
 
 bool panelinfoManager::setRepeater()
@@ -319,11 +310,10 @@ bool panelinfoManager::setRepeater()
     for (int n = 1; n <= count; ++n) {
         query.bindValue(0, m_nPanelId);
         query.bindValue(1, n);
-        if (!exec(query))
-            return true;
+        if (!execLogged(query))
+            return false;
     }
-    tx.commit();
-    return true;
+    return tx.commit();
 }
 
 QList<int> panelinfoManager::getLoopIds()
@@ -369,7 +359,7 @@ QString panelinfoManager::getPanelDescription()
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("select Description from ControllerInfo where ControllerID = ?;"));
     query.addBindValue(m_nPanelId);
-    if (!exec(query) || !query.next())
+    if (!execLogged(query) || !query.next())
         return QString();
     return query.value(0).toString();
 }

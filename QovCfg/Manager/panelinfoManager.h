@@ -33,10 +33,12 @@ public:
     QList<CardInfo> getCardInfo();
     // Puts a card into slot index `pos` (from 0) and creates or deletes the
     // devices of the slot's loops to match. False, changing nothing, for a
-    // position outside the slots of the panel type or a key panel (ZCP) kind.
+    // position outside the slots of the panel type or a key panel (ZCP) kind,
+    // and when the database refuses a step.
     bool setCardInfo(int pos, CardInfo info);
 
-    // Seeds the devices of a loop unless it has any.
+    // Seeds the devices of a loop unless it has any. The seeding operations
+    // return false when the database refuses a step (none of it stays).
     bool setDevInLoop(int nLoopId);
     bool delDevInLoop(int nLoopId);
 
@@ -44,8 +46,9 @@ public:
     int getZcbCount();
     // Removes the key panels above `count` and adds the missing ones up to it
     // with their keys and LEDs. Keys of removed key panels stay in KeyInfo and
-    // come back when the key panel is added again.
-    void setZcbCount(int count);
+    // come back when the key panel is added again. False, changing nothing,
+    // when the database refuses a step.
+    bool setZcbCount(int count);
     QList<int> getZcbIds();
     // Seeds the keys and LEDs of a key panel unless it has any.
     bool setKeyInZcb(int nZcbId);
@@ -74,7 +77,9 @@ private:
     int slotCount() const;
     int devicesPerLoop() const;
     int countRows(const QString& sql, const QVariantList& values);
-    void storeCard(int pos, const CardInfo& info);
+    bool storeCard(int pos, const CardInfo& info);
+    // Seeds or deletes the devices of the loops of slot `pos` to match its card.
+    bool matchLoops(int pos, const CardInfo& info);
 };
 
 #endif // PANELINFOMANAGER_H

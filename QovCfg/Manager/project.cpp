@@ -21,7 +21,7 @@ bool execBound(QSqlDatabase db, const QString& sql, const QVariantList& values)
     query.prepare(sql);
     for (const QVariant& value : values)
         query.addBindValue(value);
-    return query.exec();
+    return dbManager::execLogged(query);
 }
 
 bool tableExists(QSqlDatabase db, const QString& name)
@@ -111,16 +111,19 @@ bool project::delPanel(int id)
     const QString key = QString::number(id);
     if (!m_mapData.contains(key))
         return false;
-    m_mapData.remove(key);
 
+    // The controller goes with all its rows or not at all.
     DbTransaction::Scope scope(m_db);
+    bool ok = scope.isOpen();
     for (const char* sql : {"delete from ControllerInfo where ControllerID = ?;",
                             "delete from DeviceInfo where ControllerID = ?;",
                             "delete from PanelInfo where ControllerID = ?;",
                             "delete from KeyInfo where ControllerID = ?;",
                             "delete from FormulaEx where ControllerId = ?;"})
-        execBound(m_db, QLatin1String(sql), {id});
-    scope.commit();
+        ok = ok && execBound(m_db, QLatin1String(sql), {id});
+    if (!ok || !scope.commit())
+        return false;
+    m_mapData.remove(key);
     return true;
 }
 
@@ -134,35 +137,36 @@ bool project::reName(int nPanelId, PanelInfo newInfo)
     DbTransaction::Scope scope(m_db);
     // The controller row goes first: when it cannot take the new id (another
     // controller has it), nothing else may move onto that controller.
-    if (!execBound(m_db,
-            QStringLiteral("update ControllerInfo set ControllerID = ?, ControllerName = ?, Description = ?, "
-                           "ControllerType = ?, MachineType = ? where ControllerID = ?;"),
-            {newInfo.id, newInfo.name, newInfo.description, static_cast<int>(newInfo.type),
-             static_cast<int>(newInfo.machineType), nPanelId}))
-        return false;
-    m_mapData.remove(oldKey);
-    m_mapData.insert(QString::number(newInfo.id), QVariant::fromValue(newInfo));
-
-    if (newInfo.id != nPanelId) {
+    bool ok = scope.isOpen()
+        && execBound(m_db,
+               QStringLiteral("update ControllerInfo set ControllerID = ?, ControllerName = ?, Description = ?, "
+                              "ControllerType = ?, MachineType = ? where ControllerID = ?;"),
+               {newInfo.id, newInfo.name, newInfo.description, static_cast<int>(newInfo.type),
+                static_cast<int>(newInfo.machineType), nPanelId});
+    if (ok && newInfo.id != nPanelId) {
         for (const char* sql : {"update DeviceInfo set ControllerID = ? where ControllerID = ?;",
                                 "update KeyInfo set ControllerID = ? where ControllerID = ?;",
                                 "update PanelInfo set ControllerID = ? where ControllerID = ?;",
                                 // The extended formulas follow their controller, as they
                                 // are removed with it.
                                 "update FormulaEx set ControllerId = ? where ControllerId = ?;"})
-            execBound(m_db, QLatin1String(sql), {newInfo.id, nPanelId});
+            ok = ok && execBound(m_db, QLatin1String(sql), {newInfo.id, nPanelId});
 
         QSqlQuery query(m_db);
         for (const char* prefix : kPerControllerTables) {
             // Table names are formatted from integers only.
             const QString oldName = QLatin1String(prefix) + QString::number(nPanelId);
             const QString newName = QLatin1String(prefix) + QString::number(newInfo.id);
-            query.exec(QStringLiteral("drop table if exists %1;").arg(newName));
-            if (tableExists(m_db, oldName))
-                query.exec(QStringLiteral("alter table %1 rename to %2;").arg(oldName, newName));
+            ok = ok && query.exec(QStringLiteral("drop table if exists %1;").arg(newName));
+            if (ok && tableExists(m_db, oldName))
+                ok = query.exec(QStringLiteral("alter table %1 rename to %2;").arg(oldName, newName));
         }
     }
-    scope.commit();
+    // Everything moves together, the row map after the database.
+    if (!ok || !scope.commit())
+        return false;
+    m_mapData.remove(oldKey);
+    m_mapData.insert(QString::number(newInfo.id), QVariant::fromValue(newInfo));
     return true;
 }
 

@@ -71,19 +71,20 @@ bool repeaterManager::saveValue(QVariant var)
     const RepeaterInfoPtr info = var.value<RepeaterInfoPtr>();
     if (!info)
         return false;
-    m_mapData.insert(QString::number(info->nOneCode), var);
 
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("update DeviceInfo set ZoneNo = ?, ZoneLocalNo = ?, Description = ?, "
                                  "IsOnline = ? where ControllerID = ? and DevOneCode = ? and type = 3;"));
     query.addBindValue(info->strZoneNo.rightJustified(6, QLatin1Char('0')));
     query.addBindValue(info->nZoneLocalNo);
-    query.addBindValue(info->strDescription);
+    // A repeater without a note stores an empty text, never NULL.
+    query.addBindValue(info->strDescription.isNull() ? QStringLiteral("") : info->strDescription);
     query.addBindValue(info->nIsOnline);
     query.addBindValue(m_nPanelId);
     query.addBindValue(info->nOneCode);
-    if (!query.exec())
-        qDebug() << "repeaterManager::saveValue:" << query.lastError().text();
+    if (!execLogged(query))
+        return false;
+    m_mapData.insert(QString::number(info->nOneCode), var);
     return true;
 }
 
@@ -110,12 +111,11 @@ RepeaterInfoPtr repeaterManager::event2RepeaterInfo(EventPtr eventPtr, bool* bOk
 
 bool repeaterManager::saveValue(QList<EventPtr> list)
 {
-    importEvents(list, [this](const EventPtr& event) {
+    return importEvents(list, [this](const EventPtr& event) {
         bool ok = false;
         const RepeaterInfoPtr info = event2RepeaterInfo(event, &ok);
-        if (ok)
-            saveValue(QVariant::fromValue(info));
-        return ok;
+        if (!ok)
+            return StoreSkipped;
+        return saveValue(QVariant::fromValue(info)) ? StoreDone : StoreFailed;
     });
-    return true;
 }

@@ -82,17 +82,19 @@ PanelCardInfo zcbsManager::infoRecord() const
     return value.canConvert<PanelCardInfo>() ? value.value<PanelCardInfo>() : emptyLayout();
 }
 
-void zcbsManager::setZcbCount(int count)
+bool zcbsManager::setZcbCount(int count)
 {
     if (!m_pPanelInfoManager) {
         qDebug() << "zcbsManager::setZcbCount before initData";
-        return;
+        return false;
     }
-    m_pPanelInfoManager->setZcbCount(count);
+    if (!m_pPanelInfoManager->setZcbCount(count))
+        return false;
     PanelCardInfo layout = infoRecord();
     layout.nZcbCount = count;
     m_mapData.insert(QLatin1String(kInfoKey), QVariant::fromValue(layout));
     emit sigResetTree();
+    return true;
 }
 
 PanelCardInfo zcbsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)
@@ -115,12 +117,11 @@ PanelCardInfo zcbsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)
 
 bool zcbsManager::saveValue(QList<EventPtr> list)
 {
-    importEvents(list, [this](const EventPtr& event) {
+    return importEvents(list, [this](const EventPtr& event) {
         bool ok = false;
         const PanelCardInfo layout = event2CardInfo(event, &ok);
-        if (ok)
-            setZcbCount(layout.nZcbCount);
-        return ok;
+        if (!ok)
+            return StoreSkipped;
+        return setZcbCount(layout.nZcbCount) ? StoreDone : StoreFailed;
     });
-    return true;
 }

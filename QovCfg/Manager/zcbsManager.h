@@ -30,8 +30,8 @@ public:
 
     // Read from the database at each call; 0 before initData.
     int getZcbCount();
-    // Does nothing before initData.
-    void setZcbCount(int count);
+    // False, changing nothing, before initData or when the database refuses.
+    bool setZcbCount(int count);
 
     // The key panel count of an uploaded CardInfoDefineEvent; *bOk false for
     // any other event and for a count no controller can have.

@@ -2,6 +2,7 @@
 
 #include "COM/config.h"
 #include "Comm/ZoneInfoDefineEvent.h"
+#include "Manager/DbTransaction.h"
 
 #include <QDebug>
 #include <QSet>
@@ -24,9 +25,17 @@ QString colorText(const QColor& color)
     return color.name(QColor::HexArgb);
 }
 
+// A negative limit in the settings file would read as none at all in LIMIT.
 int zoneLimit()
 {
-    return config::instance()->getSysSetXmlInfo().nMaxZone;
+    return qMax(0, config::instance()->getSysSetXmlInfo().nMaxZone);
+}
+
+void setZoneLimit(int count)
+{
+    SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+    info.nMaxZone = count;
+    config::instance()->setSysSetXmlInfo(info);
 }
 }
 
@@ -51,7 +60,7 @@ void zoneManager::initData(int panelId, int id)
     m_mapData = handleData(QStringLiteral("select * from ZoneInfo order by id limit %1;").arg(limit));
 }
 
-void zoneManager::insertDefaultData(int count)
+bool zoneManager::insertDefaultData(int count)
 {
     // Every missing id of 1..count gets its default row, so a table with a
     // gap is filled instead of running into the ids it already has.
@@ -65,18 +74,19 @@ void zoneManager::insertDefaultData(int count)
                 present.insert(query.value(0).toInt());
         }
     }
-    transaction();
+    DbTransaction::Scope tx(m_db);
+    bool ok = tx.isOpen();
     QSqlQuery insert(m_db);
     insert.prepare(QStringLiteral("insert into ZoneInfo (id, ZoneNo, Description, ForwordColor) values (?, ?, ?, '');"));
-    for (int id = 1; id <= count; ++id) {
+    for (int id = 1; ok && id <= count; ++id) {
         if (present.contains(id))
             continue;
         insert.addBindValue(id);
         insert.addBindValue(zeroFilled(id, 6));
         insert.addBindValue(QStringLiteral("Alarm Zone-") + zeroFilled(id, 4));
-        insert.exec();
+        ok = execLogged(insert);
     }
-    commit();
+    return ok && tx.commit();
 }
 
 QString zoneManager::getKey(const QSqlQuery& query)
@@ -105,7 +115,6 @@ bool zoneManager::saveValue(QVariant value)
     const ZoneInfoPtr zone = value.value<ZoneInfoPtr>();
     if (!zone)
         return true;
-    m_mapData.insert(QString::number(zone->nId), value);
 
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral(
@@ -119,7 +128,9 @@ bool zoneManager::saveValue(QVariant value)
     query.addBindValue(zone->nPanelId);
     query.addBindValue(colorText(zone->foreColor));
     query.addBindValue(zone->nId);
-    query.exec();
+    if (!execLogged(query))
+        return false;
+    m_mapData.insert(QString::number(zone->nId), value);
     return true;
 }
 
@@ -130,6 +141,7 @@ void zoneManager::setDefault(const QString& key)
     const ZoneInfoPtr zone = m_mapData.value(key).value<ZoneInfoPtr>();
     if (!zone)
         return;
+    const ZoneInfoPtr before = zone->clone();
     const int number = key.toInt();
     zone->nPanelId = 0;
     zone->strDescription = QStringLiteral("Alarm  Zone-%1").arg(zeroFilled(number, 4));
@@ -138,9 +150,9 @@ void zoneManager::setDefault(const QString& key)
     for (int& property : zone->nProperty)
         property = 0;
     zone->foreColor = QColor(0, 0, 0, 255);
-    const QVariant value = QVariant::fromValue(zone);
-    m_mapData.insert(key, value);
-    saveValue(value);
+    // The record is shared with the views: a refused write puts it back.
+    if (!saveValue(QVariant::fromValue(zone)))
+        *zone = *before;
 }
 
 QVariant zoneManager::deepCopy(QVariant value)
@@ -181,15 +193,21 @@ ZoneInfoPtr zoneManager::event2ZoneInfo(EventPtr event, bool* ok)
     // every field at its default: it names no zone and is not one.
     if (!define || define->m_nZone < 1)
         return ZoneInfoPtr(new ZoneInfo);
+    // More zones than the zone quantity dialog allows come from no real panel;
+    // taken as they are they would flood the table.
+    if (define->m_nZoneCount > MaxZoneCount) {
+        qWarning() << "zoneManager: uploaded zone count out of range:" << define->m_nZoneCount;
+        return ZoneInfoPtr(new ZoneInfo);
+    }
     *ok = true;
 
     // The event carries no colour: a zone keeps the one it has, whether it is
-    // loaded or only stored.
-    ZoneInfoPtr zone = m_mapData.value(QString::number(define->m_nZone)).value<ZoneInfoPtr>();
-    if (!zone) {
-        zone.reset(new ZoneInfo);
+    // loaded or only stored. A copy: the loaded record changes only once the
+    // uploaded one is stored.
+    const ZoneInfoPtr loaded = m_mapData.value(QString::number(define->m_nZone)).value<ZoneInfoPtr>();
+    ZoneInfoPtr zone = loaded ? loaded->clone() : ZoneInfoPtr(new ZoneInfo);
+    if (!loaded)
         zone->foreColor = storedColor(define->m_nZone);
-    }
     zone->nId = define->m_nZone;
     zone->strZoneId = define->m_strZoneCode;
     zone->strDescription = define->m_strZoneNote;
@@ -198,41 +216,38 @@ ZoneInfoPtr zoneManager::event2ZoneInfo(EventPtr event, bool* ok)
     zone->nWalkTest = define->m_nWalkTest;
     zone->nPanelId = define->m_nControllerId;
 
-    SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
     // A count below 1 is none: it would hide every zone, this one included.
-    if (define->m_nZoneCount > 0 && define->m_nZoneCount != info.nMaxZone) {
-        info.nMaxZone = define->m_nZoneCount;
-        config::instance()->setSysSetXmlInfo(info);
+    if (define->m_nZoneCount > 0 && define->m_nZoneCount != config::instance()->getSysSetXmlInfo().nMaxZone) {
+        setZoneLimit(define->m_nZoneCount);
         // The rows of the new count must exist before the zones are stored.
-        insertDefaultData(define->m_nZoneCount);
+        if (!insertDefaultData(define->m_nZoneCount))
+            return ZoneInfoPtr();
     }
     return zone;
 }
 
 bool zoneManager::saveValue(QList<EventPtr> events)
 {
-    transaction();
-    int progress = events.size();
+    const int limitBefore = config::instance()->getSysSetXmlInfo().nMaxZone;
     QMap<QString, QVariant> uploaded;
-    for (const EventPtr& event : events) {
-        if (m_bCancel)
-            break;
+    const bool stored = importEvents(events, [this, &uploaded](const EventPtr& event) {
         bool ok = false;
         const ZoneInfoPtr zone = event2ZoneInfo(event, &ok);
         if (!ok)
-            continue;
+            return zone ? StoreSkipped : StoreFailed;
         const QVariant value = QVariant::fromValue(zone);
-        saveValue(value);
+        if (!saveValue(value))
+            return StoreFailed;
         uploaded.insert(QString::number(zone->nId), value);
-        emit sigSendSaveProcess(progress++);
-    }
+        return StoreDone;
+    });
+    // The zone limit goes back with the rows it was raised for.
+    if (!stored && config::instance()->getSysSetXmlInfo().nMaxZone != limitBefore)
+        setZoneLimit(limitBefore);
     // A network panel's upload is the whole zone list: the map shows it alone.
-    if (m_nPanelType == Lumox_LPCB && !uploaded.isEmpty())
+    if (stored && m_nPanelType == Lumox_LPCB && !uploaded.isEmpty())
         m_mapData = uploaded;
-    commit();
-    emit sigSendSaveProcess(progress);
-    emit sigRefreshUI();
-    return true;
+    return stored;
 }
 
 QMap<QString, QString> zoneManager::getZoneMap()

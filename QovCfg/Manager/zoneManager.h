@@ -12,6 +12,9 @@ class zoneManager : public dbManager
 {
     Q_OBJECT
 public:
+    // The most zones a project can have (the zone quantity dialog's maximum).
+    static constexpr int MaxZoneCount = 3000;
+
     zoneManager();
 
     void initData(int panelId, int id) override;
@@ -22,9 +25,13 @@ public:
     void setDefault(const QString& key) override;
     QVariant deepCopy(QVariant value) override;
 
-    // Makes sure the default rows 1..count exist.
-    void insertDefaultData(int count);
+    // Makes sure the default rows 1..count exist; false (none added) when the
+    // database refuses.
+    bool insertDefaultData(int count);
     bool repeatedZoneNo(const QString& zoneNo);
+    // The zone of an uploaded zone define; *ok false for any other event and
+    // for a zone count above MaxZoneCount. Null (with *ok false) when the rows
+    // of a new zone count could not be made.
     ZoneInfoPtr event2ZoneInfo(EventPtr event, bool* ok);
 
     static QMap<QString, QString> getZoneMap();

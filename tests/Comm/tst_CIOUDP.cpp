@@ -71,7 +71,7 @@ private slots:
     {
         CfgEvent::registerMetaTypes();
         m_ports = FakeUdpPanel::lockPorts();
-        QVERIFY(m_ports);
+        QVERIFY2(m_ports, qPrintable(FakeUdpPanel::lockError()));
     }
 
     // A found panel gets every further event as its exact text, its answers

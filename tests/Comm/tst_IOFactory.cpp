@@ -38,7 +38,7 @@ private:
 void tst_IOFactory::initTestCase()
 {
     m_ports = FakeUdpPanel::lockPorts();
-    QVERIFY(m_ports);
+    QVERIFY2(m_ports, qPrintable(FakeUdpPanel::lockError()));
     m_app.reset(new TempAppDir);
     QVERIFY(m_app->isValid());
 }

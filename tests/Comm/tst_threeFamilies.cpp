@@ -209,7 +209,7 @@ private:
 void tst_threeFamilies::initTestCase()
 {
     m_ports = FakeUdpPanel::lockPorts();
-    QVERIFY(m_ports);
+    QVERIFY2(m_ports, qPrintable(FakeUdpPanel::lockError()));
     CfgEvent::registerMetaTypes();
     CIODevice::registerMetaTypes();
 }

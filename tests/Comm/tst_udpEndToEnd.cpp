@@ -151,7 +151,7 @@ private slots:
     {
         CfgEvent::registerMetaTypes();
         m_ports = FakeUdpPanel::lockPorts();
-        QVERIFY(m_ports);
+        QVERIFY2(m_ports, qPrintable(FakeUdpPanel::lockError()));
         m_app.reset(new TempAppDir);
         QVERIFY(m_app->isValid());
         fileManager files;

@@ -151,6 +151,36 @@ private slots:
         delete scope; // must not touch the removed connection's helper
     }
 
+    // SQLite ends a transaction by itself on some errors (disk full, I/O
+    // error); here a ROLLBACK behind the helper's back does the same. No level
+    // may then open or commit: it would run outside any transaction and keep
+    // its work on its own.
+    void transactionEndedByTheDatabase()
+    {
+        DbTransaction* tx = DbTransaction::of(m_db);
+        DbTransaction::Scope outer(m_db);
+        QVERIFY(outer.isOpen());
+        insert("lost");
+        QVERIFY(tx->isIntact());
+        QSqlQuery(m_db).exec("ROLLBACK");
+
+        QVERIFY(!tx->isIntact());
+        DbTransaction::Scope inner(m_db);
+        QVERIFY(!inner.isOpen());
+        QCOMPARE(tx->depth(), 1);
+        QVERIFY(!outer.commit());
+        QVERIFY(outer.rollback());
+        QCOMPARE(tx->depth(), 0);
+        QVERIFY(names().isEmpty());
+
+        // Once every level is closed the helper works again.
+        QVERIFY(tx->isIntact());
+        QVERIFY(tx->begin());
+        insert("kept");
+        QVERIFY(tx->commit());
+        QCOMPARE(committedNames(), QStringList{"kept"});
+    }
+
     void closedConnectionOpensNoLevel()
     {
         m_db.close();

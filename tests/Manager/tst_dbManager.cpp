@@ -155,10 +155,16 @@ private slots:
         QVERIFY(manager.loadDb(m_app->filePath("QovFireSystem.db"), dbManager::projectConnection()));
         QCOMPARE(tx->depth(), 1);
         QVERIFY(tx->commit());
-        // A second file on an existing connection replaces the first.
-        QVERIFY(manager.loadDb(m_app->filePath("Log.db"), dbManager::projectConnection()));
+        // A file that is no project database is refused there; the connection
+        // stays on the project.
+        QVERIFY(!manager.loadDb(m_app->filePath("Log.db"), dbManager::projectConnection()));
         QSqlQuery query(QSqlDatabase::database(dbManager::projectConnection()));
-        QVERIFY(!query.exec("select * from DeviceInfo"));
+        QVERIFY(query.exec("select * from DeviceInfo"));
+        // A second project file on an existing connection replaces the first.
+        const QString second = m_app->filePath("second.db");
+        QVERIFY(QFile::copy(m_app->filePath("QovFireSystem.db"), second));
+        QVERIFY(manager.loadDb(second, dbManager::projectConnection()));
+        QCOMPARE(QSqlDatabase::database(dbManager::projectConnection()).databaseName(), second);
         // An empty name means Qt's default connection.
         QVERIFY(manager.loadDb(m_app->filePath("QovFireSystem.db"), QString()));
         QVERIFY(QSqlDatabase::database().isOpen());

@@ -97,8 +97,15 @@ private slots:
         QVERIFY(QFile::remove(app.filePath("Log.db")));
         fileManager fm;
         QCOMPARE(fm.newPrj(QStringLiteral("p"), QString()), fileManager::FILE_COPYFAIL);
-        QCOMPARE(entries(app.filePath("Projects/p")), QStringList {QStringLiteral("QovFireSystem.db")});
+        // Nothing is left behind, not even the folder it was built in.
+        QCOMPARE(QDir(app.filePath("Projects")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
         QVERIFY(fileManager::getPrjPath().isEmpty());
+
+        // With the template back the same name can be created.
+        QVERIFY(QFile::copy(TempAppDir::templateDir() + "/Log.db", app.filePath("Log.db")));
+        QCOMPARE(fm.newPrj(QStringLiteral("p"), QString()), fileManager::SUCCESS);
+        QCOMPARE(entries(app.filePath("Projects")), QStringList {QStringLiteral("p")});
     }
 
     void openProjectNeedsDatabaseAndSettings()

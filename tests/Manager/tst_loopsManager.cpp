@@ -280,7 +280,8 @@ private slots:
 
             loopsManager mgr;
             mgr.initData(1, 0);
-            QVERIFY(mgr.saveValue(QList<EventPtr>{cardEvent({106, 99, 99, 99, 99})}));
+            // Refused as a whole: nothing of it is stored.
+            QVERIFY(!mgr.saveValue(QList<EventPtr>{cardEvent({106, 99, 99, 99, 99})}));
             read.finish();
         }
         QSqlDatabase::removeDatabase("reader");

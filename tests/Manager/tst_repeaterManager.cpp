@@ -204,6 +204,18 @@ private slots:
         QCOMPARE(row(1, 3), QVariantList({"000000", 0, "", 0}));
         QCOMPARE(recordOf(mgr, "2")->strDescription, QString("A"));
     }
+
+    // A repeater uploaded without a note stores an empty text, as every other
+    // table does, not NULL.
+    void noteLessRepeaterStoresEmptyText()
+    {
+        repeaterManager mgr;
+        loadSeeded(mgr, 1, 241);
+        QVERIFY(mgr.saveValue(QList<EventPtr>{repeaterEvent(4, "000002003")}));
+        QCOMPARE(TempProject::scalar("select count(*) from DeviceInfo where ControllerID = 1 and DevOneCode = 4 "
+                                     "and type = 3 and Description = ''"),
+                 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_repeaterManager)

@@ -109,7 +109,7 @@ private slots:
         mgr.setZcbCount(3);
         QCOMPARE(reset.count(), 0);
         QCOMPARE(TempProject::scalar("select count(*) from PanelInfo"), 0);
-        QVERIFY(mgr.saveValue(QList<EventPtr>{countEvent(2)}));
+        QVERIFY(!mgr.saveValue(QList<EventPtr>{countEvent(2)}));
         QCOMPARE(TempProject::scalar("select count(*) from KeyInfo"), 0);
     }
 

@@ -1,9 +1,11 @@
 #include "Manager/zoneManager.h"
 #include "Comm/HeartEvent.h"
 #include "Comm/ZoneInfoDefineEvent.h"
+#include "Manager/dbManager.h"
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
@@ -255,6 +257,68 @@ private slots:
         QCOMPARE(row(1), QString("000901|Uploaded|#ff000000|3|10021"));
         QCOMPARE(row(2), QString("000002|Alarm Zone-0002||0|00000"));
         QCOMPARE(manager.m_mapData.size(), 3); // other panel types keep the loaded zones
+    }
+
+    // More zones than the zone quantity dialog allows come from no real panel:
+    // the answer is refused, the limit and the table stay.
+    void zoneCountBeyondTheDialogIsRefused()
+    {
+        setZoneLimit(3);
+        zoneManager manager;
+        manager.initData(0, 0);
+        manager.setPanelType(CONTROLLER_VelaN);
+        QVERIFY(manager.saveValue(QList<EventPtr>{zoneEvent(1, 200000), zoneEvent(2, zoneManager::MaxZoneCount + 1),
+                                                  zoneEvent(3, 3)}));
+        QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 3);
+        QCOMPARE(rowCount(), 3);
+        QCOMPARE(row(1), QString("000001|Alarm Zone-0001||0|00000"));
+        QCOMPARE(row(3), QString("000903|Uploaded|#ff000000|3|10021"));
+        QFile file(m_app->filePath("SysSet.xml"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("MaxZone=\"3\""));
+    }
+
+    // A negative limit in the settings file is no zone at all, not every zone.
+    void negativeLimitGivesNoZones()
+    {
+        exec("insert into ZoneInfo (id, ZoneNo, Description) values (1, '000001', 'Hall'), (2, '000002', 'Lab')");
+        QFile file(m_app->filePath("SysSet.xml"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString xml = QString::fromUtf8(file.readAll());
+        file.close();
+        xml.replace(QRegularExpression("MaxZone=\"[0-9]*\""), "MaxZone=\"-1\"");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(xml.toUtf8());
+        file.close();
+        config::instance()->initSysSetXml(m_app->path());
+        QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, -1);
+
+        zoneManager manager;
+        manager.initData(0, 0);
+        QVERIFY(manager.m_mapData.isEmpty());
+        QCOMPARE(zoneManager::getZoneMap(), (QMap<QString, QString>{{"000000", "Undefined"}}));
+        QVERIFY(zoneManager::getZoneForeColors().isEmpty());
+        QVERIFY(dbManager::getAllZoneMap().isEmpty());
+        QCOMPARE(rowCount(), 2);
+    }
+
+    // A zone the database refuses undoes the whole import: the zones stored
+    // before it, the rows of the raised limit and the limit itself.
+    void refusedZoneUndoesTheImportAndTheLimit()
+    {
+        setZoneLimit(3);
+        zoneManager manager;
+        manager.initData(0, 0);
+        manager.setPanelType(Lumox_LPCB);
+        const QMap<QString, QVariant> before = manager.m_mapData;
+        exec("create trigger refuse_zone before update on ZoneInfo when NEW.id = 2 "
+             "begin select raise(abort, 'zone table damaged'); end");
+        QVERIFY(!manager.saveValue(QList<EventPtr>{zoneEvent(1, 5), zoneEvent(2, 5)}));
+        QCOMPARE(row(1), QString("000001|Alarm Zone-0001||0|00000"));
+        QCOMPARE(rowCount(), 3);
+        QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 3);
+        QCOMPARE(manager.m_mapData, before);
+        QCOMPARE(zone(manager, "1")->strDescription, QString("Alarm Zone-0001"));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "LockHolder.h"
 #include "VaultTestUtil.h"
 
 #include <QtTest>
@@ -62,6 +63,7 @@ private slots:
     void pluginIsFoundWithItsMetadata();
     void fileWrittenWithPasswordIsKeyed();
     void rightPasswordReadsBackWrongOneFailsAtOpen();
+    void lockedFileProvesNoKey();
     void emptyPasswordNeverCreatesAnUnkeyedFile();
     void openFailures_data();
     void openFailures();
@@ -192,6 +194,34 @@ void tst_QSQLiteExDriver::rightPasswordReadsBackWrongOneFailsAtOpen()
     VaultConnection onPlain(plain, kPassword);
     QVERIFY(!onPlain.opened());
     QCOMPARE(onPlain.db().lastError().driverText(), QStringLiteral("Error opening database by key"));
+}
+
+// While another process holds the file's write lock the key check cannot read
+// the file: no password may pass for it, the wrong one least of all.
+void tst_QSQLiteExDriver::lockedFileProvesNoKey()
+{
+    const QString keyed = dbPath();
+    QVERIFY(writeCanaryFile(QStringLiteral("QVAULTDB"), keyed, kPassword));
+    const QString shortWait = QStringLiteral("QSQLITE3_BUSY_TIMEOUT=100");
+    {
+        LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QVAULTDB"), keyed, kPassword,
+                          QStringLiteral(QVAULT_PLUGIN_DIR));
+        QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+        for (const QString &password : {QStringLiteral("wrong"), kPassword}) {
+            VaultConnection locked(keyed, password, shortWait);
+            QVERIFY(!locked.opened());
+            const QSqlError error = locked.db().lastError();
+            QCOMPARE(error.driverText(), QStringLiteral("database is locked"));
+            QCOMPARE(error.type(), QSqlError::ConnectionError);
+            QVERIFY(!locked.db().isOpen());
+        }
+    }
+    VaultConnection wrong(keyed, QStringLiteral("wrong"), shortWait);
+    QVERIFY(!wrong.opened());
+    QCOMPARE(wrong.db().lastError().driverText(), QStringLiteral("Error opening database by key"));
+    VaultConnection right(keyed, kPassword, shortWait);
+    QVERIFY(right.opened());
+    QCOMPARE(firstValue(right, QStringLiteral("SELECT note FROM canary_table")).toString(), kCanary);
 }
 
 void tst_QSQLiteExDriver::emptyPasswordNeverCreatesAnUnkeyedFile()

@@ -17,8 +17,10 @@ foreach(vault_test tst_QSQLiteExDriver tst_QSQLiteExResult)
     qov_add_test(${vault_test}
         SOURCES ${QOV_TEST_DIR}/${vault_test}.cpp ${QOV_TEST_DIR}/VaultTestUtil.h
         LIBS Qt5::Sql Qt5::Test)
-    add_dependencies(${vault_test} qvaultdbd qvault_sqlwriter)
+    add_dependencies(${vault_test} qvaultdbd qvault_sqlwriter qov_lockholder)
+    target_include_directories(${vault_test} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
     target_compile_definitions(${vault_test} PRIVATE
+        QOV_LOCKHOLDER="$<TARGET_FILE:qov_lockholder>"
         QVAULT_SQLWRITER="$<TARGET_FILE:qvault_sqlwriter>"
         QVAULT_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
 endforeach()

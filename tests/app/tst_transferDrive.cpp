@@ -16,6 +16,7 @@
 #include "Dialog/progressDlg.h"
 #include "Manager/handKeyManager.h"
 #include "Manager/repeaterManager.h"
+#include "UI/InputBlocker.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
 
 #include <QGridLayout>
@@ -175,7 +176,7 @@ private slots:
     {
         Drive d;
         QVERIFY(d.fixture.isValid());
-        QVERIFY(clickItem(d.tree, {"2-Vela"}));
+        QVERIFY(clickTreeItem(d.tree, {"2-Vela"}));
         d.press("btnDownload", true);
         QVERIFY(d.driver.errors().isEmpty());
         QVERIFY(d.link());
@@ -196,16 +197,16 @@ private slots:
         QVERIFY(d.window.findChild<viewProcessFactory*>()->getCurTreeNode());
         QCOMPARE(d.window.findChild<viewProcessFactory*>()->getCurTreeNode()->type, bran_log);
         QVERIFY(d.driver.boxes().isEmpty());
-        QVERIFY(d.progress()->isHidden());
-        QVERIFY(d.window.centralWidget()->isEnabled());
+        QVERIFY(progressDialog()->isHidden());
+        QVERIFY(!InputBlocker::isBlocked(&d.window));
     }
 
     // Selected rows go once each, ascending; row keys in numeric order.
     void rowsAndKeyOrder()
     {
         Drive d;
-        QVERIFY(clickItem(d.tree, {"1-Main", "Loop", "Loop1"}));
-        d.ensureRows(242);
+        QVERIFY(clickTreeItem(d.tree, {"1-Main", "Loop", "Loop1"}));
+        d.showNodeRows();
         QAbstractItemModel* model = d.view->model();
         for (const auto& cell : {qMakePair(5, 0), qMakePair(2, 1), qMakePair(5, 2)})
             d.view->selectionModel()->select(model->index(cell.first, cell.second), QItemSelectionModel::Select);
@@ -215,10 +216,10 @@ private slots:
         QCOMPARE(d.link()->sentTypes().first(), int(CfgEvent::Heart));
 
         // Repeaters keyed "1" to "64": 1, 2, ... 10, not 1, 10, 11.
-        QVERIFY(clickItem(d.tree, {"1-Main", "Repeater"}));
+        QVERIFY(clickTreeItem(d.tree, {"1-Main", "Repeater"}));
         const int repeaters = d.window.getCurNode()->pManager->m_mapData.size();
         QVERIFY(repeaters > 10);
-        d.ensureRows(repeaters);
+        d.showNodeRows();
         d.view->clearSelection();
         d.press("btnDownload", false);
         QCOMPARE(d.link()->repeaters, oneTo(repeaters));
@@ -239,7 +240,7 @@ private slots:
             key->zone = "000001";
             QVERIFY(keys.saveValue(QVariant::fromValue(key)));
         }
-        QVERIFY(clickItem(d.tree, {"2-Vela", "ZCP", "ZCP1"}));
+        QVERIFY(clickTreeItem(d.tree, {"2-Vela", "ZCP", "ZCP1"}));
         d.press("btnDownload", true);
         QCOMPARE(d.link()->keys, oneTo(60));
         QCOMPARE(d.driver.boxes().size(), 1);
@@ -247,7 +248,7 @@ private slots:
         QVERIFY2(d.driver.boxes().at(0).text.contains("keys 62 not sent"), qPrintable(d.driver.boxes().at(0).text));
         QVERIFY(g_log.contains(d.driver.boxes().at(0).text));
 
-        QVERIFY(clickItem(d.tree, {"1-Main", "Net Group"}));
+        QVERIFY(clickTreeItem(d.tree, {"1-Main", "Net Group"}));
         d.press("btnDownload", false);
         QCOMPARE(d.link()->groups, oneTo(250));
         QCOMPARE(d.driver.boxes().size(), 1); // no note for a complete run
@@ -258,7 +259,7 @@ private slots:
     void formulaRunsAsChild()
     {
         Drive d;
-        QVERIFY(clickItem(d.tree, {"1-Main"}));
+        QVERIFY(clickTreeItem(d.tree, {"1-Main"}));
         TreeNode* panel = d.window.getCurNode();
         TreeNode* formulas = nullptr;
         for (const auto& child : panel->children)
@@ -266,8 +267,7 @@ private slots:
                 formulas = child.data();
         QVERIFY(formulas);
         const auto payload = d.window.getTransData(formulas);
-        QCOMPARE(payload.keys(), QList<eumTreeBranchType>({bran_formula_alarm, bran_formula_fault,
-                                                            bran_formula_action, bran_formula_mix}));
+        QCOMPARE(payload.keys(), QList<int>({bran_formula_alarm, bran_formula_fault, bran_formula_action, bran_formula_mix}));
         QCOMPARE(payload.value(bran_formula_alarm).size(), 1);
         QCOMPARE(payload.value(bran_formula_fault).size(), 0);
         QCOMPARE(payload.value(bran_formula_action).size(), 1);
@@ -285,12 +285,12 @@ private slots:
     void formulaOfTheShownPage()
     {
         Drive d;
-        QVERIFY(clickItem(d.tree, {"1-Main", "C&E"}));
+        QVERIFY(clickTreeItem(d.tree, {"1-Main", "C&E"}));
         QWidget* area = d.window.findChild<QWidget*>("widget");
         auto* page = new ShownFormulaPage;
         qobject_cast<QGridLayout*>(area->layout())->addWidget(page, 0, 0);
         const auto payload = d.window.getTransData(nullptr);
-        QCOMPARE(payload.keys(), QList<eumTreeBranchType>({bran_formula_action}));
+        QCOMPARE(payload.keys(), QList<int>({bran_formula_action}));
         QCOMPARE(payload.value(bran_formula_action).size(), 1);
         delete page;
         QCOMPARE(d.window.getTransData(nullptr).size(), 4);
@@ -300,34 +300,33 @@ private slots:
     void cancelDuringFirstLoop()
     {
         Drive d;
-        QVERIFY(clickItem(d.tree, {"1-Main", "Loop"}));
-        d.ensureRows(3);
+        QVERIFY(clickTreeItem(d.tree, {"1-Main", "Loop"}));
         d.setUp = [&d](AnsweringLink* link) {
             link->held << CfgEvent::LoopInfoDefine;
             link->onSend = [&d](CfgEvent* event) {
                 if (event->type() != CfgEvent::LoopInfoDefine)
                     return;
                 QTimer::singleShot(0, [&d] {
-                    QPushButton* cancel = d.progress()->findChild<QPushButton*>("btnCanccel");
-                    if (cancel && d.progress()->isVisible())
+                    QPushButton* cancel = progressDialog()->findChild<QPushButton*>("btnCanccel");
+                    if (cancel && progressDialog()->isVisible())
                         QTest::mouseClick(cancel, Qt::LeftButton);
                 });
             };
         };
-        QSignalSpy canceled(d.progress(), &progressDlg::wasCanceled);
+        QSignalSpy canceled(progressDialog(), &progressDlg::wasCanceled);
         d.press("btnDownload", false);
         QCOMPARE(canceled.size(), 1);
         QVERIFY(!d.link()->loops.isEmpty());
         QCOMPARE(QSet<int>(d.link()->loops.begin(), d.link()->loops.end()), QSet<int>{1});
         QVERIFY(d.window.getTransfer()->getCancelState());
-        QVERIFY(d.window.centralWidget()->isEnabled());
+        QVERIFY(!InputBlocker::isBlocked(&d.window));
     }
 
     // A zone node asks for its target panel first.
     void zoneTargetPanel()
     {
         Drive d;
-        QVERIFY(clickItem(d.tree, {"Zone"}));
+        QVERIFY(clickTreeItem(d.tree, {"Zone"}));
         TreeNode* zone = d.window.getCurNode();
         const int panelId = zone->nPanelId;
         const int panelType = zone->nPanelType;
@@ -373,7 +372,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(d.driver.seen().isEmpty());
         QVERIFY(d.links.isEmpty());
-        QVERIFY(d.progress()->isHidden());
+        QVERIFY(progressDialog()->isHidden());
     }
 
     // A serial panel that never answers: the run times out and the button's
@@ -382,13 +381,12 @@ private slots:
     {
         Drive d;
         d.setUp = [](AnsweringLink* link) { link->silent = true; };
-        QVERIFY(clickItem(d.tree, {"2-Vela", "Repeater"}));
-        d.ensureRows(2);
+        QVERIFY(clickTreeItem(d.tree, {"2-Vela", "Repeater"}));
         d.press("btnDownload", true);
         QCOMPARE(d.driver.boxes().size(), 1);
         QCOMPARE(d.driver.boxes().at(0).text, QString("Communication time out!"));
         QCOMPARE(d.link()->sentCount(), 3); // sent, then twice again
-        QVERIFY(d.window.centralWidget()->isEnabled());
+        QVERIFY(!InputBlocker::isBlocked(&d.window));
     }
 
     // After an error hid the progress dialog the walk still blocks the
@@ -396,8 +394,7 @@ private slots:
     void refusalEndsWalkAndBlocksTree()
     {
         Drive d;
-        QVERIFY(clickItem(d.tree, {"1-Main", "Loop"}));
-        d.ensureRows(3);
+        QVERIFY(clickTreeItem(d.tree, {"1-Main", "Loop"}));
         TreeNode* loops = d.tree->getCurTreeNode();
         d.setUp = [](AnsweringLink* link) { link->refused << CfgEvent::LoopInfoDefine; };
         QString text;
@@ -405,8 +402,8 @@ private slots:
         d.driver.fillDialog({}, "OK");
         d.driver.handleModal([&](QWidget* box) {
             text = qobject_cast<QMessageBox*>(box)->text();
-            progressShown = d.progress()->isVisible();
-            clickItem(d.tree, {"2-Vela"});
+            progressShown = progressDialog()->isVisible();
+            clickTreeItem(d.tree, {"2-Vela"});
             QTest::mouseClick(d.button("btnDownload"), Qt::LeftButton);
             qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
         });
@@ -417,7 +414,7 @@ private slots:
         QCOMPARE(d.window.getCurNode(), loops);
         QCOMPARE(d.links.size(), 1); // no second walk started
         QCOMPARE(d.link()->loops.size(), 1);
-        QVERIFY(d.window.centralWidget()->isEnabled());
+        QVERIFY(!InputBlocker::isBlocked(&d.window));
     }
 
     // The answers of an upload reach its manager for that run only.
@@ -435,11 +432,11 @@ private slots:
         const QList<QVariant> rows = {repeaters->m_mapData.value("1"), repeaters->m_mapData.value("2")};
         d.driver.fillDialog({}, "OK");
         d.window.sltExternTrans(&node, rows, false);
-        QVERIFY(d.progress()->isVisible());
+        QVERIFY(progressDialog()->isVisible());
         QVERIFY(ModalDriver::waitFor([&] { return imported.size() == 1; }));
 
-        QVERIFY(clickItem(d.tree, {"1-Main", "Loop", "Loop1"}));
-        d.ensureRows(3);
+        QVERIFY(clickTreeItem(d.tree, {"1-Main", "Loop", "Loop1"}));
+        d.selectFirstRows(3);
         d.press("btnDownload", false);
         QCOMPARE(d.link()->addresses, QList<int>({1, 2, 3}));
         QTest::qWait(20);

@@ -14,6 +14,7 @@
 #include "Manager/devManager.h"
 #include "Manager/formulaManager.h"
 #include "Manager/zoneManager.h"
+#include "UI/InputBlocker.h"
 
 #include <QLockFile>
 #include <QtTest>
@@ -88,19 +89,18 @@ private slots:
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
 
-        // To Panel: three devices of loop 1.
-        QVERIFY(clickItem(w.tree, {"1-Main", "Loop", "Loop1"}));
-        w.selectFirstRows(3);
+        // To Panel: the whole of loop 1.
+        QVERIFY(clickTreeItem(w.tree, {"1-Main", "Loop", "Loop1"}));
         w.press("btnDownload", kLoopback);
         QVERIFY(w.driver.boxes().isEmpty());
         const QList<QStringList> devices = panel.records(101);
-        QCOMPARE(devices.size(), 3);
+        QCOMPARE(devices.size(), 242);
         QCOMPARE(devices.at(0).mid(0, 5), QStringList({"1", "1", "000001001", "1", "Entrance"}));
         QCOMPARE(devices.at(1).mid(0, 5), QStringList({"1", "2", "000001002", "4", "Call point"}));
-        QCOMPARE(devices.at(2).value(1), QString("3"));
+        QCOMPARE(devices.at(241).value(1), QString("242"));
 
         // To PC of the zones, the target panel chosen first.
-        QVERIFY(clickItem(w.tree, {"Zone"}));
+        QVERIFY(clickTreeItem(w.tree, {"Zone"}));
         w.selectFirstRows(3);
         w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
         w.press("btnUpload", kLoopback);
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(zoneText("000003"), QString("Plant"));
 
         // To PC of the formulas.
-        QVERIFY(clickItem(w.tree, {"1-Main", "C&E"}));
+        QVERIFY(clickTreeItem(w.tree, {"1-Main", "C&E"}));
         w.press("btnUpload", kLoopback);
         QVERIFY(w.driver.boxes().isEmpty());
         {
@@ -120,13 +120,14 @@ private slots:
             QCOMPARE(stored.m_hashFormula.value(FormulaType_Mix).size(), 1);
         }
 
-        // To PC of the loops node: the panel's one card replaces the three.
-        QCOMPARE(childCaptions(itemAt(w.tree, {"1-Main", "Loop"})), QStringList({"Loop1", "Loop2", "Loop5"}));
-        QVERIFY(clickItem(w.tree, {"1-Main", "Loop"}));
+        // To PC of the loops node: the panel's one card replaces the three;
+        // the loop left is uploaded again.
+        QCOMPARE(childCaptions(treeItemAt(w.tree, {"1-Main", "Loop"})), QStringList({"Loop1", "Loop2", "Loop5"}));
+        QVERIFY(clickTreeItem(w.tree, {"1-Main", "Loop"}));
         w.press("btnUpload", kLoopback);
         QVERIFY(w.driver.boxes().isEmpty());
-        QCOMPARE(childCaptions(itemAt(w.tree, {"1-Main", "Loop"})), QStringList({"Loop1"}));
-        QVERIFY(w.progress()->isHidden());
+        QCOMPARE(childCaptions(treeItemAt(w.tree, {"1-Main", "Loop"})), QStringList({"Loop1"}));
+        QVERIFY(progressDialog()->isHidden());
         saveScreenshot(&w.window, "MainWindow_afterUpload");
     }
 
@@ -137,7 +138,7 @@ private slots:
         panel.setMode(FakeUdpPanel::Refuse);
         QVERIFY(panel.start());
         TransferWindow w;
-        QVERIFY(clickItem(w.tree, {"1-Main", "Loop"}));
+        QVERIFY(clickTreeItem(w.tree, {"1-Main", "Loop"}));
         w.selectFirstRows(2);
         w.press("btnDownload", kLoopback);
         QCOMPARE(w.driver.boxes().size(), 1);
@@ -146,8 +147,8 @@ private slots:
         // Refused at the card data: no loop was sent.
         for (const QString& text : panel.receivedTexts())
             QVERIFY2(!text.contains("#101#"), qPrintable(text));
-        QVERIFY(w.progress()->isHidden());
-        QVERIFY(w.window.centralWidget()->isEnabled());
+        QVERIFY(progressDialog()->isHidden());
+        QVERIFY(!InputBlocker::isBlocked(&w.window));
     }
 
     // A Lumo8 panel on a pseudo-terminal: a few devices come up into the
@@ -176,7 +177,7 @@ private slots:
         TransferWindow w;
         const QVariantMap port = {{"comboBox", panel.portName()}};
 
-        QVERIFY(clickItem(w.tree, {"10-Lumo8", "Loop", "Loop1"}));
+        QVERIFY(clickTreeItem(w.tree, {"10-Lumo8", "Loop", "Loop1"}));
         w.selectFirstRows(3);
         w.press("btnUpload", port);
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));

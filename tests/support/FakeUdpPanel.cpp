@@ -62,6 +62,12 @@ int fieldInt(const QStringList& fields, int index)
     return index >= 0 && index < fields.size() ? fields.at(index).toInt() : 0;
 }
 
+QString& portsError()
+{
+    static QString text;
+    return text;
+}
+
 const int HeartType = 999;
 const int CardInfoRequest = 15;
 const int CardInfoDefine = 116;
@@ -267,9 +273,31 @@ QSharedPointer<QLockFile> FakeUdpPanel::lockPorts(int timeoutMs)
     // Held for minutes by a live holder; the lock of a crashed one is taken
     // over because its process is gone.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(timeoutMs))
+    if (!lock->tryLock(timeoutMs)) {
+        portsError() = QStringLiteral("another test program kept the UDP ports for %1 ms").arg(timeoutMs);
         return QSharedPointer<QLockFile>();
-    return lock;
+    }
+    // A program outside the tests on a port would make every test fail in a
+    // way that says nothing about it.
+    portsError() = portsInUse();
+    return portsError().isEmpty() ? lock : QSharedPointer<QLockFile>();
+}
+
+QString FakeUdpPanel::portsInUse()
+{
+    for (const quint16 port : {PanelPort, LinkPort}) {
+        QUdpSocket probe;
+        if (!probe.bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress))
+            return QStringLiteral("UDP port %1 is in use by another program (%2); the panel tests need it free")
+                .arg(port)
+                .arg(probe.errorString());
+    }
+    return QString();
+}
+
+QString FakeUdpPanel::lockError()
+{
+    return portsError();
 }
 
 QString FakeUdpPanel::escapeField(const QString& field)

@@ -73,8 +73,12 @@ public:
 
     // The ports are fixed, and test programs of several build trees may run
     // at once: every test program that uses them holds this machine-wide
-    // lock for its whole run. Null when it could not be taken in time.
+    // lock for its whole run. Null when it could not be taken in time or a
+    // port is held by another program; lockError() then says which.
     static QSharedPointer<QLockFile> lockPorts(int timeoutMs = 600000);
+    static QString lockError();
+    // Which port another program holds, as the failure text; empty when both are free.
+    static QString portsInUse();
 
     // The text layout, written independently of the program's events.
     static QString escapeField(const QString& field);

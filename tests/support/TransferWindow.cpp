@@ -1,9 +1,8 @@
 #include "TransferWindow.h"
 
-#include "Dialog/progressDlg.h"
+#include "Manager/dbManager.h"
 #include "treeWidget.h"
 
-#include <QApplication>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -29,8 +28,10 @@ void TransferWindow::press(const char* name, const QVariantMap& linkFields)
     QTest::mouseClick(button(name), Qt::LeftButton);
 }
 
-void TransferWindow::ensureRows(int rows)
+void TransferWindow::showNodeRows()
 {
+    TreeNode* node = window.getCurNode();
+    const int rows = node && node->pManager ? node->pManager->m_mapData.size() : 0;
     if (view->model() && view->model()->rowCount() == rows)
         return;
     view->setModel(new QStandardItemModel(rows, 3, view));
@@ -38,17 +39,8 @@ void TransferWindow::ensureRows(int rows)
 
 void TransferWindow::selectFirstRows(int n)
 {
-    if (!view->model() || view->model()->rowCount() < n)
-        ensureRows(n);
+    showNodeRows();
     view->clearSelection();
     for (int row = 0; row < n; ++row)
         view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::Select);
-}
-
-progressDlg* TransferWindow::progress()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dlg = qobject_cast<progressDlg*>(w))
-            return dlg;
-    return nullptr;
 }

@@ -9,7 +9,6 @@
 
 class QTableView;
 class QToolButton;
-class progressDlg;
 class treeWidget;
 
 // The main window on the fixture project, shown, with a modal driver for
@@ -28,14 +27,11 @@ struct TransferWindow
     // Presses a button with the next link dialog filled with `linkFields`
     // and accepted with OK.
     void press(const char* name, const QVariantMap& linkFields = {});
-    // The shared view shows exactly `rows` rows: the node's own table, or a
-    // stand-in with as many rows.
-    void ensureRows(int rows);
-    // The first n rows are selected: in the node's own table when it has
-    // them, else in a stand-in of n rows.
+    // The shared view shows a row for every record of the current node: its
+    // own table, or a stand-in with as many rows.
+    void showNodeRows();
+    // The first n rows of the current node's table are selected.
     void selectFirstRows(int n);
-    // The one progress dialog of the program.
-    static progressDlg* progress();
 };
 
 #endif // TRANSFERWINDOW_H

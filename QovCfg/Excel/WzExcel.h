@@ -1,0 +1,62 @@
+#ifndef WZEXCEL_H
+#define WZEXCEL_H
+
+#include "Excel/XlsxBook.h"
+
+#include <QString>
+#include <QStringList>
+
+// One workbook file: opened (read, or started new with the one sheet
+// "Sheet1"), its sheets found, added and deleted by name, cells read and
+// written as text, and saved. Sheets, rows and columns count from 1.
+class WzExcel
+{
+public:
+    WzExcel();
+    explicit WzExcel(const QString& fileName);
+    ~WzExcel();
+
+    void setFileName(QString fileName);
+
+    // Reads the file when it exists, else starts a new workbook. False for
+    // an empty file name or a file that is no readable workbook (which is
+    // then left alone). There is no window, so both flags mean nothing.
+    bool open(bool visible, bool displayAlerts);
+    bool setVisible(bool visible);
+    // True when open() started a new workbook rather than reading a file.
+    bool isNewWorkbook() const { return m_bNewBook; }
+    QStringList sheetNames() const;
+
+    // Chooses the sheet of that name (case does not count); a name no sheet
+    // has, or a null name, chooses the first sheet.
+    bool setCurrentWorkSheet(const QString& sheetName);
+    // Appends an empty sheet; false when the name is taken or invalid.
+    bool createWorkSheet(const QString& sheetName);
+    // Deletes the first sheet of that name; true also when there is none.
+    // False for the last sheet of the workbook, which stays.
+    bool deleteWorkSheet(const QString& sheetName);
+
+    QString getValue(const int& row, const int& column);
+    // Writes the text as it is ("007" stays "007"); an empty text clears the cell.
+    bool insertValue(const int& row, const int& column, const QString& value);
+
+    // Writes the workbook to its file; false when it could not be written
+    // completely (the old file then stays as it was).
+    bool save();
+    bool saveAs(const QString& fileName);
+
+    void release();
+    void close() { release(); }
+
+private:
+    bool checkOpen(const char* operation) const;
+    bool checkSheet(const char* operation) const;
+
+    QString fileName;
+    bool isOpened = false;
+    bool m_bNewBook = false;
+    XlsxBook m_book;
+    int m_nCurrentSheet = -1;
+};
+
+#endif // WZEXCEL_H

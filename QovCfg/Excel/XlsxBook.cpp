@@ -1,0 +1,75 @@
+#include "Excel/XlsxBook.h"
+
+QString XlsxBook::sheetName(int sheet) const
+{
+    return isSheet(sheet) ? m_sheets.at(sheet).name : QString();
+}
+
+int XlsxBook::indexOf(const QString& name) const
+{
+    for (int i = 0; i < m_sheets.size(); ++i) {
+        if (m_sheets.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool XlsxBook::addSheet(const QString& name)
+{
+    if (!isValidSheetName(name) || indexOf(name) >= 0)
+        return false;
+    m_sheets.append(Sheet{name, Rows()});
+    return true;
+}
+
+bool XlsxBook::removeSheet(int sheet)
+{
+    if (!isSheet(sheet) || m_sheets.size() == 1)
+        return false;
+    m_sheets.removeAt(sheet);
+    return true;
+}
+
+QString XlsxBook::cell(int sheet, int row, int column) const
+{
+    if (!isSheet(sheet))
+        return QString();
+    return m_sheets.at(sheet).rows.value(row).value(column);
+}
+
+bool XlsxBook::setCell(int sheet, int row, int column, const QString& text)
+{
+    if (!isSheet(sheet) || row < 1 || row > MaxRows || column < 1 || column > MaxColumns
+        || text.size() > MaxText)
+        return false;
+    Rows& rows = m_sheets[sheet].rows;
+    if (!text.isEmpty()) {
+        rows[row].insert(column, text);
+        return true;
+    }
+    auto it = rows.find(row);
+    if (it != rows.end()) {
+        it->remove(column);
+        if (it->isEmpty())
+            rows.erase(it);
+    }
+    return true;
+}
+
+XlsxBook::Rows XlsxBook::rows(int sheet) const
+{
+    return isSheet(sheet) ? m_sheets.at(sheet).rows : Rows();
+}
+
+bool XlsxBook::isValidSheetName(const QString& name)
+{
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    if (name.isEmpty() || name.size() > MaxSheetName || name.startsWith(QLatin1Char('\''))
+        || name.endsWith(QLatin1Char('\'')))
+        return false;
+    for (const QChar c : name) {
+        if (forbidden.contains(c))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,109 @@
+#include "Excel/XlsxWriter.h"
+
+#include "Excel/XlsxBook.h"
+
+#include <xlsxwriter.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool fail(QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+QString lxwText(lxw_error code)
+{
+    return QString::fromUtf8(lxw_strerror(code));
+}
+
+// Fills a workbook object with the sheets of `book`.
+bool fillWorkbook(lxw_workbook* workbook, const XlsxBook& book, QString* error)
+{
+    for (int sheet = 0; sheet < book.sheetCount(); ++sheet) {
+        const QString name = book.sheetName(sheet);
+        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, name.toUtf8().constData());
+        if (!worksheet)
+            return fail(error, QStringLiteral("sheet \"%1\" refused").arg(name));
+        const XlsxBook::Rows rows = book.rows(sheet);
+        for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+            for (auto cell = row->cbegin(); cell != row->cend(); ++cell) {
+                const lxw_error code = worksheet_write_string(worksheet, static_cast<lxw_row_t>(row.key() - 1),
+                                                              static_cast<lxw_col_t>(cell.key() - 1),
+                                                              cell.value().toUtf8().constData(), nullptr);
+                if (code != LXW_NO_ERROR)
+                    return fail(error, QStringLiteral("cell %1/%2 of \"%3\": %4")
+                                           .arg(row.key()).arg(cell.key()).arg(name, lxwText(code)));
+            }
+        }
+    }
+    return true;
+}
+
+// Flushes a written file to the disk before it replaces the old one.
+bool syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The temporary file is private to its owner; the workbook gets the rights
+// of the file it replaces, or those of a new file.
+void keepPermissions(const QString& tempPath, const QFileInfo& target)
+{
+    if (target.exists()) {
+        QFile::setPermissions(tempPath, target.permissions());
+        return;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(tempPath).constData(), 0666 & ~mask);
+}
+
+} // namespace
+
+bool XlsxWriter::save(const XlsxBook& book, const QString& path, QString* error)
+{
+    const QFileInfo target(path);
+    QTemporaryFile temp(target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        return fail(error, QStringLiteral("cannot write in %1: %2").arg(target.absolutePath(), temp.errorString()));
+    temp.close();
+    const QString tempPath = temp.fileName();
+
+    lxw_workbook* workbook = workbook_new(QFile::encodeName(tempPath).constData());
+    if (!workbook)
+        return fail(error, QStringLiteral("cannot start a workbook"));
+    QString reason;
+    const bool filled = fillWorkbook(workbook, book, &reason);
+    // Closing writes the file; it also frees the workbook after a failure.
+    const lxw_error closed = workbook_close(workbook);
+    if (!filled)
+        return fail(error, reason);
+    if (closed != LXW_NO_ERROR)
+        return fail(error, QStringLiteral("writing %1 failed: %2").arg(tempPath, lxwText(closed)));
+    if (!syncFile(tempPath))
+        return fail(error, QStringLiteral("cannot flush %1").arg(tempPath));
+
+    keepPermissions(tempPath, target);
+    // rename() replaces the old file in one step: a reader sees the old
+    // workbook or the new one, never a part of either.
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return fail(error, QStringLiteral("cannot replace %1").arg(path));
+    temp.setAutoRemove(false);
+    return true;
+}

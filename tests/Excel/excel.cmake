@@ -1,0 +1,2 @@
+qov_add_test(tst_WzExcel SOURCES ${QOV_TEST_DIR}/tst_WzExcel.cpp)
+qov_add_test(tst_excelManager SOURCES ${QOV_TEST_DIR}/tst_excelManager.cpp)

@@ -1,0 +1,107 @@
+#include "XlsxProbe.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+// The system's Python, where the Debian package puts openpyxl.
+const char* const kPython = "/usr/bin/python3";
+
+// The build puts the script beside the test programs.
+QString scriptPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/xlsx_probe.py");
+}
+} // namespace
+
+bool XlsxProbe::runScript(const QStringList& args, QByteArray* out, QString* error)
+{
+    QProcess process;
+    process.start(QString::fromLatin1(kPython), QStringList{scriptPath()} + args);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        *error = QStringLiteral("openpyxl failed: %1 %2")
+                     .arg(process.errorString(), QString::fromUtf8(process.readAllStandardError()));
+        return false;
+    }
+    *out = process.readAllStandardOutput();
+    return true;
+}
+
+bool XlsxProbe::read(const QString& path)
+{
+    m_sheets.clear();
+    QByteArray out;
+    if (!runScript({QStringLiteral("dump"), path}, &out, &m_error))
+        return false;
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(out, &parseError);
+    if (doc.isNull()) {
+        m_error = parseError.errorString();
+        return false;
+    }
+    for (const QJsonValue& sheet : doc.object().value(QStringLiteral("sheets")).toArray()) {
+        QMap<QString, Cell> cells;
+        const QJsonObject cellObject = sheet.toObject().value(QStringLiteral("cells")).toObject();
+        for (auto it = cellObject.begin(); it != cellObject.end(); ++it) {
+            const QJsonArray pair = it.value().toArray();
+            cells.insert(it.key(), Cell{pair.at(0).toString(), pair.at(1).toString()});
+        }
+        m_sheets.append({sheet.toObject().value(QStringLiteral("name")).toString(), cells});
+    }
+    return true;
+}
+
+QStringList XlsxProbe::sheetNames() const
+{
+    QStringList names;
+    for (const auto& sheet : m_sheets)
+        names << sheet.first;
+    return names;
+}
+
+QMap<QString, XlsxProbe::Cell> XlsxProbe::cells(const QString& sheet) const
+{
+    for (const auto& entry : m_sheets) {
+        if (entry.first == sheet)
+            return entry.second;
+    }
+    return {};
+}
+
+QStringList XlsxProbe::row(const QString& sheet, int row, int columns) const
+{
+    const QMap<QString, Cell> all = cells(sheet);
+    QStringList texts;
+    for (int c = 1; c <= columns; ++c)
+        texts << all.value(ref(row, c)).text;
+    return texts;
+}
+
+int XlsxProbe::lastRow(const QString& sheet) const
+{
+    static const QRegularExpression digits(QStringLiteral("[0-9]+$"));
+    int last = 0;
+    const QMap<QString, Cell> all = cells(sheet);
+    for (auto it = all.begin(); it != all.end(); ++it)
+        last = qMax(last, digits.match(it.key()).captured().toInt());
+    return last;
+}
+
+bool XlsxProbe::writeSample(const QString& path, QString* error)
+{
+    QByteArray out;
+    return runScript({QStringLiteral("sample"), path}, &out, error);
+}
+
+QString XlsxProbe::ref(int row, int column)
+{
+    QString letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar('A' + (c - 1) % 26));
+    return letters + QString::number(row);
+}

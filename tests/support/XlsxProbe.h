@@ -1,0 +1,49 @@
+#ifndef XLSXPROBE_H
+#define XLSXPROBE_H
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// A workbook as openpyxl reads it, in a child process: an independent check
+// of the files the program writes.
+class XlsxProbe
+{
+public:
+    struct Cell
+    {
+        QString type;   // openpyxl's data type: "s" text, "n" number, "b" boolean ...
+        QString text;
+    };
+
+    // Reads the file; false (with the reason in error()) when openpyxl cannot.
+    bool read(const QString& path);
+    QString error() const { return m_error; }
+
+    QStringList sheetNames() const;
+    // The cells of a sheet by reference ("A1"); empty for an unknown sheet.
+    QMap<QString, Cell> cells(const QString& sheet) const;
+    QString text(const QString& sheet, const QString& ref) const { return cells(sheet).value(ref).text; }
+    // Row `row` (from 1) of a sheet, columns 1 to `columns`, absent cells empty.
+    QStringList row(const QString& sheet, int row, int columns) const;
+    // The number of the last row that holds a cell; 0 for an empty sheet.
+    int lastRow(const QString& sheet) const;
+
+    // Writes a workbook as another program would: sheets "Devices", "Second"
+    // and "Third"; Devices A1 a shared string of two formatted runs and a
+    // phonetic run reading "Rich text", B1 42, C1 3.5, D1 true, A3 the inline
+    // string "plain", C3 -7; Second B2 "two"; Third empty.
+    static bool writeSample(const QString& path, QString* error);
+
+    // "A1" style reference of a row and column counted from 1.
+    static QString ref(int row, int column);
+
+private:
+    static bool runScript(const QStringList& args, QByteArray* out, QString* error);
+
+    QList<QPair<QString, QMap<QString, Cell>>> m_sheets;
+    QString m_error;
+};
+
+#endif // XLSXPROBE_H

@@ -1,0 +1,93 @@
+#!/usr/bin/python3
+"""An independent reader and writer of .xlsx files for the tests (openpyxl).
+
+  xlsx_probe.py dump FILE     prints {"sheets": [{"name": ..., "cells": {"A1": [type, text]}}]}
+  xlsx_probe.py sample FILE   writes a workbook as another program would
+"""
+import json
+import re
+import shutil
+import sys
+import tempfile
+import zipfile
+
+import openpyxl
+
+
+def dump(path):
+    book = openpyxl.load_workbook(path)
+    sheets = []
+    for ws in book.worksheets:
+        cells = {}
+        for row in ws.iter_rows():
+            for cell in row:
+                if cell.value is not None:
+                    cells[cell.coordinate] = [cell.data_type, str(cell.value)]
+        sheets.append({"name": ws.title, "cells": cells})
+    json.dump({"sheets": sheets}, sys.stdout)
+
+
+SHARED_TYPE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings"
+SHARED_CONTENT = "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"
+RICH_RUNS = ('<si><r><rPr><b/></rPr><t xml:space="preserve">Rich </t></r>'
+             '<r><t>text</t></r><rPh sb="0" eb="4"><t>ignored</t></rPh></si>')
+
+
+def share_strings(files):
+    """Moves the inline strings of the sheets (but "plain") into a shared string
+    table, "Rich text" as formatted runs followed by a phonetic run, as a
+    spreadsheet program stores them."""
+    table = []
+
+    def to_shared(match):
+        text = match.group(2)
+        if text == "plain":
+            return match.group(0)
+        table.append(RICH_RUNS if text == "Rich text" else "<si><t>%s</t></si>" % text)
+        return '<c r="%s" t="s"><v>%d</v></c>' % (match.group(1), len(table) - 1)
+
+    pattern = re.compile(r'<c r="([A-Z]+[0-9]+)" t="inlineStr"><is><t>([^<]*)</t></is></c>')
+    for name in list(files):
+        if name.startswith("xl/worksheets/"):
+            files[name] = pattern.sub(to_shared, files[name].decode("utf-8")).encode("utf-8")
+    files["xl/sharedStrings.xml"] = (
+        '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="%d" uniqueCount="%d">%s</sst>'
+        % (len(table), len(table), "".join(table))).encode("utf-8")
+    rels = files["xl/_rels/workbook.xml.rels"].decode("utf-8")
+    files["xl/_rels/workbook.xml.rels"] = rels.replace(
+        "</Relationships>",
+        '<Relationship Type="%s" Target="sharedStrings.xml" Id="rIdShared"/></Relationships>' % SHARED_TYPE
+    ).encode("utf-8")
+    types = files["[Content_Types].xml"].decode("utf-8")
+    files["[Content_Types].xml"] = types.replace(
+        "</Types>", '<Override PartName="/xl/sharedStrings.xml" ContentType="%s"/></Types>' % SHARED_CONTENT
+    ).encode("utf-8")
+
+
+def sample(path):
+    book = openpyxl.Workbook()
+    first = book.active
+    first.title = "Devices"
+    first["A1"] = "Rich text"
+    first["B1"] = 42
+    first["C1"] = 3.5
+    first["D1"] = True
+    first["A3"] = "plain"
+    first["C3"] = -7
+    second = book.create_sheet("Second")
+    second["B2"] = "two"
+    book.create_sheet("Third")
+    book.save(path)
+    with zipfile.ZipFile(path) as src:
+        names = src.namelist()
+        files = {name: src.read(name) for name in names}
+    share_strings(files)
+    with tempfile.NamedTemporaryFile(suffix=".xlsx", delete=False) as tmp:
+        with zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED) as dst:
+            for name in names + ["xl/sharedStrings.xml"]:
+                dst.writestr(name, files[name])
+    shutil.move(tmp.name, path)
+
+
+if __name__ == "__main__":
+    {"dump": dump, "sample": sample}[sys.argv[1]](sys.argv[2])
