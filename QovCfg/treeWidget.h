@@ -4,11 +4,13 @@
 #include "COM/global.h"
 
 #include <QList>
+#include <QMap>
 #include <QMetaType>
 #include <QSharedPointer>
 #include <QString>
 #include <QTreeWidget>
 
+class QMenu;
 class project;
 
 // What every tree item below the root carries in column 0 under Qt::UserRole.
@@ -91,11 +93,18 @@ public:
 
     static TreeItemInfo itemInfo(const QTreeWidgetItem* item);
 
+    // The context menu of the item's branch, when only the right button is
+    // down: the item becomes the current node first.
+    void showMenu(QTreeWidgetItem* item, int column);
+
 signals:
     void sendCurTreeNode(TreeNode* node);
 
 public slots:
     void click(QTreeWidgetItem* item, int column);
+    void press(QTreeWidgetItem* item, int column);
+    // Rebuilds the items: all of them, or only the controller of the
+    // manager that sent the reset.
     void sltResetTree();
 
 protected:
@@ -104,15 +113,36 @@ protected:
 
 private:
     QTreeWidgetItem* addItem(QTreeWidgetItem* parent, const QString& caption, const TreeItemInfo& info);
-    void addController(QTreeWidgetItem* root, const QString& key);
+    // The controller's item with its branches, at `index` among the root's
+    // children (-1: last).
+    void addController(QTreeWidgetItem* root, const QString& key, int index = -1);
+    // Rebuilds the item of one controller in place, keeping its expansion;
+    // false when the tree has no such item.
+    bool reloadController(int panelId);
     QTreeWidgetItem* controllerItem(QTreeWidgetItem* item);
     dbManager* makeManager(TreeNode* node, const QString& caption);
     void makeCurrent(const QSharedPointer<TreeNode>& node);
     void retire(const QSharedPointer<TreeNode>& node);
     static void setExpanded(QTreeWidgetItem* item, bool expanded);
 
+    // The context menu's entries by branch; false for a branch without a menu.
+    bool addMenuEntries(QTreeWidgetItem* item, int column);
+    void addPanel();
+    void delPanel(QTreeWidgetItem* item);
+    void editPanel(QTreeWidgetItem* item);
+    void loopCopy(QTreeWidgetItem* item);
+    void loopPaste(QTreeWidgetItem* item, int column);
+    void setZoneQty(QTreeWidgetItem* item);
+    // The clipboard's loop when it is still in the tree and holds devices.
+    bool clipSourceUsable(const TreeItemInfo& source);
+
     QSharedPointer<TreeNode> m_curNode;     // owns m_pCurNode
     QSharedPointer<TreeNode> m_shownNode;   // the node announced last
+
+    QMenu* m_pMenu = nullptr;
+    // The loop clipboard: every loop copied, by key; the last copy's key.
+    QMap<QString, TreeItemInfo> m_hashClipItem;
+    QString m_strClipItem;
 };
 
 #endif // TREEWIDGET_H

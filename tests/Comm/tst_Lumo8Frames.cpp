@@ -88,6 +88,7 @@ public:
         return String2cfgEvent();
     }
     eumCONNECTERROR result(const CfgEvent* event) const { return answerResult(event); }
+    QByteArray received() const { return m_recvArray; }
 };
 
 // Sum of bytes [from, to] as the panel computes it: 0xBB, its frame end, goes as 0xB5.
@@ -433,6 +434,11 @@ void tst_Lumo8Frames::formulaAnswer_data()
     QTest::newRow("== and ==x") << hex("01ed02ee03") << "01==02==x03";
     QTest::newRow("no = gives nothing") << hex("00101203") << "";
     QTest::newRow("no data") << QByteArray() << "";
+    // An overlong answer is read up to what a frame holds: 252 data bytes.
+    QStringList groups;
+    for (int i = 0; i < 50; ++i)
+        groups << QStringLiteral("1212121212");
+    QTest::newRow("256 KB answer") << hex("01eb") + QByteArray(256 * 1024, char(0x12)) << "01=" + groups.join(QLatin1Char(' '));
 }
 
 void tst_Lumo8Frames::formulaAnswer()
@@ -487,12 +493,11 @@ void tst_Lumo8Frames::cardInfoAnswer()
     QCOMPARE(e->m_nFormluaCount[0], 1234);
     QCOMPARE(e->m_nPanelId, 5);
 
+    // Without the "L" it is another answer (a late loop answer of 54 bytes,
+    // say): no event, and its bytes do not spoil the real answer after them.
     answer[0] = 'X';
-    events = link.decode(CfgEvent::RequestCardInfo, answer);
-    QCOMPARE(events.size(), 1);
-    QScopedPointer<CardInfoDefineEvent> plain(static_cast<CardInfoDefineEvent*>(events.first()));
-    QCOMPARE(plain->m_nFormluaCount[0], 0);
-    QCOMPARE(plain->m_nPanelId, 0);
+    QVERIFY(link.decode(CfgEvent::RequestCardInfo, answer).isEmpty());
+    QVERIFY(link.received().isEmpty());
 
     QVERIFY(link.decode(CfgEvent::RequestCardInfo, answer.left(17)).isEmpty());
 }

@@ -4,6 +4,12 @@
 #include "projectViewProcess.h"
 #include "viewProcess.h"
 #include "zcbsViewProcess.h"
+#include "zoneViewProcess.h"
+
+#include "UI/group/FormGroup.h"
+#include "UI/log/FormLog.h"
+#include "UI/zcb/QWidgetHandKeySet.h"
+#include "UI/zcb_VelaN/QWidgetHandKeySet_VelaN.h"
 
 #include <QHeaderView>
 #include <QLayout>
@@ -19,6 +25,10 @@ viewProcessFactory::viewProcessFactory(QObject* parent) : QObject(parent)
     m_pPrjProcess = addTable<projectViewProcess>(bran_root);
     m_pPanelProcess = addTable<panelViewProcess>(bran_panel);
     m_pZcbsProcess = addTable<zcbsViewProcess>(bran_zcbs);
+    addTable<zoneViewProcess>(bran_zone);
+    setEditorBranch(bran_zcb, true, &viewProcessFactory::makeKeyPanelEditor);
+    setEditorBranch(bran_group, false, [](TreeNode* n, QWidget* area) -> QWidget* { return new FormGroup(n->pManager.data(), area); });
+    setEditorBranch(bran_log, true, [](TreeNode* n, QWidget* area) -> QWidget* { return new FormLog(n->pManager.data(), n->nPanelId, area); });
 }
 
 viewProcessFactory::~viewProcessFactory() = default;
@@ -106,6 +116,15 @@ void viewProcessFactory::showEditor(TreeNode* node, bool hidesCodeChk, const Edi
     QWidget* editor = maker ? maker(node, m_pWidget) : nullptr;
     if (editor && m_pWidget->layout())
         m_pWidget->layout()->addWidget(editor);
+}
+
+QWidget* viewProcessFactory::makeKeyPanelEditor(TreeNode* node, QWidget* area)
+{
+    if (node->nPanelType == Lumox_LPCB)
+        return new QWidgetHandKeySet(node->pManager.data(), area);
+    if (node->nPanelType == CONTROLLER_VelaN)
+        return new QWidgetHandKeySet_VelaN(node->pManager.data(), area);
+    return nullptr;
 }
 
 void viewProcessFactory::deleteLayoutWidgets(QLayout* layout)

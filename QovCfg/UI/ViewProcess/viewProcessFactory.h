@@ -51,6 +51,8 @@ public slots:
 
 private:
     void clearColumnDelegates();
+    // The key panel editor of the node's panel type; none for other types.
+    static QWidget* makeKeyPanelEditor(TreeNode* node, QWidget* area);
 
     template <class Process> QSharedPointer<viewProcess> addTable(int branch)
     {
