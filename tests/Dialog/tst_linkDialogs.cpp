@@ -1,6 +1,7 @@
 #include "FakeVelaNPanel.h"
 #include "FixtureProject.h"
 #include "ModalDriver.h"
+#include "WidgetTexts.h"
 #include "mainwindow.h"
 
 #include "COM/global.h"
@@ -21,14 +22,6 @@ namespace {
 QPushButton* boxButton(QDialog* dlg, QDialogButtonBox::StandardButton which)
 {
     return dlg->findChild<QDialogButtonBox*>("buttonBox")->button(which);
-}
-
-QStringList comboTexts(QComboBox* combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts << combo->itemText(i);
-    return texts;
 }
 
 } // namespace

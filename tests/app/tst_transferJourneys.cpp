@@ -6,6 +6,7 @@
 #include "Screenshot.h"
 #include "TransferWindow.h"
 #include "TreeClicks.h"
+#include "TreeItems.h"
 #include "treeWidget.h"
 
 #include "COM/CGlobal.h"
@@ -22,14 +23,6 @@
 namespace {
 
 const QVariantMap kLoopback = {{"comboBox", "127.0.0.1"}};
-
-QStringList childCaptions(QTreeWidgetItem* item)
-{
-    QStringList captions;
-    for (int i = 0; item && i < item->childCount(); ++i)
-        captions << item->child(i)->text(0);
-    return captions;
-}
 
 QString zoneText(const QString& zoneNo)
 {
