@@ -268,7 +268,7 @@ QList<int> MainWindow::getRange(TreeNode* node)
         const int count = node->pManager ? node->pManager->m_mapData.size() : 0;
         QAbstractItemModel* model = ui->tableView->model();
         QSet<int> selected;
-        if (model && model->rowCount() == count && m_viewProcessFactory->getCurTreeNode() == node) {
+        if (m_viewProcessFactory->showsTableOf(node) && model && model->rowCount() == count) {
             for (const QModelIndex& index : ui->tableView->selectionModel()->selectedIndexes())
                 selected.insert(index.row());
         }

@@ -206,7 +206,6 @@ private slots:
     {
         Drive d;
         QVERIFY(clickTreeItem(d.tree, {"1-Main", "Loop", "Loop1"}));
-        d.showNodeRows();
         QAbstractItemModel* model = d.view->model();
         for (const auto& cell : {qMakePair(5, 0), qMakePair(2, 1), qMakePair(5, 2)})
             d.view->selectionModel()->select(model->index(cell.first, cell.second), QItemSelectionModel::Select);
@@ -219,7 +218,6 @@ private slots:
         QVERIFY(clickTreeItem(d.tree, {"1-Main", "Repeater"}));
         const int repeaters = d.window.getCurNode()->pManager->m_mapData.size();
         QVERIFY(repeaters > 10);
-        d.showNodeRows();
         d.view->clearSelection();
         d.press("btnDownload", false);
         QCOMPARE(d.link()->repeaters, oneTo(repeaters));

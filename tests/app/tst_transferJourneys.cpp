@@ -132,7 +132,6 @@ private slots:
         QVERIFY(panel.start());
         TransferWindow w;
         QVERIFY(clickTreeItem(w.tree, {"1-Main", "Loop"}));
-        w.selectFirstRows(2);
         w.press("btnDownload", kLoopback);
         QCOMPARE(w.driver.boxes().size(), 1);
         QCOMPARE(w.driver.boxes().at(0).title, QString("Note"));

@@ -1,6 +1,8 @@
 #include "TransferWindow.h"
 
 #include "Manager/dbManager.h"
+#include "UI/ViewProcess/viewProcess.h"
+#include "UI/ViewProcess/viewProcessFactory.h"
 #include "treeWidget.h"
 
 #include <QStandardItemModel>
@@ -8,9 +10,28 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace {
+
+// A table of a row per record of the node's manager.
+class RowPerRecordTable : public viewProcess
+{
+public:
+    void initView(dbManager* manager) override
+    {
+        setViewModel(new QStandardItemModel(manager ? manager->m_mapData.size() : 0, 3, m_pView));
+    }
+    void initDelegate() override {}
+    void initCellSize() override {}
+};
+
+} // namespace
+
 TransferWindow::TransferWindow()
     : tree(window.findChild<treeWidget*>("tree")), view(window.findChild<QTableView*>("tableView"))
 {
+    auto* factory = window.findChild<viewProcessFactory*>();
+    for (int branch : {bran_loop, bran_repeater})
+        factory->setTableBranch(branch, QSharedPointer<viewProcess>(new RowPerRecordTable));
     window.resize(1400, 800);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -28,18 +49,8 @@ void TransferWindow::press(const char* name, const QVariantMap& linkFields)
     QTest::mouseClick(button(name), Qt::LeftButton);
 }
 
-void TransferWindow::showNodeRows()
-{
-    TreeNode* node = window.getCurNode();
-    const int rows = node && node->pManager ? node->pManager->m_mapData.size() : 0;
-    if (view->model() && view->model()->rowCount() == rows)
-        return;
-    view->setModel(new QStandardItemModel(rows, 3, view));
-}
-
 void TransferWindow::selectFirstRows(int n)
 {
-    showNodeRows();
     view->clearSelection();
     for (int row = 0; row < n; ++row)
         view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::Select);

@@ -12,7 +12,8 @@ class QToolButton;
 class treeWidget;
 
 // The main window on the fixture project, shown, with a modal driver for
-// its dialogs: what the transfer tests drive as a user.
+// its dialogs: what the transfer tests drive as a user. Loops and repeaters
+// show a plain table of a row per record, in which the tests select rows.
 struct TransferWindow
 {
     FixtureProject fixture;
@@ -27,10 +28,7 @@ struct TransferWindow
     // Presses a button with the next link dialog filled with `linkFields`
     // and accepted with OK.
     void press(const char* name, const QVariantMap& linkFields = {});
-    // The shared view shows a row for every record of the current node: its
-    // own table, or a stand-in with as many rows.
-    void showNodeRows();
-    // The first n rows of the current node's table are selected.
+    // The first n rows of the shown table are selected.
     void selectFirstRows(int n);
 };
 
