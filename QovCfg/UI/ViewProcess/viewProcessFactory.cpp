@@ -1,7 +1,10 @@
 #include "viewProcessFactory.h"
 
+#include "devViewProcess.h"
+#include "loopsViewProcess.h"
 #include "panelViewProcess.h"
 #include "projectViewProcess.h"
+#include "repeaterViewProcess.h"
 #include "viewProcess.h"
 #include "zcbsViewProcess.h"
 #include "zoneViewProcess.h"
@@ -10,6 +13,7 @@
 #include "UI/log/FormLog.h"
 #include "UI/zcb/QWidgetHandKeySet.h"
 #include "UI/zcb_VelaN/QWidgetHandKeySet_VelaN.h"
+#include "UI/QWidgetLoopAdd.h"
 
 #include <QHeaderView>
 #include <QLayout>
@@ -29,6 +33,19 @@ viewProcessFactory::viewProcessFactory(QObject* parent) : QObject(parent)
     setEditorBranch(bran_zcb, true, &viewProcessFactory::makeKeyPanelEditor);
     setEditorBranch(bran_group, false, [](TreeNode* n, QWidget* area) -> QWidget* { return new FormGroup(n->pManager.data(), area); });
     setEditorBranch(bran_log, true, [](TreeNode* n, QWidget* area) -> QWidget* { return new FormLog(n->pManager.data(), n->nPanelId, area); });
+    m_pDevProcess = addTable<devViewProcess>(bran_loop);
+    m_pRepeaterProcess = addTable<repeaterViewProcess>(bran_repeater);
+    m_pLoopsProcess.reset(new loopsViewProcess());
+    setBranch(bran_loops, [this](TreeNode* node) { showLoops(node); });
+}
+
+void viewProcessFactory::showLoops(TreeNode* node)
+{
+    if (node->nPanelType != CONTROLLER_Lumo8) {
+        showTable(m_pLoopsProcess, node);
+        return;
+    }
+    showEditor(node, false, [](TreeNode* n, QWidget* area) { return new QWidgetLoopAdd(n->pManager.data(), area); });
 }
 
 viewProcessFactory::~viewProcessFactory() = default;
