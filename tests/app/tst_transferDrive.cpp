@@ -208,7 +208,10 @@ private slots:
         QVERIFY(clickTreeItem(d.tree, {"1-Main", "Loop", "Loop1"}));
         QAbstractItemModel* model = d.view->model();
         for (const auto& cell : {qMakePair(5, 0), qMakePair(2, 1), qMakePair(5, 2)})
-            d.view->selectionModel()->select(model->index(cell.first, cell.second), QItemSelectionModel::Select);
+            {
+            const QModelIndex index = model->index(cell.first, cell.second);
+            d.view->selectionModel()->select(QItemSelection(index, index), QItemSelectionModel::Select);
+        }
         QCOMPARE(d.window.getRange(d.window.getCurNode()), QList<int>({2, 5}));
         d.press("btnDownload", false);
         QCOMPARE(d.link()->addresses, QList<int>({3, 6}));

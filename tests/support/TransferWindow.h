@@ -12,8 +12,7 @@ class QToolButton;
 class treeWidget;
 
 // The main window on the fixture project, shown, with a modal driver for
-// its dialogs: what the transfer tests drive as a user. Loops and repeaters
-// show a plain table of a row per record, in which the tests select rows.
+// its dialogs: what the transfer tests drive as a user.
 struct TransferWindow
 {
     FixtureProject fixture;
@@ -28,7 +27,8 @@ struct TransferWindow
     // Presses a button with the next link dialog filled with `linkFields`
     // and accepted with OK.
     void press(const char* name, const QVariantMap& linkFields = {});
-    // The first n rows of the shown table are selected.
+    // The first n rows of the shown table are selected (as ranges, the way a
+    // drag selects them).
     void selectFirstRows(int n);
 };
 
