@@ -1,6 +1,6 @@
 #include "ScriptedLink.h"
 #include "TransferWindow.h"
-#include "TreeClicks.h"
+#include "TreeItems.h"
 #include "mainwindow.h"
 #include "treeWidget.h"
 
@@ -176,7 +176,7 @@ private slots:
     {
         Drive d;
         QVERIFY(d.fixture.isValid());
-        QVERIFY(clickTreeItem(d.tree, {"2-Vela"}));
+        QVERIFY(clickItem(d.tree, {"2-Vela"}));
         d.press("btnDownload", true);
         QVERIFY(d.driver.errors().isEmpty());
         QVERIFY(d.link());
@@ -205,7 +205,7 @@ private slots:
     void rowsAndKeyOrder()
     {
         Drive d;
-        QVERIFY(clickTreeItem(d.tree, {"1-Main", "Loop", "Loop1"}));
+        QVERIFY(clickItem(d.tree, {"1-Main", "Loop", "Loop1"}));
         QAbstractItemModel* model = d.view->model();
         for (const auto& cell : {qMakePair(5, 0), qMakePair(2, 1), qMakePair(5, 2)})
             {
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(d.link()->sentTypes().first(), int(CfgEvent::Heart));
 
         // Repeaters keyed "1" to "64": 1, 2, ... 10, not 1, 10, 11.
-        QVERIFY(clickTreeItem(d.tree, {"1-Main", "Repeater"}));
+        QVERIFY(clickItem(d.tree, {"1-Main", "Repeater"}));
         const int repeaters = d.window.getCurNode()->pManager->m_mapData.size();
         QVERIFY(repeaters > 10);
         d.view->clearSelection();
@@ -241,7 +241,7 @@ private slots:
             key->zone = "000001";
             QVERIFY(keys.saveValue(QVariant::fromValue(key)));
         }
-        QVERIFY(clickTreeItem(d.tree, {"2-Vela", "ZCP", "ZCP1"}));
+        QVERIFY(clickItem(d.tree, {"2-Vela", "ZCP", "ZCP1"}));
         d.press("btnDownload", true);
         QCOMPARE(d.link()->keys, oneTo(60));
         QCOMPARE(d.driver.boxes().size(), 1);
@@ -249,7 +249,7 @@ private slots:
         QVERIFY2(d.driver.boxes().at(0).text.contains("keys 62 not sent"), qPrintable(d.driver.boxes().at(0).text));
         QVERIFY(g_log.contains(d.driver.boxes().at(0).text));
 
-        QVERIFY(clickTreeItem(d.tree, {"1-Main", "Net Group"}));
+        QVERIFY(clickItem(d.tree, {"1-Main", "Net Group"}));
         d.press("btnDownload", false);
         QCOMPARE(d.link()->groups, oneTo(250));
         QCOMPARE(d.driver.boxes().size(), 1); // no note for a complete run
@@ -260,7 +260,7 @@ private slots:
     void formulaRunsAsChild()
     {
         Drive d;
-        QVERIFY(clickTreeItem(d.tree, {"1-Main"}));
+        QVERIFY(clickItem(d.tree, {"1-Main"}));
         TreeNode* panel = d.window.getCurNode();
         TreeNode* formulas = nullptr;
         for (const auto& child : panel->children)
@@ -286,7 +286,7 @@ private slots:
     void formulaOfTheShownPage()
     {
         Drive d;
-        QVERIFY(clickTreeItem(d.tree, {"1-Main", "C&E"}));
+        QVERIFY(clickItem(d.tree, {"1-Main", "C&E"}));
         QWidget* area = d.window.findChild<QWidget*>("widget");
         auto* page = new ShownFormulaPage;
         qobject_cast<QGridLayout*>(area->layout())->addWidget(page, 0, 0);
@@ -301,7 +301,7 @@ private slots:
     void cancelDuringFirstLoop()
     {
         Drive d;
-        QVERIFY(clickTreeItem(d.tree, {"1-Main", "Loop"}));
+        QVERIFY(clickItem(d.tree, {"1-Main", "Loop"}));
         d.setUp = [&d](AnsweringLink* link) {
             link->held << CfgEvent::LoopInfoDefine;
             link->onSend = [&d](CfgEvent* event) {
@@ -327,7 +327,7 @@ private slots:
     void zoneTargetPanel()
     {
         Drive d;
-        QVERIFY(clickTreeItem(d.tree, {"Zone"}));
+        QVERIFY(clickItem(d.tree, {"Zone"}));
         TreeNode* zone = d.window.getCurNode();
         const int panelId = zone->nPanelId;
         const int panelType = zone->nPanelType;
@@ -382,7 +382,7 @@ private slots:
     {
         Drive d;
         d.setUp = [](AnsweringLink* link) { link->silent = true; };
-        QVERIFY(clickTreeItem(d.tree, {"2-Vela", "Repeater"}));
+        QVERIFY(clickItem(d.tree, {"2-Vela", "Repeater"}));
         d.press("btnDownload", true);
         QCOMPARE(d.driver.boxes().size(), 1);
         QCOMPARE(d.driver.boxes().at(0).text, QString("Communication time out!"));
@@ -395,7 +395,7 @@ private slots:
     void refusalEndsWalkAndBlocksTree()
     {
         Drive d;
-        QVERIFY(clickTreeItem(d.tree, {"1-Main", "Loop"}));
+        QVERIFY(clickItem(d.tree, {"1-Main", "Loop"}));
         TreeNode* loops = d.tree->getCurTreeNode();
         d.setUp = [](AnsweringLink* link) { link->refused << CfgEvent::LoopInfoDefine; };
         QString text;
@@ -404,7 +404,7 @@ private slots:
         d.driver.handleModal([&](QWidget* box) {
             text = qobject_cast<QMessageBox*>(box)->text();
             progressShown = progressDialog()->isVisible();
-            clickTreeItem(d.tree, {"2-Vela"});
+            clickItem(d.tree, {"2-Vela"});
             QTest::mouseClick(d.button("btnDownload"), Qt::LeftButton);
             qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
         });
@@ -436,7 +436,7 @@ private slots:
         QVERIFY(progressDialog()->isVisible());
         QVERIFY(ModalDriver::waitFor([&] { return imported.size() == 1; }));
 
-        QVERIFY(clickTreeItem(d.tree, {"1-Main", "Loop", "Loop1"}));
+        QVERIFY(clickItem(d.tree, {"1-Main", "Loop", "Loop1"}));
         d.selectFirstRows(3);
         d.press("btnDownload", false);
         QCOMPARE(d.link()->addresses, QList<int>({1, 2, 3}));

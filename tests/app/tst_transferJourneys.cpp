@@ -5,7 +5,6 @@
 #include "FakeUdpPanel.h"
 #include "Screenshot.h"
 #include "TransferWindow.h"
-#include "TreeClicks.h"
 #include "TreeItems.h"
 #include "treeWidget.h"
 
@@ -83,7 +82,7 @@ private slots:
         QVERIFY(w.fixture.isValid());
 
         // To Panel: the whole of loop 1.
-        QVERIFY(clickTreeItem(w.tree, {"1-Main", "Loop", "Loop1"}));
+        QVERIFY(clickItem(w.tree, {"1-Main", "Loop", "Loop1"}));
         w.press("btnDownload", kLoopback);
         QVERIFY(w.driver.boxes().isEmpty());
         const QList<QStringList> devices = panel.records(101);
@@ -93,7 +92,7 @@ private slots:
         QCOMPARE(devices.at(241).value(1), QString("242"));
 
         // To PC of the zones, the target panel chosen first.
-        QVERIFY(clickTreeItem(w.tree, {"Zone"}));
+        QVERIFY(clickItem(w.tree, {"Zone"}));
         w.selectFirstRows(3);
         w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
         w.press("btnUpload", kLoopback);
@@ -103,7 +102,7 @@ private slots:
         QCOMPARE(zoneText("000003"), QString("Plant"));
 
         // To PC of the formulas.
-        QVERIFY(clickTreeItem(w.tree, {"1-Main", "C&E"}));
+        QVERIFY(clickItem(w.tree, {"1-Main", "C&E"}));
         w.press("btnUpload", kLoopback);
         QVERIFY(w.driver.boxes().isEmpty());
         {
@@ -115,11 +114,11 @@ private slots:
 
         // To PC of the loops node: the panel's one card replaces the three;
         // the loop left is uploaded again.
-        QCOMPARE(childCaptions(treeItemAt(w.tree, {"1-Main", "Loop"})), QStringList({"Loop1", "Loop2", "Loop5"}));
-        QVERIFY(clickTreeItem(w.tree, {"1-Main", "Loop"}));
+        QCOMPARE(childCaptions(itemAt(w.tree, {"1-Main", "Loop"})), QStringList({"Loop1", "Loop2", "Loop5"}));
+        QVERIFY(clickItem(w.tree, {"1-Main", "Loop"}));
         w.press("btnUpload", kLoopback);
         QVERIFY(w.driver.boxes().isEmpty());
-        QCOMPARE(childCaptions(treeItemAt(w.tree, {"1-Main", "Loop"})), QStringList({"Loop1"}));
+        QCOMPARE(childCaptions(itemAt(w.tree, {"1-Main", "Loop"})), QStringList({"Loop1"}));
         QVERIFY(progressDialog()->isHidden());
         saveScreenshot(&w.window, "MainWindow_afterUpload");
     }
@@ -131,7 +130,7 @@ private slots:
         panel.setMode(FakeUdpPanel::Refuse);
         QVERIFY(panel.start());
         TransferWindow w;
-        QVERIFY(clickTreeItem(w.tree, {"1-Main", "Loop"}));
+        QVERIFY(clickItem(w.tree, {"1-Main", "Loop"}));
         w.press("btnDownload", kLoopback);
         QCOMPARE(w.driver.boxes().size(), 1);
         QCOMPARE(w.driver.boxes().at(0).title, QString("Note"));
@@ -169,7 +168,7 @@ private slots:
         TransferWindow w;
         const QVariantMap port = {{"comboBox", panel.portName()}};
 
-        QVERIFY(clickTreeItem(w.tree, {"10-Lumo8", "Loop", "Loop1"}));
+        QVERIFY(clickItem(w.tree, {"10-Lumo8", "Loop", "Loop1"}));
         w.selectFirstRows(3);
         w.press("btnUpload", port);
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
