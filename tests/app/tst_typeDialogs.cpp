@@ -146,21 +146,9 @@ private:
     // Answers the insert dialog that a press on a cell opens. The type
     // dialog below it may be polled again once an earlier insert dialog has
     // closed: the answer waits for the insert dialog.
-    struct InsertAnswer
-    {
-        ModalDriver* driver;
-        std::function<void(QWidget*)> body;
-        void operator()(QWidget* w) const
-        {
-            if (qobject_cast<moduleTypeInsertDlg*>(w))
-                body(w);
-            else
-                driver->handleModal(*this);
-        }
-    };
     static void answerInsertDialog(ModalDriver& driver, const std::function<void(QWidget*)>& body)
     {
-        driver.handleModal(InsertAnswer{&driver, body});
+        answerModalOf(driver, "moduleTypeInsertDlg", body);
     }
 
     static QStringList typeCodes(const QList<QVariant>& list)

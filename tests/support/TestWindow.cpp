@@ -50,3 +50,24 @@ bool TestWindow::inDialog(ModalDriver& driver, const char* name, const std::func
     QTest::mouseClick(button(name), Qt::LeftButton);
     return ran;
 }
+
+namespace {
+struct ModalOfClass
+{
+    ModalDriver* driver;
+    QByteArray className;
+    std::function<void(QWidget*)> act;
+    void operator()(QWidget* w) const
+    {
+        if (w->inherits(className.constData()))
+            act(w);
+        else
+            driver->handleModal(*this);
+    }
+};
+} // namespace
+
+void answerModalOf(ModalDriver& driver, const char* className, const std::function<void(QWidget*)>& act)
+{
+    driver.handleModal(ModalOfClass{&driver, className, act});
+}

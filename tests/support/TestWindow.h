@@ -10,6 +10,7 @@
 class ModalDriver;
 class QDialog;
 class QToolButton;
+class QWidget;
 class QTreeWidgetItem;
 class treeWidget;
 
@@ -34,5 +35,10 @@ struct TestWindow
     MainWindow window;
     treeWidget* tree;
 };
+
+// Queues an answer for the next modal window of that class: a dialog below
+// it that is polled first (again, once an earlier dialog on top of it has
+// closed) is passed over and the answer waits.
+void answerModalOf(ModalDriver& driver, const char* className, const std::function<void(QWidget*)>& act);
 
 #endif // TESTWINDOW_H

@@ -1,0 +1,140 @@
+// The device type and device model dialogs against the fake network panel:
+// Download sends every record of the dialog's table; Upload of the device
+// models brings the panel's records into the project and the table.
+#include "FakeUdpPanel.h"
+#include "TestWindow.h"
+#include "TransferWindow.h"
+#include "TreeItems.h"
+#include "WidgetTexts.h"
+
+#include "COM/CGlobal.h"
+#include "COM/config.h"
+#include "Dialog/progressDlg.h"
+#include "Manager/fileManager.h"
+#include "Manager/specManager.h"
+#include "UI/nodeTransDlg.h"
+#include "treeWidget.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLockFile>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Runs `body` on the type dialog the button opens, then closes it.
+bool inTypeDialog(TransferWindow& w, const char* button, const std::function<void(nodeTransDlg*)>& body)
+{
+    bool ran = false;
+    w.driver.handleModal([&](QWidget* widget) {
+        if (auto* dialog = qobject_cast<nodeTransDlg*>(widget)) {
+            ran = true;
+            body(dialog);
+        }
+        widget->close();
+    });
+    QTest::mouseClick(w.button(button), Qt::LeftButton);
+    return ran;
+}
+
+// Presses Download or Upload in the dialog, answers the host dialog with
+// the loopback address and waits for the run to end.
+bool runTransfer(TransferWindow& w, nodeTransDlg* dialog, const char* button)
+{
+    // The host dialog of the run; the type dialog below it may be polled first.
+    answerModalOf(w.driver, "hostSelectDlg", [](QWidget* host) {
+        auto* combo = host->findChild<QComboBox*>("comboBox");
+        const int entry = combo->findText("127.0.0.1");
+        if (entry >= 0)
+            combo->setCurrentIndex(entry);
+        else
+            combo->setEditText("127.0.0.1");
+        for (QPushButton* button : host->findChildren<QPushButton*>()) {
+            if (button->text().remove('&') == "OK" || button->objectName() == "OK") {
+                button->click();
+                return;
+            }
+        }
+        static_cast<QDialog*>(host)->accept();
+    });
+    QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
+    if (!ModalDriver::waitFor([] { return progressDialog()->isVisible(); }, 3000))
+        return false;
+    return ModalDriver::waitFor([] { return !progressDialog()->isVisible(); }, 20000);
+}
+
+} // namespace
+
+class tst_typeTransfers : public QObject
+{
+    Q_OBJECT
+private:
+    QSharedPointer<QLockFile> m_ports;
+
+private slots:
+    void initTestCase()
+    {
+        m_ports = FakeUdpPanel::lockPorts();
+        QVERIFY2(m_ports, qPrintable(FakeUdpPanel::lockError()));
+        CGlobal::instance()->setNetMode(false);
+    }
+
+    void deviceTypes()
+    {
+        FakeUdpPanel panel(1);
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        const int typeCount = config::instance()->getSysSetXmlInfo().deviceType.size();
+        QVERIFY(clickItem(w.tree, {"1-Main"}));
+        QVERIFY(inTypeDialog(w, "btnDeviceType", [&](nodeTransDlg* dialog) {
+            QVERIFY(runTransfer(w, dialog, "btnDownload"));
+            const QList<QStringList> sent = panel.records(107);
+            QCOMPARE(sent.size(), typeCount);
+            QStringList heat;
+            for (const QStringList& record : sent) {
+                if (record.value(0) == "2")
+                    heat = record;
+            }
+            QCOMPARE(heat.value(3), QString("Heat Detector"));
+
+        }));
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+        QVERIFY(w.driver.errors().isEmpty());
+    }
+
+    void deviceModels()
+    {
+        FakeUdpPanel panel(1);
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QVERIFY(clickItem(w.tree, {"1-Main"}));
+        QVERIFY(inTypeDialog(w, "btnModuleType", [&](nodeTransDlg* dialog) {
+            const int models = dialog->getTransData().size();
+            QVERIFY(models > 0);
+            QVERIFY(runTransfer(w, dialog, "btnDownload"));
+            const QList<QStringList> sent = panel.records(118);
+            QCOMPARE(sent.size(), models);
+            QCOMPARE(sent.first().value(1), QString("1001"));
+
+            QStringList changed = sent.first();
+            changed[3] = "51-Multisensor Detector S";
+            panel.putRecord(118, changed);
+            QVERIFY(runTransfer(w, dialog, "btnUpload"));
+            auto* view = dialog->findChild<QTableView*>("tableView");
+            QCOMPARE(view->model()->index(0, 0).data().toString(), QString("1001"));
+            QCOMPARE(view->model()->index(0, 2).data().toString(), QString("51-Multisensor Detector S"));
+        }));
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+        specManager stored;
+        stored.initData(0, 0);
+        QCOMPARE(stored.m_mapData.value("1001").value<SpecPtr>()->defaultDevType, QString("51-Multisensor Detector S"));
+    }
+};
+
+QTEST_MAIN(tst_typeTransfers)
+#include "tst_typeTransfers.moc"
