@@ -5,10 +5,25 @@
 #include "viewProcess.h"
 #include "zcbsViewProcess.h"
 
+#include "UI/formula/QWidgetFormula.h"
+#include "UI/formulaEx/FormFormula.h"
+
 #include <QHeaderView>
 #include <QLayout>
 #include <QTableView>
 #include <QWidget>
+
+namespace {
+
+// The graphic page for the network family, the extended editor otherwise.
+QWidget* formulaEditor(TreeNode* node, QWidget* area)
+{
+    if (node->nPanelType == Lumox_LPCB)
+        return new QWidgetFormula(node->pManager.data(), node->nPanelId, 0, area);
+    return new FormFormula(node->pManager.data(), node->nPanelId, area);
+}
+
+} // namespace
 
 viewProcessFactory::viewProcessFactory(QObject* parent) : QObject(parent)
 {
@@ -19,6 +34,7 @@ viewProcessFactory::viewProcessFactory(QObject* parent) : QObject(parent)
     m_pPrjProcess = addTable<projectViewProcess>(bran_root);
     m_pPanelProcess = addTable<panelViewProcess>(bran_panel);
     m_pZcbsProcess = addTable<zcbsViewProcess>(bran_zcbs);
+    setEditorBranch(bran_formula, true, formulaEditor);
 }
 
 viewProcessFactory::~viewProcessFactory() = default;
