@@ -16,7 +16,12 @@
 #include "Manager/zcbsManager.h"
 #include "Manager/zoneManager.h"
 #include "COM/TextRules.h"
+#include "Dialog/addPanelDlg.h"
+#include "Dialog/setZoneQtyDlg.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
@@ -75,6 +80,7 @@ treeWidget::treeWidget(QWidget* parent)
     qRegisterMetaType<TreeNode*>("TreeNode*");
     setHeaderHidden(true);
     connect(this, &QTreeWidget::itemClicked, this, &treeWidget::click, Qt::UniqueConnection);
+    connect(this, &QTreeWidget::itemPressed, this, &treeWidget::press, Qt::UniqueConnection);
 }
 
 treeWidget::~treeWidget() = default;
@@ -435,4 +441,148 @@ void treeWidget::releaseTreeNode(TreeNode* node)
 void treeWidget::sltResetTree()
 {
     loadTree();
+}
+
+void treeWidget::press(QTreeWidgetItem* item, int column)
+{
+    showMenu(item, column);
+}
+
+void treeWidget::showMenu(QTreeWidgetItem* item, int column)
+{
+    // Only a right press alone: with another button held nothing happens.
+    if (!item || QApplication::mouseButtons() != Qt::RightButton)
+        return;
+    click(item, 0);
+    if (!m_pMenu)
+        m_pMenu = new QMenu(this);
+    // Old actions and their handlers go.
+    m_pMenu->clear();
+    if (!addMenuEntries(item, column)) {
+        delete m_pMenu;
+        m_pMenu = nullptr;
+        return;
+    }
+    m_pMenu->exec(QCursor::pos());
+}
+
+bool treeWidget::addMenuEntries(QTreeWidgetItem* item, int column)
+{
+    switch (itemInfo(item).Type) {
+    case bran_root:
+        connect(m_pMenu->addAction(tr("Add Panel")), &QAction::triggered, this, [this] { addPanel(); });
+        return true;
+    case bran_panel:
+        connect(m_pMenu->addAction(tr("Delete Panel")), &QAction::triggered, this, [this, item] { delPanel(item); });
+        connect(m_pMenu->addAction(tr("Edit Panel")), &QAction::triggered, this, [this, item] { editPanel(item); });
+        return true;
+    case bran_loop:
+        connect(m_pMenu->addAction(tr("Loop copy")), &QAction::triggered, this, [this, item] { loopCopy(item); });
+        connect(m_pMenu->addAction(tr("Loop paste")), &QAction::triggered, this,
+                [this, item, column] { loopPaste(item, column); });
+        return true;
+    case bran_zone:
+        connect(m_pMenu->addAction(tr("Set Zone Qty")), &QAction::triggered, this, [this, item] { setZoneQty(item); });
+        return true;
+    case bran_loops:
+    case bran_zcbs:
+    case bran_zcb:
+    case bran_devtype:
+    case bran_group:
+    case bran_log:
+        return true; // an empty menu
+    default:
+        return false;
+    }
+}
+
+void treeWidget::addPanel()
+{
+    if (!m_project)
+        return;
+    addPanelDlg dlg(nullptr);
+    dlg.invokeExistedPanelIds(m_project->m_mapData.keys());
+    dlg.initUI(DT_NEW, nullptr);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    // The dialog offers free ids only.
+    m_project->addPanel(dlg.getPanelInfo());
+    loadTree();
+}
+
+void treeWidget::delPanel(QTreeWidgetItem* item)
+{
+    if (!m_project)
+        return;
+    m_project->delPanel(item->text(0).section(QLatin1Char('-'), 0, 0).toInt());
+    loadTree();
+}
+
+void treeWidget::editPanel(QTreeWidgetItem* item)
+{
+    if (!m_project)
+        return;
+    const int id = item->text(0).section(QLatin1Char('-'), 0, 0).toInt();
+    PanelInfo record = m_project->m_mapData.value(QString::number(id)).value<PanelInfo>();
+    addPanelDlg dlg(nullptr);
+    dlg.invokeExistedPanelIds(m_project->m_mapData.keys());
+    dlg.initUI(DT_MODIFY, &record);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_project->reName(id, dlg.getPanelInfo());
+    m_project->initData(0, 0);
+    loadTree();
+}
+
+void treeWidget::loopCopy(QTreeWidgetItem* item)
+{
+    TreeItemInfo info = itemInfo(item);
+    info.nPanelType = getPanelTypebyItem(item);
+    m_strClipItem = QString::asprintf("%03d%03d%d", info.nPanelId, info.nId, int(info.Type));
+    if (!m_hashClipItem.contains(m_strClipItem))
+        m_hashClipItem.insert(m_strClipItem, info);
+}
+
+// The clipboard outlives project changes and deleted controllers; copying
+// from a loop that is gone would empty the target loop.
+bool treeWidget::clipSourceUsable(const TreeItemInfo& source)
+{
+    if (source.Type != bran_loop)
+        return false;
+    bool inTree = false;
+    for (QTreeWidgetItemIterator it(this); *it && !inTree; ++it) {
+        const TreeItemInfo info = itemInfo(*it);
+        inTree = info.Type == bran_loop && info.nPanelId == source.nPanelId && info.nId == source.nId;
+    }
+    if (!inTree)
+        return false;
+    devManager devices;
+    devices.setPanelType(source.nPanelType);
+    devices.initData(source.nPanelId, source.nId);
+    return !devices.m_mapData.isEmpty();
+}
+
+void treeWidget::loopPaste(QTreeWidgetItem* item, int column)
+{
+    const auto clip = m_hashClipItem.constFind(m_strClipItem);
+    if (clip == m_hashClipItem.constEnd() || !clipSourceUsable(*clip))
+        return;
+    const TreeItemInfo source = *clip;
+    bool bOk = false;
+    setCurNode(getCurManager(item, column, &bOk));
+    TreeNode* node = m_pCurNode;
+    if (!node->pManager)
+        return;
+    node->pManager->copy(source.nPanelId, source.nId, node->nPanelId, node->id);
+    node->pManager->initData(node->nPanelId, node->id);
+    announceCurNode();
+}
+
+void treeWidget::setZoneQty(QTreeWidgetItem* item)
+{
+    setZoneQtyDlg dlg(nullptr);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    click(selected.isEmpty() ? item : selected.first(), 0);
 }

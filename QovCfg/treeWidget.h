@@ -4,11 +4,13 @@
 #include "COM/global.h"
 
 #include <QList>
+#include <QMap>
 #include <QMetaType>
 #include <QSharedPointer>
 #include <QString>
 #include <QTreeWidget>
 
+class QMenu;
 class project;
 
 // What every tree item below the root carries in column 0 under Qt::UserRole.
@@ -91,11 +93,16 @@ public:
 
     static TreeItemInfo itemInfo(const QTreeWidgetItem* item);
 
+    // The context menu of the item's branch, when only the right button is
+    // down: the item becomes the current node first.
+    void showMenu(QTreeWidgetItem* item, int column);
+
 signals:
     void sendCurTreeNode(TreeNode* node);
 
 public slots:
     void click(QTreeWidgetItem* item, int column);
+    void press(QTreeWidgetItem* item, int column);
     void sltResetTree();
 
 protected:
@@ -111,8 +118,24 @@ private:
     void retire(const QSharedPointer<TreeNode>& node);
     static void setExpanded(QTreeWidgetItem* item, bool expanded);
 
+    // The context menu's entries by branch; false for a branch without a menu.
+    bool addMenuEntries(QTreeWidgetItem* item, int column);
+    void addPanel();
+    void delPanel(QTreeWidgetItem* item);
+    void editPanel(QTreeWidgetItem* item);
+    void loopCopy(QTreeWidgetItem* item);
+    void loopPaste(QTreeWidgetItem* item, int column);
+    void setZoneQty(QTreeWidgetItem* item);
+    // The clipboard's loop when it is still in the tree and holds devices.
+    bool clipSourceUsable(const TreeItemInfo& source);
+
     QSharedPointer<TreeNode> m_curNode;     // owns m_pCurNode
     QSharedPointer<TreeNode> m_shownNode;   // the node announced last
+
+    QMenu* m_pMenu = nullptr;
+    // The loop clipboard: every loop copied, by key; the last copy's key.
+    QMap<QString, TreeItemInfo> m_hashClipItem;
+    QString m_strClipItem;
 };
 
 #endif // TREEWIDGET_H

@@ -1,4 +1,5 @@
 #include "COM/config.h"
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -7,8 +8,6 @@
 #include <QPixmap>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 const char* const kSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -181,16 +180,11 @@ private slots:
         c()->initSysSetXml(m_project);
         SysSetXmlInfo info = c()->getSysSetXmlInfo();
         info.strProjectName = QString(4000, QLatin1Char('x'));
-        // A file size limit makes the write fail even for a privileged user.
-        struct rlimit old;
-        getrlimit(RLIMIT_FSIZE, &old);
-        struct rlimit tiny = old;
-        tiny.rlim_cur = 256;
-        auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &tiny);
-        const bool stored = c()->setSysSetXmlInfo(info);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previous);
+        bool stored = true;
+        {
+            const FileSizeLimit limit(256);
+            stored = c()->setSysSetXmlInfo(info);
+        }
         QVERIFY(!stored);
         QCOMPARE(readFile(m_project + "/SysSet.xml"), QByteArray(kSettings));
     }

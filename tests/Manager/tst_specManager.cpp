@@ -5,12 +5,10 @@
 #include "Comm/HeartEvent.h"
 #include "Comm/LoopInfoDefineEvent.h"
 #include "Comm/SpecInfoDefineEvent.h"
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -298,14 +296,11 @@ void tst_specManager::failedWriteKeepsOldFile()
         put(mgr, makeSpec(QString::number(1000 + i), QStringLiteral("Model %1").arg(i), "T", {"A", "B"}));
 
     // Files may not grow past 2 KiB for a moment: the write fails half way.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 2048;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = mgr.save(true);
-    setrlimit(RLIMIT_FSIZE, &saved);
+    bool ok = true;
+    {
+        const FileSizeLimit limit(2048);
+        ok = mgr.save(true);
+    }
 
     QVERIFY(!ok);
     QCOMPARE(readFile(m_file), old);

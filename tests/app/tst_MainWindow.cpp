@@ -2,6 +2,7 @@
 #include "ModalDriver.h"
 #include "Screenshot.h"
 #include "TestSupport.h"
+#include "TreeItems.h"
 #include "ViewTexts.h"
 #include "mainwindow.h"
 #include "treeWidget.h"
@@ -33,37 +34,6 @@
 #include <QtTest>
 
 namespace {
-
-// The item under the root reached through the captions; the root for none.
-QTreeWidgetItem* itemAt(treeWidget* tree, const QStringList& path)
-{
-    QTreeWidgetItem* item = tree->topLevelItem(0);
-    for (const QString& caption : path) {
-        if (!item)
-            return nullptr;
-        item->setExpanded(true);
-        item = tree->getChildByText(caption, item);
-    }
-    return item;
-}
-
-bool clickItem(treeWidget* tree, const QStringList& path)
-{
-    QTreeWidgetItem* item = itemAt(tree, path);
-    if (!item)
-        return false;
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
-    return true;
-}
-
-QStringList childCaptions(QTreeWidgetItem* item)
-{
-    QStringList captions;
-    for (int i = 0; item && i < item->childCount(); ++i)
-        captions << item->child(i)->text(0);
-    return captions;
-}
 
 progressDlg* progressDialog()
 {

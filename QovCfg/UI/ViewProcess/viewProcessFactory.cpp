@@ -4,6 +4,7 @@
 #include "projectViewProcess.h"
 #include "viewProcess.h"
 #include "zcbsViewProcess.h"
+#include "zoneViewProcess.h"
 
 #include "UI/formula/QWidgetFormula.h"
 #include "UI/formulaEx/FormFormula.h"
@@ -34,6 +35,7 @@ viewProcessFactory::viewProcessFactory(QObject* parent) : QObject(parent)
     m_pPrjProcess = addTable<projectViewProcess>(bran_root);
     m_pPanelProcess = addTable<panelViewProcess>(bran_panel);
     m_pZcbsProcess = addTable<zcbsViewProcess>(bran_zcbs);
+    addTable<zoneViewProcess>(bran_zone);
     setEditorBranch(bran_formula, true, formulaEditor);
 }
 

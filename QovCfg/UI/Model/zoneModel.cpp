@@ -1,0 +1,188 @@
+#include "zoneModel.h"
+
+#include "Manager/zoneManager.h"
+
+#include <QBrush>
+#include <QDebug>
+
+namespace {
+// Zone numbers from here on are not zones.
+const int kZoneNoLimit = 900000;
+const int kPreModeTypeB = 3;    // "2-TypeB" as stored
+
+QString onOff(int value)
+{
+    return value == 0 ? QStringLiteral("0-Off") : QStringLiteral("1-On");
+}
+} // namespace
+
+int zoneModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_pManager ? 0 : m_pManager->m_mapData.size();
+}
+
+int zoneModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+ZoneInfoPtr zoneModel::zoneAt(int row) const
+{
+    if (!m_pManager)
+        return ZoneInfoPtr();
+    return m_pManager->m_mapData.value(QString::number(row + 1)).value<ZoneInfoPtr>();
+}
+
+bool zoneModel::sounderAsShown() const
+{
+    const int type = m_pManager ? m_pManager->m_nPanelType : Lumox_LPCB;
+    return type == CONTROLLER_VelaN || type == CONTROLLER_Lumo8;
+}
+
+QString zoneModel::displayText(const ZoneInfo& zone, int column) const
+{
+    switch (column) {
+    case ColZoneNo:
+        return zone.strZoneId;
+    case ColName:
+        return zone.strDescription;
+    case ColColor:
+        return zone.foreColor.name(QColor::HexArgb);
+    case ColWalkTest:
+        return zone.nWalkTest == 1 ? tr("1-On") : zone.nWalkTest == 2 ? tr("2-On with Sounder") : tr("0-Off");
+    case ColPreMode:
+        return zone.nProperty[0] == 1 ? tr("1-TypeA") : zone.nProperty[0] == kPreModeTypeB ? tr("2-TypeB")
+                                                                                           : tr("0-Off");
+    case ColSounderMode: {
+        const bool on = (zone.nProperty[1] != 0) == sounderAsShown();
+        return onOff(on ? 1 : 0);
+    }
+    case ColReSoundMode:
+        return zone.nProperty[2] == 0 ? tr("0-No re-sound") : tr("1-Re-sound for new alarm");
+    case ColDelayMode:
+        return onOff(zone.nProperty[3]);
+    default:
+        return QString();
+    }
+}
+
+QVariant zoneModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const ZoneInfoPtr zone = zoneAt(index.row());
+    if (!zone)
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return displayText(*zone, index.column());
+    if (role == Qt::BackgroundRole)
+        return QBrush(index.column() == ColColor ? zone->foreColor : QColor(Qt::white));
+    return QVariant();
+}
+
+bool zoneModel::newValue(const ZoneInfo& zone, int column, const QVariant& value, QVariant* stored) const
+{
+    switch (column) {
+    case ColZoneNo: {
+        const QString number = value.toString();
+        if (number == zone.strZoneId || m_pManager->repeatedZoneNo(number) || number.toInt() >= kZoneNoLimit)
+            return false;
+        *stored = number;
+        return true;
+    }
+    case ColName:
+        *stored = value.toString();
+        return *stored != zone.strDescription;
+    case ColWalkTest:
+        *stored = value.toInt();
+        return stored->toInt() != zone.nWalkTest;
+    case ColPreMode:
+        *stored = value.toInt() == 2 ? kPreModeTypeB : value.toInt();
+        return stored->toInt() != zone.nProperty[0];
+    case ColSounderMode: {
+        const bool chosenOff = value.toInt() == 0;
+        *stored = sounderAsShown() ? (chosenOff ? 0 : 1) : (chosenOff ? 1 : 0);
+        return stored->toInt() != zone.nProperty[1];
+    }
+    case ColReSoundMode:
+        *stored = value.toInt();
+        return stored->toInt() != zone.nProperty[2];
+    case ColDelayMode:
+        *stored = value.toInt();
+        return stored->toInt() != zone.nProperty[3];
+    default:
+        return false;
+    }
+}
+
+void zoneModel::store(const QString& key, ZoneInfo& zone, int column, const QVariant& stored)
+{
+    m_pManager->insertUndoList(key, m_pManager->m_mapData.value(key));
+    switch (column) {
+    case ColZoneNo:
+        zone.strZoneId = stored.toString();
+        break;
+    case ColName:
+        zone.strDescription = stored.toString();
+        break;
+    case ColWalkTest:
+        zone.nWalkTest = stored.toInt();
+        break;
+    default:
+        zone.nProperty[column - ColPreMode] = stored.toInt();
+        break;
+    }
+}
+
+// A refused value changes nothing and still answers true: the delegate does
+// not look at the result.
+bool zoneModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid())
+        return false;
+    if (role != Qt::EditRole)
+        return true;
+    const QString key = QString::number(index.row() + 1);
+    const ZoneInfoPtr zone = zoneAt(index.row());
+    if (!zone)
+        return false;
+    QVariant stored;
+    if (!newValue(*zone, index.column(), value, &stored))
+        return true;
+    // The record is shared with the row map: the map holds the new value too.
+    store(key, *zone, index.column(), stored);
+    m_pManager->saveValue(QVariant::fromValue(zone));
+    emit dataChanged(index, index, {Qt::EditRole});
+    return true;
+}
+
+QVariant zoneModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::DisplayRole && orientation == Qt::Vertical)
+        return QString::number(section + 1);
+    return captionHeader({tr("Zone No."), tr("Zone Name"), tr("FontColor"), tr("Walk Test"), tr("PreMode"),
+                          tr("SounderMode"), tr("ReSoundMode"), tr("DelayMode")},
+                         section, orientation, role);
+}
+
+Qt::ItemFlags zoneModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return baseModel::flags(index);
+    return baseModel::flags(index) | Qt::ItemIsEditable;
+}
+
+void zoneModel::setManager(dbManager* pManager)
+{
+    beginResetModel();
+    m_pManager = dynamic_cast<zoneManager*>(pManager);
+    endResetModel();
+}
+
+void zoneModel::reset()
+{
+    qDebug() << "in zoneModel::reset()";
+    beginResetModel();
+    endResetModel();
+    qDebug() << "out zoneModel::reset()";
+}

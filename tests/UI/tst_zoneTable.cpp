@@ -1,0 +1,395 @@
+#include "FixtureProject.h"
+#include "ModalDriver.h"
+#include "Screenshot.h"
+#include "TreeItems.h"
+#include "ViewTexts.h"
+#include "mainwindow.h"
+#include "treeWidget.h"
+
+#include "Manager/zoneManager.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+// One column of a stored zone.
+QString stored(int id, const QString& column)
+{
+    QSqlQuery query(TempProject::db());
+    query.prepare(QString("select %1 from ZoneInfo where id = ?").arg(column));
+    query.addBindValue(id);
+    return query.exec() && query.next() ? query.value(0).toString() : QString("<none>");
+}
+
+// The main window on the fixture with the zone table shown.
+struct ZoneWindow
+{
+    MainWindow window;
+    treeWidget* tree = nullptr;
+    QTableView* view = nullptr;
+
+    ZoneWindow()
+    {
+        window.resize(1600, 900);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("main window not exposed");
+        tree = window.findChild<treeWidget*>("tree");
+        view = window.findChild<QTableView*>("tableView");
+        if (!clickItem(tree, {"Zone"}))
+            qWarning("no zone item");
+    }
+    QAbstractItemModel* model() const { return view->model(); }
+    zoneManager* manager() const
+    {
+        TreeNode* node = window.getCurNode();
+        return node ? qobject_cast<zoneManager*>(node->pManager.data()) : nullptr;
+    }
+    QModelIndex at(int row, int col) const { return model()->index(row, col); }
+    QString shown(int row, int col) const { return at(row, col).data().toString(); }
+    QStringList shownRows(int col, int from, int to) const { return columnTexts(model(), col).mid(from, to - from + 1); }
+
+    // Cells selected as a drag selects them: one range per entry.
+    void select(const QList<QPair<QPoint, QPoint>>& ranges)
+    {
+        QItemSelection selection;
+        for (const auto& r : ranges)
+            selection.select(at(r.first.y(), r.first.x()), at(r.second.y(), r.second.x()));
+        view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    }
+    void selectColumn(int col, int fromRow, int toRow) { select({{QPoint(col, fromRow), QPoint(col, toRow)}}); }
+
+    QPoint centre(int row, int col)
+    {
+        view->scrollTo(at(row, col));
+        return view->visualRect(at(row, col)).center();
+    }
+    // The editor a double click opens on the cell (a cell not selected yet
+    // becomes the selection).
+    QWidget* openEditor(int row, int col)
+    {
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        const QPoint pos = centre(row, col);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+        return view->indexWidget(at(row, col));
+    }
+    bool typeInto(int row, int col, const QString& text)
+    {
+        auto* line = qobject_cast<QLineEdit*>(openEditor(row, col));
+        if (!line)
+            return false;
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Return);
+        return QTest::qWaitFor([&] { return !view->indexWidget(at(row, col)); });
+    }
+    // Picks a drop-down entry by its first character, as typing does.
+    bool choose(int row, int col, const QString& entry)
+    {
+        auto* combo = qobject_cast<QComboBox*>(openEditor(row, col));
+        if (!combo || combo->findText(entry) < 0)
+            return false;
+        QTest::keyClicks(combo, entry.left(1));
+        return QTest::qWaitFor([&] { return !view->indexWidget(at(row, col)); });
+    }
+    bool typeName(int row, const QString& text)
+    {
+        auto* combo = qobject_cast<QComboBox*>(openEditor(row, 1));
+        if (!combo || !combo->lineEdit())
+            return false;
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), text);
+        QTest::keyClick(combo, Qt::Key_Return);
+        return QTest::qWaitFor([&] { return !view->indexWidget(at(row, 1)); });
+    }
+    // A right click on the cell.
+    void contextMenu(int row, int col)
+    {
+        const QPoint pos = centre(row, col);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+};
+} // namespace
+
+class tst_zoneTable : public QObject
+{
+    Q_OBJECT
+private:
+    QScopedPointer<FixtureProject> m_fixture;
+
+private slots:
+    void init()
+    {
+        m_fixture.reset(new FixtureProject);
+        QVERIFY(m_fixture->isValid());
+    }
+    void cleanup() { m_fixture.reset(); }
+
+    void layout()
+    {
+        ZoneWindow w;
+        QVERIFY(w.manager());
+        QCOMPARE(headerTexts(w.model()), QStringList({"Zone No.", "Zone Name", "FontColor", "Walk Test", "PreMode",
+                                                      "SounderMode", "ReSoundMode", "DelayMode"}));
+        QCOMPARE(w.model()->rowCount(), 100);
+        QCOMPARE(w.model()->headerData(99, Qt::Vertical).toString(), QString("100"));
+        QCOMPARE(w.model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+        // The zone node carries panel type 0: SounderMode 0 reads as on.
+        QCOMPARE(QStringList({w.shown(0, 0), w.shown(0, 1), w.shown(0, 2), w.shown(0, 3), w.shown(0, 4),
+                              w.shown(0, 5), w.shown(0, 6), w.shown(0, 7)}),
+                 QStringList({"000001", "Ground floor", "#ff000000", "0-Off", "0-Off", "1-On", "0-No re-sound",
+                              "0-Off"}));
+        QCOMPARE(w.at(0, 2).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::black));
+        QCOMPARE(w.at(0, 1).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
+        const int widths[] = {150, 250, 150, 150, 150, 180, 300, 150};
+        for (int c = 0; c < 8; ++c)
+            QCOMPARE(w.view->columnWidth(c), widths[c]);
+        QVERIFY(!saveScreenshot(&w.window, "MainWindow_zones").isEmpty());
+    }
+
+    // Zone numbers typed into the number cells: stored six digits wide,
+    // unique and below 900000, silently refused otherwise.
+    void zoneNumbers()
+    {
+        struct Case
+        {
+            const char* name;
+            int row;
+            const char* typed;
+            const char* expected;
+        };
+        const Case cases[] = {
+            {"number of another zone", 3, "12", "000004"},
+            {"the other zone renumbered", 11, "555555", "555555"},
+            {"short number padded", 3, "12", "000012"},
+            {"number in use", 4, "000001", "000005"},
+            {"largest", 4, "899999", "899999"},
+            {"too large", 5, "900000", "000006"},
+        };
+        ModalDriver driver;
+        ZoneWindow w;
+        for (const Case& c : cases) {
+            QVERIFY2(w.typeInto(c.row, 0, c.typed), c.name);
+            QVERIFY2(stored(c.row + 1, "ZoneNo") == c.expected, c.name);
+            QVERIFY2(w.shown(c.row, 0) == c.expected, c.name);
+        }
+        // One number into three selected cells: the others would repeat it.
+        w.selectColumn(0, 6, 8);
+        QVERIFY(w.typeInto(6, 0, "777777"));
+        QCOMPARE(w.shownRows(0, 6, 8), QStringList({"777777", "000008", "000009"}));
+        QCOMPARE(stored(8, "ZoneNo"), QString("000008"));
+        QVERIFY(driver.boxes().isEmpty());
+    }
+
+    // The drop-downs by column and panel type: what a stored value shows and
+    // what a choice stores.
+    void choices()
+    {
+        struct Case
+        {
+            const char* name;
+            int panelType;
+            int col;
+            int before;
+            const char* shownBefore;
+            const char* choice;
+            int after;
+        };
+        const Case cases[] = {
+            {"PreMode TypeB stored as 3", 0, 4, 0, "0-Off", "2-TypeB", 3},
+            {"PreMode stored 2 is off", 0, 4, 2, "0-Off", "1-TypeA", 1},
+            {"Sounder panel 0, on stores 0", 0, 5, 1, "0-Off", "1-On", 0},
+            {"Sounder panel 0, off stores 1", 0, 5, 0, "1-On", "0-Off", 1},
+            {"Sounder panel 22, on stores 1", 22, 5, 0, "0-Off", "1-On", 1},
+            {"Sounder panel 160, off stores 0", 160, 5, 7, "1-On", "0-Off", 0},
+            {"Walk test with sounder", 0, 3, 0, "0-Off", "2-On with Sounder", 2},
+            {"Re-sound", 0, 6, 0, "0-No re-sound", "1-Re-sound for new alarm", 1},
+            {"Delay", 0, 7, 1, "1-On", "0-Off", 0},
+        };
+        const char* const columns[] = {"", "", "", "WalkTest", "PAS", "SounderMode", "ResounderMode", "DelayMode"};
+        ZoneWindow w;
+        zoneManager* manager = w.manager();
+        QVERIFY(manager);
+        for (const Case& c : cases) {
+            manager->setPanelType(c.panelType);
+            const ZoneInfoPtr zone = manager->m_mapData.value("10").value<ZoneInfoPtr>();
+            if (c.col == 3)
+                zone->nWalkTest = c.before;
+            else
+                zone->nProperty[c.col - 4] = c.before;
+            manager->saveValue(QVariant::fromValue(zone));
+            emit manager->sigRefreshUI();
+            QVERIFY2(w.shown(9, c.col) == c.shownBefore, c.name);
+            QVERIFY2(w.choose(9, c.col, c.choice), c.name);
+            QVERIFY2(stored(10, columns[c.col]).toInt() == c.after, c.name);
+            QVERIFY2(w.shown(9, c.col) == c.choice, c.name);
+        }
+    }
+
+    void renumbering()
+    {
+        ModalDriver driver;
+        ZoneWindow w;
+        // The template numbers zones 1 to 100 by their ids: 000100 is freed first.
+        QVERIFY(w.typeInto(99, 0, "999"));
+        QVERIFY(w.typeInto(0, 0, "100"));
+        QCOMPARE(stored(1, "ZoneNo"), QString("000100"));
+        // From 000100 at the tens digit by 2, upward.
+        w.selectColumn(0, 0, 4);
+        driver.chooseMenu("Increase/Decrease");
+        driver.fillDialog({{"btnZone5", true}, {"spinBoxUnit", 2}}, "btnOk");
+        w.contextMenu(0, 0);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
+        QCOMPARE(w.shownRows(0, 0, 4), QStringList({"000100", "000120", "000140", "000160", "000180"}));
+        QCOMPARE(stored(5, "ZoneNo"), QString("000180"));
+
+        // Downward from 000002: a number in use leaves its cell as it was.
+        QVERIFY(w.typeInto(5, 0, "2"));
+        w.selectColumn(0, 5, 8);
+        driver.chooseMenu("Increase/Decrease");
+        driver.fillDialog({{"radioBtnDecrease", true}}, "btnOk");
+        w.contextMenu(5, 0);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
+        QCOMPARE(w.shownRows(0, 5, 8), QStringList({"000002", "000001", "000000", "000009"}));
+        QCOMPARE(stored(8, "ZoneNo"), QString("000000"));
+
+        // An emptied spacing steps every cell.
+        w.selectColumn(0, 10, 12);
+        driver.chooseMenu("Increase/Decrease");
+        driver.fillDialog({{"btnZone4", true}, {"lineEdit_Spacing", ""}}, "btnOk");
+        w.contextMenu(10, 0);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
+        QCOMPARE(w.shownRows(0, 10, 12), QStringList({"000011", "000111", "000211"}));
+
+        // Cancel changes nothing.
+        driver.chooseMenu("Increase/Decrease");
+        driver.rejectDialog();
+        w.contextMenu(5, 0);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
+        QCOMPARE(w.shownRows(0, 5, 8), QStringList({"000002", "000001", "000000", "000009"}));
+        QVERIFY(driver.errors().isEmpty());
+    }
+
+    void menuEntries()
+    {
+        struct Case
+        {
+            const char* name;
+            QList<QPair<QPoint, QPoint>> selection; // (column, row) corners
+            QPoint clicked;
+            QStringList entries;
+        };
+        const QStringList onlyDefault = {"Set Default Value"};
+        const QList<Case> cases = {
+            {"zone numbers", {{QPoint(0, 0), QPoint(0, 4)}}, QPoint(0, 0), {"Increase/Decrease", "Set Default Value"}},
+            {"names", {{QPoint(1, 2), QPoint(1, 3)}}, QPoint(1, 2), {"Increase", "Decrease", "Set Default Value"}},
+            {"two columns", {{QPoint(0, 0), QPoint(1, 1)}}, QPoint(0, 0), onlyDefault},
+            {"colour", {{QPoint(2, 0), QPoint(2, 1)}}, QPoint(2, 0), onlyDefault},
+            {"walk test", {{QPoint(3, 0), QPoint(3, 0)}}, QPoint(3, 0), onlyDefault},
+            {"names, clicked on a number", {{QPoint(1, 0), QPoint(1, 1)}}, QPoint(0, 0), onlyDefault},
+            {"nothing selected", {}, QPoint(0, 0), onlyDefault},
+        };
+        ModalDriver driver;
+        ZoneWindow w;
+        for (const Case& c : cases) {
+            if (c.selection.isEmpty())
+                w.view->selectionModel()->clearSelection();
+            else
+                w.select(c.selection);
+            driver.chooseMenu(QString());
+            w.contextMenu(c.clicked.y(), c.clicked.x());
+            QVERIFY2(ModalDriver::waitFor([&] { return driver.pending() == 0; }), c.name);
+            QVERIFY2(driver.menus().last() == c.entries, qPrintable(QString(c.name) + ": " + driver.menus().last().join(",")));
+        }
+    }
+
+    // Names step by one from the first selected name.
+    void stepNames()
+    {
+        ModalDriver driver;
+        ZoneWindow w;
+        QVERIFY(w.typeName(2, "Zone-0009"));
+        w.selectColumn(1, 2, 4);
+        driver.chooseMenu("Increase");
+        w.contextMenu(2, 1);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
+        QCOMPARE(w.shownRows(1, 2, 4), QStringList({"Zone-0009", "Zone-0010", "Zone-0011"}));
+        QCOMPARE(stored(5, "Description"), QString("Zone-0011"));
+    }
+
+    // Two cells of one row: that zone goes back to its defaults, once, with
+    // no undo entry; the other zones stay.
+    void setDefault()
+    {
+        ModalDriver driver;
+        ZoneWindow w;
+        QVERIFY(w.choose(0, 3, "1-On"));
+        QVERIFY(w.typeInto(0, 0, "500"));
+        zoneManager* manager = w.manager();
+        QSignalSpy undo(manager, &dbManager::sigUndoEnabled);
+        w.select({{QPoint(1, 0), QPoint(1, 0)}, {QPoint(3, 0), QPoint(3, 0)}});
+        driver.chooseMenu("Set Default Value");
+        w.contextMenu(0, 1);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
+        QCOMPARE(stored(1, "ZoneNo"), QString("000001"));
+        QCOMPARE(stored(1, "WalkTest"), QString("0"));
+        QVERIFY(stored(1, "Description") != QString("Ground floor"));
+        QCOMPARE(w.shown(0, 1), stored(1, "Description"));
+        QCOMPARE(w.shown(0, 3), QString("0-Off"));
+        QCOMPARE(stored(2, "Description"), QString("First floor"));
+        QCOMPARE(undo.count(), 0);
+    }
+
+    void colours()
+    {
+        ModalDriver driver;
+        ZoneWindow w;
+        w.select({{QPoint(2, 1), QPoint(2, 1)}, {QPoint(2, 4), QPoint(2, 4)}});
+        driver.answerColor(QColor(10, 20, 30));
+        w.openEditor(1, 2);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
+        for (int id : {2, 5})
+            QCOMPARE(stored(id, "ForwordColor"), QString("#ff0a141e"));
+        for (int id : {1, 3, 4})
+            QVERIFY(stored(id, "ForwordColor") != QString("#ff0a141e"));
+        QCOMPARE(w.shown(0, 2), QString("#ff000000"));
+        QCOMPARE(w.shown(1, 2), QString("#ff0a141e"));
+        QCOMPARE(w.at(4, 2).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(10, 20, 30));
+
+        // A cancelled colour dialog changes nothing.
+        driver.answerColor(QColor());
+        w.openEditor(1, 2);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
+        QCOMPARE(stored(2, "ForwordColor"), QString("#ff0a141e"));
+    }
+
+    void backRestoresAName()
+    {
+        ZoneWindow w;
+        auto* back = w.window.findChild<QToolButton*>("btnBack");
+        QVERIFY(!back->isEnabled());
+        const QString before = stored(3, "Description");
+        QVERIFY(w.typeName(2, "Lift lobby"));
+        QCOMPARE(stored(3, "Description"), QString("Lift lobby"));
+        QVERIFY(back->isEnabled());
+
+        QSignalSpy reset(w.model(), &QAbstractItemModel::modelReset);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(stored(3, "Description"), before);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(w.shown(2, 1), before);
+        QVERIFY(!back->isEnabled());
+    }
+};
+
+QTEST_MAIN(tst_zoneTable)
+#include "tst_zoneTable.moc"

@@ -1,0 +1,35 @@
+#include "TreeItems.h"
+
+#include "treeWidget.h"
+
+#include <QtTest>
+
+QTreeWidgetItem* itemAt(treeWidget* tree, const QStringList& path)
+{
+    QTreeWidgetItem* item = tree->topLevelItem(0);
+    for (const QString& caption : path) {
+        if (!item)
+            return nullptr;
+        item->setExpanded(true);
+        item = tree->getChildByText(caption, item);
+    }
+    return item;
+}
+
+bool clickItem(treeWidget* tree, const QStringList& path)
+{
+    QTreeWidgetItem* item = itemAt(tree, path);
+    if (!item)
+        return false;
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
+    return true;
+}
+
+QStringList childCaptions(QTreeWidgetItem* item)
+{
+    QStringList captions;
+    for (int i = 0; item && i < item->childCount(); ++i)
+        captions << item->child(i)->text(0);
+    return captions;
+}
