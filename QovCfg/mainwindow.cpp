@@ -11,11 +11,13 @@
 #include "Manager/project.h"
 #include "UI/InputBlocker.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
+#include "UI/formula/QWidgetFormula.h"
 
 #include <QFileDialog>
 #include <algorithm>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -270,6 +272,18 @@ QList<int> MainWindow::getRange(TreeNode* node)
     return rows;
 }
 
+int MainWindow::shownFormulaType(TreeNode* node) const
+{
+    if (!node || node != m_pCurNode || !ui->widget->layout() || ui->widget->isHidden())
+        return 0;
+    QLayoutItem* first = ui->widget->layout()->itemAt(0);
+    const auto* page = first ? qobject_cast<QWidgetFormula*>(first->widget()) : nullptr;
+    // A page left from an earlier node edits another manager.
+    if (!page || page->getManager() != node->pManager.data())
+        return 0;
+    return page->getCurFormulaType();
+}
+
 QMap<int, QList<QVariant>> MainWindow::getTransData(TreeNode* node)
 {
     if (!node)
@@ -279,14 +293,17 @@ QMap<int, QList<QVariant>> MainWindow::getTransData(TreeNode* node)
         return payload;
     dbManager* manager = node->pManager.data();
     if (node->type == bran_formula && node->nPanelType == Lumox_LPCB) {
-        // Without the graphic formula page, whose shown type would choose one
-        // list, every formula type goes: as for a formula node under a panel.
+        // The selected node sends the type its graphic page shows; a formula
+        // node reached under a panel sends every type.
         const QList<QPair<FormulaType, eumTreeBranchType>> types{{FormulaType_Alarm, bran_formula_alarm},
                                                                   {FormulaType_Fault, bran_formula_fault},
                                                                   {FormulaType_Action, bran_formula_action},
                                                                   {FormulaType_Mix, bran_formula_mix}};
         const auto* formulas = dynamic_cast<formulaManager*>(manager);
+        const int shown = shownFormulaType(node);
         for (const auto& type : types) {
+            if (shown != 0 && type.first != shown)
+                continue;
             QList<QVariant>& list = payload[type.second];
             if (!formulas)
                 continue;

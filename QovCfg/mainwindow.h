@@ -61,6 +61,9 @@ private:
     // order, each with its rows of the node's table.
     QList<int> getRange(TreeNode* node);
     QMap<int, QList<QVariant>> getTransData(TreeNode* node);
+    // The formula type the graphic page shows for the selected formula
+    // node; 0 when no page of that node is shown.
+    int shownFormulaType(TreeNode* node) const;
     QString getTransProgressText(TreeNode* node, bool bDownload, bool bSave);
     void initProgressDlg(int min, int max, const QString& text, bool bAutoClose);
     void setNodeCancelState(TreeNode* node, bool bCancel);

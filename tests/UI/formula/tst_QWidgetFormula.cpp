@@ -522,6 +522,22 @@ private slots:
         QCOMPARE(m_page->getCurFormulaType(), FormulaType_Mix);
     }
 
+    // A page hidden by a table show may outlive its node's manager: it then
+    // does nothing.
+    void managerGone()
+    {
+        makePage();
+        QCOMPARE(m_page->getManager(), static_cast<dbManager*>(m_manager.get()));
+        m_manager.reset();
+        QVERIFY(!m_page->getManager());
+        m_page->initUI(FormulaType_Fault);
+        for (const char* button : {"btn_new", "btn_all", "btn_dele", "btn_copy"})
+            click(button);
+        QCOMPARE(stack()->currentIndex(), 0);
+        QCOMPARE(m_page->getCurFormulaType(), FormulaType_Alarm);
+        QVERIFY(m_driver->boxes().isEmpty());
+    }
+
     void devCode_data()
     {
         QTest::addColumn<QString>("zone");
