@@ -288,7 +288,7 @@ void CIOCOM::eventTimer()
             continue;
         }
         event->m_nSerialId = 0;
-        emit sendCfgEvent(event, answerResult(event));
+        deliverAnswer(event, answerResult(event));
     }
 }
 

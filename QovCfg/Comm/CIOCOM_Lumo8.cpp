@@ -450,12 +450,18 @@ QList<CfgEvent*> CIOCOM_Lumo8::decodeCardInfo()
     if (m_recvArray.size() < kCardAnswerSize)
         return QList<CfgEvent*>();
     qDebug() << "CIOCOM_Lumo8::String2cfgEvent=====up cardInfo:" << m_recvArray.toHex(' ');
-    auto* e = new CardInfoDefineEvent;
-    if (u(0) == 0x4C) {
-        e->m_nPanelId = m_nPanelId;
-        e->m_nFormluaCount[0] = fromBcd(u(13)) * 100 + fromBcd(u(12));
-        qDebug() << "upload=======formula count:" << e->m_nFormluaCount[0];
+    if (u(0) != 0x4C) {
+        // Not a card information answer (a late answer to an earlier
+        // request): no event, and the wait for the real answer goes on. No
+        // byte that follows can make these bytes one, so they go.
+        qDebug() << "CIOCOM_Lumo8::String2cfgEvent=====not a cardInfo answer, dropped";
+        m_recvArray.clear();
+        return QList<CfgEvent*>();
     }
+    auto* e = new CardInfoDefineEvent;
+    e->m_nPanelId = m_nPanelId;
+    e->m_nFormluaCount[0] = fromBcd(u(13)) * 100 + fromBcd(u(12));
+    qDebug() << "upload=======formula count:" << e->m_nFormluaCount[0];
     return {e};
 }
 

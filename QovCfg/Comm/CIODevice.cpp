@@ -1,5 +1,7 @@
 #include "Comm/CIODevice.h"
 
+#include <QMetaMethod>
+
 CIODevice::CIODevice()
     : QObject(nullptr)
 {
@@ -35,6 +37,15 @@ void CIODevice::setPanelId(int nPanelId)
 void CIODevice::setPanelType(int nPanelType)
 {
     m_nPanelType = nPanelType;
+}
+
+void CIODevice::deliverAnswer(CfgEvent* event, eumCONNECTERROR error)
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&CIODevice::sendCfgEvent))) {
+        delete event;
+        return;
+    }
+    emit sendCfgEvent(event, error);
 }
 
 void CIODevice::registerMetaTypes()

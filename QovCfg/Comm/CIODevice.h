@@ -51,6 +51,10 @@ signals:
     void sendCfgEventCount(int nCount);
 
 protected:
+    // Emits sendCfgEvent. The receiver owns the event; a link nobody listens
+    // to any more (the engine let it go, the factory keeps it) frees it.
+    void deliverAnswer(CfgEvent* event, eumCONNECTERROR error);
+
     int m_nPanelId = 0;
     int m_nPanelType = 0;
 };

@@ -1,5 +1,6 @@
 #include "Comm/CIOUDP.h"
 
+#include "COM/CGlobal.h"
 #include "COM/global.h"
 
 #include "Comm/HeartEvent.h"
@@ -71,7 +72,14 @@ void CIOUDP::sendEventToPanel(CfgEvent* event)
 {
     if (!event)
         return;
-    sendUDPData(event->toString(), event->type() == CfgEvent::Heart);
+    const bool heart = event->type() == CfgEvent::Heart;
+    if (heart) {
+        // The answers of this search echo the serial numbers of its heartbeats.
+        if (m_nCheckTimer == 0)
+            m_searchSerials.clear();
+        m_searchSerials.append(event->m_nSerialId);
+    }
+    sendUDPData(event->toString(), heart);
 }
 
 void CIOUDP::sendUDPData(QString str, bool bIsBroadCast)
@@ -134,7 +142,7 @@ void CIOUDP::handleRevData(QString strQuery)
             if (status == 4)
                 code = CE_ExistFail;
         }
-        emit sendCfgEvent(event, code);
+        deliverAnswer(event, code);
     }
 }
 
@@ -150,51 +158,85 @@ void CIOUDP::timerEvent(QTimerEvent* event)
 
 void CIOUDP::endSearch()
 {
-    HeartEvent* result = new HeartEvent;
-    QList<QHostAddress> maintainPanels;
+    QList<SearchAnswer> maintained;
+    bool collected = false;
     for (const auto& answer : qAsConst(m_panels)) {
         const QList<CfgEvent*> events = CfgEvent::Factory(answer.second);
         qDebug() << "CIOUDP::timerEvent=====1:" << answer.first << events.size();
+        // A datagram made only of heartbeats of another search (another run,
+        // another sender) is no answer to this one.
+        bool stray = !events.isEmpty();
         for (CfgEvent* parsed : events) {
-            if (parsed->type() == CfgEvent::Heart) {
+            if (parsed->type() != CfgEvent::Heart) {
+                stray = false;
+            } else {
                 const HeartEvent* heart = static_cast<HeartEvent*>(parsed);
                 qDebug() << "CIOUDP::timerEvent=====2:" << heart->m_nStatus;
-                if (heart->m_nStatus == 0) {
-                    maintainPanels.append(answer.first);
-                    result->m_nPanelId = heart->m_nPanelId;
-                    result->m_nSerialId = heart->m_nSerialId;
-                    result->m_nVersion = heart->m_nVersion;
-                    result->m_nStatus = heart->m_nStatus;
+                if (!isSearchAnswer(heart)) {
+                    qDebug() << "CIOUDP::timerEvent=====stray heartbeat ignored:" << answer.first
+                             << heart->m_nSerialId;
+                } else {
+                    stray = false;
+                    if (heart->m_nStatus == 0)
+                        maintained.append({answer.first, heart->m_nPanelId, heart->m_nSerialId,
+                                           heart->m_nVersion, heart->m_nStatus});
                 }
             }
             delete parsed;
         }
+        collected = collected || !stray;
     }
+    maintained = askedPanelFirst(maintained);
     QList<QHostAddress> unique;
-    for (const QHostAddress& addr : qAsConst(maintainPanels)) {
-        if (!unique.contains(addr))
-            unique.append(addr);
+    for (const SearchAnswer& found : qAsConst(maintained)) {
+        if (!unique.contains(found.address))
+            unique.append(found.address);
     }
     qDebug() << "CIOUDP::timerEvent=====m_maintainPanels.count():" << unique.size();
 
-    if (!m_panels.isEmpty() && maintainPanels.isEmpty()) {
+    m_panels.clear();
+    if (collected && maintained.isEmpty()) {
         qDebug() << "CIOUDP::timerEvent=====3:";
-        m_panels.clear();
-        delete result;
-        emit sendCfgEvent(nullptr, CE_NOTINMAINTAIN);
+        deliverAnswer(nullptr, CE_NOTINMAINTAIN);
         return;
     }
-    m_panels.clear();
     if (unique.size() == 1) {
         m_panelIP = unique.first();
         qDebug() << "CIOUDP::timerEvent=====set m_panelIP:" << m_panelIP << unique;
         qDebug() << "CIOUDP::timerEvent=====5:";
-        emit sendCfgEvent(result, CE_SUCCESS);
+        // A later maintenance heartbeat of the panel overwrites an earlier one.
+        const SearchAnswer& last = maintained.last();
+        HeartEvent* result = new HeartEvent;
+        result->m_nPanelId = last.panelId;
+        result->m_nSerialId = last.serial;
+        result->m_nVersion = last.version;
+        result->m_nStatus = last.status;
+        deliverAnswer(result, CE_SUCCESS);
         return;
     }
     qDebug() << "CIOUDP::timerEvent=====CE_NOTONE:";
-    delete result;
-    emit sendCfgEvent(nullptr, CE_NOTONE);
+    deliverAnswer(nullptr, CE_NOTONE);
+}
+
+bool CIOUDP::isSearchAnswer(const HeartEvent* heart) const
+{
+    return m_searchSerials.isEmpty() || m_searchSerials.contains(heart->m_nSerialId);
+}
+
+QList<CIOUDP::SearchAnswer> CIOUDP::askedPanelFirst(const QList<SearchAnswer>& maintained) const
+{
+    // Outside the network mode only the panel asked for is wanted: once it
+    // has answered, another panel in maintenance does not change the verdict.
+    // Without its answer the others stay, so that the engine can name the
+    // panel that did answer.
+    if (m_nPanelId == 0 || CGlobal::instance()->getNetMode())
+        return maintained;
+    QList<SearchAnswer> asked;
+    for (const SearchAnswer& found : maintained) {
+        if (found.panelId == m_nPanelId)
+            asked.append(found);
+    }
+    return asked.isEmpty() ? maintained : asked;
 }
 
 void CIOUDP::erro()

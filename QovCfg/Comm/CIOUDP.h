@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 
+class HeartEvent;
 class QUdpSocket;
 
 // The link to a network panel (type 241): events travel in their text form,
@@ -16,7 +17,9 @@ class QUdpSocket;
 // The panel's address is not configured. A heartbeat is broadcast and for
 // 3000 ms every answer is collected; the one panel that reports maintenance
 // mode becomes the target of all further events. Once a panel is known,
-// datagrams from any other address are dropped.
+// datagrams from any other address are dropped. A heartbeat that echoes no
+// heartbeat of the running search (a late answer of an earlier run) takes
+// no part in its verdict.
 class CIOUDP : public CIODevice
 {
     Q_OBJECT
@@ -48,13 +51,27 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // A maintenance heartbeat collected by the search.
+    struct SearchAnswer {
+        QHostAddress address;
+        int panelId;
+        int serial;
+        int version;
+        int status;
+    };
+
     void endSearch();
+    // True for a heartbeat that answers a heartbeat of the running search.
+    bool isSearchAnswer(const HeartEvent* heart) const;
+    QList<SearchAnswer> askedPanelFirst(const QList<SearchAnswer>& maintained) const;
 
     QUdpSocket* m_recvSocket = nullptr;
     QHostAddress m_revIP;
     QHostAddress m_panelIP;
     int m_nCheckTimer = 0;
     QList<QPair<QHostAddress, QString>> m_panels;
+    // Serial numbers of the heartbeats broadcast by the running search.
+    QList<int> m_searchSerials;
 };
 
 #endif // CIOUDP_H

@@ -2,6 +2,7 @@
 
 #include "COM/CGlobal.h"
 #include "COM/config.h"
+#include "Comm/AnswerMatcher.h"
 #include "Comm/CardInfoDefineEvent.h"
 #include "Comm/DevNameDefineEvent.h"
 #include "Comm/FormulaClearEvent.h"
@@ -182,25 +183,26 @@ bool transfer::getCancelState() const
 
 bool transfer::send()
 {
-    if (m_nTimer == 0)
-        m_nTimer = startTimer(m_periods.answer);
     m_bRecved = false;
     m_bFinished = false;
-    if (m_listSendEvent.isEmpty() || m_bCancel)
+    m_bCollecting = false;
+    m_nSilentPeriods = 0;
+    if (m_listSendEvent.isEmpty() || m_bCancel || !m_pIO) {
+        if (!m_listSendEvent.isEmpty() && !m_bCancel)
+            m_curSendEvent = m_listSendEvent.first();
+        if (m_nTimer == 0) {
+            m_nPeriod = m_periods.answer;
+            m_nTimer = startTimer(m_nPeriod);
+        }
         return true;
-    m_curSendEvent = m_listSendEvent.first();
-    if (m_curSendEvent->type() == CfgEvent::RequestLogInfo && isSerialPanel())
-        restartTimer(m_periods.serialLog);
-    if (m_nPanelType == Lumox_LPCB && m_bHeart) {
-        // The panel prepares itself after the heartbeat: give it time.
-        restartTimer(m_periods.afterHeart);
-        qDebug() << "---------------120s";
     }
-    if (!m_pIO)
-        return true;
+    m_curSendEvent = m_listSendEvent.first();
+    const int period = sendPeriod();
+    if (m_nPanelType == Lumox_LPCB && m_bHeart)
+        qDebug() << "---------------120s";
     // Keep the event alive while the link works: a receiver may reset us.
     const EventPtr current = m_curSendEvent;
-    m_pIO->sendEventToPanel(current.data());
+    writeCurrent(period);
     if (current->type() == CfgEvent::Heart) {
         // The search verdict of the link answers a heartbeat; it is never resent.
         m_bRecved = true;
@@ -209,6 +211,37 @@ bool transfer::send()
         m_bHeart = false;
     }
     return true;
+}
+
+int transfer::sendPeriod() const
+{
+    // The panel prepares itself after the heartbeat: give it time.
+    if (m_nPanelType == Lumox_LPCB && m_bHeart)
+        return m_periods.afterHeart;
+    return collectPeriod();
+}
+
+int transfer::collectPeriod() const
+{
+    if (m_curSendEvent && m_curSendEvent->type() == CfgEvent::RequestLogInfo && isSerialPanel())
+        return m_periods.serialLog;
+    return m_periods.answer;
+}
+
+void transfer::writeCurrent(int period)
+{
+    // No tick while the link writes: a serial write blocks, a Lumo8
+    // handshake waits for the panel, and an answer period that ran during
+    // either would resend an event whose answer is still to come.
+    stopTimer();
+    const IOPTR io = m_pIO;
+    const EventPtr current = m_curSendEvent;
+    if (io && current)
+        io->sendEventToPanel(current.data());
+    if (m_curSendEvent != current || m_bCancel)
+        return; // the run moved on while the link wrote
+    m_nPeriod = period;
+    m_nTimer = startTimer(period);
 }
 
 int transfer::getFormulaCountIndex(eumTreeBranchType type)
@@ -226,6 +259,15 @@ void transfer::timerEvent(QTimerEvent* event)
 {
     if (m_nTimer == 0 || event->timerId() != m_nTimer)
         return;
+    if (m_bCollecting) {
+        // Answers of the event came and then stopped: a lost answer is
+        // never resent, so the run ends after three silent periods.
+        ++m_nSilentPeriods;
+        qDebug() << "transfer::timerEvent======silent period" << m_nSilentPeriods << 3;
+        if (m_nSilentPeriods >= 3)
+            timeOut();
+        return;
+    }
     if (m_bRecved) {
         qDebug() << "transfer::timerEvent======m_bRecved";
         m_nReSendTimes = 0;
@@ -234,16 +276,18 @@ void transfer::timerEvent(QTimerEvent* event)
     qDebug() << "transfer::timerEvent======!m_bRecved";
     if (m_nReSendTimes < 2) {
         qDebug() << "reSend" << m_nReSendTimes << 2;
-        if (m_pIO && m_curSendEvent) {
-            const EventPtr current = m_curSendEvent;
-            m_pIO->sendEventToPanel(current.data());
-        }
         ++m_nReSendTimes;
+        writeCurrent(m_nPeriod);
         return;
     }
     qDebug() << "Time Out!";
     if (m_nPanelType == Lumox_LPCB)
         return; // the network panel is waited for until it answers or the user cancels
+    timeOut();
+}
+
+void transfer::timeOut()
+{
     stopTimer();
     m_nReSendTimes = 0;
     // The run is over: the caller waits for the end or the cancel state.
@@ -252,23 +296,35 @@ void transfer::timerEvent(QTimerEvent* event)
     emit sigSendErrorMsg(tr("Communication time out!"));
 }
 
+bool transfer::isStale(const CfgEvent* answer) const
+{
+    if (isSerialPanel())
+        return !m_curSendEvent || !AnswerMatcher::belongsTo(m_curSendEvent.data(), answer);
+    return !m_mapRecvCount.contains(answer->m_nSerialId);
+}
+
 void transfer::sltRecvEvent(CfgEvent* event, eumCONNECTERROR error)
 {
-    if (m_nTimer != 0) {
+    QScopedPointer<CfgEvent> answer(event);
+    if (m_bCancel) {
         stopTimer();
         m_nReSendTimes = 0;
-    }
-    QScopedPointer<CfgEvent> answer(event);
-    if (m_bCancel)
         return;
+    }
+    if (answer && isStale(answer.data())) {
+        // A late answer to an earlier send, or one of another run: neither
+        // counted nor taken as a sign of life.
+        qDebug() << "transfer::sltRecvEvent=====stale answer dropped:" << answer->toString();
+        return;
+    }
+    stopTimer();
+    m_nReSendTimes = 0;
     if (!makeErrorString(event, error))
         return;
     if (!answer)
         return; // nothing to count
     if (isSerialPanel()) {
         // Serial answers carry no serial number of their own.
-        if (!m_curSendEvent)
-            return;
         answer->m_nSerialId = m_curSendEvent->m_nSerialId;
     }
     const int serial = answer->m_nSerialId;
@@ -287,8 +343,14 @@ void transfer::sltRecvEvent(CfgEvent* event, eumCONNECTERROR error)
 
     int& remaining = m_mapRecvCount[serial];
     --remaining;
-    if (remaining > 0)
+    if (remaining > 0) {
+        // More answers of this event to come: each one starts a new period.
+        m_bCollecting = true;
+        m_nSilentPeriods = 0;
+        m_nPeriod = collectPeriod();
+        restartTimer(m_nPeriod);
         return;
+    }
     m_mapRecvCount.remove(serial);
     if (!m_listSendEvent.isEmpty())
         m_listSendEvent.removeFirst();
@@ -298,6 +360,7 @@ void transfer::sltRecvEvent(CfgEvent* event, eumCONNECTERROR error)
         return;
     }
     m_bFinished = true;
+    m_bCollecting = false;
     const QList<EventPtr> all = m_listRecvEvent;
     m_listRecvEvent.clear();
     emit sigSendAllRecvData(all);
@@ -357,6 +420,8 @@ void transfer::initMem()
     m_bFinished = false;
     m_bHeart = false;
     m_bRecved = true;
+    m_bCollecting = false;
+    m_nSilentPeriods = 0;
 }
 
 void transfer::releaseIO()
@@ -365,6 +430,9 @@ void transfer::releaseIO()
         return;
     // The reset may run inside the link's own answer signal: the link must
     // outlive that signal, so the reference goes from the event loop.
+    // A released link answers no more into this engine (a link the factory
+    // keeps may be handed to the next run).
+    disconnect(m_pIO.data(), nullptr, this, nullptr);
     IOPTR old;
     old.swap(m_pIO);
     QTimer::singleShot(0, this, [old]() {});

@@ -23,6 +23,12 @@ class specManager;
 // panel gets the event twice more, then the run times out. Every answer is
 // checked, counted against its serial number and kept; once the queue runs
 // empty the answers are handed out in one list.
+//
+// The answer period starts once the link has written the event. After the
+// first answer of an event the rest are waited for as long as answers keep
+// coming; three silent periods end the run. On the serial links an answer
+// that does not belong to the event in flight (a late answer to an earlier
+// send) is dropped, never counted.
 class transfer : public QObject
 {
     Q_OBJECT
@@ -81,6 +87,16 @@ private:
     void releaseIO();
     void restartTimer(int period);
     void stopTimer();
+    // The answer period of the event in flight, and the period in which
+    // its further answers are awaited.
+    int sendPeriod() const;
+    int collectPeriod() const;
+    // Passes the event in flight to the link; its answer period starts when
+    // the link has written it (a serial write blocks, a Lumo8 handshake waits).
+    void writeCurrent(int period);
+    void timeOut();
+    // A serial answer that does not belong to the event in flight.
+    bool isStale(const CfgEvent* answer) const;
     bool isSerialPanel() const;
     // Numbers the event, queues it and registers the answers it expects.
     // The event's panel id is the target panel's.
@@ -128,6 +144,10 @@ private:
     bool m_bRecved = true;
     bool m_bHeart = false;
     bool m_bFinished = false;
+    // Answers to the event in flight have come; ticks count silent periods.
+    bool m_bCollecting = false;
+    int m_nSilentPeriods = 0;
+    int m_nPeriod = 0;
     Periods m_periods;
 };
 

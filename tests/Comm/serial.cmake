@@ -8,3 +8,5 @@ qov_add_test(tst_VelaNLink SOURCES ${QOV_TEST_DIR}/tst_VelaNLink.cpp LABELS link
 if(EXISTS ${CMAKE_SOURCE_DIR}/QovCfg/Comm/transfer.h)
     qov_add_test(tst_VelaNTransfer SOURCES ${QOV_TEST_DIR}/tst_VelaNTransfer.cpp LABELS link TIMEOUT 180)
 endif()
+# Panels that answer 3.5 s late: each request waits out its answer period.
+qov_add_test(tst_lateSerialAnswers SOURCES ${QOV_TEST_DIR}/tst_lateSerialAnswers.cpp LABELS link slow TIMEOUT 180)

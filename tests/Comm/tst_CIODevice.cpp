@@ -20,9 +20,18 @@ public:
         emit sendCfgEvent(answer, CE_SUCCESS);
     }
     void failSearch(eumCONNECTERROR error) { emit sendCfgEvent(nullptr, error); }
+    void deliver(CfgEvent* event) { deliverAnswer(event, CE_SUCCESS); }
     int panelId() const { return m_nPanelId; }
     int panelType() const { return m_nPanelType; }
 };
+
+// An answer that counts its own end.
+struct CountedHeart : HeartEvent {
+    static int alive;
+    CountedHeart() { ++alive; }
+    ~CountedHeart() override { --alive; }
+};
+int CountedHeart::alive = 0;
 
 // Signals as the link factory and the transfer engine hand links and events on.
 class Carrier : public QObject
@@ -94,6 +103,21 @@ private slots:
         QCOMPARE(answer->m_nSerialId, 3);
         QCOMPARE(spy.at(0).at(1).value<eumCONNECTERROR>(), CE_SUCCESS);
         QVERIFY(!spy.at(1).at(0).value<CfgEvent*>());
+    }
+
+    // The receiver owns an answer; a link nobody listens to any more frees
+    // it instead of losing it.
+    void answerWithoutReceiverIsFreed()
+    {
+        EchoLink link;
+        link.deliver(new CountedHeart);
+        QCOMPARE(CountedHeart::alive, 0);
+
+        QSignalSpy spy(&link, &CIODevice::sendCfgEvent);
+        link.deliver(new CountedHeart);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(CountedHeart::alive, 1);
+        delete spy.at(0).at(0).value<CfgEvent*>();
     }
 
     void linksAndEventsTravelThroughQueuedSignals()

@@ -143,18 +143,35 @@ private slots:
         QTest::addColumn<int>("repeats");
         QTest::addColumn<int>("voiceStatus"); // a second panel at 127.0.0.2; -1: none
         QTest::addColumn<QByteArray>("strangerDuringSearch");
+        QTest::addColumn<bool>("stray");  // the panel also sends a heartbeat of an earlier search
+        QTest::addColumn<int>("asked");   // the panel id the link asks for; 0: any
         QTest::addColumn<int>("code");
+        QTest::addColumn<int>("found");   // the verdict's panel id on success
 
         QTest::newRow("same panel answers twice")
-            << int(FakeUdpPanel::Normal) << 2 << -1 << QByteArray() << int(CE_SUCCESS);
+            << int(FakeUdpPanel::Normal) << 2 << -1 << QByteArray() << false << 0 << int(CE_SUCCESS) << 5;
         QTest::newRow("two panels in maintenance")
-            << int(FakeUdpPanel::Normal) << 1 << 0 << QByteArray() << int(CE_NOTONE);
+            << int(FakeUdpPanel::Normal) << 1 << 0 << QByteArray() << false << 0 << int(CE_NOTONE) << -1;
         QTest::newRow("nobody answers")
-            << int(FakeUdpPanel::Silent) << 1 << -1 << QByteArray() << int(CE_NOTONE);
+            << int(FakeUdpPanel::Silent) << 1 << -1 << QByteArray() << false << 0 << int(CE_NOTONE) << -1;
         QTest::newRow("no panel in maintenance")
-            << int(FakeUdpPanel::NotInMaintain) << 1 << 1 << QByteArray() << int(CE_NOTINMAINTAIN);
+            << int(FakeUdpPanel::NotInMaintain) << 1 << 1 << QByteArray() << false << 0
+            << int(CE_NOTINMAINTAIN) << -1;
         QTest::newRow("answers hold no heartbeat")
-            << int(FakeUdpPanel::Silent) << 1 << -1 << QByteArray("@3#5#15#") << int(CE_NOTINMAINTAIN);
+            << int(FakeUdpPanel::Silent) << 1 << -1 << QByteArray("@3#5#15#") << false << 0
+            << int(CE_NOTINMAINTAIN) << -1;
+        // Answers that do not belong to this search leave its verdict alone.
+        QTest::newRow("heartbeat of an earlier search after the answer")
+            << int(FakeUdpPanel::Normal) << 1 << -1 << QByteArray() << true << 5 << int(CE_SUCCESS) << 5;
+        QTest::newRow("only a heartbeat of an earlier search")
+            << int(FakeUdpPanel::Silent) << 1 << -1 << QByteArray("@77#6#999#0$0") << false << 0
+            << int(CE_NOTONE) << -1;
+        QTest::newRow("another panel in maintenance besides the one asked for")
+            << int(FakeUdpPanel::Normal) << 1 << 0 << QByteArray() << false << 5 << int(CE_SUCCESS) << 5;
+        // Without the asked panel the other stays, for the engine to name it.
+        QTest::newRow("only another panel in maintenance")
+            << int(FakeUdpPanel::NotInMaintain) << 1 << 0 << QByteArray() << false << 5 << int(CE_SUCCESS)
+            << 6;
     }
 
     void searchOutcomes()
@@ -163,16 +180,21 @@ private slots:
         QFETCH(int, repeats);
         QFETCH(int, voiceStatus);
         QFETCH(QByteArray, strangerDuringSearch);
+        QFETCH(bool, stray);
+        QFETCH(int, asked);
         QFETCH(int, code);
+        QFETCH(int, found);
 
         FakeUdpPanel panel(5);
         panel.setMode(FakeUdpPanel::Mode(mode));
         panel.setSearchRepeats(repeats);
+        panel.setStraySearchAnswer(stray);
         if (voiceStatus >= 0)
             panel.addSearchVoice(QHostAddress(QStringLiteral("127.0.0.2")), 6, voiceStatus);
         QVERIFY(panel.start());
         CIOUDP link;
         QVERIFY(link.open(QVariant::fromValue(Loopback)));
+        link.setPanelId(asked);
         Answers answers(&link);
 
         sendAndFree(link, heart(1, 5));
@@ -183,7 +205,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(answers.list.size(), 1, 5000);
         QVERIFY(answers.clock.elapsed() >= 2800); // a coarse timer may fire 5% early
         QCOMPARE(int(answers.list.first().code), code);
-        if (code != CE_SUCCESS) {
+        if (code == CE_SUCCESS) {
+            QCOMPARE(answers.list.first().serial, 1); // the engine counts it against its heartbeat
+            QCOMPARE(answers.list.first().panelId, found);
+        } else {
             QCOMPARE(answers.list.first().type, 0); // null event
             // No target was set: a define goes nowhere.
             panel.clearReceived();

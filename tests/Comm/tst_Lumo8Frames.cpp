@@ -88,6 +88,7 @@ public:
         return String2cfgEvent();
     }
     eumCONNECTERROR result(const CfgEvent* event) const { return answerResult(event); }
+    QByteArray received() const { return m_recvArray; }
 };
 
 // Sum of bytes [from, to] as the panel computes it: 0xBB, its frame end, goes as 0xB5.
@@ -487,12 +488,11 @@ void tst_Lumo8Frames::cardInfoAnswer()
     QCOMPARE(e->m_nFormluaCount[0], 1234);
     QCOMPARE(e->m_nPanelId, 5);
 
+    // Without the "L" it is another answer (a late loop answer of 54 bytes,
+    // say): no event, and its bytes do not spoil the real answer after them.
     answer[0] = 'X';
-    events = link.decode(CfgEvent::RequestCardInfo, answer);
-    QCOMPARE(events.size(), 1);
-    QScopedPointer<CardInfoDefineEvent> plain(static_cast<CardInfoDefineEvent*>(events.first()));
-    QCOMPARE(plain->m_nFormluaCount[0], 0);
-    QCOMPARE(plain->m_nPanelId, 0);
+    QVERIFY(link.decode(CfgEvent::RequestCardInfo, answer).isEmpty());
+    QVERIFY(link.received().isEmpty());
 
     QVERIFY(link.decode(CfgEvent::RequestCardInfo, answer.left(17)).isEmpty());
 }

@@ -1,11 +1,11 @@
 #include "COM/global.h"
-#include "Comm/CIOCOM_VelaN.h"
 #include "Comm/CardInfoDefineEvent.h"
 #include "Comm/FormulaDefineEvent.h"
 #include "Comm/HeartEvent.h"
 #include "Comm/LoopInfoDefineEvent.h"
 #include "Comm/transfer.h"
 #include "FakeVelaNPanel.h"
+#include "SerialRun.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>
@@ -38,32 +38,6 @@ FormulaExPtr formula(int id, const QString& content)
     return f;
 }
 
-// One run of the engine over a VelaN link on the fake panel's port.
-struct Run
-{
-    IOPTR link{new CIOCOM_VelaN};
-    transfer engine;
-    QSignalSpy all{&engine, &transfer::sigSendAllRecvData};
-    QSignalSpy errors{&engine, &transfer::sigSendErrorMsg};
-
-    bool start(const FakeVelaNPanel& panel, const QList<QVariant>& rows, eumTreeBranchType branch, bool download)
-    {
-        comInfo info{panel.portName(), QSerialPort::Baud9600, QSerialPort::Data8, QSerialPort::MarkParity,
-                     QSerialPort::OneStop};
-        if (!link->open(QVariant::fromValue(info)))
-            return false;
-        engine.setIO(link);
-        engine.setPanelInfo(kPanelId, CONTROLLER_VelaN);
-        engine.setSendData(rows, branch, download);
-        if (!engine.checkUpdownloadData())
-            return false;
-        engine.setCancelState(false);
-        return engine.send();
-    }
-    bool finish(int timeoutMs = 20000) { return all.size() > 0 || all.wait(timeoutMs); }
-    QList<EventPtr> answers() const { return all.isEmpty() ? QList<EventPtr>() : all.first().first().value<QList<EventPtr>>(); }
-};
-
 } // namespace
 
 // Downloads and uploads driven by the transfer engine over a pseudo-terminal.
@@ -85,15 +59,15 @@ private slots:
     {
         FakeVelaNPanel panel(kPanelId);
         QVERIFY(panel.start());
-        Run run;
+        SerialRun run(kPanelId, CONTROLLER_VelaN);
         const QList<QVariant> rows = {
             QVariant::fromValue(device(2, 1, QStringLiteral("000012"), 1, 3, QStringLiteral("Hall"))),
             QVariant::fromValue(device(2, 2, QStringLiteral("000012"), 2, 4, QStringLiteral("Stairs, east"))),
             QVariant::fromValue(device(2, 3, QStringLiteral("000255"), 1, 255, QString(40, QLatin1Char('L')))),
         };
-        QVERIFY(run.start(panel, rows, bran_loop, true));
-        QVERIFY(run.finish());
-        QVERIFY(run.errors.isEmpty());
+        QVERIFY(run.start(panel.portName(), rows, bran_loop, true));
+        QVERIFY(run.settle(20000));
+        QCOMPARE(run.errors(), QStringList());
         QCOMPARE(run.answers().size(), 3);
         for (const EventPtr& ack : run.answers())
             QCOMPARE(ack.dynamicCast<HeartEvent>()->m_nStatus, 0);
@@ -123,13 +97,13 @@ private slots:
             panel.setDevice(4, address, d);
         }
         QVERIFY(panel.start());
-        Run run;
+        SerialRun run(kPanelId, CONTROLLER_VelaN);
         QList<QVariant> rows;
         for (int address = 1; address <= 3; ++address)
             rows << QVariant::fromValue(device(4, address, QStringLiteral("000000"), 0, 0, QString()));
-        QVERIFY(run.start(panel, rows, bran_loop, false));
-        QVERIFY(run.finish());
-        QVERIFY(run.errors.isEmpty());
+        QVERIFY(run.start(panel.portName(), rows, bran_loop, false));
+        QVERIFY(run.settle(20000));
+        QCOMPARE(run.errors(), QStringList());
         const QList<EventPtr> answers = run.answers();
         QCOMPARE(answers.size(), 3);
         for (int i = 0; i < 3; ++i) {
@@ -152,14 +126,14 @@ private slots:
         FakeVelaNPanel panel(kPanelId);
         panel.setFormulas({{1, QByteArray::fromHex("0101010101")}});
         QVERIFY(panel.start());
-        Run run;
+        SerialRun run(kPanelId, CONTROLLER_VelaN);
         const QList<QVariant> rows = {
             QVariant::fromValue(formula(1, QStringLiteral("G00101203=G0020040105"))),
             QVariant::fromValue(formula(2, QStringLiteral("S***00203xG00100101+G00100201=G0010010100 G0010020130"))),
         };
-        QVERIFY(run.start(panel, rows, bran_formula, true));
-        QVERIFY(run.finish());
-        QVERIFY(run.errors.isEmpty());
+        QVERIFY(run.start(panel.portName(), rows, bran_formula, true));
+        QVERIFY(run.settle(20000));
+        QCOMPARE(run.errors(), QStringList());
         QCOMPARE(run.answers().size(), 3);
         const QList<FakeVelaNPanel::Formula> stored = panel.formulas();
         QCOMPARE(stored.size(), 2);
@@ -176,10 +150,10 @@ private slots:
         panel.setFormulas({{1, QByteArray::fromHex("010c0103f40104020105")},
                            {3, QByteArray::fromHex("f302010cf601010101f4010201011e")}});
         QVERIFY(panel.start());
-        Run run;
-        QVERIFY(run.start(panel, {}, bran_formula, false));
-        QVERIFY(run.finish());
-        QVERIFY(run.errors.isEmpty());
+        SerialRun run(kPanelId, CONTROLLER_VelaN);
+        QVERIFY(run.start(panel.portName(), {}, bran_formula, false));
+        QVERIFY(run.settle(20000));
+        QCOMPARE(run.errors(), QStringList());
         const QList<EventPtr> answers = run.answers();
         QCOMPARE(answers.size(), 3);
         QCOMPARE(answers.at(0).dynamicCast<CardInfoDefineEvent>()->m_nFormluaCount[0], 2);
@@ -198,18 +172,18 @@ private slots:
         FakeVelaNPanel panel(kPanelId);
         panel.setSilent(true);
         QVERIFY(panel.start());
-        Run run;
+        SerialRun run(kPanelId, CONTROLLER_VelaN);
         transfer::Periods periods;
         periods.answer = 800;
-        run.engine.setPeriods(periods);
-        QVERIFY(run.start(panel, {QVariant::fromValue(device(1, 1, QStringLiteral("000001"), 1, 3, QString()))},
+        run.setPeriods(periods);
+        QVERIFY(run.start(panel.portName(), {QVariant::fromValue(device(1, 1, QStringLiteral("000001"), 1, 3, QString()))},
                           bran_loop, true));
-        QVERIFY(run.errors.wait(10000));
-        QCOMPARE(run.errors.first().first().toString(), QStringLiteral("Communication time out!"));
+        QVERIFY(run.settle(10000));
+        QCOMPARE(run.errors(), QStringList{QStringLiteral("Communication time out!")});
         QTest::qWait(2000);
-        QCOMPARE(run.errors.size(), 1);
+        QCOMPARE(run.errors().size(), 1);
         QCOMPARE(panel.frames().size(), 3);
-        QVERIFY(run.all.isEmpty());
+        QVERIFY(!run.finished());
     }
 };
 

@@ -1,9 +1,24 @@
 #include "COM/CGlobal.h"
 #include "COM/config.h"
 #include "COM/global.h"
+#include "Comm/AnswerMatcher.h"
 #include "Comm/CardInfoDefineEvent.h"
+#include "Comm/DevNameDefineEvent.h"
+#include "Comm/FormulaDefineEvent.h"
 #include "Comm/HeartEvent.h"
+#include "Comm/LogInfoDefineEvent.h"
 #include "Comm/LoopInfoDefineEvent.h"
+#include "Comm/RepeaterInfoDefineEvent.h"
+#include "Comm/RequestCardInfoEvent.h"
+#include "Comm/RequestDevNameEvent.h"
+#include "Comm/RequestFormulaEvent.h"
+#include "Comm/RequestLogInfoEvent.h"
+#include "Comm/RequestLoopInfoEvent.h"
+#include "Comm/RequestRepeaterInfoEvent.h"
+#include "Comm/RequestZCPKeyEvent.h"
+#include "Comm/RequestZoneInfoEvent.h"
+#include "Comm/ZCPKeyDefineEvent.h"
+#include "Comm/ZoneInfoDefineEvent.h"
 #include "Comm/transfer.h"
 #include "ScriptedLink.h"
 
@@ -34,12 +49,30 @@ CfgEvent* heart(int serial, int panelId, int status = 0)
     return event;
 }
 
-CfgEvent* device(int serial, int panelId, int oneCode = 1)
+CfgEvent* device(int serial, int panelId, int oneCode = 1, int loopId = 1)
 {
     LoopInfoDefineEvent* event = new LoopInfoDefineEvent;
     event->m_nSerialId = serial;
     event->m_nPanelId = panelId;
+    event->m_nLoopId = loopId;
     event->m_nOneCode = oneCode;
+    return event;
+}
+
+CfgEvent* logRecord(int serial, int panelId)
+{
+    LogInfoDefineEvent* event = new LogInfoDefineEvent;
+    event->m_nSerialId = serial;
+    event->m_nPanelId = panelId;
+    return event;
+}
+
+// A new event of the class T with one field set, as a table cell.
+template <typename T, typename Set>
+QSharedPointer<CfgEvent> make(Set set)
+{
+    QSharedPointer<T> event(new T);
+    set(*event);
     return event;
 }
 
@@ -88,6 +121,7 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<QList<EventPtr>>("QList<EventPtr>");
+        qRegisterMetaType<QSharedPointer<CfgEvent>>();
         CfgEvent::registerMetaTypes();
     }
 
@@ -131,23 +165,59 @@ private slots:
         QVERIFY(e.errors.isEmpty());
     }
 
-    // Once the first answer is in, no timer runs: a page short of one answer
-    // is neither resent nor timed out.
-    void waitsWithoutTimerForTheRestOfAPage()
+    // Once the first answer is in, the rest is waited for as long as answers
+    // keep coming; after three silent periods the run ends, the lost answer
+    // is never asked for again and nothing of the run is handed out.
+    void pageShortOfAnswersTimesOut_data()
     {
-        Engine e(1, CONTROLLER_VelaN);
-        e.engine.setSendData(loopRows(1), bran_loop, false);
-        e.engine.setSendData({}, bran_group, false); // one request expecting 250
+        QTest::addColumn<int>("panelType");
+        QTest::addColumn<int>("period"); // ms, as set below
+        QTest::newRow("network loop page") << int(Lumox_LPCB) << 200;
+        QTest::newRow("serial log page") << int(CONTROLLER_Lumo8) << 300;
+    }
+
+    void pageShortOfAnswersTimesOut()
+    {
+        QFETCH(int, panelType);
+        QFETCH(int, period);
+        Engine e(1, panelType);
+        transfer::Periods periods; // long enough for a busy machine
+        periods.answer = 200;
+        periods.serialLog = 300;
+        periods.afterHeart = 2000;
+        e.engine.setPeriods(periods);
+        const bool network = panelType == Lumox_LPCB;
+        e.engine.setSendData(network ? loopRows(10) : QList<QVariant>(),
+                             network ? bran_loop : bran_log, false);
         e.engine.send();
-        e.link->answer(device(0, 1));
+        if (network)
+            e.link->answer(heart(e.lastSerial(), 1));
+        const int sent = e.link->sentCount();
         const int serial = e.lastSerial();
-        for (int i = 0; i < 249; ++i)
-            e.link->answer(device(serial, 1));
-        QTest::qWait(400);
-        QCOMPARE(e.link->sentCount(), 2);
+        auto answer = [&](int i) {
+            e.link->answer(network ? device(serial, 1, i) : logRecord(0, 1));
+        };
+        // Answers keep coming, each a little inside the period: no time-out.
+        for (int i = 1; i <= 5; ++i) {
+            answer(i);
+            QTest::qWait(period / 2);
+        }
+        for (int i = 6; i <= 9; ++i)
+            answer(i);
         QVERIFY(e.errors.isEmpty());
-        QVERIFY(!e.engine.getCancelState());
+        QElapsedTimer silence;
+        silence.start();
+        QTRY_COMPARE_WITH_TIMEOUT(e.errors.size(), 1, 20 * period);
+        QVERIFY(silence.elapsed() >= 3 * period * 95 / 100); // coarse timers may fire 5% early
+        QCOMPARE(e.lastError(), QStringLiteral("Communication time out!"));
+        QCOMPARE(e.link->sentCount(), sent);
         QVERIFY(e.all.isEmpty());
+        QVERIFY(e.engine.getCancelState());
+        QCOMPARE(e.engine.getNeededRecvCount(), 0);
+        answer(10); // too late
+        QTest::qWait(4 * period);
+        QVERIFY(e.all.isEmpty());
+        QCOMPARE(e.errors.size(), 1);
     }
 
     void ignoresAnswersForUnknownSerials()
@@ -173,7 +243,113 @@ private slots:
         e.link->answer(device(777, 1));
         QCOMPARE(e.progress.size(), 1);
         QCOMPARE(e.link->sentCount(), 2);
-        e.link->answer(device(0, 1));
+        e.link->answer(device(0, 1, 2));
+        QCOMPARE(e.all.size(), 1);
+    }
+
+    // Serial answers carry no serial number: an answer to an earlier send
+    // (the panel answered a resend too) is told by its kind and the item it
+    // names. It is dropped: not counted, and no sign of life, so the event
+    // in flight is still resent and the run finishes only with an answer
+    // for every row.
+    void lateSerialAnswerIsNotCounted()
+    {
+        Engine e(1, CONTROLLER_VelaN);
+        e.engine.setSendData(loopRows(3), bran_loop, false);
+        e.engine.send();
+        QTRY_COMPARE_WITH_TIMEOUT(e.link->sentCount(), 2, 1000); // a resend
+        e.link->answer(device(0, 1, 1));
+        QCOMPARE(e.link->sentCount(), 3);
+        e.link->answer(device(0, 1, 1)); // the answer to the resend
+        e.link->answer(heart(0, 1));     // a define's acknowledgement
+        e.link->answer(device(0, 1, 2, 7)); // another loop
+        QVERIFY(e.progress.size() == 1);
+        QTRY_COMPARE_WITH_TIMEOUT(e.link->sentCount(), 4, 1000); // still resent
+        e.link->answer(device(0, 1, 2));
+        e.link->answer(device(0, 1, 3));
+        QCOMPARE(e.all.size(), 1);
+        QList<int> addresses;
+        for (const EventPtr& answer : e.all.first().at(0).value<QList<EventPtr>>())
+            addresses << answer.dynamicCast<LoopInfoDefineEvent>()->m_nOneCode;
+        QCOMPARE(addresses, (QList<int>{1, 2, 3}));
+        QVERIFY(e.errors.isEmpty());
+    }
+
+    void serialAnswerBelongsToEvent_data()
+    {
+        QTest::addColumn<QSharedPointer<CfgEvent>>("event");
+        QTest::addColumn<QSharedPointer<CfgEvent>>("answer");
+        QTest::addColumn<bool>("belongs");
+
+        auto loopRequest = make<RequestLoopInfoEvent>([](auto& e) { e.m_nLoopId = 2; e.m_nStartOneCode = 17; });
+        auto loopAnswer = [](int loop, int address) {
+            return make<LoopInfoDefineEvent>([=](auto& e) { e.m_nLoopId = loop; e.m_nOneCode = address; });
+        };
+        QTest::newRow("loop device asked for") << loopRequest << loopAnswer(2, 17) << true;
+        QTest::newRow("loop device, other address") << loopRequest << loopAnswer(2, 16) << false;
+        QTest::newRow("loop device, other loop") << loopRequest << loopAnswer(3, 17) << false;
+        QTest::newRow("loop request, acknowledgement") << loopRequest << make<HeartEvent>([](auto&) {}) << false;
+        QTest::newRow("zone asked for")
+            << make<RequestZoneInfoEvent>([](auto& e) { e.m_nStartZone = 300; })
+            << make<ZoneInfoDefineEvent>([](auto& e) { e.m_nZone = 300; }) << true;
+        QTest::newRow("other zone")
+            << make<RequestZoneInfoEvent>([](auto& e) { e.m_nStartZone = 5; })
+            << make<ZoneInfoDefineEvent>([](auto& e) { e.m_nZone = 4; }) << false;
+        QTest::newRow("key, signed byte read back")
+            << make<RequestZCPKeyEvent>([](auto& e) { e.m_nStartKey = 200; })
+            << make<ZCPKeyDefineEvent>([](auto& e) { e.m_nKey = 200 - 256; }) << true;
+        QTest::newRow("other key")
+            << make<RequestZCPKeyEvent>([](auto& e) { e.m_nStartKey = 3; })
+            << make<ZCPKeyDefineEvent>([](auto& e) { e.m_nKey = 2; }) << false;
+        QTest::newRow("other repeater")
+            << make<RequestRepeaterInfoEvent>([](auto& e) { e.m_nStartKey = 3; })
+            << make<RepeaterInfoDefineEvent>([](auto& e) { e.m_nKey = 4; }) << false;
+        QTest::newRow("device type asked for")
+            << make<RequestDevNameEvent>([](auto& e) { e.m_nStartId = 25; })
+            << make<DevNameDefineEvent>([](auto& e) { e.m_nId = 25; }) << true;
+        QTest::newRow("other device type")
+            << make<RequestDevNameEvent>([](auto& e) { e.m_nStartId = 25; })
+            << make<DevNameDefineEvent>([](auto& e) { e.m_nId = 24; }) << false;
+        QTest::newRow("card information")
+            << make<RequestCardInfoEvent>([](auto&) {}) << make<CardInfoDefineEvent>([](auto&) {}) << true;
+        QTest::newRow("card request, loop device")
+            << make<RequestCardInfoEvent>([](auto&) {}) << loopAnswer(2, 17) << false;
+        QTest::newRow("formula")
+            << make<RequestFormulaEvent>([](auto&) {}) << make<FormulaDefineEvent>([](auto&) {}) << true;
+        QTest::newRow("log record")
+            << make<RequestLogInfoEvent>([](auto&) {}) << make<LogInfoDefineEvent>([](auto&) {}) << true;
+        QTest::newRow("define, acknowledgement")
+            << make<ZoneInfoDefineEvent>([](auto&) {}) << make<HeartEvent>([](auto&) {}) << true;
+        QTest::newRow("define, loop device") << make<ZoneInfoDefineEvent>([](auto&) {}) << loopAnswer(2, 17)
+                                             << false;
+    }
+
+    void serialAnswerBelongsToEvent()
+    {
+        QFETCH(QSharedPointer<CfgEvent>, event);
+        QFETCH(QSharedPointer<CfgEvent>, answer);
+        QFETCH(bool, belongs);
+        QCOMPARE(AnswerMatcher::belongsTo(event.data(), answer.data()), belongs);
+    }
+
+    // A link the engine let go (a reset, a cancel) may live on in the link
+    // factory; whatever it still delivers is no answer of the next run.
+    void releasedLinkAnswersNoMore()
+    {
+        Engine e(1, CONTROLLER_VelaN);
+        e.engine.setSendData(loopRows(1), bran_loop, false);
+        e.engine.send();
+        e.engine.setCancelState(true);
+
+        QSharedPointer<ScriptedLink> next(new ScriptedLink);
+        e.engine.setIO(next);
+        e.engine.setPanelInfo(1, CONTROLLER_VelaN);
+        e.engine.setSendData(loopRows(1), bran_loop, false);
+        e.engine.setCancelState(false);
+        e.engine.send();
+        e.link->answer(device(0, 1, 1)); // the old link's late answer
+        QVERIFY(e.progress.isEmpty());
+        next->answer(device(0, 1, 1));
         QCOMPARE(e.all.size(), 1);
     }
 
@@ -263,12 +439,12 @@ private slots:
         for (int page = 0; page < 49; ++page) {
             e.link->announce(10); // not the last page: no effect
             for (int i = 0; i < 10; ++i)
-                e.link->answer(device(0, 1));
+                e.link->answer(logRecord(0, 1));
         }
         QCOMPARE(e.link->sentCount(), 50);
         e.link->announce(3);
         for (int i = 0; i < 3; ++i)
-            e.link->answer(device(0, 1));
+            e.link->answer(logRecord(0, 1));
         QCOMPARE(e.all.size(), 1);
         QCOMPARE(e.all.first().at(0).value<QList<EventPtr>>().size(), 493);
     }

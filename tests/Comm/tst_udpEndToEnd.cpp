@@ -15,6 +15,7 @@
 #include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 #include <algorithm>
@@ -98,6 +99,21 @@ QList<QVariant> formulasOf(const formulaManager& manager, FormulaType type)
     QList<QVariant> rows;
     for (const FormulaPtr& formula : manager.m_hashFormula.value(type))
         rows << QVariant::fromValue(formula);
+    return rows;
+}
+
+// The loop's rows in the project database, one text per row.
+QStringList storedDevices()
+{
+    QSqlQuery query(QSqlDatabase::database(kConn));
+    query.exec(QStringLiteral("SELECT * FROM DeviceInfo ORDER BY ID"));
+    QStringList rows;
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i)
+            values << query.value(i).toString();
+        rows << values.join(QLatin1Char('|'));
+    }
     return rows;
 }
 
@@ -245,17 +261,19 @@ private slots:
     void misbehavingPanel_data()
     {
         QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("error"); // empty: the run neither ends nor fails
+        QTest::addColumn<QString>("error");
 
         QTest::newRow("refuses the define") << int(FakeUdpPanel::Refuse)
                                             << "The Target Panel is not Exist";
         QTest::newRow("answers as another panel") << int(FakeUdpPanel::WrongPanelId)
                                                   << "Panel id is 2, def selected id is 1";
-        QTest::newRow("answers serials never sent") << int(FakeUdpPanel::WrongSerial) << "";
+        // Not even its search answers echo the heartbeat: no panel answered.
+        QTest::newRow("answers serials never sent") << int(FakeUdpPanel::WrongSerial)
+                                                    << "PanelId:1 not connected";
     }
 
-    // A refusal or a stranger's panel id ends the run with its message;
-    // answers to serial numbers never sent are not counted.
+    // A refusal, a stranger's panel id or answers to serial numbers never
+    // sent end the run with their message.
     void misbehavingPanel()
     {
         QFETCH(int, mode);
@@ -264,20 +282,56 @@ private slots:
         devices.setPanelType(Lumox_LPCB);
         devices.initData(kPanel, kLoop);
         m_panel->setMode(FakeUdpPanel::Mode(mode));
-        QSignalSpy progress(&m_engine, &transfer::sigSendProcessValues);
-        const bool finished = run(rowsOf(devices), bran_loop, true, nullptr, error.isEmpty() ? 5000 : 30000);
+        const bool finished = run(rowsOf(devices), bran_loop, true);
         m_panel->setMode(FakeUdpPanel::Normal);
         QVERIFY(!finished);
-        if (error.isEmpty()) {
-            QVERIFY(m_errors.isEmpty());
-            QVERIFY(progress.isEmpty());
-            QVERIFY(!m_engine.getCancelState());
-            m_engine.setCancelState(true);
-        } else {
-            QCOMPARE(m_errors, QStringList{error});
-            QVERIFY(m_engine.getCancelState());
-        }
+        QCOMPARE(m_errors, QStringList{error});
+        QVERIFY(m_engine.getCancelState());
         m_errors.clear();
+    }
+
+    // An answer lost inside a page: the other answers of the page come, then
+    // nothing; three silent periods end the run, and the project keeps what
+    // it had.
+    void lostAnswerInsidePageTimesOut()
+    {
+        devManager devices;
+        devices.setPanelType(Lumox_LPCB);
+        devices.initData(kPanel, kLoop);
+        const QStringList before = storedDevices();
+        QStringList changed = panelDevices().first();
+        changed[4] = QStringLiteral("Changed on the panel");
+        m_panel->putRecord(101, changed); // a partial import would show it
+        transfer::Periods periods;
+        periods.answer = 500;
+        m_engine.setPeriods(periods);
+        m_panel->dropAnswers(1, 1 + 4); // after the search answer and four devices
+        QElapsedTimer clock;
+        clock.start();
+        const bool finished = run(rowsOf(devices), bran_loop, false, &devices, 20000);
+        m_engine.setPeriods(transfer::Periods());
+        m_panel->dropAnswers(0);
+        m_panel->putRecord(101, panelDevices().first());
+        QVERIFY(!finished);
+        QCOMPARE(m_errors, QStringList{QStringLiteral("Communication time out!")});
+        // The search (a coarse timer, up to 5% early), then three silent periods.
+        QVERIFY(clock.elapsed() >= (CIOUDP::SearchWindowMs + 3 * periods.answer) * 95 / 100);
+        QCOMPARE(storedDevices(), before);
+        m_errors.clear();
+    }
+
+    // A heartbeat of an earlier search, arriving after the panel's answer,
+    // does not replace the search verdict: the run goes on.
+    void strayHeartbeatDuringSearch()
+    {
+        devManager devices;
+        devices.setPanelType(Lumox_LPCB);
+        devices.initData(kPanel, kLoop);
+        m_panel->setStraySearchAnswer(true);
+        const bool finished = run(rowsOf(devices), bran_loop, true, nullptr, 15000);
+        m_panel->setStraySearchAnswer(false);
+        QVERIFY2(finished, qPrintable(m_errors.join("; ")));
+        QCOMPARE(sorted(m_panel->records(101)).size(), kDevices);
     }
 };
 

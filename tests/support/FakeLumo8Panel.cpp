@@ -92,6 +92,18 @@ void FakeLumo8Panel::setRefuseDefines(bool refuse)
     m_refuseDefines = refuse;
 }
 
+void FakeLumo8Panel::ignoreHandshakes(int n)
+{
+    QMutexLocker lock(&m_mutex);
+    m_ignoredHandshakes = n;
+}
+
+void FakeLumo8Panel::setAnswerDelay(int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_delayMs = ms;
+}
+
 void FakeLumo8Panel::setDevice(const Device& device)
 {
     QMutexLocker lock(&m_mutex);
@@ -184,8 +196,9 @@ QByteArray FakeLumo8Panel::hexData(const QString& hex)
 void FakeLumo8Panel::run()
 {
     while (!m_stop) {
+        flushDueAnswers();
         pollfd pfd{m_master, POLLIN, 0};
-        if (::poll(&pfd, 1, 20) <= 0 || !(pfd.revents & POLLIN))
+        if (::poll(&pfd, 1, 5) <= 0 || !(pfd.revents & POLLIN))
             continue;
         char chunk[256];
         const ssize_t n = ::read(m_master, chunk, sizeof(chunk));
@@ -250,6 +263,10 @@ void FakeLumo8Panel::handleFrame(const QByteArray& frame)
     switch (m_state) {
     case State::Idle:
         if (frame.size() == 2) {
+            if (m_ignoredHandshakes > 0 && at(frame, 0) == uchar(m_panelId)) {
+                --m_ignoredHandshakes;
+                break;
+            }
             if (!m_silentHandshake && at(frame, 0) == uchar(m_panelId)) {
                 m_shakeCode = at(frame, 1);
                 m_state = State::ShakenWaitConfirm;
@@ -273,7 +290,7 @@ void FakeLumo8Panel::handleRequest(const QByteArray& frame)
 {
     const uchar command = at(frame, 1);
     if (command == 0x1A) { // addressed by the event's panel id, not the link's
-        answer(cardAnswer());
+        answerLater(cardAnswer());
         return;
     }
     if (at(frame, 0) != uchar(m_panelId))
@@ -281,18 +298,18 @@ void FakeLumo8Panel::handleRequest(const QByteArray& frame)
     switch (command) {
     case 0x15:
         if (at(frame, 2) >= 0x90)
-            answer(zoneAnswer((at(frame, 2) - 0x90) * 256 + at(frame, 3) + 1));
+            answerLater(zoneAnswer((at(frame, 2) - 0x90) * 256 + at(frame, 3) + 1));
         else
-            answer(loopAnswer(fromBcd(at(frame, 2)), at(frame, 3)));
+            answerLater(loopAnswer(fromBcd(at(frame, 2)), at(frame, 3)));
         break;
     case 0x16:
-        answer(formulaAnswer(fromBcd(at(frame, 2)) * 100 + fromBcd(at(frame, 3))));
+        answerLater(formulaAnswer(fromBcd(at(frame, 2)) * 100 + fromBcd(at(frame, 3))));
         break;
     case 0x1C:
-        answer(nameAnswer(at(frame, 3)));
+        answerLater(nameAnswer(at(frame, 3)));
         break;
     case 0x28:
-        answer(logAnswer((at(frame, 2) >> 4) * 1000 + (at(frame, 2) & 0x0F) * 100
+        answerLater(logAnswer((at(frame, 2) >> 4) * 1000 + (at(frame, 2) & 0x0F) * 100
                          + fromBcd(at(frame, 3))));
         break;
     default:
@@ -311,7 +328,7 @@ void FakeLumo8Panel::handleDefine(const QByteArray& frame)
     else
         sumOk = sumOk && frame.at(53) == sum(frame, 2, 51);
     if (!sumOk || m_refuseDefines) {
-        answer(QByteArray::fromHex("0001bb"));
+        answerLater(QByteArray::fromHex("0001bb"));
         return;
     }
 
@@ -340,13 +357,29 @@ void FakeLumo8Panel::handleDefine(const QByteArray& frame)
         device.note = fieldText(frame.mid(10, 40));
         m_devices.insert(qMakePair(device.loop, device.address), device);
     }
-    answer(QByteArray::fromHex("0000bb"));
+    answerLater(QByteArray::fromHex("0000bb"));
 }
 
 void FakeLumo8Panel::answer(const QByteArray& bytes)
 {
     if (m_master >= 0 && !bytes.isEmpty())
         (void)::write(m_master, bytes.constData(), size_t(bytes.size()));
+}
+
+void FakeLumo8Panel::answerLater(const QByteArray& bytes)
+{
+    if (m_delayMs <= 0) {
+        answer(bytes);
+        return;
+    }
+    m_pending.append(qMakePair(std::chrono::steady_clock::now() + std::chrono::milliseconds(m_delayMs), bytes));
+}
+
+void FakeLumo8Panel::flushDueAnswers()
+{
+    QMutexLocker lock(&m_mutex);
+    while (!m_pending.isEmpty() && m_pending.first().first <= std::chrono::steady_clock::now())
+        answer(m_pending.takeFirst().second);
 }
 
 // ---------------------------------------------------------------- answers

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 // A Lumo8 panel (type 160) on the master side of a pseudo-terminal, served
@@ -63,6 +64,11 @@ public:
     // Behaviour switches.
     void setSilentHandshake(bool silent);
     void setRefuseDefines(bool refuse);
+    // The next n handshakes get no reply (a reply lost on the line).
+    void ignoreHandshakes(int n);
+    // Answers to requests and defines go out this many ms after the frame
+    // came in (a slow panel); handshake replies stay immediate.
+    void setAnswerDelay(int ms);
 
     // The panel's data.
     void setDevice(const Device& device);
@@ -97,6 +103,9 @@ private:
     void handleRequest(const QByteArray& frame);
     void handleDefine(const QByteArray& frame);
     void answer(const QByteArray& bytes);
+    // An answer to a request or a define, after the panel's delay.
+    void answerLater(const QByteArray& bytes);
+    void flushDueAnswers();
     QByteArray loopAnswer(int loop, int address) const;
     QByteArray zoneAnswer(int zone) const;
     QByteArray nameAnswer(int id) const;
@@ -119,6 +128,9 @@ private:
     uchar m_shakeCode = 0;
     bool m_silentHandshake = false;
     bool m_refuseDefines = false;
+    int m_ignoredHandshakes = 0;
+    int m_delayMs = 0;
+    QList<QPair<std::chrono::steady_clock::time_point, QByteArray>> m_pending;
     QMap<QPair<int, int>, Device> m_devices;
     QMap<int, Zone> m_zones;
     QMap<int, QString> m_devNames;

@@ -179,10 +179,17 @@ void FakeUdpPanel::setMode(Mode mode)
     m_mode = mode;
 }
 
-void FakeUdpPanel::dropAnswers(int n)
+void FakeUdpPanel::dropAnswers(int n, int after)
 {
     QMutexLocker lock(&m_mutex);
     m_nDrops = n;
+    m_nDropAfter = after;
+}
+
+void FakeUdpPanel::setStraySearchAnswer(bool on)
+{
+    QMutexLocker lock(&m_mutex);
+    m_bStray = on;
 }
 
 void FakeUdpPanel::setSearchRepeats(int n)
@@ -379,6 +386,9 @@ QList<QByteArray> FakeUdpPanel::answerOne(int serial, int type, const QStringLis
         const QString status = m_mode == NotInMaintain ? QStringLiteral("1") : QStringLiteral("0");
         for (int i = 0; i < m_nSearchRepeats; ++i)
             answers << makeAnswer(serial, HeartType, {QStringLiteral("0"), status});
+        if (m_bStray)
+            answers << eventText((serial + 999999) % 1000000, m_nPanelId, HeartType,
+                                 {QStringLiteral("0"), QStringLiteral("0")}).toUtf8();
         return answers;
     }
     const bool isDefine = type > 100 && type < 200;
@@ -492,6 +502,10 @@ bool FakeUdpPanel::takeDrop()
 {
     if (m_nDrops <= 0)
         return false;
+    if (m_nDropAfter > 0) {
+        --m_nDropAfter;
+        return false;
+    }
     --m_nDrops;
     return true;
 }

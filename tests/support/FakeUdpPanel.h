@@ -46,8 +46,13 @@ public:
 
     int panelId() const;
     void setMode(Mode mode);
-    // The next n answers (search answers included) are not sent.
-    void dropAnswers(int n);
+    // n answers (search answers included) are not sent, after the next
+    // `after` answers went out.
+    void dropAnswers(int n, int after = 0);
+    // Every search heartbeat is answered, after the real answer, with a
+    // heartbeat of status 0 whose serial number belongs to no search of the
+    // link (the late answer of an earlier run).
+    void setStraySearchAnswer(bool on);
     // Every search heartbeat is answered this many times (duplicates).
     void setSearchRepeats(int n);
     // A further panel that answers every search heartbeat from another
@@ -108,6 +113,8 @@ private:
     int m_nPanelId;
     Mode m_mode = Normal;
     int m_nDrops = 0;
+    int m_nDropAfter = 0;
+    bool m_bStray = false;
     int m_nSearchRepeats = 1;
     QList<Voice> m_voices;
     // define type -> (scope, number) -> fields

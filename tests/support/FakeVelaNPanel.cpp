@@ -96,6 +96,12 @@ void FakeVelaNPanel::setSilent(bool silent)
     m_silent = silent;
 }
 
+void FakeVelaNPanel::setAnswerDelay(int ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_delayMs = ms;
+}
+
 QList<QByteArray> FakeVelaNPanel::frames() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -111,8 +117,9 @@ int FakeVelaNPanel::droppedBytes() const
 void FakeVelaNPanel::run()
 {
     while (!m_stop) {
+        flushDueAnswers();
         pollfd pfd{m_master, POLLIN, 0};
-        if (::poll(&pfd, 1, 20) <= 0 || !(pfd.revents & POLLIN)) {
+        if (::poll(&pfd, 1, 5) <= 0 || !(pfd.revents & POLLIN)) {
             if (pfd.revents & (POLLHUP | POLLERR))
                 ::usleep(10000);
             continue;
@@ -157,12 +164,30 @@ void FakeVelaNPanel::consume()
             continue;
         }
         m_input.remove(0, length);
-        const QByteArray reply = answer(frame);
-        if (!reply.isEmpty()) {
-            // One write per answer, as the panel sends it in one burst.
-            const ssize_t written = ::write(m_master, reply.constData(), static_cast<size_t>(reply.size()));
-            Q_UNUSED(written)
-        }
+        reply(answer(frame));
+    }
+}
+
+void FakeVelaNPanel::reply(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pending.append({Clock::now() + std::chrono::milliseconds(m_delayMs), bytes});
+}
+
+// One write per answer, as the panel sends it in one burst.
+void FakeVelaNPanel::flushDueAnswers()
+{
+    QList<QByteArray> due;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (!m_pending.isEmpty() && m_pending.first().due <= Clock::now())
+            due.append(m_pending.takeFirst().bytes);
+    }
+    for (const QByteArray& bytes : due) {
+        const ssize_t written = ::write(m_master, bytes.constData(), static_cast<size_t>(bytes.size()));
+        Q_UNUSED(written)
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -49,6 +50,9 @@ public:
     void setLogCount(int count);
     // A silent panel reads and records frames but answers nothing.
     void setSilent(bool silent);
+    // Every answer goes out this many ms after its frame came in (a slow
+    // panel); 0 answers at once.
+    void setAnswerDelay(int ms);
 
     // Every valid frame received, in order.
     QList<QByteArray> frames() const;
@@ -63,6 +67,15 @@ private:
     QByteArray answerDefine(const QByteArray& frame);
     QByteArray logRecord(int number) const;
     static QByteArray withSum(QByteArray bytes);
+    void reply(const QByteArray& bytes);
+    void flushDueAnswers();
+
+    using Clock = std::chrono::steady_clock;
+    struct Pending
+    {
+        Clock::time_point due;
+        QByteArray bytes;
+    };
 
     const int m_id;
     int m_master = -1;
@@ -77,6 +90,8 @@ private:
     QList<Formula> m_formulas;
     int m_logCount = 0;
     bool m_silent = false;
+    int m_delayMs = 0;
+    QList<Pending> m_pending; // answers of a delayed panel, in order
     QList<QByteArray> m_frames;
     int m_dropped = 0;
 };

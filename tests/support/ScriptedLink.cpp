@@ -13,7 +13,7 @@ void ScriptedLink::sendEventToPanel(CfgEvent* event)
 
 void ScriptedLink::answer(CfgEvent* event, eumCONNECTERROR error)
 {
-    emit sendCfgEvent(event, error);
+    deliverAnswer(event, error);
 }
 
 void ScriptedLink::announce(int count)
