@@ -132,7 +132,7 @@ void treeWidget::loadTree()
     setNodeExpandStatus(status);
 }
 
-void treeWidget::addController(QTreeWidgetItem* root, const QString& key)
+void treeWidget::addController(QTreeWidgetItem* root, const QString& key, int index)
 {
     panelManager manager;
     manager.initData(key.toInt(), 0);
@@ -147,7 +147,9 @@ void treeWidget::addController(QTreeWidgetItem* root, const QString& key)
     panel.nPanelId = rowKey.toInt();
     panel.Type = bran_panel;
     panel.nPanelType = info.type;
-    QTreeWidgetItem* item = addItem(root, QStringLiteral("%1-%2").arg(rowKey, info.name), panel);
+    auto* item = new QTreeWidgetItem(QStringList(QStringLiteral("%1-%2").arg(rowKey, info.name)));
+    item->setData(0, Qt::UserRole, QVariant::fromValue(panel));
+    root->insertChild(index < 0 ? root->childCount() : index, item);
 
     for (const auto& branch : branchesOf(info)) {
         TreeItemInfo child;
@@ -440,7 +442,40 @@ void treeWidget::releaseTreeNode(TreeNode* node)
 
 void treeWidget::sltResetTree()
 {
+    // A manager's reset concerns its own controller: only that item is
+    // rebuilt, so a layout change costs the same on a site of any size.
+    const auto* manager = qobject_cast<const dbManager*>(sender());
+    if (manager && manager->m_nPanelId > 0 && reloadController(manager->m_nPanelId))
+        return;
     loadTree();
+}
+
+bool treeWidget::reloadController(int panelId)
+{
+    QTreeWidgetItem* root = topLevelItem(0);
+    if (!root || !m_project || !m_project->m_mapData.contains(QString::number(panelId)))
+        return false;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem* old = root->child(i);
+        const TreeItemInfo info = itemInfo(old);
+        if (info.Type != bran_panel || info.nPanelId != panelId)
+            continue;
+        const bool expanded = old->isExpanded();
+        const QTreeWidgetItem* oldLoops = getChildByText(QLatin1String(kLoops), old);
+        const QTreeWidgetItem* oldZcbs = getChildByText(QLatin1String(kZcbs), old);
+        const bool loopsExpanded = oldLoops && oldLoops->isExpanded();
+        const bool zcbsExpanded = oldZcbs && oldZcbs->isExpanded();
+        delete root->takeChild(i);
+        addController(root, QString::number(panelId), i);
+        if (i < root->childCount() && itemInfo(root->child(i)).nPanelId == panelId) {
+            QTreeWidgetItem* fresh = root->child(i);
+            fresh->setExpanded(expanded);
+            setExpanded(getChildByText(QLatin1String(kLoops), fresh), loopsExpanded);
+            setExpanded(getChildByText(QLatin1String(kZcbs), fresh), zcbsExpanded);
+        }
+        return true;
+    }
+    return false;
 }
 
 void treeWidget::press(QTreeWidgetItem* item, int column)

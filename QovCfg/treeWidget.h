@@ -103,6 +103,8 @@ signals:
 public slots:
     void click(QTreeWidgetItem* item, int column);
     void press(QTreeWidgetItem* item, int column);
+    // Rebuilds the items: all of them, or only the controller of the
+    // manager that sent the reset.
     void sltResetTree();
 
 protected:
@@ -111,7 +113,12 @@ protected:
 
 private:
     QTreeWidgetItem* addItem(QTreeWidgetItem* parent, const QString& caption, const TreeItemInfo& info);
-    void addController(QTreeWidgetItem* root, const QString& key);
+    // The controller's item with its branches, at `index` among the root's
+    // children (-1: last).
+    void addController(QTreeWidgetItem* root, const QString& key, int index = -1);
+    // Rebuilds the item of one controller in place, keeping its expansion;
+    // false when the tree has no such item.
+    bool reloadController(int panelId);
     QTreeWidgetItem* controllerItem(QTreeWidgetItem* item);
     dbManager* makeManager(TreeNode* node, const QString& caption);
     void makeCurrent(const QSharedPointer<TreeNode>& node);

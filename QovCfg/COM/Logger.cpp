@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QTextStream>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 Logger* Logger::pThis = nullptr;
 
@@ -41,12 +44,38 @@ void Logger::close()
     qDefaultHandler = nullptr;
 }
 
-QString Logger::formatLine(const QDateTime& when, const QMessageLogContext& context, const QString& msg)
+namespace {
+// The local time of the current second, per thread: the conversion to local
+// time looks the time zone up every time, which would cost more than the
+// rest of a line. Zone offsets change on whole seconds only.
+struct SecondStamp {
+    qint64 second = -1;
+    QString text; // "hh:mm:ss "
+    QDate day;
+};
+thread_local SecondStamp t_second;
+}
+
+QString Logger::timeStamp(QDate* day)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = now / 1000;
+    if (second != t_second.second) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000);
+        t_second.text = local.toString(QStringLiteral("hh:mm:ss "));
+        t_second.day = local.date();
+        t_second.second = second;
+    }
+    *day = t_second.day;
+    return t_second.text + QStringLiteral("%1").arg(now % 1000, 3, 10, QLatin1Char('0'));
+}
+
+QString Logger::formatLine(const QString& stamp, const QMessageLogContext& context, const QString& msg)
 {
     const QString file = context.file ? QString::fromUtf8(context.file) : QString();
     const QString position = QStringLiteral("file://%1:%2").arg(file, QString::number(context.line));
     // One multi-argument arg(): a "%1" inside the message stays as it is.
-    return QStringLiteral("%1  %2  %3 ").arg(when.toString(QStringLiteral("hh:mm:ss zzz")), position, msg);
+    return QStringLiteral("%1  %2  %3 ").arg(stamp, position, msg);
 }
 
 void Logger::outputMessage(QtMsgType type, const QMessageLogContext& context, const QString& msg)
@@ -59,11 +88,11 @@ void Logger::outputMessage(QtMsgType type, const QMessageLogContext& context, co
         return;
     }
     t_inHandler = true;
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString line = formatLine(now, context, msg);
+    QDate day;
+    const QString line = formatLine(timeStamp(&day), context, msg);
     if (previous)
         previous(type, context, line);
-    self->writeLogger(line, now.date());
+    self->writeLogger(line, day);
     t_inHandler = false;
 }
 
@@ -72,21 +101,46 @@ void Logger::writeLogger(const QString& line)
     writeLogger(line, QDate::currentDate());
 }
 
-void Logger::writeLogger(const QString& line, const QDate& day)
+namespace {
+// True when the open file was removed (by hand or with its day folder): its
+// lines would go nowhere.
+bool removedWhileOpen(const QFile& file)
 {
-    QMutexLocker locker(&mutex);
+#ifdef Q_OS_UNIX
+    struct stat st;
+    return ::fstat(file.handle(), &st) != 0 || st.st_nlink == 0;
+#else
+    return !file.exists();
+#endif
+}
+}
+
+bool Logger::openDayFile(const QDate& day)
+{
+    if (m_file.isOpen() && day == m_fileDay && !removedWhileOpen(m_file))
+        return true;
+    m_file.close();
     const QString folder = m_strLogDir + QLatin1Char('/') + day.toString(QLatin1String(kDayFormat));
     QDir dir(folder);
     if (!dir.exists() && !dir.mkpath(QStringLiteral(".")))
+        return false;
+    m_file.setFileName(dir.filePath(QStringLiteral("Logs.txt")));
+    // Unbuffered: every write reaches the file at once.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    m_fileDay = day;
+    return true;
+}
+
+void Logger::writeLogger(const QString& line, const QDate& day)
+{
+    const QByteArray bytes = (line + QLatin1String("\r\n")).toUtf8();
+    QMutexLocker locker(&mutex);
+    if (!openDayFile(day))
         return; // reporting would itself produce a message
-    QFile file(dir.filePath(QStringLiteral("Logs.txt")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
-    out << line << "\r\n";
-    out.flush();
-    file.close();
+    // One write for the whole line.
+    if (m_file.write(bytes) != bytes.size())
+        m_file.close(); // try afresh with the next line
 }
 
 void Logger::clearLog(int days)

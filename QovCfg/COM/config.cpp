@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
+#include <QVector>
 
 config* config::m_instance = nullptr;
 
@@ -45,11 +46,21 @@ QDomElement controllerTypeElement(const QDomElement& root)
         .firstChildElement(QStringLiteral("ControllerType"));
 }
 
-QDomNodeList typeElements(const QDomElement& root)
+// Taken once: a node list is live and walks the document again after every
+// change made through it.
+QVector<QDomElement> typeElements(const QDomElement& root)
 {
+    QVector<QDomElement> elements;
     const QDomElement types = root.firstChildElement(QStringLiteral("LumoxFireController"))
                                   .firstChildElement(QStringLiteral("DeviceType"));
-    return types.isNull() ? QDomNodeList() : types.elementsByTagName(QStringLiteral("Type"));
+    if (types.isNull())
+        return elements;
+    const QDomNodeList list = types.elementsByTagName(QStringLiteral("Type"));
+    const int count = list.count();
+    elements.reserve(count);
+    for (int i = 0; i < count; ++i)
+        elements << list.at(i).toElement();
+    return elements;
 }
 }
 
@@ -212,10 +223,9 @@ QMap<QString, QString> config::attrib2Map(QDomNode node)
 QHash<int, DevTypePtr> config::getDevTypes(QDomElement root)
 {
     QHash<int, DevTypePtr> hash;
-    const QDomNodeList types = typeElements(root);
-    for (int i = 0; i < types.count(); ++i) {
+    for (const QDomElement& element : typeElements(root)) {
         DevTypePtr type(new DeviceType());
-        type->invoke(attrib2Map(types.at(i)));
+        type->invoke(attrib2Map(element));
         hash.insert(type->id, type);
     }
     return hash;
@@ -223,9 +233,7 @@ QHash<int, DevTypePtr> config::getDevTypes(QDomElement root)
 
 void config::setDevTypes(QHash<int, DevTypePtr> hash, QDomElement root)
 {
-    const QDomNodeList types = typeElements(root);
-    for (int i = 0; i < types.count(); ++i) {
-        QDomElement element = types.at(i).toElement();
+    for (QDomElement element : typeElements(root)) {
         const DevTypePtr type = hash.value(element.attribute(QStringLiteral("id")).toInt(nullptr, 10));
         if (!type)
             continue;

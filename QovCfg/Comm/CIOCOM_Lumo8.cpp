@@ -32,6 +32,8 @@ const int kLoopAnswerSize = 54;
 const int kNameAnswerSize = 21;
 const int kCardAnswerSize = 18;
 const int kLogRecordSize = 9;
+// A formula frame's one-byte length counts its data and three more bytes.
+const int kMaxFormulaData = 255 - 3;
 
 struct RecordCode {
     const char* name;
@@ -406,9 +408,11 @@ QList<CfgEvent*> CIOCOM_Lumo8::decodeFormula()
     e->m_nPanelId = m_nPanelId;
     e->m_nId = m_indexFormula;
     e->m_nType = u(0) == 0x48 ? 1 : (u(0) == 0x49 ? 2 : 0);
-    // Between the four header bytes and the sum with its closing byte.
-    const QByteArray data = m_recvArray.size() > 6 ? m_recvArray.mid(4, m_recvArray.size() - 6)
-                                                   : QByteArray();
+    // Between the four header bytes and the sum with its closing byte, and
+    // never more than a frame can hold.
+    const QByteArray data = m_recvArray.size() > 6
+        ? m_recvArray.mid(4, qMin(m_recvArray.size() - 6, kMaxFormulaData))
+        : QByteArray();
     e->m_strContend = formulaFromData(data);
     qDebug() << "uploadFormula=========read:" << e->m_nId << e->m_strContend;
     return {e};
@@ -438,11 +442,17 @@ QString CIOCOM_Lumo8::formulaFromData(const QByteArray& data)
         return QString();
     }
     const QString left = text.left(split + sepLength);
-    QString right = text.mid(split + sepLength);
-    // Effect items are ten characters each, separated by blanks.
-    for (int pos = right.size() - 10; pos > 0; pos -= 10)
-        right.insert(pos, QLatin1Char(' '));
-    return trimmedRight(left + right);
+    const QString right = text.mid(split + sepLength);
+    // Effect items are ten characters each, counted from the end and
+    // separated by blanks.
+    const int size = right.size();
+    const int head = size > 0 ? size - 10 * ((size - 1) / 10) : 0;
+    QString content = left;
+    content.reserve(left.size() + size + size / 10);
+    content += right.leftRef(head);
+    for (int pos = head; pos < size; pos += 10)
+        content += QLatin1Char(' ') + right.midRef(pos, 10);
+    return trimmedRight(content);
 }
 
 QList<CfgEvent*> CIOCOM_Lumo8::decodeCardInfo()

@@ -29,6 +29,7 @@
 #include "Manager/FormulaText.h"
 #include "Manager/devManager.h"
 #include "Manager/specManager.h"
+#include "COM/Logger.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -355,7 +356,7 @@ void transfer::sltRecvEvent(CfgEvent* event, eumCONNECTERROR error)
     if (!m_listSendEvent.isEmpty())
         m_listSendEvent.removeFirst();
     if (!m_listSendEvent.isEmpty()) {
-        qDebug() << "============send next===========";
+        qCDebug(defaultLog) << "============send next===========";
         send();
         return;
     }

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 const char* const kProjectConnection = "QovCfg";
@@ -30,6 +31,15 @@ dbManager::dbManager(QObject* parent)
 }
 
 dbManager::~dbManager() = default;
+
+void dbManager::requestResetTree()
+{
+    if (m_nResetHold > 0) {
+        m_bResetPending = true;
+        return;
+    }
+    emit sigResetTree();
+}
 
 QString dbManager::projectConnection()
 {
@@ -175,8 +185,10 @@ QMap<QString, QVariant> dbManager::handleData(const QString& sql)
     if (!m_db.isOpen())
         return map;
     QSqlQuery query(m_db);
+    query.setForwardOnly(true);
     if (!query.exec(sql))
         return map;
+    takeColumns(query.record());
     while (query.next()) {
         const QString key = getKey(query);
         bool ok = false;
@@ -186,6 +198,11 @@ QMap<QString, QVariant> dbManager::handleData(const QString& sql)
         map.insert(key, getVariant(query));
     }
     return map;
+}
+
+void dbManager::takeColumns(const QSqlRecord& record)
+{
+    Q_UNUSED(record)
 }
 
 int dbManager::getPanelType()
@@ -254,7 +271,12 @@ bool dbManager::importStore(const QList<EventPtr>& list, const StoreFunction& st
 bool dbManager::importEvents(const QList<EventPtr>& list, const StoreFunction& storeOne)
 {
     int progress = list.size();
+    ++m_nResetHold;
     const bool stored = importStore(list, storeOne, progress);
+    if (--m_nResetHold == 0 && m_bResetPending) {
+        m_bResetPending = false;
+        emit sigResetTree();
+    }
     emit sigSendSaveProcess(progress);
     emit sigRefreshUI();
     return stored;

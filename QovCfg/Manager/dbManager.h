@@ -16,6 +16,7 @@
 #include <functional>
 
 class QSqlQuery;
+class QSqlRecord;
 
 // Base of every table manager: the rows of one tree node in a row map (key
 // text to record), loaded from the project database, edits stored at once,
@@ -89,6 +90,11 @@ public slots:
     void sltRecvAllData(QList<EventPtr> events);
 
 protected:
+    // Called by handleData once per result, before its first row: a manager
+    // that reads columns by name takes their positions here, as a lookup by
+    // name for every row costs more than reading the row.
+    virtual void takeColumns(const QSqlRecord& record);
+
     // True when the connection `connName` is open on the file `name`.
     static bool isOpenOn(const QString& connName, const QString& name);
 
@@ -106,9 +112,17 @@ protected:
     // it, row map included: false.
     bool importStore(const QList<EventPtr>& list, const StoreFunction& storeOne, int& progress);
 
+    // Asks the tree to rebuild: at once, or inside an import once at its end,
+    // so that an upload that sets several slots rebuilds the tree once.
+    void requestResetTree();
+
     QSqlDatabase m_db;
     bool m_bCancel = false;
     QList<QPair<QString, QVariant>> m_undoList;
+
+private:
+    int m_nResetHold = 0;       // imports running: resets wait for their end
+    bool m_bResetPending = false;
 };
 
 #endif // DBMANAGER_H

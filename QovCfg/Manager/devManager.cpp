@@ -1,5 +1,6 @@
 #include "Manager/devManager.h"
 
+#include "COM/Logger.h"
 #include "COM/config.h"
 #include "Comm/LoopInfoDefineEvent.h"
 #include "Manager/DbTransaction.h"
@@ -8,6 +9,7 @@
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -19,6 +21,34 @@ const QString kHeatRateOfRise = QStringLiteral("FT&RoR");
 const QString kNoZone = QStringLiteral("000000");
 const int kLedOffBit = 128;
 const int kDefaultDevType = 3; // what a reset device and a new loop start as
+
+// The DeviceInfo columns read into a record, in the order of the names below.
+enum DeviceColumn {
+    ColController, ColLoop, ColOneCode, ColZone, ColZoneLocal, ColDevType, ColPas, ColDayNight,
+    ColDescription, ColOnline, ColSpec, ColConfig3
+};
+
+ColumnIndex deviceColumns(const QSqlRecord& record)
+{
+    return ColumnIndex(record, {"ControllerID", "LoopId", "DevOneCode", "ZoneNo", "ZoneLocalNo", "DeviceType",
+                                "PASProperty", "PanelNo", "Description", "IsOnline", "Spec", "config3"});
+}
+
+// Where a device is and what it is: the fields every device list reads.
+DevInfoPtr readDevicePlace(const ColumnIndex& c, const QSqlQuery& qry)
+{
+    // One allocation for the record and its count: a loop table makes hundreds.
+    const DevInfoPtr info = DevInfoPtr::create();
+    info->nPanelId = c.value(qry, ColController).toInt();
+    info->nLoopId = c.value(qry, ColLoop).toInt();
+    info->nOneCode = c.value(qry, ColOneCode).toInt();
+    info->strZoneNo = devManager::normalizeZone(c.value(qry, ColZone).toString());
+    info->nZoneLocalNo = c.value(qry, ColZoneLocal).toInt();
+    info->nDeviceType = c.value(qry, ColDevType).toInt();
+    info->strDescription = c.value(qry, ColDescription).toString();
+    info->nIsOnline = c.value(qry, ColOnline).toInt();
+    return info;
+}
 
 // The serial families keep the packed value as a plain number.
 bool plainNumberPanel(int panelType)
@@ -64,7 +94,8 @@ devManager::devManager()
     , m_pManager(new specManager)
 {
     m_db = QSqlDatabase::database(QStringLiteral("QovCfg"));
-    m_pManager->initData(0, 0);
+    // The model table is read at the first model name looked up: loading a
+    // loop table needs none of it.
 }
 
 devManager::~devManager()
@@ -74,6 +105,8 @@ devManager::~devManager()
 
 QString devManager::normalizeZone(const QString& zone)
 {
+    if (zone.size() == 6)
+        return zone; // the stored form: shared, not copied
     if (zone.size() > 6)
         return zone.right(6);
     return zone.rightJustified(6, QLatin1Char('0'));
@@ -127,7 +160,9 @@ QStringList devManager::unPackPropertys(int nPropertyNo, int nDevType, int nPane
         default: return {kNA, kLedOn, kHeatRateOfRise}; // 7 and every unknown value
         }
     }
-    return {kNA, kNA, kNA};
+    // Most devices have no properties: one shared list serves every row.
+    static const QStringList none{kNA, kNA, kNA};
+    return none;
 }
 
 void devManager::initData(int panelId, int id)
@@ -140,58 +175,72 @@ void devManager::initData(int panelId, int id)
     m_nId = id;
 }
 
+void devManager::takeColumns(const QSqlRecord& record)
+{
+    m_columns = deviceColumns(record);
+}
+
 QString devManager::getKey(const QSqlQuery& qry)
 {
-    return qry.value(QStringLiteral("DevOneCode")).toString();
+    return m_columns.value(qry, ColOneCode).toString();
 }
 
 QVariant devManager::getVariant(const QSqlQuery& qry)
 {
-    DevInfoPtr info(new DeviceInfo);
-    info->nPanelId = qry.value(QStringLiteral("ControllerID")).toInt();
-    info->nLoopId = qry.value(QStringLiteral("LoopId")).toInt();
-    info->nOneCode = qry.value(QStringLiteral("DevOneCode")).toInt();
-    info->strZoneNo = normalizeZone(qry.value(QStringLiteral("ZoneNo")).toString());
-    info->nZoneLocalNo = qry.value(QStringLiteral("ZoneLocalNo")).toInt();
-    info->nDeviceType = qry.value(QStringLiteral("DeviceType")).toInt();
-    info->nPas = qry.value(QStringLiteral("PASProperty")).toInt();
-    info->nDayNight = qry.value(QStringLiteral("PanelNo")).toInt();
-    info->strDescription = qry.value(QStringLiteral("Description")).toString();
-    info->nIsOnline = qry.value(QStringLiteral("IsOnline")).toInt();
-    info->nSpec = qry.value(QStringLiteral("Spec")).toInt();
-    const QStringList props =
-        unPackPropertys(qry.value(QStringLiteral("config3")).toInt(), info->nDeviceType, m_nPanelType);
+    const ColumnIndex& c = m_columns;
+    const DevInfoPtr info = readDevicePlace(c, qry);
+    info->nPas = c.value(qry, ColPas).toInt();
+    info->nDayNight = c.value(qry, ColDayNight).toInt();
+    info->nSpec = c.value(qry, ColSpec).toInt();
+    const QStringList props = unPackPropertys(c.value(qry, ColConfig3).toInt(), info->nDeviceType, m_nPanelType);
     info->strProperty1 = props.at(0);
     info->strProperty2 = props.at(1);
     info->strProperty3 = props.at(2);
     return QVariant::fromValue(info);
 }
 
+void devManager::loadModels()
+{
+    m_pManager->initData(0, 0);
+    m_bModelsLoaded = true;
+}
+
+QSqlQuery devManager::prepareUpdate() const
+{
+    QSqlQuery qry(m_db);
+    qry.prepare(QStringLiteral(
+        "UPDATE DeviceInfo SET ZoneNo=?, DeviceType=?, Description=?, ZoneLocalNo=?, config3=?, "
+        "IsOnline=?, Spec=?, PanelNo=? WHERE ControllerID=? AND LoopId=? AND type=0 AND DevOneCode=?;"));
+    return qry;
+}
+
 bool devManager::saveValue(QVariant var)
+{
+    QSqlQuery update = prepareUpdate();
+    return storeDevice(update, var);
+}
+
+bool devManager::storeDevice(QSqlQuery& update, const QVariant& var)
 {
     const DevInfoPtr info = var.value<DevInfoPtr>();
     if (!info || info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
         return false;
 
-    QSqlQuery qry(m_db);
-    qry.prepare(QStringLiteral(
-        "UPDATE DeviceInfo SET ZoneNo=?, DeviceType=?, Description=?, ZoneLocalNo=?, config3=?, "
-        "IsOnline=?, Spec=?, PanelNo=? WHERE ControllerID=? AND LoopId=? AND type=0 AND DevOneCode=?;"));
-    qry.addBindValue(normalizeZone(info->strZoneNo));
-    qry.addBindValue(info->nDeviceType);
+    update.bindValue(0, normalizeZone(info->strZoneNo));
+    update.bindValue(1, info->nDeviceType);
     // An empty description is stored as an empty text, never as NULL.
-    qry.addBindValue(info->strDescription.isNull() ? QStringLiteral("") : info->strDescription);
-    qry.addBindValue(info->nZoneLocalNo);
-    qry.addBindValue(packPropertys(info, m_nPanelType));
-    qry.addBindValue(info->nIsOnline);
-    qry.addBindValue(info->nSpec);
-    qry.addBindValue(info->nDayNight);
-    qry.addBindValue(m_nPanelId);
-    qry.addBindValue(m_nId);
-    qry.addBindValue(info->nOneCode);
-    const bool ok = execLogged(qry);
-    qDebug().noquote() << "devManager::saveValue======sql:" << (ok ? "true" : "false")
-                       << qry.lastQuery();
+    update.bindValue(2, info->strDescription.isNull() ? QStringLiteral("") : info->strDescription);
+    update.bindValue(3, info->nZoneLocalNo);
+    update.bindValue(4, packPropertys(info, m_nPanelType));
+    update.bindValue(5, info->nIsOnline);
+    update.bindValue(6, info->nSpec);
+    update.bindValue(7, info->nDayNight);
+    update.bindValue(8, m_nPanelId);
+    update.bindValue(9, m_nId);
+    update.bindValue(10, info->nOneCode);
+    const bool ok = execLogged(update);
+    qCDebug(defaultLog).noquote() << "devManager::saveValue======sql:" << (ok ? "true" : "false")
+                                  << update.lastQuery();
     // The row map follows the database: a refused write leaves it as it was.
     if (ok)
         m_mapData.insert(QString::number(info->nOneCode), var);
@@ -298,6 +347,8 @@ DevInfoPtr devManager::event2DeviceInfo(EventPtr eventPtr, bool* bOk)
     info->strProperty1 = props.at(0);
     info->strProperty2 = props.at(1);
     info->strProperty3 = props.at(2);
+    if (!m_bModelsLoaded)
+        loadModels();
     info->nSpec = m_pManager->name2Erp(event->m_strSpec).toInt();
     return info;
 }
@@ -305,8 +356,9 @@ DevInfoPtr devManager::event2DeviceInfo(EventPtr eventPtr, bool* bOk)
 bool devManager::saveValue(QList<EventPtr> list)
 {
     // Model names of the upload are looked up in the models as they are now.
-    m_pManager->initData(0, 0);
-    return importEvents(list, [this](const EventPtr& event) {
+    loadModels();
+    QSqlQuery update = prepareUpdate(); // once for the whole upload
+    return importEvents(list, [this, &update](const EventPtr& event) {
         bool converted = false;
         const DevInfoPtr info = event2DeviceInfo(event, &converted);
         if (!converted)
@@ -314,7 +366,7 @@ bool devManager::saveValue(QList<EventPtr> list)
         // Devices of another loop are counted but not stored.
         if (info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
             return StoreDone;
-        return saveValue(QVariant::fromValue(info)) ? StoreDone : StoreFailed;
+        return storeDevice(update, QVariant::fromValue(info)) ? StoreDone : StoreFailed;
     });
 }
 
@@ -336,19 +388,11 @@ QList<DevInfoPtr> devManager::getDevList(int nPanelId, int nLoopId, QString strZ
         qry.addBindValue(strZone);
 
     QList<DevInfoPtr> list;
+    qry.setForwardOnly(true);
     if (!qry.exec())
         return list;
-    while (qry.next()) {
-        DevInfoPtr info(new DeviceInfo);
-        info->nPanelId = qry.value(QStringLiteral("ControllerID")).toInt();
-        info->nOneCode = qry.value(QStringLiteral("DevOneCode")).toInt();
-        info->nLoopId = qry.value(QStringLiteral("LoopId")).toInt();
-        info->strZoneNo = normalizeZone(qry.value(QStringLiteral("ZoneNo")).toString());
-        info->nZoneLocalNo = qry.value(QStringLiteral("ZoneLocalNo")).toInt();
-        info->nDeviceType = qry.value(QStringLiteral("DeviceType")).toInt();
-        info->strDescription = qry.value(QStringLiteral("Description")).toString();
-        info->nIsOnline = qry.value(QStringLiteral("IsOnline")).toInt();
-        list << info;
-    }
+    const ColumnIndex c = deviceColumns(qry.record());
+    while (qry.next())
+        list << readDevicePlace(c, qry);
     return list;
 }

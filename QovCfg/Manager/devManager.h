@@ -1,6 +1,7 @@
 #ifndef DEVMANAGER_H
 #define DEVMANAGER_H
 
+#include "Manager/ColumnIndex.h"
 #include "Manager/dbManager.h"
 #include "COM/global.h"
 
@@ -43,8 +44,18 @@ public:
     // Six digits: longer texts keep their last six, shorter ones are padded with '0'.
     static QString normalizeZone(const QString& zone);
 
+protected:
+    void takeColumns(const QSqlRecord& record) override;
+
 private:
+    // Stores one device through the prepared UPDATE `update`.
+    bool storeDevice(QSqlQuery& update, const QVariant& var);
+    QSqlQuery prepareUpdate() const;
+    void loadModels();
+
     specManager* m_pManager;
+    bool m_bModelsLoaded = false;
+    ColumnIndex m_columns;
 };
 
 #endif // DEVMANAGER_H

@@ -3,8 +3,12 @@
 #include "Comm/GroupInfoDefineEvent.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
+// The columns read into a record, in the order of their names in takeColumns.
+enum Column { ColPanelId, ColGroupData };
+
 const QByteArray kAllSet("\xff\xff", 2);
 
 bool isPanelId(int id)
@@ -84,17 +88,17 @@ void groupManager::initData(int panelId, int id)
 
 QString groupManager::getKey(const QSqlQuery& qry)
 {
-    return qry.value(QStringLiteral("panelid")).toString();
+    return m_columns.value(qry, ColPanelId).toString();
 }
 
 QVariant groupManager::getVariant(const QSqlQuery& qry)
 {
     GroupPtr group(new Group);
-    group->panelId = static_cast<uchar>(qry.value(QStringLiteral("panelid")).toInt());
-    group->data = string2Byte(qry.value(QStringLiteral("groupdata")).toString());
+    group->panelId = static_cast<uchar>(m_columns.value(qry, ColPanelId).toInt());
+    group->data = string2Byte(m_columns.value(qry, ColGroupData).toString());
     if (group->data.size() != 2) {
         group->data = kAllSet;
-        m_listRepair.append(qry.value(QStringLiteral("panelid")).toInt());
+        m_listRepair.append(m_columns.value(qry, ColPanelId).toInt());
     }
     return QVariant::fromValue(group);
 }
@@ -147,4 +151,9 @@ bool groupManager::saveValue(QList<EventPtr> list)
             return StoreSkipped;
         return saveValue(QVariant::fromValue(group)) ? StoreDone : StoreFailed;
     });
+}
+
+void groupManager::takeColumns(const QSqlRecord& record)
+{
+    m_columns = ColumnIndex(record, {"panelid", "groupdata"});
 }

@@ -1,6 +1,7 @@
 #ifndef GROUPMANAGER_H
 #define GROUPMANAGER_H
 
+#include "Manager/ColumnIndex.h"
 #include "Manager/dbManager.h"
 
 // The network group settings of one controller (table GroupInfo_<controller>):
@@ -26,11 +27,15 @@ public:
     static QString byte2String(const QByteArray& array);
     static QByteArray string2Byte(const QString& string);
 
+protected:
+    void takeColumns(const QSqlRecord& record) override;
+
 private:
     bool writeMask(int panelId, const QByteArray& mask);
 
     // Panels whose stored mask was damaged; rewritten once the load's query is done.
     QList<int> m_listRepair;
+    ColumnIndex m_columns;
 };
 
 #endif // GROUPMANAGER_H

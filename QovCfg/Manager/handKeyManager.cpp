@@ -4,8 +4,12 @@
 #include "Comm/ZCPLedDefineEvent.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
+// The columns read into a record, in the order of their names in takeColumns.
+enum Column { ColPanelNo, ColKeyNo, ColType, ColDeviceType, ColZoneNo, ColEndZoneNo, ColDeviceNumber, ColEndDeviceNumber, ColKeyType, ColKeyEventType, ColLightColor };
+
 // Texts are stored as text: an empty one as '' rather than NULL.
 QString textValue(const QString& text)
 {
@@ -78,24 +82,24 @@ void handKeyManager::initData(int panelId, int id)
 
 QString handKeyManager::getKey(const QSqlQuery& query)
 {
-    const int type = query.value(QStringLiteral("Type")).toInt();
-    return rowKey(type == KEY ? KEY : LED, query.value(QStringLiteral("KeyNo")).toInt());
+    const int type = m_columns.value(query, ColType).toInt();
+    return rowKey(type == KEY ? KEY : LED, m_columns.value(query, ColKeyNo).toInt());
 }
 
 QVariant handKeyManager::getVariant(const QSqlQuery& query)
 {
     HKPtr key(new HandKey);
-    key->zcbId = query.value(QStringLiteral("PanelNo")).toInt();
-    key->id = query.value(QStringLiteral("KeyNo")).toInt();
-    key->type = query.value(QStringLiteral("Type")).toInt() == KEY ? KEY : LED;
-    key->devType = query.value(QStringLiteral("DeviceType")).toInt();
-    key->zone = query.value(QStringLiteral("ZoneNo")).toString();
-    key->endZone = query.value(QStringLiteral("EndZoneNo")).toString();
-    key->devNum = threeDigits(query.value(QStringLiteral("DeviceNumber")).toInt());
-    key->endDevNum = query.value(QStringLiteral("EndDeviceNumber")).toString();
-    key->keyDefineType = static_cast<eumHandKeyType>(query.value(QStringLiteral("KeyType")).toInt());
-    key->keyActionType = static_cast<eumHandKeyActionType>(query.value(QStringLiteral("KeyEventType")).toInt());
-    key->color = static_cast<eumLightColor>(query.value(QStringLiteral("LightColor")).toInt());
+    key->zcbId = m_columns.value(query, ColPanelNo).toInt();
+    key->id = m_columns.value(query, ColKeyNo).toInt();
+    key->type = m_columns.value(query, ColType).toInt() == KEY ? KEY : LED;
+    key->devType = m_columns.value(query, ColDeviceType).toInt();
+    key->zone = m_columns.value(query, ColZoneNo).toString();
+    key->endZone = m_columns.value(query, ColEndZoneNo).toString();
+    key->devNum = threeDigits(m_columns.value(query, ColDeviceNumber).toInt());
+    key->endDevNum = m_columns.value(query, ColEndDeviceNumber).toString();
+    key->keyDefineType = static_cast<eumHandKeyType>(m_columns.value(query, ColKeyType).toInt());
+    key->keyActionType = static_cast<eumHandKeyActionType>(m_columns.value(query, ColKeyEventType).toInt());
+    key->color = static_cast<eumLightColor>(m_columns.value(query, ColLightColor).toInt());
     (key->type == KEY ? m_listKey : m_listLed).append(key);
     return QVariant::fromValue(key);
 }
@@ -235,4 +239,9 @@ void handKeyManager::clearList(const QList<HKPtr>& list, int count)
         record->type = (&list == &m_listKey) ? KEY : LED;
         saveValue(QVariant::fromValue(record));
     }
+}
+
+void handKeyManager::takeColumns(const QSqlRecord& record)
+{
+    m_columns = ColumnIndex(record, {"PanelNo", "KeyNo", "Type", "DeviceType", "ZoneNo", "EndZoneNo", "DeviceNumber", "EndDeviceNumber", "KeyType", "KeyEventType", "LightColor"});
 }

@@ -1,6 +1,7 @@
 #ifndef HANDKEYMANAGER_H
 #define HANDKEYMANAGER_H
 
+#include "Manager/ColumnIndex.h"
 #include "Manager/dbManager.h"
 
 // The keys and LEDs of one manual key panel of one controller (table KeyInfo).
@@ -38,6 +39,9 @@ public:
     QList<HKPtr> m_listKey;
     QList<HKPtr> m_listLed;
 
+protected:
+    void takeColumns(const QSqlRecord& record) override;
+
 private:
     void clearList(const QList<HKPtr>& list, int count);
     // True when the key belongs to the loaded key panel and its number has a row.
@@ -46,6 +50,7 @@ private:
     static int listPosition(const QList<HKPtr>& list, int id);
 
     bool m_bIsColor = false;
+    ColumnIndex m_columns;
 };
 
 #endif // HANDKEYMANAGER_H

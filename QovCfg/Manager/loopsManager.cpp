@@ -44,6 +44,7 @@ void loopsManager::setPanelType(int nPanelType)
 void loopsManager::initData(int panelId, int id)
 {
     Q_UNUSED(id)
+    m_nPanelId = panelId; // names the controller whose tree items a reset rebuilds
     delete m_pPanelInfoManager;
     m_pPanelInfoManager = new panelinfoManager();
     m_pPanelInfoManager->initData(panelId, 0);
@@ -95,7 +96,7 @@ bool loopsManager::setCardInfo(int pos, CardInfo info)
     }
     if (!m_pPanelInfoManager->setCardInfo(pos, info))
         return false;
-    emit sigResetTree();
+    requestResetTree();
 
     if (pos < kInfoSlots) {
         PanelCardInfo layout = infoRecord();

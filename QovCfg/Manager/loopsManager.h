@@ -9,7 +9,7 @@ class panelinfoManager;
 // The cards in a controller's slots (the "loops" node). Keeps the layout in
 // one PanelCardInfo record under the key "info", sets the card of a slot
 // (creating or deleting the devices of its loops) and imports the card layout
-// of an upload. Every change asks the project tree to rebuild.
+// of an upload. Every operation asks the project tree to rebuild, once.
 //
 // Calling order: construct, initData(controller, 0), setPanelType(type).
 class loopsManager : public dbManager

@@ -6,8 +6,12 @@
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
+// The columns read into a record, in the order of their names in takeColumns.
+enum Column { ColDevOneCode, ColZoneNo, ColZoneLocalNo, ColIsOnline, ColDescription };
+
 // The most repeaters any panel type is seeded with.
 const int kMaxRepeaterNo = 99;
 }
@@ -50,17 +54,17 @@ void repeaterManager::initData(int panelId, int id)
 
 QString repeaterManager::getKey(const QSqlQuery& query)
 {
-    return query.value(QStringLiteral("DevOneCode")).toString();
+    return m_columns.value(query, ColDevOneCode).toString();
 }
 
 QVariant repeaterManager::getVariant(const QSqlQuery& query)
 {
     RepeaterInfoPtr info(new RepeaterInfo);
-    info->nOneCode = query.value(QStringLiteral("DevOneCode")).toInt();
-    info->strZoneNo = query.value(QStringLiteral("ZoneNo")).toString();
-    info->nZoneLocalNo = query.value(QStringLiteral("ZoneLocalNo")).toInt();
-    info->nIsOnline = query.value(QStringLiteral("IsOnline")).toInt();
-    info->strDescription = query.value(QStringLiteral("Description")).toString();
+    info->nOneCode = m_columns.value(query, ColDevOneCode).toInt();
+    info->strZoneNo = m_columns.value(query, ColZoneNo).toString();
+    info->nZoneLocalNo = m_columns.value(query, ColZoneLocalNo).toInt();
+    info->nIsOnline = m_columns.value(query, ColIsOnline).toInt();
+    info->strDescription = m_columns.value(query, ColDescription).toString();
     return QVariant::fromValue(info);
 }
 
@@ -118,4 +122,9 @@ bool repeaterManager::saveValue(QList<EventPtr> list)
             return StoreSkipped;
         return saveValue(QVariant::fromValue(info)) ? StoreDone : StoreFailed;
     });
+}
+
+void repeaterManager::takeColumns(const QSqlRecord& record)
+{
+    m_columns = ColumnIndex(record, {"DevOneCode", "ZoneNo", "ZoneLocalNo", "IsOnline", "Description"});
 }

@@ -2,6 +2,7 @@
 #define REPEATERMANAGER_H
 
 #include "COM/global.h"
+#include "Manager/ColumnIndex.h"
 #include "Manager/dbManager.h"
 
 class panelinfoManager;
@@ -33,8 +34,12 @@ public:
     // other event and for a repeater number no panel type has.
     RepeaterInfoPtr event2RepeaterInfo(EventPtr eventPtr, bool* bOk);
 
+protected:
+    void takeColumns(const QSqlRecord& record) override;
+
 private:
     panelinfoManager* m_pPanelInfoManager = nullptr;
+    ColumnIndex m_columns;
 };
 
 #endif // REPEATERMANAGER_H

@@ -92,11 +92,16 @@ void specManager::readFile()
     while (next < lines.size()) {
         QString record = lines.at(next++);
         // A quoted list field runs over several lines; an unbalanced quote
-        // ends at the end of the file.
-        while (record.count(QLatin1Char('"')) % 2 == 1 && next < lines.size()) {
+        // ends at the end of the file. The parity is kept line by line, so a
+        // long field is never counted again.
+        bool open = record.count(QLatin1Char('"')) % 2 == 1;
+        while (open && next < lines.size()) {
             if (!record.endsWith(QLatin1Char(';')))
                 record += QLatin1Char(';');
-            record += lines.at(next++);
+            const QString& line = lines.at(next++);
+            record += line;
+            if (line.count(QLatin1Char('"')) % 2 == 1)
+                open = false;
         }
         readRecord(record);
     }
@@ -135,27 +140,24 @@ QStringList specManager::unPackList(QStringList list)
         list.removeLast();
         return list;
     }
-    int i = 0;
-    while (i < list.size()) {
-        const QString item = list.at(i);
-        if (item.contains(kUserDefine)) {
-            list.removeAt(i);
+    // Built afresh: expanding a range in place would move the rest of the list each time.
+    QStringList items;
+    items.reserve(list.size());
+    for (const QString& item : qAsConst(list)) {
+        if (item.contains(kUserDefine))
             continue;
-        }
         const QStringList parts = item.left(5).split(QLatin1Char('-'));
         bool isRange = false;
         const int last = parts.size() == 2 ? parts.at(1).toInt(&isRange) : 0;
         if (!isRange) {
-            ++i;
+            items << item;
             continue;
         }
         // A range such as 50-60 stands for one user-defined type per number.
-        const int first = parts.at(0).toInt();
-        list.removeAt(i);
-        for (int n = first; n <= last; ++n)
-            list.insert(i++, QStringLiteral("%1-User Define").arg(n, 2, 10, QLatin1Char('0')));
+        for (int n = parts.at(0).toInt(); n <= last; ++n)
+            items << QStringLiteral("%1-User Define").arg(n, 2, 10, QLatin1Char('0'));
     }
-    return list;
+    return items;
 }
 
 QString specManager::writeListField(const QStringList& items)

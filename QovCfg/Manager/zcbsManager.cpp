@@ -44,6 +44,7 @@ void zcbsManager::setPanelType(int nPanelType)
 void zcbsManager::initData(int panelId, int id)
 {
     Q_UNUSED(id)
+    m_nPanelId = panelId; // names the controller whose tree items a reset rebuilds
     delete m_pPanelInfoManager;
     m_pPanelInfoManager = new panelinfoManager();
     m_pPanelInfoManager->initData(panelId, 0);
@@ -93,7 +94,7 @@ bool zcbsManager::setZcbCount(int count)
     PanelCardInfo layout = infoRecord();
     layout.nZcbCount = count;
     m_mapData.insert(QLatin1String(kInfoKey), QVariant::fromValue(layout));
-    emit sigResetTree();
+    requestResetTree();
     return true;
 }
 

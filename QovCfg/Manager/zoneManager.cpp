@@ -7,8 +7,12 @@
 #include <QDebug>
 #include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
+// The columns read into a record, in the order of their names in takeColumns.
+enum Column { ColId, ColControllerId, ColZoneNo, ColDescription, ColPAS, ColSounderMode, ColResounderMode, ColDelayMode, ColWalkTest, ColForwordColor };
+
 // Texts are stored as text: an empty one as '' rather than NULL.
 QString textValue(const QString& text)
 {
@@ -91,22 +95,22 @@ bool zoneManager::insertDefaultData(int count)
 
 QString zoneManager::getKey(const QSqlQuery& query)
 {
-    return QString::number(query.value(QStringLiteral("id")).toInt());
+    return QString::number(m_columns.value(query, ColId).toInt());
 }
 
 QVariant zoneManager::getVariant(const QSqlQuery& query)
 {
     ZoneInfoPtr zone(new ZoneInfo);
-    zone->nId = query.value(QStringLiteral("id")).toInt();
-    zone->nPanelId = query.value(QStringLiteral("ControllerId")).toInt();
-    zone->strZoneId = query.value(QStringLiteral("ZoneNo")).toString();
-    zone->strDescription = query.value(QStringLiteral("Description")).toString();
-    zone->nProperty[0] = query.value(QStringLiteral("PAS")).toInt();
-    zone->nProperty[1] = query.value(QStringLiteral("SounderMode")).toInt();
-    zone->nProperty[2] = query.value(QStringLiteral("ResounderMode")).toInt();
-    zone->nProperty[3] = query.value(QStringLiteral("DelayMode")).toInt();
-    zone->nWalkTest = query.value(QStringLiteral("WalkTest")).toInt();
-    zone->foreColor = colorOf(query.value(QStringLiteral("ForwordColor")).toString());
+    zone->nId = m_columns.value(query, ColId).toInt();
+    zone->nPanelId = m_columns.value(query, ColControllerId).toInt();
+    zone->strZoneId = m_columns.value(query, ColZoneNo).toString();
+    zone->strDescription = m_columns.value(query, ColDescription).toString();
+    zone->nProperty[0] = m_columns.value(query, ColPAS).toInt();
+    zone->nProperty[1] = m_columns.value(query, ColSounderMode).toInt();
+    zone->nProperty[2] = m_columns.value(query, ColResounderMode).toInt();
+    zone->nProperty[3] = m_columns.value(query, ColDelayMode).toInt();
+    zone->nWalkTest = m_columns.value(query, ColWalkTest).toInt();
+    zone->foreColor = colorOf(m_columns.value(query, ColForwordColor).toString());
     return QVariant::fromValue(zone);
 }
 
@@ -271,4 +275,9 @@ QMap<QString, QColor> zoneManager::getZoneForeColors()
     while (query.next())
         map.insert(query.value(0).toString(), colorOf(query.value(1).toString()));
     return map;
+}
+
+void zoneManager::takeColumns(const QSqlRecord& record)
+{
+    m_columns = ColumnIndex(record, {"id", "ControllerId", "ZoneNo", "Description", "PAS", "SounderMode", "ResounderMode", "DelayMode", "WalkTest", "ForwordColor"});
 }

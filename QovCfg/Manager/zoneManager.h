@@ -1,6 +1,7 @@
 #ifndef ZONEMANAGER_H
 #define ZONEMANAGER_H
 
+#include "Manager/ColumnIndex.h"
 #include "Manager/dbManager.h"
 
 #include <QColor>
@@ -40,8 +41,12 @@ public:
     // A stored colour text; opaque black when it names no colour.
     static QColor colorOf(const QString& text);
 
+protected:
+    void takeColumns(const QSqlRecord& record) override;
+
 private:
     QColor storedColor(int id) const;
+    ColumnIndex m_columns;
 };
 
 #endif // ZONEMANAGER_H

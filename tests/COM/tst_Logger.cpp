@@ -156,6 +156,21 @@ private slots:
             QCOMPARE(log.exists(name), !removed.contains(name));
     }
 
+    // Debug lines follow Qt's logging rules; warnings still reach the file.
+    void debugLinesFollowLoggingRules()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+        qDebug("hidden plain line");
+        qCDebug(defaultLog) << "hidden category line";
+        qWarning("shown warning");
+        QLoggingCategory::setFilterRules(QString());
+        qCDebug(defaultLog).noquote() << "shown category line";
+        const QByteArray log = readLog();
+        QVERIFY(!log.contains("hidden"));
+        QVERIFY(log.contains("  file://:0  shown warning \r\n"));
+        QVERIFY(log.endsWith("  file://:0  shown category line \r\n"));
+    }
+
     // Last: after close() lines only reach the file.
     void closeForgetsPreviousHandler()
     {

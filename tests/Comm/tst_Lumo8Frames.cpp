@@ -434,6 +434,11 @@ void tst_Lumo8Frames::formulaAnswer_data()
     QTest::newRow("== and ==x") << hex("01ed02ee03") << "01==02==x03";
     QTest::newRow("no = gives nothing") << hex("00101203") << "";
     QTest::newRow("no data") << QByteArray() << "";
+    // An overlong answer is read up to what a frame holds: 252 data bytes.
+    QStringList groups;
+    for (int i = 0; i < 50; ++i)
+        groups << QStringLiteral("1212121212");
+    QTest::newRow("256 KB answer") << hex("01eb") + QByteArray(256 * 1024, char(0x12)) << "01=" + groups.join(QLatin1Char(' '));
 }
 
 void tst_Lumo8Frames::formulaAnswer()

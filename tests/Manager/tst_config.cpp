@@ -135,6 +135,36 @@ private slots:
         QCOMPARE(back.deviceType.value(12)->strName, QStringLiteral("kept"));
     }
 
+    // Thousands of device types are stored and read back whole.
+    void storesManyDeviceTypes()
+    {
+        const int count = 8000;
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings><ShareSetting>"
+                         "<SysSettings projectName=\"p\"/></ShareSetting><LumoxFireController><DeviceType>";
+        for (int id = 1; id <= count; ++id)
+            xml += QStringLiteral("<Type id=\"%1\" name=\"t%1\"/>").arg(id).toUtf8();
+        xml += "</DeviceType></LumoxFireController></Settings>\n";
+        writeFile(m_project + "/SysSet.xml", xml);
+        c()->initSysSetXml(m_project);
+        SysSetXmlInfo info = c()->getSysSetXmlInfo();
+        QCOMPARE(info.deviceType.size(), count);
+        for (const DevTypePtr& type : qAsConst(info.deviceType)) {
+            type->strName = QStringLiteral("renamed %1").arg(type->id);
+            type->bIsSounder = type->id % 2;
+        }
+        QVERIFY(c()->setSysSetXmlInfo(info));
+
+        c()->initSysSetXml(m_project);
+        const SysSetXmlInfo back = c()->getSysSetXmlInfo();
+        QCOMPARE(back.deviceType.size(), count);
+        for (int id = 1; id <= count; ++id) {
+            const DevTypePtr type = back.deviceType.value(id);
+            QVERIFY(type);
+            QCOMPARE(type->strName, QStringLiteral("renamed %1").arg(id));
+            QCOMPARE(type->bIsSounder, bool(id % 2));
+        }
+    }
+
     void storeWithoutSettingsElementKeepsTheRest()
     {
         writeFile(m_project + "/SysSet.xml",

@@ -209,7 +209,7 @@ private slots:
 
         QVERIFY(mgr.saveValue(QList<EventPtr>{EventPtr(new HeartEvent), cardEvent({106, 6, 99, 7, 55})}));
         QCOMPARE(intArgs(progress), QList<int>({2, 3}));
-        QCOMPARE(reset.count(), 5);
+        QCOMPARE(reset.count(), 1); // five slots, one rebuild
         QCOMPARE(refresh.count(), 1);
         QCOMPARE(loopsWithDevices(1), QList<int>({1, 3, 4}));
 

@@ -95,6 +95,7 @@ private slots:
     void writeIsByteExact();
     void writeKeepsRecordsWithSeparators();
     void nonAsciiRoundTrip();
+    void expandedRangesReadBack();
     void failedWriteKeepsOldFile();
     void saveWithoutFolderFails();
 
@@ -243,6 +244,35 @@ void tst_specManager::writeIsByteExact()
     again.setFilePath(m_dir->path());
     again.initData(0, 0);
     QCOMPARE(dump(again), dump(mgr));
+}
+
+// Ranges expand to one item per number; written out, each item is a line of
+// its own, and such a file reads back whole.
+void tst_specManager::expandedRangesReadBack()
+{
+    QVERIFY(writeFile(m_file, kHeader + "1,A,3,\"3;-9999;5\",,3,\n2,B,3,\"-9999;-9999;-9999\",,3,\n3,C,4,\"-9999;7\",,4,\n"));
+    specManager mgr;
+    mgr.setFilePath(m_dir->path());
+    mgr.initData(0, 0);
+    QCOMPARE(mgr.m_mapData.size(), 3);
+    const QStringList first = mgr.m_mapData.value("1").value<SpecPtr>()->listDevType;
+    QCOMPARE(first.size(), 10002);
+    QCOMPARE(first.at(0), QStringLiteral("3"));
+    QCOMPARE(first.at(1), QStringLiteral("00-User Define"));
+    QCOMPARE(first.at(10000), QStringLiteral("9999-User Define"));
+    QCOMPARE(first.at(10001), QStringLiteral("5"));
+    QCOMPARE(mgr.m_mapData.value("2").value<SpecPtr>()->listDevType.size(), 30000);
+    QVERIFY(mgr.save(false));
+
+    // Read back, the user-defined items fall away and the rest stays in order.
+    specManager again;
+    again.setFilePath(m_dir->path());
+    again.initData(0, 0);
+    QCOMPARE(again.m_mapData.size(), 3);
+    QCOMPARE(again.m_mapData.value("1").value<SpecPtr>()->listDevType, QStringList({"3", "5"}));
+    QCOMPARE(again.m_mapData.value("2").value<SpecPtr>()->listDevType, QStringList());
+    QCOMPARE(again.m_mapData.value("3").value<SpecPtr>()->listDevType, QStringList({"7"}));
+    QCOMPARE(again.m_mapData.value("3").value<SpecPtr>()->name, QStringLiteral("C"));
 }
 
 // Texts from a panel may hold the separators; the file must still read back

@@ -129,7 +129,7 @@ private slots:
                                      countEvent(panelinfoManager::MaxZcbCount + 1), countEvent(4)};
         QVERIFY(mgr.saveValue(events));
         QCOMPARE(intArgs(progress), QList<int>({5, 6, 7}));
-        QCOMPARE(reset.count(), 2);
+        QCOMPARE(reset.count(), 1); // one rebuild for the whole import
         QCOMPARE(refresh.count(), 1);
         QCOMPARE(mgr.getZcbCount(), 4);
         QCOMPARE(infoOf(mgr).nZcbCount, 4);

@@ -230,6 +230,33 @@ private slots:
         QVERIFY(root()->isExpanded());
     }
 
+    // A manager's reset rebuilds only its controller's item, in place and
+    // with its expansion; the other controllers' items stay as they are.
+    void managerResetRebuildsItsController()
+    {
+        m_tree->loadTree();
+        item({"1-Main", "ZCP"})->setExpanded(false);
+        QTreeWidgetItem* vela = item({"2-Vela"});
+        const int mainRow = root()->indexOfChild(item({"1-Main"}));
+
+        loopsManager loops;
+        loops.initData(1, 0);
+        loops.setPanelType(Lumox_LPCB);
+        connect(&loops, &dbManager::sigResetTree, m_tree.data(), &treeWidget::sltResetTree);
+        CardInfo card;
+        card.nCardType = LoopCard;
+        card.nCardSubType = Double_Loop;
+        QVERIFY(loops.setCardInfo(3, card));
+        QVERIFY(loops.setCardInfo(4, card));
+
+        QCOMPARE(outline(item({"1-Main"})).first(), QString("Loop[Loop1,Loop2,Loop5,Loop7,Loop8,Loop9,Loop10]"));
+        QCOMPARE(root()->indexOfChild(item({"1-Main"})), mainRow);
+        QVERIFY(item({"1-Main"})->isExpanded());
+        QVERIFY(item({"1-Main", "Loop"})->isExpanded());
+        QVERIFY(!item({"1-Main", "ZCP"})->isExpanded());
+        QCOMPARE(item({"2-Vela"}), vela);
+    }
+
     // A card change resets the tree from inside the manager's own operation;
     // the node it belongs to stays usable, and updateCurNode then gives a
     // loops node whose children match the items.

@@ -1,13 +1,21 @@
 #include "viewProcessFactory.h"
 
+#include "devViewProcess.h"
+#include "loopsViewProcess.h"
 #include "panelViewProcess.h"
 #include "projectViewProcess.h"
+#include "repeaterViewProcess.h"
 #include "viewProcess.h"
 #include "zcbsViewProcess.h"
 #include "zoneViewProcess.h"
 
 #include "UI/formula/QWidgetFormula.h"
 #include "UI/formulaEx/FormFormula.h"
+#include "UI/group/FormGroup.h"
+#include "UI/log/FormLog.h"
+#include "UI/zcb/QWidgetHandKeySet.h"
+#include "UI/zcb_VelaN/QWidgetHandKeySet_VelaN.h"
+#include "UI/QWidgetLoopAdd.h"
 
 #include <QHeaderView>
 #include <QLayout>
@@ -36,7 +44,23 @@ viewProcessFactory::viewProcessFactory(QObject* parent) : QObject(parent)
     m_pPanelProcess = addTable<panelViewProcess>(bran_panel);
     m_pZcbsProcess = addTable<zcbsViewProcess>(bran_zcbs);
     addTable<zoneViewProcess>(bran_zone);
+    setEditorBranch(bran_zcb, true, &viewProcessFactory::makeKeyPanelEditor);
+    setEditorBranch(bran_group, false, [](TreeNode* n, QWidget* area) -> QWidget* { return new FormGroup(n->pManager.data(), area); });
+    setEditorBranch(bran_log, true, [](TreeNode* n, QWidget* area) -> QWidget* { return new FormLog(n->pManager.data(), n->nPanelId, area); });
     setEditorBranch(bran_formula, true, formulaEditor);
+    m_pDevProcess = addTable<devViewProcess>(bran_loop);
+    m_pRepeaterProcess = addTable<repeaterViewProcess>(bran_repeater);
+    m_pLoopsProcess.reset(new loopsViewProcess());
+    setBranch(bran_loops, [this](TreeNode* node) { showLoops(node); });
+}
+
+void viewProcessFactory::showLoops(TreeNode* node)
+{
+    if (node->nPanelType != CONTROLLER_Lumo8) {
+        showTable(m_pLoopsProcess, node);
+        return;
+    }
+    showEditor(node, false, [](TreeNode* n, QWidget* area) { return new QWidgetLoopAdd(n->pManager.data(), area); });
 }
 
 viewProcessFactory::~viewProcessFactory() = default;
@@ -124,6 +148,15 @@ void viewProcessFactory::showEditor(TreeNode* node, bool hidesCodeChk, const Edi
     QWidget* editor = maker ? maker(node, m_pWidget) : nullptr;
     if (editor && m_pWidget->layout())
         m_pWidget->layout()->addWidget(editor);
+}
+
+QWidget* viewProcessFactory::makeKeyPanelEditor(TreeNode* node, QWidget* area)
+{
+    if (node->nPanelType == Lumox_LPCB)
+        return new QWidgetHandKeySet(node->pManager.data(), area);
+    if (node->nPanelType == CONTROLLER_VelaN)
+        return new QWidgetHandKeySet_VelaN(node->pManager.data(), area);
+    return nullptr;
 }
 
 void viewProcessFactory::deleteLayoutWidgets(QLayout* layout)

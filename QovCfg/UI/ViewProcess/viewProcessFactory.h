@@ -51,6 +51,11 @@ public slots:
 
 private:
     void clearColumnDelegates();
+    // The key panel editor of the node's panel type; none for other types.
+    static QWidget* makeKeyPanelEditor(TreeNode* node, QWidget* area);
+    // The Lumo8 panels add and remove loops in the loop widget; the others
+    // choose the board of each slot in the card table.
+    void showLoops(TreeNode* node);
 
     template <class Process> QSharedPointer<viewProcess> addTable(int branch)
     {
@@ -67,6 +72,9 @@ private:
     QSharedPointer<viewProcess> m_pPrjProcess;
     QSharedPointer<viewProcess> m_pPanelProcess;
     QSharedPointer<viewProcess> m_pZcbsProcess;
+    QSharedPointer<viewProcess> m_pLoopsProcess;
+    QSharedPointer<viewProcess> m_pDevProcess;
+    QSharedPointer<viewProcess> m_pRepeaterProcess;
 
     QHash<int, std::function<void(TreeNode*)>> m_branches;
 };

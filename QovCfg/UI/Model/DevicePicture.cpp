@@ -1,0 +1,38 @@
+#include "DevicePicture.h"
+
+#include "COM/AppDir.h"
+#include "COM/config.h"
+
+#include <QHash>
+
+namespace {
+const char* const kFallback = "00";
+const int kCellSize = 20;
+} // namespace
+
+QString DevicePicture::fileOf(const QString& name)
+{
+    return AppDir::filePath(QStringLiteral("devico/%1.png").arg(name));
+}
+
+QString DevicePicture::pathOf(int code)
+{
+    if (!config::instance()->getSysSetXmlInfo().deviceType.contains(code))
+        return fileOf(QLatin1String(kFallback));
+    return config::instance()->getDevImgPath(code, PNG);
+}
+
+QImage DevicePicture::cellImage(const QString& path)
+{
+    static QHash<QString, QImage> cache;
+    const auto found = cache.constFind(path);
+    if (found != cache.constEnd())
+        return *found;
+    QImage image;
+    if (image.load(path))
+        image = image.scaled(kCellSize, kCellSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // An unreadable file is not cached: it may be put in place later.
+    if (!image.isNull())
+        cache.insert(path, image);
+    return image;
+}

@@ -1,0 +1,56 @@
+#ifndef RECORDEDIT_H
+#define RECORDEDIT_H
+
+#include "Manager/dbManager.h"
+
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+
+// How the editable tables store an edit of a record of their manager's row
+// map: the field changes only when the value differs, so that an equal
+// value leaves no undo entry and no store.
+
+// The row-map key of a table row: the rows show the keys 1 to N.
+inline QString rowKey(int row)
+{
+    return QString::number(row + 1);
+}
+
+// Both say whether they changed the field.
+inline bool writeText(QString& field, const QVariant& value)
+{
+    const QString text = value.toString();
+    if (field == text)
+        return false;
+    field = text;
+    return true;
+}
+
+// A value that is no number writes 0.
+inline bool writeInt(int& field, const QVariant& value)
+{
+    const int number = value.toInt();
+    if (field == number)
+        return false;
+    field = number;
+    return true;
+}
+
+// Applies `write` to a copy of the record; when it reports a change, the
+// manager gets the record's former state as an undo entry, the shared record
+// (the one the row map holds) takes the change and is stored at once.
+// True when the record changed.
+template <class Record, class Write>
+bool editRecord(dbManager* manager, const QString& key, const QSharedPointer<Record>& record, Write write)
+{
+    Record changed = *record;
+    if (!write(changed))
+        return false;
+    manager->insertUndoList(key, manager->m_mapData.value(key));
+    *record = changed;
+    manager->saveValue(QVariant::fromValue(record));
+    return true;
+}
+
+#endif // RECORDEDIT_H

@@ -1,0 +1,229 @@
+#include "devModel.h"
+
+#include "DevicePicture.h"
+#include "RecordEdit.h"
+
+#include "Manager/devManager.h"
+#include "Manager/specManager.h"
+#include "Manager/zoneManager.h"
+
+namespace {
+const char* const kUndefined = "Undefined";
+const char* const kUserDefined = "USER DEFINED";
+} // namespace
+
+devModel::devModel(QObject* parent)
+    : baseModel(parent),
+      m_pSpecManager(new specManager()),
+      m_mapZone(zoneManager::getZoneMap()),
+      m_mapForeColor(zoneManager::getZoneForeColors()),
+      m_hashDevTypes(config::instance()->getSysSetXmlInfo().deviceType)
+{
+    m_pSpecManager->initData(0, 0);
+}
+
+devModel::~devModel() = default;
+
+void devModel::setManager(dbManager* pManager)
+{
+    beginResetModel();
+    m_pManager = dynamic_cast<devManager*>(pManager);
+    endResetModel();
+}
+
+int devModel::rowCount(const QModelIndex& parent) const
+{
+    return (parent.isValid() || !m_pManager) ? 0 : m_pManager->m_mapData.size();
+}
+
+int devModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+bool devModel::hasDayNight(int devType)
+{
+    return devType == MULTISENSOR || devType == 9 || devType == MULTISENSOR_S || devType == MULTISENSOR_H;
+}
+
+QString devModel::devTypeText(int code, const QString& name)
+{
+    return QStringLiteral("%1-%2").arg(code, 2, 10, QLatin1Char('0')).arg(name);
+}
+
+QVariant devModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return QString::number(section + 1);
+    const bool network = m_pManager && m_pManager->getPanelType() == Lumox_LPCB;
+    const QStringList captions = {tr("Loop"), tr("Zone No."), tr("Zone"), network ? tr("Dev ID") : tr("Address"),
+                                  tr("Model"), tr("Device Type"), tr("Sensitivity"), tr("LED setting"),
+                                  tr("HA Mode"), tr("Day/Night"), tr("Description"), tr("Online")};
+    return section >= 0 && section < captions.size() ? QVariant(captions.at(section)) : QVariant();
+}
+
+Qt::ItemFlags devModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.column() == ColLoop)
+        return baseModel::flags(index);
+    return baseModel::flags(index) | Qt::ItemIsEditable;
+}
+
+DevInfoPtr devModel::deviceAt(int row) const
+{
+    if (!m_pManager)
+        return DevInfoPtr();
+    return m_pManager->m_mapData.value(rowKey(row)).value<DevInfoPtr>();
+}
+
+// Never inserts into the snapshot: an unknown code only reads as user defined.
+QString devModel::devTypeName(int code) const
+{
+    const DevTypePtr type = m_hashDevTypes.value(code);
+    return type ? type->strName : tr(kUserDefined);
+}
+
+QString devModel::displayText(const DeviceInfo& device, int column) const
+{
+    switch (column) {
+    case ColZoneNo:
+        return device.strZoneNo;
+    case ColZone:
+        return m_mapZone.value(device.strZoneNo, tr(kUndefined));
+    case ColDevId:
+        return QStringLiteral("%1").arg(device.nZoneLocalNo, 3, 10, QLatin1Char('0'));
+    case ColModel: {
+        const SpecPtr spec = m_pSpecManager->m_mapData.value(QString::number(device.nSpec)).value<SpecPtr>();
+        return spec ? spec->name : tr(kUndefined);
+    }
+    case ColDevType:
+        return devTypeText(device.nDeviceType, devTypeName(device.nDeviceType));
+    case ColSensitivity:
+        return device.strProperty1;
+    case ColLed:
+        return device.strProperty2;
+    case ColHaMode:
+        return device.strProperty3;
+    case ColDayNight:
+        if (!hasDayNight(device.nDeviceType))
+            return tr("N/A");
+        return device.nDayNight == 1 ? tr("   On") : tr("  Off");
+    case ColDescription:
+        return device.strDescription;
+    case ColOnline:
+        return device.nIsOnline == 0 ? tr("Offline") : tr("Online");
+    default:
+        return QString();
+    }
+}
+
+// The code comes from the cell text, the picture from the settings as they
+// are now.
+QVariant devModel::devTypePicture(const QModelIndex& index) const
+{
+    const int code = index.data(Qt::DisplayRole).toString().left(2).toInt();
+    const QImage image = DevicePicture::cellImage(DevicePicture::pathOf(code));
+    return image.isNull() ? QVariant() : QVariant(image);
+}
+
+QVariant devModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.column() < 0 || index.column() >= ColumnCount)
+        return QVariant();
+    const DevInfoPtr device = deviceAt(index.row());
+    if (!device)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (index.column() == ColLoop)
+            return device->nLoopId;
+        return displayText(*device, index.column());
+    case Qt::DecorationRole:
+        return index.column() == ColDevType ? devTypePicture(index) : QVariant();
+    case Qt::ForegroundRole:
+        return m_mapForeColor.value(device->strZoneNo);
+    case Qt::BackgroundRole:
+        return device->nIsOnline == 0 ? QColor(220, 220, 220) : QColor(255, 255, 255, 255);
+    case Qt::UserRole:
+        return index.column() == ColZoneNo ? QVariant(device->strZoneNo) : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+bool devModel::writeField(DeviceInfo& device, int column, const QVariant& value) const
+{
+    switch (column) {
+    case ColZoneNo:
+        return writeText(device.strZoneNo, value);
+    case ColDevId:
+        return writeInt(device.nZoneLocalNo, value);
+    case ColModel:
+        return writeInt(device.nSpec, value);
+    case ColDevType:
+        return writeInt(device.nDeviceType, value);
+    case ColSensitivity:
+        return writeText(device.strProperty1, value);
+    case ColLed:
+        return writeText(device.strProperty2, value);
+    case ColHaMode:
+        return writeText(device.strProperty3, value);
+    case ColDayNight:
+        return writeInt(device.nDayNight, value);
+    case ColDescription:
+        return writeText(device.strDescription, value);
+    case ColOnline:
+        return writeInt(device.nIsOnline, value);
+    default:
+        return false;
+    }
+}
+
+void devModel::resetProperties(DeviceInfo& device) const
+{
+    const int panelType = m_pManager->getPanelType();
+    if (panelType == CONTROLLER_Lumo8 || panelType == CONTROLLER_VelaN) {
+        device.strProperty1 = tr("000");
+        device.strProperty2 = tr("N/A");
+        device.strProperty3 = tr("N/A");
+        return;
+    }
+    const int type = device.nDeviceType;
+    const bool multisensor = type == MULTISENSOR || type == MULTISENSOR_S || type == MULTISENSOR_H;
+    const bool ledOn = multisensor || type == HEAT || type == OPTICAL;
+    device.strProperty1 = multisensor ? tr("SEN1") : tr("N/A");
+    device.strProperty2 = ledOn ? tr("LED On") : tr("N/A");
+    device.strProperty3 = type == HEAT ? tr("FT") : tr("N/A");
+}
+
+bool devModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid())
+        return false;
+    if (role != Qt::EditRole)
+        return true;
+    const DevInfoPtr device = deviceAt(index.row());
+    if (!device)
+        return false;
+    const int column = index.column();
+    const bool changed = editRecord(m_pManager, rowKey(index.row()), device, [&](DeviceInfo& edited) {
+        if (!writeField(edited, column, value))
+            return false;
+        if (column == ColDevType)
+            resetProperties(edited);
+        return true;
+    });
+    if (!changed)
+        return true;
+    emit dataChanged(index, index, {role});
+    // The properties and the day/night cell follow the type.
+    if (index.column() == ColDevType)
+        emit dataChanged(index.sibling(index.row(), ColSensitivity), index.sibling(index.row(), ColDayNight), {role});
+    return true;
+}

@@ -1,0 +1,137 @@
+#include "repeaterModel.h"
+
+#include "DevicePicture.h"
+#include "RecordEdit.h"
+
+#include "Manager/repeaterManager.h"
+#include "Manager/zoneManager.h"
+
+repeaterModel::repeaterModel(QObject* parent) : baseModel(parent), m_mapZone(zoneManager::getZoneMap()) {}
+
+void repeaterModel::setManager(dbManager* pManager)
+{
+    beginResetModel();
+    m_pManager = dynamic_cast<repeaterManager*>(pManager);
+    endResetModel();
+}
+
+int repeaterModel::rowCount(const QModelIndex& parent) const
+{
+    return (parent.isValid() || !m_pManager) ? 0 : m_pManager->m_mapData.size();
+}
+
+int repeaterModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant repeaterModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return QString::number(section + 1);
+    const QStringList captions = {tr("Address"), tr("Zone No."), tr("Zone"),  tr("Dev ID"),
+                                  tr("Device Type"), tr("Description"), tr("Online")};
+    return section >= 0 && section < captions.size() ? QVariant(captions.at(section)) : QVariant();
+}
+
+Qt::ItemFlags repeaterModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return baseModel::flags(index);
+    if (index.column() == ColAddress || index.column() == ColDevType)
+        return baseModel::flags(index) & ~Qt::ItemIsEditable;
+    return baseModel::flags(index) | Qt::ItemIsEditable;
+}
+
+RepeaterInfoPtr repeaterModel::repeaterAt(int row) const
+{
+    if (!m_pManager)
+        return RepeaterInfoPtr();
+    return m_pManager->m_mapData.value(rowKey(row)).value<RepeaterInfoPtr>();
+}
+
+QVariant repeaterModel::displayValue(const RepeaterInfo& repeater, int column) const
+{
+    switch (column) {
+    case ColAddress:
+        return repeater.nOneCode;
+    case ColZoneNo:
+        return repeater.strZoneNo;
+    case ColZone:
+        return m_mapZone.value(repeater.strZoneNo, tr("Undefined"));
+    case ColDevId:
+        return repeater.nZoneLocalNo;
+    case ColDevType:
+        return tr("40-Repeater");
+    case ColDescription:
+        return repeater.strDescription;
+    case ColOnline:
+        return repeater.nIsOnline != 0 ? tr("Online") : tr("Offline");
+    default:
+        return QVariant();
+    }
+}
+
+QVariant repeaterModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const RepeaterInfoPtr repeater = repeaterAt(index.row());
+    if (!repeater)
+        return QVariant();
+    switch (role) {
+    case Qt::DecorationRole: {
+        if (index.column() != ColDevType)
+            return QVariant();
+        const QImage image = DevicePicture::cellImage(DevicePicture::fileOf(QStringLiteral("19")));
+        return image.isNull() ? QVariant() : QVariant(image);
+    }
+    case Qt::BackgroundRole:
+        return repeater->nIsOnline != 0 ? QColor(255, 255, 255) : QColor(220, 220, 220);
+    case Qt::DisplayRole:
+        return displayValue(*repeater, index.column());
+    case Qt::UserRole:
+        return index.column() == ColZoneNo ? QVariant(repeater->strZoneNo) : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+bool repeaterModel::writeField(RepeaterInfo& repeater, int column, const QVariant& value)
+{
+    switch (column) {
+    case ColZoneNo:
+        return writeText(repeater.strZoneNo, value);
+    case ColDevId:
+        return writeInt(repeater.nZoneLocalNo, value);
+    case ColDescription:
+        return writeText(repeater.strDescription, value);
+    case ColOnline:
+        return writeInt(repeater.nIsOnline, value);
+    default:
+        return false;
+    }
+}
+
+bool repeaterModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid())
+        return false;
+    if (role != Qt::EditRole)
+        return true;
+    const RepeaterInfoPtr repeater = repeaterAt(index.row());
+    if (!repeater)
+        return false;
+    // The repeater manager keeps no copies: the undo entry is dropped.
+    const bool changed = editRecord(m_pManager, rowKey(index.row()), repeater, [&](RepeaterInfo& edited) {
+        return writeField(edited, index.column(), value);
+    });
+    if (!changed)
+        return true;
+    emit dataChanged(index, index, {role});
+    return true;
+}

@@ -1,0 +1,143 @@
+#include "editableViewProcess.h"
+
+#include "COM/TextRules.h"
+#include "Manager/zoneManager.h"
+#include "UI/Delegate/qdelegatecombox.h"
+#include "UI/Model/ItemSelectionModel.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+#include <algorithm>
+
+namespace {
+const int kMaxDevId = 255;
+}
+
+void editableViewProcess::bindView(dbManager* pManager)
+{
+    m_pView->setSelectionModel(new ItemSelectionModel(m_pView->model(), m_pView));
+    m_pView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pView, &QWidget::customContextMenuRequested, this, &editableViewProcess::sltViewMenu);
+    // The rows change in place after an upload, a loop copy or an undo.
+    if (pManager)
+        connect(pManager, &dbManager::sigRefreshUI, m_pView->viewport(), QOverload<>::of(&QWidget::update),
+                Qt::UniqueConnection);
+}
+
+void editableViewProcess::bracketColumnEdits(int columnCount)
+{
+    for (int column = 0; column < columnCount; ++column) {
+        QDelegateCombox* delegate = columnDelegate(column);
+        if (delegate)
+            connect(delegate, &QDelegateCombox::sigMutiEdit, this, &editableViewProcess::sltMutiEdit,
+                    Qt::UniqueConnection);
+    }
+}
+
+QDelegateCombox* editableViewProcess::columnDelegate(int column) const
+{
+    return m_pView ? qobject_cast<QDelegateCombox*>(m_pView->itemDelegateForColumn(column)) : nullptr;
+}
+
+void editableViewProcess::sltMutiEdit(bool bStart)
+{
+    // Only a level this bracket opened is ended here.
+    if (bStart) {
+        m_bEditOpen = m_pManager && m_pManager->transaction();
+    } else if (m_bEditOpen) {
+        m_bEditOpen = false;
+        m_pManager->commit();
+    }
+}
+
+QAction* editableViewProcess::makeAction(QAction*& action, const QString& text)
+{
+    if (!action) {
+        action = new QAction(text, this);
+        connect(action, &QAction::triggered, this, &editableViewProcess::sltActionTriggered);
+    }
+    return action;
+}
+
+void editableViewProcess::addSteps(QMenu* menu, int column, int idColumn, const QList<int>& clearColumns)
+{
+    const bool withClear = clearColumns.contains(column);
+    if ((column != idColumn && !withClear) || !loadMenu(column))
+        return;
+    menu->addAction(operate_IncreaseAction);
+    menu->addSeparator();
+    menu->addAction(operate_DecreaseAction);
+    menu->addSeparator();
+    if (withClear) {
+        menu->addAction(operate_ClearAction);
+        menu->addSeparator();
+    }
+}
+
+void editableViewProcess::execMenu(QMenu* menu)
+{
+    menu->exec(QCursor::pos());
+}
+
+QModelIndexList editableViewProcess::selectedCells() const
+{
+    if (!m_pView || !m_pView->selectionModel())
+        return QModelIndexList();
+    return m_pView->selectionModel()->selectedIndexes();
+}
+
+bool editableViewProcess::selectionInColumn(int column, int maxCells) const
+{
+    const QModelIndexList cells = selectedCells();
+    if (cells.isEmpty() || cells.size() > maxCells)
+        return false;
+    return std::all_of(cells.cbegin(), cells.cend(), [column](const QModelIndex& i) { return i.column() == column; });
+}
+
+void editableViewProcess::runSelectionAction(QAction* action, int idColumn, const QList<int>& clearColumns)
+{
+    const QModelIndexList cells = selectedCells();
+    if (!action || cells.isEmpty() || !m_pManager)
+        return;
+    const int column = cells.first().column();
+    QDelegateCombox* delegate = columnDelegate(column);
+    if (!delegate)
+        return;
+    const bool steps = column == idColumn || clearColumns.contains(column);
+    const bool open = m_pManager->transaction();
+    if (action == operate_IncreaseAction && steps)
+        delegate->increase();
+    else if (action == operate_DecreaseAction && steps)
+        delegate->decrease();
+    else if (action == operate_ClearAction && clearColumns.contains(column))
+        delegate->clear();
+    if (open)
+        m_pManager->commit();
+}
+
+void editableViewProcess::zoneChoices(QStringList* texts, QStringList* values, int maxZoneNo)
+{
+    *texts << tr("Undefined");
+    *values << QStringLiteral("000000");
+    zoneManager zones;
+    zones.initData(0, 0);
+    QStringList keys = zones.m_mapData.keys();
+    std::sort(keys.begin(), keys.end(), caseLessThan);
+    for (const QString& key : keys) {
+        const ZoneInfoPtr zone = zones.m_mapData.value(key).value<ZoneInfoPtr>();
+        if (!zone || (maxZoneNo > 0 && zone->strZoneId.toInt() > maxZoneNo))
+            continue;
+        *texts << zone->strZoneId;
+        *values << zone->strZoneId;
+    }
+}
+
+void editableViewProcess::devIdChoices(QStringList* texts, QStringList* values)
+{
+    for (int id = 1; id <= kMaxDevId; ++id) {
+        *texts << QStringLiteral("%1").arg(id, 3, 10, QLatin1Char('0'));
+        *values << QString::number(id);
+    }
+}

@@ -1,0 +1,90 @@
+#include "repeaterViewProcess.h"
+
+#include "Manager/dbManager.h"
+#include "UI/Delegate/qdelegatecombox.h"
+#include "UI/Model/repeaterModel.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTableView>
+
+namespace {
+typedef QDelegateCombox D;
+typedef repeaterModel M;
+
+const int kDelegateKindStepped = D::CBTYPE_NORMAL | D::CBTYPE_CREASE | D::CBTYPE_CANCLEAR;
+// The menu offers entries for fewer selected cells than this.
+const int kMenuCellLimit = 100;
+} // namespace
+
+void repeaterViewProcess::initView(dbManager* pManager)
+{
+    m_pManager = pManager;
+    installModel<repeaterModel>(pManager);
+    bindView(pManager);
+    makeAction(operate_IncreaseAction, tr("&Increase"));
+    makeAction(operate_DecreaseAction, tr("&Decrease"));
+    makeAction(operate_ClearAction, tr("&Clear"));
+}
+
+void repeaterViewProcess::getZoneDelegateData(QStringList* texts, QStringList* values)
+{
+    zoneChoices(texts, values);
+}
+
+void repeaterViewProcess::initDelegate()
+{
+    auto* none = new D(m_pView);
+    m_pView->setItemDelegateForColumn(M::ColAddress, none);
+    m_pView->setItemDelegateForColumn(M::ColZone, none);
+
+    QStringList texts, values;
+    getZoneDelegateData(&texts, &values);
+    m_pView->setItemDelegateForColumn(M::ColZoneNo, new D(m_pView, texts, values, kDelegateKindStepped));
+
+    texts.clear();
+    values.clear();
+    devIdChoices(&texts, &values);
+    m_pView->setItemDelegateForColumn(M::ColDevId, new D(m_pView, texts, values, kDelegateKindStepped));
+
+    auto* description = new D(m_pView, D::CBTYPE_DYNAMIC);
+    description->m_nCount = 40;
+    m_pView->setItemDelegateForColumn(M::ColDescription, description);
+    m_pView->setItemDelegateForColumn(M::ColOnline, new D(m_pView, {tr("Offline"), tr("Online")},
+                                                          {QStringLiteral("0"), QStringLiteral("1")},
+                                                          D::CBTYPE_NORMAL));
+    bracketColumnEdits(M::ColumnCount);
+}
+
+void repeaterViewProcess::initCellSize()
+{
+    const int widths[M::ColumnCount] = {100, 150, 180, 100, 230, 300, 80};
+    for (int column = 0; column < M::ColumnCount; ++column) {
+        m_pView->setColumnHidden(column, false);
+        m_pView->setColumnWidth(column, widths[column]);
+    }
+    if (m_pManager && m_pManager->getPanelType() == CONTROLLER_VelaN) {
+        for (int column : {M::ColZoneNo, M::ColZone, M::ColDevId, M::ColDevType, M::ColOnline})
+            m_pView->setColumnHidden(column, true);
+    }
+}
+
+bool repeaterViewProcess::loadMenu(int column)
+{
+    return selectionInColumn(column, kMenuCellLimit - 1);
+}
+
+void repeaterViewProcess::sltViewMenu(QPoint pos)
+{
+    const QModelIndex index = m_pView->indexAt(pos);
+    if (!index.isValid())
+        return;
+    QMenu menu(m_pView);
+    addSteps(&menu, index.column(), M::ColDevId, {M::ColZoneNo, M::ColDescription});
+    execMenu(&menu);
+}
+
+void repeaterViewProcess::sltActionTriggered()
+{
+    runSelectionAction(qobject_cast<QAction*>(sender()), M::ColDevId, {M::ColZoneNo, M::ColDescription});
+}

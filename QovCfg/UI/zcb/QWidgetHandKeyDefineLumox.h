@@ -1,0 +1,71 @@
+#ifndef QWIDGETHANDKEYDEFINELUMOX_H
+#define QWIDGETHANDKEYDEFINELUMOX_H
+
+#include "COM/global.h"
+
+#include <QPoint>
+#include <QWidget>
+
+struct Ui_QWidgetHandKeyDefineLumox;
+class QComboBox;
+class QMouseEvent;
+
+// Defines one LED or key of a Lumox manual key panel: its function, the
+// device, zone or action it refers to and, for an LED, its colour. A hidden
+// child of the key panel page; OK edits the record in place and reports it
+// with a copy taken before the edit.
+class QWidgetHandKeyDefineLumox : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QWidgetHandKeyDefineLumox(QWidget* parent = nullptr);
+    ~QWidgetHandKeyDefineLumox() override;
+
+    void setLed(HKPtr hk);
+    void setKey(HKPtr hk);
+
+signals:
+    // OK: (true, the edited record, its copy before the edit); Cancel: (false, null, null).
+    void sendOk(bool isOk, HKPtr hk, HKPtr undo);
+
+private slots:
+    void on_comboBox_function_activated(int index);
+    void on_comboBox_dev_devType_currentIndexChanged(int index);
+    void on_comboBox_action_devType_currentIndexChanged(int index);
+    void on_comboBox_dev_zoneNum_currentIndexChanged(const QString& text);
+    void on_comboBox_action_zoneNum_currentIndexChanged(const QString& text);
+    void on_btn_ok_clicked();
+    void on_btn_cancel_clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void init();
+    void loadDevType();
+    void loadZoneInfo();
+    void makeComobBoxItemByDevType();
+    QString convertDevNum(const QString& devNum, int nLength);
+    void setColorChoice(uchar color);
+    uchar getColorChoice();
+
+    // What setLed and setKey share; the function shown (0 to 4).
+    int showRecord(HKPtr hk, bool isLed);
+    void showDevicePage(const HKPtr& hk, const QString& devNum);
+    void showActionPage(const HKPtr& hk, const QString& devNum);
+    // Selects the item reading `text`; inserts it at `insertAt` first when absent.
+    static void selectText(QComboBox* combo, const QString& text, int insertAt);
+    // Selects the item of that data and runs `cascade` for it even when it was current.
+    void selectType(QComboBox* combo, int type, void (QWidgetHandKeyDefineLumox::*cascade)(int));
+    void writeRecord(int fn);
+
+    Ui_QWidgetHandKeyDefineLumox* ui;
+    HKPtr m_HK;
+    QPoint mousePoint;
+    QPoint limitPoint;
+    bool isMousePressed = false;
+};
+
+#endif // QWIDGETHANDKEYDEFINELUMOX_H

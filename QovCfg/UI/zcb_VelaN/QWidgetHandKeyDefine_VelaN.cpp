@@ -1,0 +1,165 @@
+#include "QWidgetHandKeyDefine_VelaN.h"
+
+#include "COM/config.h"
+#include "UI/zcb/KeyPopupFrame.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+const int kLoopFactor = 1000;
+const char* const kComboStyle = "color: rgb(0, 0, 0);";
+}
+
+// The form, built in code with the object names the slots connect by.
+struct Ui_QWidgetHandKeyDefine_VelaN
+{
+    QFrame* frame_set;
+    QLabel* labSetTitle;
+    QLabel* label;
+    QComboBox* comboBox_function;
+    QStackedWidget* stackedWidget;
+    QComboBox* comboBox_dev_loopId;
+    QComboBox* comboBox_dev_addr;
+    QComboBox* comboBox_zone_zoneNum;
+    QPushButton* btn_ok;
+    QPushButton* btn_cancel;
+
+    static QComboBox* combo(QWidget* parent, const char* name, bool editable)
+    {
+        QComboBox* box = KeyPopupFrame::combo(parent, name, editable);
+        box->setStyleSheet(QLatin1String(kComboStyle));
+        return box;
+    }
+
+    // A stacked page of captions and editable boxes.
+    void page(const char* name, const QList<QPair<QString, QComboBox**>>& rows, const QStringList& names)
+    {
+        auto* p = new QWidget(stackedWidget);
+        p->setObjectName(QLatin1String(name));
+        auto* grid = new QGridLayout(p);
+        for (int r = 0; r < rows.size(); ++r) {
+            auto* caption = new QLabel(rows.at(r).first, p);
+            caption->setObjectName(names.at(2 * r));
+            *rows.at(r).second = combo(p, qPrintable(names.at(2 * r + 1)), true);
+            grid->addWidget(caption, r, 0);
+            grid->addWidget(*rows.at(r).second, r, 1);
+        }
+        grid->setRowStretch(rows.size(), 1);
+        stackedWidget->addWidget(p);
+    }
+
+    void setupUi(QWidget* form)
+    {
+        const auto tr = [](const char* text) { return QWidgetHandKeyDefine_VelaN::tr(text); };
+        form->setObjectName(QStringLiteral("QWidgetHandKeyDefine_VelaN"));
+        form->setWindowTitle(QStringLiteral("Form"));
+        form->resize(499, 494);
+        const KeyPopupFrame::Parts parts = KeyPopupFrame::build(form, tr("Button Set"));
+        frame_set = parts.frame;
+        labSetTitle = parts.title;
+        labSetTitle->setMinimumHeight(30);
+
+        KeyPopupFrame::addFunction(parts, tr("Function:"), &label, &comboBox_function, &stackedWidget);
+        comboBox_function->setFixedHeight(30);
+        comboBox_function->setFont(QFont(QStringLiteral("SimSan"), 10));
+        page("page", {}, {});
+        page("page_1", {{tr("Loop:"), &comboBox_dev_loopId}, {tr("Address:"), &comboBox_dev_addr}},
+             {QStringLiteral("label_10"), QStringLiteral("comboBox_dev_loopId"), QStringLiteral("label_11"),
+              QStringLiteral("comboBox_dev_addr")});
+        page("page_2", {{tr("Zone:"), &comboBox_zone_zoneNum}},
+             {QStringLiteral("label_4"), QStringLiteral("comboBox_zone_zoneNum")});
+
+        KeyPopupFrame::addButtons(parts, tr("Ok"), tr("Cancel"), &btn_ok, &btn_cancel);
+    }
+};
+
+QWidgetHandKeyDefine_VelaN::QWidgetHandKeyDefine_VelaN(QWidget* parent)
+    : QWidget(parent), ui(new Ui_QWidgetHandKeyDefine_VelaN)
+{
+    ui->setupUi(this);
+    QMetaObject::connectSlotsByName(this);
+    initUI();
+}
+
+QWidgetHandKeyDefine_VelaN::~QWidgetHandKeyDefine_VelaN()
+{
+    delete ui;
+}
+
+void QWidgetHandKeyDefine_VelaN::initUI()
+{
+    ui->comboBox_function->clear();
+    ui->comboBox_function->addItem(tr("Silence"), HK_UNDEFINE);
+    ui->comboBox_function->addItem(tr("Start One Device"), HK_DEVICE);
+    ui->comboBox_function->addItem(tr("Zone Indication"), HK_ZONE);
+}
+
+void QWidgetHandKeyDefine_VelaN::initDevice(QList<int> loopIds)
+{
+    ui->comboBox_dev_loopId->clear();
+    ui->comboBox_dev_addr->clear();
+    for (int loop : loopIds)
+        ui->comboBox_dev_loopId->addItem(QString::number(loop));
+    const int addresses = config::instance()->getSysSetXmlInfo().nMaxDevInLoop;
+    for (int address = 1; address <= addresses; ++address)
+        ui->comboBox_dev_addr->addItem(QString::number(address));
+}
+
+void QWidgetHandKeyDefine_VelaN::initZone(QStringList zones)
+{
+    ui->comboBox_zone_zoneNum->clear();
+    ui->comboBox_zone_zoneNum->addItems(zones);
+}
+
+void QWidgetHandKeyDefine_VelaN::setKey(HKPtr key)
+{
+    m_HK = key;
+    const int fn = key && (key->keyDefineType == HK_DEVICE || key->keyDefineType == HK_ZONE) ? key->keyDefineType
+                                                                                             : HK_UNDEFINE;
+    ui->comboBox_function->setCurrentIndex(fn);
+    ui->stackedWidget->setCurrentIndex(fn);
+    if (fn == HK_DEVICE) {
+        const int devNum = key->devNum.toInt();
+        ui->comboBox_dev_loopId->setCurrentText(QString::number(devNum / kLoopFactor));
+        ui->comboBox_dev_addr->setCurrentText(QString::number(devNum % kLoopFactor));
+    } else if (fn == HK_ZONE) {
+        ui->comboBox_zone_zoneNum->setCurrentText(key->zone);
+    }
+}
+
+void QWidgetHandKeyDefine_VelaN::on_comboBox_function_currentIndexChanged(int index)
+{
+    ui->stackedWidget->setCurrentIndex(qMax(0, index));
+}
+
+void QWidgetHandKeyDefine_VelaN::on_btn_ok_clicked()
+{
+    if (m_HK) {
+        const int loop = ui->comboBox_dev_loopId->currentText().toInt();
+        const int address = ui->comboBox_dev_addr->currentText().toInt();
+        m_HK->devNum = QString::number(loop * kLoopFactor + address);
+        m_HK->zone = ui->comboBox_zone_zoneNum->currentText();
+        // The function is decided by the text the box shows.
+        const QString function = ui->comboBox_function->currentText();
+        if (function == tr("Start One Device"))
+            m_HK->keyDefineType = HK_DEVICE;
+        else if (function == tr("Zone Indication"))
+            m_HK->keyDefineType = HK_ZONE;
+        else
+            m_HK->keyDefineType = HK_UNDEFINE;
+    }
+    emit sendOk();
+    hide();
+}
+
+void QWidgetHandKeyDefine_VelaN::on_btn_cancel_clicked()
+{
+    hide();
+}

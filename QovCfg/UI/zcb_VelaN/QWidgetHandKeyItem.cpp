@@ -1,0 +1,77 @@
+#include "QWidgetHandKeyItem.h"
+
+#include <QGridLayout>
+#include <QPushButton>
+
+namespace {
+const int kLineLength = 27;
+}
+
+// The form, built in code.
+struct Ui_QWidgetHandKeyItem
+{
+    QGridLayout* gridLayout;
+    QPushButton* pushButtonKey;
+    QPushButton* pbLabelKey;
+
+    void setupUi(QWidget* form)
+    {
+        form->setObjectName(QStringLiteral("QWidgetHandKeyItem"));
+        form->setWindowTitle(QStringLiteral("Form"));
+        form->resize(250, 115);
+        form->setMaximumWidth(250);
+        gridLayout = new QGridLayout(form);
+        gridLayout->setObjectName(QStringLiteral("gridLayout"));
+        pushButtonKey = new QPushButton(QStringLiteral("1"), form);
+        pushButtonKey->setObjectName(QStringLiteral("pushButtonKey"));
+        pushButtonKey->setMaximumWidth(40);
+        pushButtonKey->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        pbLabelKey = new QPushButton(QStringLiteral("Text"), form);
+        pbLabelKey->setObjectName(QStringLiteral("pbLabelKey"));
+        pbLabelKey->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        pbLabelKey->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);\nborder-radius:2px;"));
+        gridLayout->addWidget(pushButtonKey, 0, 0);
+        gridLayout->addWidget(pbLabelKey, 0, 1);
+    }
+};
+
+QWidgetHandKeyItem::QWidgetHandKeyItem(QWidget* parent)
+    : QWidget(parent), ui(new Ui_QWidgetHandKeyItem)
+{
+    ui->setupUi(this);
+    init();
+}
+
+QWidgetHandKeyItem::~QWidgetHandKeyItem()
+{
+    delete ui;
+}
+
+void QWidgetHandKeyItem::init()
+{
+    connect(ui->pushButtonKey, &QPushButton::clicked, this, &QWidgetHandKeyItem::clicked, Qt::UniqueConnection);
+    connect(ui->pbLabelKey, &QPushButton::clicked, this, &QWidgetHandKeyItem::clicked, Qt::UniqueConnection);
+}
+
+void QWidgetHandKeyItem::setIndex(const int& keyNo)
+{
+    ui->pushButtonKey->setText(QString::number(keyNo));
+}
+
+void QWidgetHandKeyItem::setText(const QString& text)
+{
+    if (text.size() <= kLineLength)
+        ui->pbLabelKey->setText(text);
+    else
+        ui->pbLabelKey->setText(text.left(kLineLength) + QLatin1Char('\n') + text.mid(kLineLength));
+}
+
+QString QWidgetHandKeyItem::text() const
+{
+    return ui->pbLabelKey->text();
+}
+
+void QWidgetHandKeyItem::clicked()
+{
+    emit sigClick(ui->pushButtonKey->text().toInt());
+}

@@ -1,0 +1,44 @@
+#ifndef SITE_H
+#define SITE_H
+
+#include "COM/global.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// The size of the benchmark site: network controllers (panel type 241), each
+// with `cards` double loop cards of `devices` uploaded devices a loop.
+struct SiteSize {
+    int controllers = 51;
+    int cards = 5;
+    int devices = 242;
+
+    int loops() const { return controllers * cards * 2; }
+    int rows() const { return loops() * devices; }
+};
+
+namespace Site {
+// Builds the site in the open project (connection "QovCfg") through the
+// program's own path: the controller rows and the card layout of each
+// controller (which seeds the devices of its loops), then each loop's upload
+// import into the loop's loaded node. The milliseconds of both steps; the
+// uploads are made and the nodes loaded before the clock runs.
+struct BuildTimes {
+    double layoutMs = 0;
+    double importMs = 0;
+};
+BuildTimes buildByProduct(const SiteSize& size);
+// Writes the same device rows with plain prepared inserts in one transaction.
+void buildRaw(const SiteSize& size);
+
+CardInfo doubleLoopCard();
+// The records of one loop, as a download sends them.
+QList<QVariant> loopRecords(int panelId, int loopId, int devices);
+
+// Every table of the project database (what a click on the root loads),
+// read raw into memory; the number of values.
+int readEveryTableRaw();
+}
+
+#endif // SITE_H
