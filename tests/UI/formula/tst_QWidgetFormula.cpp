@@ -14,6 +14,7 @@
 #include "UI/formula/QWidgetQueryFormula.h"
 
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -585,6 +586,16 @@ private slots:
         types->setCurrentIndex(types->findData(1));
         QCOMPARE(numbers->currentText(), QStringLiteral("001"));
         QCOMPARE(query->getDevCode(), QStringLiteral("00000100101"));
+
+        // Typed input: six zone digits at most, two device digits at most.
+        zones->lineEdit()->clear();
+        QTest::keyClicks(zones->lineEdit(), "1234567");
+        QCOMPARE(zones->currentText(), QStringLiteral("123456"));
+        numbers->lineEdit()->clear();
+        QTest::keyClicks(numbers->lineEdit(), "123");
+        QCOMPARE(numbers->currentText(), QStringLiteral("12"));
+        zones->setCurrentIndex(0);
+        numbers->setCurrentIndex(0);
 
         QSignalSpy answers(query, &QWidgetPopup::sendOk);
         zones->setEditText(QStringLiteral("0"));
