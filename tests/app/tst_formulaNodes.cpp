@@ -3,7 +3,7 @@
 #include "FixtureProject.h"
 #include "ModalDriver.h"
 #include "Screenshot.h"
-#include "TreeClicks.h"
+#include "TreeItems.h"
 #include "WidgetTexts.h"
 #include "mainwindow.h"
 #include "treeWidget.h"
@@ -49,7 +49,7 @@ private slots:
         };
         const Case cases[] = {{"1-Main", true, {}}, {"2-Vela", false, {"="}}, {"10-Lumo8", false, {"=", "=x"}}};
         for (const Case& c : cases) {
-            QVERIFY2(clickTreeItem(tree, {c.panel, "C&E"}), c.panel);
+            QVERIFY2(clickItem(tree, {c.panel, "C&E"}), c.panel);
             settle();
             QList<QWidgetFormula*> graphic = window.findChildren<QWidgetFormula*>();
             QList<FormFormula*> extended = window.findChildren<FormFormula*>();
