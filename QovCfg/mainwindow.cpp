@@ -22,6 +22,7 @@
 #include "UI/InputBlocker.h"
 #include "UI/ModuleType/moduleTypeDlg.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
+#include "UI/formula/QWidgetFormula.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -564,13 +565,14 @@ IOPTR MainWindow::getIO(int nPanelType)
 int MainWindow::shownFormulaType() const
 {
     // The graphic formula page stands first in the editor area and tells
-    // which formula type it shows; any other editor shows none.
+    // which formula type it shows; any other editor shows none, nor does a
+    // page left from an earlier node (it edits another manager).
     QLayout* layout = ui->widget->layout();
     QWidget* editor = layout && layout->count() > 0 ? layout->itemAt(0)->widget() : nullptr;
-    int type = FormulaType_Unkown;
-    if (editor && editor->metaObject()->indexOfMethod("getCurFormulaType()") >= 0)
-        QMetaObject::invokeMethod(editor, "getCurFormulaType", Qt::DirectConnection, Q_RETURN_ARG(int, type));
-    return type;
+    const auto* page = qobject_cast<QWidgetFormula*>(editor);
+    if (!page || !m_pCurNode || page->getManager() != m_pCurNode->pManager.data())
+        return FormulaType_Unkown;
+    return page->getCurFormulaType();
 }
 
 void MainWindow::transNodeData(TreeNode* node, bool bDownload)

@@ -58,6 +58,25 @@ bool formulaExManager::deleteAllFormula()
     return true;
 }
 
+bool formulaExManager::replaceAllFormula(const QList<FormulaExPtr>& formulas)
+{
+    const auto mapBefore = m_mapData;
+    DbTransaction::Scope tx(m_db);
+    bool complete = tx.isOpen() && deleteAllFormula();
+    for (const FormulaExPtr& formula : formulas) {
+        if (!complete)
+            break;
+        complete = saveValue(QVariant::fromValue(formula));
+    }
+    if (complete)
+        complete = tx.commit();
+    if (!complete) {
+        tx.rollback();
+        m_mapData = mapBefore;
+    }
+    return complete;
+}
+
 bool formulaExManager::saveValue(QVariant value)
 {
     const FormulaExPtr formula = value.value<FormulaExPtr>();

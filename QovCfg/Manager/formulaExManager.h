@@ -23,6 +23,9 @@ public:
 
     // Empties the row map and deletes every formula of the controller.
     bool deleteAllFormula();
+    // Replaces the controller's formulas by the list in one transaction; on
+    // failure the stored formulas and the row map stay as they were.
+    bool replaceAllFormula(const QList<FormulaExPtr>& formulas);
 
     FormulaExPtr event2FormulaInfo(EventPtr event, bool* ok);
 

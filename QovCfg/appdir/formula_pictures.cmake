@@ -1,7 +1,9 @@
 # The marks of the graphic formula editor's grid and relation pop-up, drawn
 # at build time by a small generator so that no binary picture lives in git,
 # and compiled into the program as the resources :/ico/delay.png,
-# :/ico/arrow_refresh.png, :/ico/NOT.png and :/qov/ico/arrow_refresh.png.
+# :/ico/arrow_refresh.png, :/ico/NOT.png and :/qov/ico/arrow_refresh.png;
+# also the formula page's buttons (:/ico/Ico/back.png, bigSearch.png,
+# Zone.png, closeBtn.png, ok.png) and its palette groups (:/pixmap/zoneDevs.png).
 # (The element kinds' pictures are device pictures: devico.cmake.)
 set(QOV_FORMULA_ICO_DIR ${CMAKE_CURRENT_BINARY_DIR}/formula_ico)
 set(QOV_FORMULA_GEN_SRC ${CMAKE_CURRENT_BINARY_DIR}/formula_pictures_gen.cpp)
@@ -60,6 +62,73 @@ static QImage notMark()
     return img;
 }
 
+// A round button face with a mark drawn by `mark` in white.
+template <class Mark> static QImage button(const QColor& face, Mark mark)
+{
+    QImage img = blank(32, 32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(face);
+    p.drawEllipse(QRectF(2, 2, 28, 28));
+    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    mark(p);
+    return img;
+}
+
+static QImage back()
+{
+    return button(QColor(60, 140, 220), [](QPainter& p) {
+        p.drawPolyline(QPolygonF({QPointF(17, 9), QPointF(10, 16), QPointF(17, 23)}));
+        p.drawLine(QPointF(10, 16), QPointF(23, 16));
+    });
+}
+
+static QImage search()
+{
+    return button(QColor(60, 140, 220), [](QPainter& p) {
+        p.drawEllipse(QRectF(8, 8, 11, 11));
+        p.drawLine(QPointF(18, 18), QPointF(24, 24));
+    });
+}
+
+static QImage zone()
+{
+    return button(QColor(90, 170, 90), [](QPainter& p) {
+        p.drawRect(QRectF(8, 8, 9, 9));
+        p.drawRect(QRectF(15, 15, 9, 9));
+    });
+}
+
+static QImage closeMark()
+{
+    return button(QColor(200, 70, 60), [](QPainter& p) {
+        p.drawLine(QPointF(11, 11), QPointF(21, 21));
+        p.drawLine(QPointF(21, 11), QPointF(11, 21));
+    });
+}
+
+static QImage okMark()
+{
+    return button(QColor(60, 160, 80), [](QPainter& p) {
+        p.drawPolyline(QPolygonF({QPointF(9, 16), QPointF(14, 21), QPointF(23, 11)}));
+    });
+}
+
+static QImage zoneDevs()
+{
+    QImage img = blank(32, 32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(70, 70, 70), 1.5));
+    for (int i = 0; i < 3; ++i) {
+        p.setBrush(QColor(120 + 40 * i, 180, 240 - 40 * i));
+        p.drawEllipse(QRectF(3 + 9 * i, 10 + (i % 2) * 6, 9, 9));
+    }
+    return img;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -67,7 +136,13 @@ int main(int argc, char** argv)
     const QString ico = QString::fromLocal8Bit(argv[1]);
     const bool ok = delay().save(ico + QStringLiteral("/delay.png"), "PNG")
                     && refresh().save(ico + QStringLiteral("/arrow_refresh.png"), "PNG")
-                    && notMark().save(ico + QStringLiteral("/NOT.png"), "PNG");
+                    && notMark().save(ico + QStringLiteral("/NOT.png"), "PNG")
+                    && back().save(ico + QStringLiteral("/../Ico/back.png"), "PNG")
+                    && search().save(ico + QStringLiteral("/../Ico/bigSearch.png"), "PNG")
+                    && zone().save(ico + QStringLiteral("/../Ico/Zone.png"), "PNG")
+                    && closeMark().save(ico + QStringLiteral("/../Ico/closeBtn.png"), "PNG")
+                    && okMark().save(ico + QStringLiteral("/../Ico/ok.png"), "PNG")
+                    && zoneDevs().save(ico + QStringLiteral("/../pixmap/zoneDevs.png"), "PNG");
     return ok ? 0 : 1;
 }
 ]=])
@@ -80,9 +155,17 @@ set_target_properties(qov_formula_pictures_gen PROPERTIES RUNTIME_OUTPUT_DIRECTO
 set(QOV_FORMULA_ICO_OUTPUTS
     ${QOV_FORMULA_ICO_DIR}/ico/delay.png
     ${QOV_FORMULA_ICO_DIR}/ico/arrow_refresh.png
-    ${QOV_FORMULA_ICO_DIR}/ico/NOT.png)
+    ${QOV_FORMULA_ICO_DIR}/ico/NOT.png
+    ${QOV_FORMULA_ICO_DIR}/Ico/back.png
+    ${QOV_FORMULA_ICO_DIR}/Ico/bigSearch.png
+    ${QOV_FORMULA_ICO_DIR}/Ico/Zone.png
+    ${QOV_FORMULA_ICO_DIR}/Ico/closeBtn.png
+    ${QOV_FORMULA_ICO_DIR}/Ico/ok.png
+    ${QOV_FORMULA_ICO_DIR}/pixmap/zoneDevs.png)
 add_custom_command(OUTPUT ${QOV_FORMULA_ICO_OUTPUTS}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${QOV_FORMULA_ICO_DIR}/ico
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QOV_FORMULA_ICO_DIR}/Ico
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QOV_FORMULA_ICO_DIR}/pixmap
     COMMAND qov_formula_pictures_gen ${QOV_FORMULA_ICO_DIR}/ico
     DEPENDS qov_formula_pictures_gen
     COMMENT "Formula editor pictures" VERBATIM)
@@ -99,6 +182,16 @@ file(WRITE ${QOV_FORMULA_ICO_DIR}/formula_pictures.qrc [=[
     </qresource>
     <qresource prefix="/qov">
         <file>ico/arrow_refresh.png</file>
+    </qresource>
+    <qresource prefix="/ico">
+        <file>Ico/back.png</file>
+        <file>Ico/bigSearch.png</file>
+        <file>Ico/Zone.png</file>
+        <file>Ico/closeBtn.png</file>
+        <file>Ico/ok.png</file>
+    </qresource>
+    <qresource prefix="/">
+        <file>pixmap/zoneDevs.png</file>
     </qresource>
 </RCC>
 ]=])

@@ -18,11 +18,12 @@
 #include "Manager/repeaterManager.h"
 #include "UI/InputBlocker.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
+#include "UI/formula/QWidgetFormula.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QTableView>
 #include <QToolButton>
@@ -145,14 +146,6 @@ QList<int> oneTo(int n)
         list << i;
     return list;
 }
-
-// A stand-in for the graphic formula page: it shows one formula type.
-class ShownFormulaPage : public QWidget
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE int getCurFormulaType() const { return FormulaType_Action; }
-};
 
 } // namespace
 
@@ -282,19 +275,27 @@ private slots:
         QCOMPARE(link->formulaTypes, QList<int>({FormulaType_Alarm, FormulaType_Action}));
     }
 
-    // The formula node itself selected: only the type its page shows.
+    // The formula node itself selected: To Panel sends only the type its
+    // graphic page shows.
     void formulaOfTheShownPage()
     {
         Drive d;
         QVERIFY(clickItem(d.tree, {"1-Main", "C&E"}));
-        QWidget* area = d.window.findChild<QWidget*>("widget");
-        auto* page = new ShownFormulaPage;
-        qobject_cast<QGridLayout*>(area->layout())->addWidget(page, 0, 0);
+        QCoreApplication::processEvents();
+        auto* page = d.window.findChild<QWidgetFormula*>();
+        QVERIFY(page);
+        QTest::mouseClick(page->findChild<QRadioButton*>("radioButton_Action"), Qt::LeftButton);
+        QCOMPARE(page->getCurFormulaType(), FormulaType_Action);
         const auto payload = d.window.getTransData(nullptr);
         QCOMPARE(payload.keys(), QList<int>({bran_formula_action}));
         QCOMPARE(payload.value(bran_formula_action).size(), 1);
-        delete page;
-        QCOMPARE(d.window.getTransData(nullptr).size(), 4);
+
+        QSharedPointer<AnsweringLink> link(new AnsweringLink);
+        link->engine = d.window.getTransfer().data();
+        d.window.getTransfer()->setIO(link);
+        d.window.transNodeData(d.window.getCurNode(), true);
+        QCOMPARE(link->sentTypes().count(CfgEvent::Heart), 1);
+        QCOMPARE(link->formulaTypes, QList<int>({FormulaType_Action}));
     }
 
     // Cancel during the first loop ends the walk: nothing of the next loop.

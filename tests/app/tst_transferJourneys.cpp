@@ -17,6 +17,7 @@
 #include "UI/InputBlocker.h"
 
 #include <QLockFile>
+#include <QRadioButton>
 #include <QtTest>
 
 namespace {
@@ -101,8 +102,18 @@ private slots:
         QCOMPARE(zoneText("000002"), QString("Stairs #B"));
         QCOMPARE(zoneText("000003"), QString("Plant"));
 
-        // To PC of the formulas.
+        // To PC of the formulas: the type the formula page shows, Alarm, then Mix.
         QVERIFY(clickItem(w.tree, {"1-Main", "C&E"}));
+        w.press("btnUpload", kLoopback);
+        QVERIFY(w.driver.boxes().isEmpty());
+        {
+            formulaManager stored;
+            stored.initData(FixtureProject::MainId, 0);
+            QCOMPARE(stored.m_hashFormula.value(FormulaType_Alarm).size(), 2);
+            QCOMPARE(stored.m_hashFormula.value(FormulaType_Mix).size(), 0);
+        }
+        QCoreApplication::processEvents();
+        QTest::mouseClick(w.window.findChild<QRadioButton*>("radioButton_Mix"), Qt::LeftButton);
         w.press("btnUpload", kLoopback);
         QVERIFY(w.driver.boxes().isEmpty());
         {

@@ -11,6 +11,8 @@
 #include "zcbsViewProcess.h"
 #include "zoneViewProcess.h"
 
+#include "UI/formula/QWidgetFormula.h"
+#include "UI/formulaEx/FormFormula.h"
 #include "UI/group/FormGroup.h"
 #include "UI/log/FormLog.h"
 #include "UI/zcb/QWidgetHandKeySet.h"
@@ -21,6 +23,18 @@
 #include <QLayout>
 #include <QTableView>
 #include <QWidget>
+
+namespace {
+
+// The graphic page for the network family, the extended editor otherwise.
+QWidget* formulaEditor(TreeNode* node, QWidget* area)
+{
+    if (node->nPanelType == Lumox_LPCB)
+        return new QWidgetFormula(node->pManager.data(), node->nPanelId, 0, area);
+    return new FormFormula(node->pManager.data(), node->nPanelId, area);
+}
+
+} // namespace
 
 viewProcessFactory::viewProcessFactory(QObject* parent) : QObject(parent)
 {
@@ -37,6 +51,7 @@ viewProcessFactory::viewProcessFactory(QObject* parent) : QObject(parent)
     setEditorBranch(bran_zcb, true, &viewProcessFactory::makeKeyPanelEditor);
     setEditorBranch(bran_group, false, [](TreeNode* n, QWidget* area) -> QWidget* { return new FormGroup(n->pManager.data(), area); });
     setEditorBranch(bran_log, true, [](TreeNode* n, QWidget* area) -> QWidget* { return new FormLog(n->pManager.data(), n->nPanelId, area); });
+    setEditorBranch(bran_formula, true, formulaEditor);
     m_pDevProcess = addTable<devViewProcess>(bran_loop);
     m_pRepeaterProcess = addTable<repeaterViewProcess>(bran_repeater);
     m_pLoopsProcess.reset(new loopsViewProcess());

@@ -8,7 +8,7 @@
 class CFormulaPictures
 {
 public:
-    // Makes the pictures' resources known; the grid calls it once.
+    // Makes the pictures' resources known (the grid and the formula page).
     static void init();
 
     static const QImage& delay();          // :/ico/delay.png

@@ -15,6 +15,11 @@ static void initEditorResources()
     Q_UNUSED(done)
 }
 
+void QWidgetPopup::initResources()
+{
+    initEditorResources();
+}
+
 QWidgetPopup::QWidgetPopup(QWidget* parent)
     : QWidget(parent)
 {

@@ -17,6 +17,8 @@ class QWidgetPopup : public QWidget
 public:
     explicit QWidgetPopup(QWidget* parent = nullptr);
 
+    // Makes the editors' pictures known (they live in the core library).
+    static void initResources();
     // The style sheet of a title strip.
     static QString titleStripStyle();
     // Makes `label` a title strip: 14 pt, centred, the strip's background.

@@ -1,0 +1,63 @@
+#ifndef FORMFORMULA_H
+#define FORMFORMULA_H
+
+#include "COM/global.h"
+#include "UI/formulaEx/FormulaExText.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace Ui {
+class FormFormula;
+}
+class QTableWidget;
+class QTableWidgetItem;
+class dbManager;
+class formulaExManager;
+
+// The extended formulas of a serial panel: the list of formula texts, and
+// the shown formula as a condition table, an action mode and an effect
+// table. Save, Save New and Delete write the whole list back, numbered from 1.
+class FormFormula : public QWidget
+{
+    Q_OBJECT
+public:
+    FormFormula(dbManager* manager, int panelId, QWidget* parent = nullptr);
+    ~FormFormula() override;
+
+    // The manager the page edits; null once it is gone.
+    dbManager* getManager() const;
+    void initUI();
+    void formula2UIElements(const QString& text);
+
+public slots:
+    void sltRefreshTableWidget(bool ok, const QString& code);
+
+private slots:
+    void on_tableWidget_itemClicked(QTableWidgetItem* item);
+    void on_btnInsertCondition_clicked();
+    void on_btnInsertEffect_clicked();
+    void on_btnSaveFormula_clicked();
+    void on_btnSaveNewFormula_clicked();
+    void on_btnDelFormula_clicked();
+    void on_tableWidgetCondition_itemChanged(QTableWidgetItem* item);
+    void on_tableWidgetEffect_itemChanged(QTableWidgetItem* item);
+
+private:
+    void initFormulaWidget();
+    void initConditionDev();
+    void initEffectDev();
+    void initActionMode();
+    void initDevTable(QTableWidget* table, const QStringList& headers, bool effect);
+    bool insertRow(QTableWidget* table);
+    // The text of the tables; empty when it may not be stored.
+    QString composeFormula() const;
+    bool saveFormula2Manager();
+    void applyQuantity(QTableWidget* table, QTableWidgetItem* item);
+
+    Ui::FormFormula* ui;
+    QPointer<formulaExManager> m_pManager;
+    int m_nPanelId;
+};
+
+#endif // FORMFORMULA_H

@@ -1,0 +1,1 @@
+qov_add_test(tst_formulaNodes SOURCES ${QOV_TEST_DIR}/tst_formulaNodes.cpp LABELS gui)
