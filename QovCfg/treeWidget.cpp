@@ -293,7 +293,7 @@ dbManager* loadedThenTyped(int panelId, int panelType)
 }
 } // namespace
 
-dbManager* treeWidget::makeManager(TreeNode* node, const QString& caption)
+dbManager* treeWidget::makeManager(TreeNode* node, const QString& caption, const devManager::LoopRows* loopRows)
 {
     const int panelId = node->nPanelId;
     switch (node->type) {
@@ -309,7 +309,10 @@ dbManager* treeWidget::makeManager(TreeNode* node, const QString& caption)
         node->id = caption.mid(4).toInt(); // after "Loop"
         auto* devices = new devManager;
         devices->setPanelType(node->nPanelType); // the rows depend on it
-        devices->initData(panelId, node->id);
+        if (loopRows)
+            devices->setLoaded(panelId, node->id, loopRows->value(node->id));
+        else
+            devices->initData(panelId, node->id);
         return devices;
     }
     case bran_zcb:
@@ -337,6 +340,11 @@ dbManager* treeWidget::makeManager(TreeNode* node, const QString& caption)
 
 TreeNode* treeWidget::getCurManager(QTreeWidgetItem* item, int column, bool* bOk)
 {
+    return buildNode(item, column, bOk, nullptr);
+}
+
+TreeNode* treeWidget::buildNode(QTreeWidgetItem* item, int column, bool* bOk, const devManager::LoopRows* loopRows)
+{
     bool ok = true;
     auto* node = new TreeNode;
     node->type = itemInfo(item).Type;
@@ -350,14 +358,22 @@ TreeNode* treeWidget::getCurManager(QTreeWidgetItem* item, int column, bool* bOk
         node->nPanelType = getPanelTypebyItem(item);
     }
     if (managed) {
-        dbManager* manager = makeManager(node, caption);
+        dbManager* manager = makeManager(node, caption, loopRows);
         node->pManager.reset(manager);
         connect(manager, &dbManager::sigResetTree, this, &treeWidget::sltResetTree, Qt::UniqueConnection);
     }
 
+    // The loops of a controller are read together.
+    devManager::LoopRows controllerLoops;
+    if (node->type == bran_loops && item && item->childCount() > 0) {
+        devManager reader;
+        reader.setPanelType(node->nPanelType);
+        controllerLoops = reader.loadLoops(node->nPanelId);
+        loopRows = &controllerLoops;
+    }
     for (int i = 0; item && i < item->childCount(); ++i) {
         bool childOk = true;
-        node->children.append(QSharedPointer<TreeNode>(getCurManager(item->child(i), 0, &childOk)));
+        node->children.append(QSharedPointer<TreeNode>(buildNode(item->child(i), 0, &childOk, loopRows)));
         ok = ok && childOk;
     }
     if (bOk)

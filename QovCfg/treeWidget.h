@@ -2,6 +2,7 @@
 #define TREEWIDGET_H
 
 #include "COM/global.h"
+#include "Manager/devManager.h"
 
 #include <QList>
 #include <QMap>
@@ -120,7 +121,10 @@ private:
     // false when the tree has no such item.
     bool reloadController(int panelId);
     QTreeWidgetItem* controllerItem(QTreeWidgetItem* item);
-    dbManager* makeManager(TreeNode* node, const QString& caption);
+    // The node's manager with its rows loaded; a loop takes its rows from
+    // `loopRows` when given (its controller's loops, read together).
+    dbManager* makeManager(TreeNode* node, const QString& caption, const devManager::LoopRows* loopRows);
+    TreeNode* buildNode(QTreeWidgetItem* item, int column, bool* bOk, const devManager::LoopRows* loopRows);
     void makeCurrent(const QSharedPointer<TreeNode>& node);
     void retire(const QSharedPointer<TreeNode>& node);
     static void setExpanded(QTreeWidgetItem* item, bool expanded);

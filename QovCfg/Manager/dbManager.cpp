@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVector>
 
 namespace {
 const char* const kProjectConnection = "QovCfg";
@@ -190,14 +191,32 @@ QMap<QString, QVariant> dbManager::handleData(const QString& sql)
         return map;
     takeColumns(query.record());
     while (query.next()) {
-        const QString key = getKey(query);
-        bool ok = false;
-        const int number = key.toInt(&ok, 10);
-        if (!ok || number < 1)
-            continue;
-        map.insert(key, getVariant(query));
+        const QString key = rowKey(query);
+        if (!key.isNull())
+            map.insert(key, getVariant(query));
     }
     return map;
+}
+
+QString dbManager::numberKey(qlonglong number)
+{
+    // The texts of small numbers are made once and shared by every row map:
+    // a site holds a hundred thousand keys, most of them the same few hundred.
+    static const QVector<QString> shared = [] {
+        QVector<QString> texts;
+        for (int i = 0; i < 1024; ++i)
+            texts << QString::number(i);
+        return texts;
+    }();
+    return number >= 0 && number < shared.size() ? shared.at(int(number)) : QString::number(number);
+}
+
+QString dbManager::rowKey(const QSqlQuery& query)
+{
+    const QString key = getKey(query);
+    bool ok = false;
+    const int number = key.toInt(&ok, 10);
+    return ok && number >= 1 ? key : QString();
 }
 
 void dbManager::takeColumns(const QSqlRecord& record)
