@@ -1,5 +1,6 @@
 #include "treeWidget.h"
 
+#include "Manager/DbTransaction.h"
 #include "Manager/devManager.h"
 #include "Manager/deviceTypeManager.h"
 #include "Manager/fileManager.h"
@@ -340,7 +341,12 @@ dbManager* treeWidget::makeManager(TreeNode* node, const QString& caption, const
 
 TreeNode* treeWidget::getCurManager(QTreeWidgetItem* item, int column, bool* bOk)
 {
-    return buildNode(item, column, bOk, nullptr);
+    // The subtree loads in one transaction: the loads that seed missing rows
+    // (a controller's first group load) commit once, not once per controller.
+    DbTransaction::Scope tx(QSqlDatabase::database(dbManager::projectConnection(), false));
+    TreeNode* node = buildNode(item, column, bOk, nullptr);
+    tx.commit();
+    return node;
 }
 
 TreeNode* treeWidget::buildNode(QTreeWidgetItem* item, int column, bool* bOk, const devManager::LoopRows* loopRows)

@@ -198,7 +198,7 @@ QMap<QString, QVariant> dbManager::handleData(const QString& sql)
     return map;
 }
 
-QString dbManager::numberKey(qlonglong number)
+QString dbManager::keyText(const QVariant& value)
 {
     // The texts of small numbers are made once and shared by every row map:
     // a site holds a hundred thousand keys, most of them the same few hundred.
@@ -208,7 +208,12 @@ QString dbManager::numberKey(qlonglong number)
             texts << QString::number(i);
         return texts;
     }();
-    return number >= 0 && number < shared.size() ? shared.at(int(number)) : QString::number(number);
+    if (value.userType() == QMetaType::LongLong) {
+        const qlonglong number = value.toLongLong();
+        if (number >= 0 && number < shared.size())
+            return shared.at(int(number));
+    }
+    return value.toString();
 }
 
 QString dbManager::rowKey(const QSqlQuery& query)

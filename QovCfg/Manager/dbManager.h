@@ -94,8 +94,8 @@ protected:
     // that reads columns by name takes their positions here, as a lookup by
     // name for every row costs more than reading the row.
     virtual void takeColumns(const QSqlRecord& record);
-    // The decimal text of a number, as a row-map key.
-    static QString numberKey(qlonglong number);
+    // A key column's value as text, as QVariant::toString() gives it.
+    static QString keyText(const QVariant& value);
     // The key of the query's current row (getKey), or a null string for a row
     // the row map skips: its key must be a positive decimal number.
     QString rowKey(const QSqlQuery& query);

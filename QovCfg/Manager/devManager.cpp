@@ -209,8 +209,7 @@ void devManager::takeColumns(const QSqlRecord& record)
 
 QString devManager::getKey(const QSqlQuery& qry)
 {
-    const QVariant code = m_columns.value(qry, ColOneCode);
-    return code.userType() == QMetaType::LongLong ? numberKey(code.toLongLong()) : code.toString();
+    return keyText(m_columns.value(qry, ColOneCode));
 }
 
 QVariant devManager::getVariant(const QSqlQuery& qry)
