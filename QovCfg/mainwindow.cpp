@@ -4,6 +4,9 @@
 #include "COM/CGlobal.h"
 #include "COM/TextRules.h"
 #include "Comm/transfer.h"
+#include "Dialog/comSelectDlg.h"
+#include "Dialog/hostSelectDlg.h"
+#include "Dialog/zoneSelectDlg.h"
 #include "Excel/excelManager.h"
 #include "Manager/dbManager.h"
 #include "Manager/formulaExManager.h"
@@ -12,17 +15,21 @@
 #include "UI/InputBlocker.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
 
+#include <QEventLoop>
 #include <QFileDialog>
-#include <algorithm>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QSet>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 // The resources live in the static core library; they must be registered
 // before the form loads its icons.
@@ -215,12 +222,21 @@ void MainWindow::sltUploadCount(int count)
 void MainWindow::sltTransFinished()
 {
     m_bTransFinished = true;
+    quitWait();
 }
 
 void MainWindow::sltTransError(const QString& text)
 {
     if (m_progressDlg.isVisible())
         m_progressDlg.hide();
+    // An error ends the run (the engine has dropped it); during a wait it
+    // ends the walk like a cancel, or the wait would never end.
+    endRun();
+    if (m_bWaiting) {
+        m_pTransfer->setCancelState(true);
+        setNodeCancelState(m_pCurNode, true);
+        quitWait();
+    }
     QMessageBox::information(this, tr("Note"), text);
 }
 
@@ -252,7 +268,7 @@ QList<int> MainWindow::getRange(TreeNode* node)
         const int count = node->pManager ? node->pManager->m_mapData.size() : 0;
         QAbstractItemModel* model = ui->tableView->model();
         QSet<int> selected;
-        if (model && model->rowCount() == count && m_viewProcessFactory->getCurTreeNode() == node) {
+        if (m_viewProcessFactory->showsTableOf(node) && model && model->rowCount() == count) {
             for (const QModelIndex& index : ui->tableView->selectionModel()->selectedIndexes())
                 selected.insert(index.row());
         }
@@ -279,14 +295,17 @@ QMap<int, QList<QVariant>> MainWindow::getTransData(TreeNode* node)
         return payload;
     dbManager* manager = node->pManager.data();
     if (node->type == bran_formula && node->nPanelType == Lumox_LPCB) {
-        // Without the graphic formula page, whose shown type would choose one
-        // list, every formula type goes: as for a formula node under a panel.
+        // The formula node itself selected: only the type its page shows;
+        // without the page, or reached under a panel, every type.
+        const int shown = node == m_pCurNode ? shownFormulaType() : FormulaType_Unkown;
         const QList<QPair<FormulaType, eumTreeBranchType>> types{{FormulaType_Alarm, bran_formula_alarm},
                                                                   {FormulaType_Fault, bran_formula_fault},
                                                                   {FormulaType_Action, bran_formula_action},
                                                                   {FormulaType_Mix, bran_formula_mix}};
         const auto* formulas = dynamic_cast<formulaManager*>(manager);
         for (const auto& type : types) {
+            if (shown != FormulaType_Unkown && type.first != shown)
+                continue;
             QList<QVariant>& list = payload[type.second];
             if (!formulas)
                 continue;
@@ -361,6 +380,8 @@ void MainWindow::sltRecvCanceled()
     if (m_pTransfer)
         m_pTransfer->setCancelState(true);
     setNodeCancelState(m_pCurNode, true);
+    endRun();
+    quitWait();
 }
 
 // ---------------------------------------------------------------------------
@@ -430,4 +451,267 @@ bool MainWindow::exportNode(TreeNode* node, const QString& fileName)
         return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Transfer drive
+
+namespace {
+
+// Row r of a node's table is the r-th key of its manager in this order.
+QStringList orderedKeys(const dbManager* manager)
+{
+    QStringList keys = manager ? manager->m_mapData.keys() : QStringList();
+    std::stable_sort(keys.begin(), keys.end(), caseLessThan);
+    return keys;
+}
+
+bool isSerialPanel(int panelType)
+{
+    return panelType == CONTROLLER_VelaN || panelType == CONTROLLER_Lumo8;
+}
+
+// Nodes whose own records the serial panels neither take nor give.
+bool sendsNothingItself(const TreeNode* node)
+{
+    if (isSerialPanel(node->nPanelType) && (node->type == bran_panel || node->type == bran_loops))
+        return true;
+    return node->type == bran_zcbs && node->nPanelType == CONTROLLER_VelaN;
+}
+
+// A key panel goes out as its first 60 keys.
+const int KeysSent = 60;
+
+} // namespace
+
+void MainWindow::on_btnDownload_clicked()
+{
+    runWalk(true);
+}
+
+void MainWindow::on_btnUpload_clicked()
+{
+    runWalk(false);
+}
+
+void MainWindow::runWalk(bool bDownload)
+{
+    if (InputBlocker::isBlocked(this))
+        return;
+    TreeNode* node = ui->tree->getCurTreeNode();
+    if (!node)
+        return;
+    setCurNode(node);
+    const IOPTR io = getIO(node->nPanelType);
+    if (!io)
+        return;
+    m_pTransfer->setIO(io);
+    m_walkNotes.clear();
+    {
+        // Only the progress dialog and the message boxes take input until
+        // the walk ends, also after an error or Escape hid the dialog: a tree
+        // click would free the managers being walked, a press would start a
+        // second walk inside this one.
+        InputBlocker blocker(this);
+        m_progressDlg.show();
+        transNodeData(node, bDownload);
+        m_progressDlg.hide();
+        initProgressDlg(0, 0, QString(), false);
+    }
+    if (!m_walkNotes.isEmpty())
+        QMessageBox::information(this, tr("Note"), m_walkNotes.join(QLatin1Char('\n')));
+}
+
+IOPTR MainWindow::getIO(int nPanelType)
+{
+    if (m_pCurNode && m_pCurNode->type == bran_zone) {
+        zoneSelectDlg dlg(this);
+        if (dlg.exec() != QDialog::Accepted)
+            return IOPTR();
+        m_pCurNode->nPanelId = dlg.getPanelId();
+        m_pCurNode->nPanelType = dlg.getPanelType();
+        nPanelType = dlg.getPanelType();
+    }
+    if (nPanelType == Lumox_LPCB) {
+        hostSelectDlg dlg;
+        if (dlg.exec() != QDialog::Accepted)
+            return IOPTR();
+        return m_factory.initIO(QVariant::fromValue(dlg.getCurAddr()), Lumox_LPCB);
+    }
+    comSelectDlg dlg(this, nPanelType);
+    if (dlg.exec() != QDialog::Accepted)
+        return IOPTR();
+    const IOPTR io = m_factory.initIO(QVariant::fromValue(dlg.getCurAddr()), nPanelType);
+    if (!io)
+        QMessageBox::warning(this, tr("warning"), tr("COM open error!"));
+    return io;
+}
+
+int MainWindow::shownFormulaType() const
+{
+    // The graphic formula page stands first in the editor area and tells
+    // which formula type it shows; any other editor shows none.
+    QLayout* layout = ui->widget->layout();
+    QWidget* editor = layout && layout->count() > 0 ? layout->itemAt(0)->widget() : nullptr;
+    int type = FormulaType_Unkown;
+    if (editor && editor->metaObject()->indexOfMethod("getCurFormulaType()") >= 0)
+        QMetaObject::invokeMethod(editor, "getCurFormulaType", Qt::DirectConnection, Q_RETURN_ARG(int, type));
+    return type;
+}
+
+void MainWindow::transNodeData(TreeNode* node, bool bDownload)
+{
+    if (!node || m_pTransfer->getCancelState())
+        return;
+    m_pTransfer->setPanelInfo(node->nPanelId, node->nPanelType);
+    const QMap<int, QList<QVariant>> payload = getTransData(node);
+    for (auto it = payload.cbegin(); it != payload.cend(); ++it) {
+        if (it.value().isEmpty() && it.key() != bran_root && node->type != bran_formula
+            && node->type != bran_panel)
+            continue;
+        if (sendsNothingItself(node)) {
+            qDebug("no need updownload!");
+        } else {
+            if (!runEntry(node, it.key(), it.value(), bDownload))
+                return;
+            if (bDownload && node->type == bran_zcb && !m_pTransfer->getCancelState())
+                noteUnsentKeys(node);
+        }
+        if (!bDownload) {
+            TreeNode* next = ui->tree->updateCurNode(node);
+            if (!next)
+                return;
+            // A rebuilt top node replaces the current one, so that Cancel
+            // reaches the managers being walked.
+            if (node == m_pCurNode && next != node)
+                setCurNode(next);
+            node = next;
+        }
+        walkChildren(node, bDownload);
+    }
+}
+
+void MainWindow::walkChildren(TreeNode* node, bool bDownload)
+{
+    // A copy: the list holds the children alive while they are walked.
+    const QList<QSharedPointer<TreeNode>> children = node->children;
+    for (const QSharedPointer<TreeNode>& child : children) {
+        // Shown first: a child's row range is taken from its own table.
+        m_viewProcessFactory->sltRecvNode(child.data());
+        if (child->type != bran_log)
+            transNodeData(child.data(), bDownload);
+    }
+}
+
+bool MainWindow::runEntry(TreeNode* node, int branch, const QList<QVariant>& list, bool bDownload)
+{
+    m_pTransfer->setSendData(list, eumTreeBranchType(branch), bDownload);
+    if (!m_pTransfer->checkUpdownloadData())
+        return false;
+    initProgressDlg(0, m_pTransfer->getNeededRecvCount(), getTransProgressText(node, bDownload, false), false);
+    endRun();
+    if (!bDownload)
+        connectUpload(node->pManager.data());
+    m_bTransFinished = false;
+    setNodeCancelState(node, false);
+    m_pTransfer->setCancelState(false);
+    // Shown again for every run: an error or Escape may have hidden it.
+    m_progressDlg.show();
+    m_bWaiting = true;
+    m_pTransfer->send();
+    waitForRun();
+    m_bWaiting = false;
+    endRun();
+    return true;
+}
+
+void MainWindow::waitForRun()
+{
+    while (!m_bTransFinished && !m_pTransfer->getCancelState()) {
+        QEventLoop loop;
+        m_waitLoop = &loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_waitLoop = nullptr;
+    }
+}
+
+void MainWindow::quitWait()
+{
+    // The end of a run is seen at once, not at the end of the slice.
+    if (m_waitLoop)
+        m_waitLoop->quit();
+}
+
+void MainWindow::connectUpload(dbManager* manager)
+{
+    if (!manager)
+        return;
+    const QPointer<dbManager> target(manager);
+    // The answers reach this manager for this run only: a manager left
+    // behind must not import a later run's answers.
+    m_runConnections << connect(m_pTransfer.data(), &transfer::sigSendAllRecvData, this,
+                                [this, target](QList<EventPtr> list) {
+                                    if (target)
+                                        target->sltRecvAllData(list);
+                                    // An import that stores fewer records than
+                                    // announced never fills the bar: the run
+                                    // ends with it all the same.
+                                    endRun();
+                                    m_bTransFinished = true;
+                                    quitWait();
+                                });
+    m_runConnections << connect(manager, &dbManager::sigSendSaveProcess, &m_progressDlg, &progressDlg::setValue);
+}
+
+void MainWindow::endRun()
+{
+    for (const QMetaObject::Connection& connection : qAsConst(m_runConnections))
+        disconnect(connection);
+    m_runConnections.clear();
+}
+
+void MainWindow::noteUnsentKeys(TreeNode* node)
+{
+    const dbManager* manager = node->pManager.data();
+    const QStringList keys = orderedKeys(manager);
+    QStringList unsent;
+    for (int row = KeysSent; row < keys.size(); ++row) {
+        const HKPtr key = manager->m_mapData.value(keys.at(row)).value<HKPtr>();
+        if (key && key->keyDefineType != HK_UNDEFINE)
+            unsent << QString::number(key->id);
+    }
+    if (unsent.isEmpty())
+        return;
+    const QString line = tr("ZCP%1: keys %2 not sent, the panel takes keys 1 to %3")
+                             .arg(node->id)
+                             .arg(unsent.join(QStringLiteral(", ")))
+                             .arg(KeysSent);
+    qWarning().noquote() << line;
+    m_walkNotes << line;
+}
+
+void MainWindow::sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDownload)
+{
+    if (list.isEmpty() || !node || InputBlocker::isBlocked(this))
+        return;
+    setCurNode(node);
+    if (node->pManager)
+        node->pManager->setCancelState(false);
+    const IOPTR io = getIO(node->nPanelType);
+    if (!io)
+        return;
+    endRun();
+    if (!bDownload)
+        connectUpload(node->pManager.data());
+    m_pTransfer->setIO(io);
+    m_pTransfer->setPanelInfo(node->nPanelId, node->nPanelType);
+    m_pTransfer->setSendData(list, node->type, bDownload);
+    if (!m_pTransfer->checkUpdownloadData()) {
+        endRun();
+        return;
+    }
+    initProgressDlg(0, m_pTransfer->getNeededRecvCount(), bDownload ? tr("Downloading") : tr("Uploading"), true);
+    m_progressDlg.show();
+    m_pTransfer->send();
 }

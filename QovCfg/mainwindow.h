@@ -8,9 +8,13 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QMetaObject>
 #include <QPointer>
 #include <QSharedPointer>
+#include <QStringList>
+#include <QVariant>
 
+class QEventLoop;
 class QProcess;
 class QSplitter;
 class dbManager;
@@ -40,11 +44,31 @@ public:
 
     void setCurNode(TreeNode* node);
 
+    // What a walk visits of a node: entries by branch, in ascending branch
+    // order, each with its rows of the node's table. A null node is the
+    // current node.
+    QList<int> getRange(TreeNode* node);
+    QMap<int, QList<QVariant>> getTransData(TreeNode* node);
+    QString getTransProgressText(TreeNode* node, bool bDownload, bool bSave);
+    void initProgressDlg(int min, int max, const QString& text, bool bAutoClose);
+    void setNodeCancelState(TreeNode* node, bool bCancel);
+
+    // The transfer drive: To Panel and To PC from the selected node. A walk
+    // (the button's slot) holds the window's input until it ends.
+    IOPTR getIO(int nPanelType);
+    void transNodeData(TreeNode* node, bool bDownload);
+
+public slots:
+    void sltRecvCanceled();
+    // A one-shot transfer asked for by a dialog; returns without waiting.
+    void sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDownload);
+
 private slots:
+    void on_btnDownload_clicked();
+    void on_btnUpload_clicked();
     void on_btnBack_clicked();
     void on_btnCodeChk_clicked();
     void on_btnExportExcel_clicked();
-    void sltRecvCanceled();
 
     void sltCurNodeChanged(TreeNode* node);
     void sltUndoEnabled(bool enabled);
@@ -59,16 +83,21 @@ private:
 
     // What a walk visits of a node: entries by branch, in ascending branch
     // order, each with its rows of the node's table.
-    QList<int> getRange(TreeNode* node);
-    QMap<int, QList<QVariant>> getTransData(TreeNode* node);
-    QString getTransProgressText(TreeNode* node, bool bDownload, bool bSave);
-    void initProgressDlg(int min, int max, const QString& text, bool bAutoClose);
-    void setNodeCancelState(TreeNode* node, bool bCancel);
     // Writes the node and its descendants into the workbook; false when the
     // node's own part stopped with a message.
     bool exportToExcel(TreeNode* node, QString fileName);
     // One node's own sheets; false after its message was shown.
     bool exportNode(TreeNode* node, const QString& fileName);
+
+    void runWalk(bool bDownload);
+    void walkChildren(TreeNode* node, bool bDownload);
+    bool runEntry(TreeNode* node, int branch, const QList<QVariant>& list, bool bDownload);
+    void waitForRun();
+    void quitWait();
+    void connectUpload(dbManager* manager);
+    void endRun();
+    int shownFormulaType() const;
+    void noteUnsentKeys(TreeNode* node);
 
     Ui::MainWindow* ui;
     project* m_project;
@@ -84,6 +113,13 @@ private:
     IOFactory m_factory;
     // The manager whose undo signal drives Back.
     QPointer<dbManager> m_undoSource;
+    // The transfer drive's state.
+    bool m_bWaiting = false;
+    QEventLoop* m_waitLoop = nullptr;
+    // The connections of one upload run, undone when the run ends.
+    QList<QMetaObject::Connection> m_runConnections;
+    // Lines for the message at the end of a walk.
+    QStringList m_walkNotes;
 };
 
 #endif // MAINWINDOW_H

@@ -7,6 +7,30 @@
 
 #include <QDebug>
 
+namespace {
+IOFactory::Creator& creator()
+{
+    static IOFactory::Creator instance;
+    return instance;
+}
+} // namespace
+
+void IOFactory::setCreator(const Creator& make)
+{
+    creator() = make;
+}
+
+IOPTR IOFactory::create(int panelType)
+{
+    if (creator())
+        return creator()(panelType);
+    switch (panelType) {
+    case CONTROLLER_VelaN: return IOPTR(new CIOCOM_VelaN());
+    case CONTROLLER_Lumo8: return IOPTR(new CIOCOM_Lumo8());
+    default: return IOPTR(new CIOUDP());
+    }
+}
+
 IOFactory::IOFactory(QObject* parent)
     : QObject(parent)
 {
@@ -38,11 +62,8 @@ IOPTR IOFactory::initCom(QVariant var, int panelType)
         m_pIO->close();
         m_pIO.reset();
     }
-    if (panelType == CONTROLLER_VelaN)
-        m_pIO = IOPTR(new CIOCOM_VelaN());
-    else
-        m_pIO = IOPTR(new CIOCOM_Lumo8());
-    if (m_pIO->open(var))
+    m_pIO = create(panelType);
+    if (m_pIO && m_pIO->open(var))
         return m_pIO;
     qDebug() << "Can't init COM";
     return IOPTR();
@@ -64,8 +85,8 @@ IOPTR IOFactory::initUdp(QVariant var)
         m_pIO = kept;
         return m_pIO;
     }
-    m_pIO = IOPTR(new CIOUDP());
-    if (m_pIO->open(var)) {
+    m_pIO = create(Lumox_LPCB);
+    if (m_pIO && m_pIO->open(var)) {
         m_hashNetIO.insert(address, m_pIO);
         return m_pIO;
     }

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QVariant>
 
+#include <functional>
+
 // Turns a panel type and a link setting into an opened link. The serial link
 // is replaced at every request (the port is closed before it is opened
 // again); one UDP link is kept per local address, so that a panel found by a
@@ -24,7 +26,16 @@ public:
     // panel type has no link.
     IOPTR initIO(QVariant var, int panelType);
 
+    // Makes the link object for a panel type in place of the real serial and
+    // UDP links (tests hand the engine a scripted link through it); the link
+    // is then opened and kept as a real one would be. An empty creator
+    // restores the real links.
+    using Creator = std::function<IOPTR(int panelType)>;
+    static void setCreator(const Creator& creator);
+
 private:
+    static IOPTR create(int panelType);
+
     IOPTR initCom(QVariant var, int panelType);
     IOPTR initUdp(QVariant var);
 

@@ -3,10 +3,9 @@
 #include "COM/global.h"
 #include "Comm/CIOCOM_Lumo8.h"
 #include "FakeLumo8Panel.h"
+#include "SerialAppDir.h"
 #include "SerialRun.h"
-#include "TestSupport.h"
 
-#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -16,17 +15,14 @@ const int kLoop = 1;
 
 QList<QVariant> loopRows(int n)
 {
-    QList<QVariant> rows;
-    for (int address = 1; address <= n; ++address) {
-        DevInfoPtr dev(new DeviceInfo);
-        dev->nPanelId = kPanelId;
-        dev->nLoopId = kLoop;
-        dev->nOneCode = address;
+    const QList<QVariant> rows = loopDeviceRows(kPanelId, kLoop, 1, n);
+    for (const QVariant& row : rows) {
+        const DevInfoPtr dev = row.value<DevInfoPtr>();
+        const int address = dev->nOneCode;
         dev->strZoneNo = QStringLiteral("000001");
         dev->nZoneLocalNo = address;
         dev->nDeviceType = 13;
         dev->strDescription = QStringLiteral("Room %1").arg(address);
-        rows << QVariant::fromValue(dev);
     }
     return rows;
 }
@@ -55,15 +51,13 @@ class tst_Lumo8Transfer : public QObject
 {
     Q_OBJECT
 private:
-    QScopedPointer<TempAppDir> m_app;
+    QScopedPointer<SerialAppDir> m_app;
 
 private slots:
     void initTestCase()
     {
-        CfgEvent::registerMetaTypes();
-        m_app.reset(new TempAppDir);
+        m_app.reset(new SerialAppDir);
         QVERIFY(m_app->isValid());
-        QFile::remove(m_app->filePath(QStringLiteral("QovCode.ini"))); // notes as Latin-1
     }
 
     // Acknowledgements 2 s after each define: the answer period counts from

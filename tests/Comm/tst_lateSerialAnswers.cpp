@@ -7,10 +7,9 @@
 #include "Comm/LoopInfoDefineEvent.h"
 #include "FakeLumo8Panel.h"
 #include "FakeVelaNPanel.h"
+#include "SerialAppDir.h"
 #include "SerialRun.h"
-#include "TestSupport.h"
 
-#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -21,15 +20,7 @@ const int kLateMs = 3500; // later than the 3000 ms answer period
 
 QList<QVariant> loopRows(int first, int last)
 {
-    QList<QVariant> rows;
-    for (int address = first; address <= last; ++address) {
-        DevInfoPtr dev(new DeviceInfo);
-        dev->nPanelId = kPanelId;
-        dev->nLoopId = kLoop;
-        dev->nOneCode = address;
-        rows << QVariant::fromValue(dev);
-    }
-    return rows;
+    return loopDeviceRows(kPanelId, kLoop, first, last);
 }
 
 // The uploaded devices as "address:type:note", in answer order.
@@ -58,7 +49,7 @@ class tst_lateSerialAnswers : public QObject
 {
     Q_OBJECT
 private:
-    QScopedPointer<TempAppDir> m_app;
+    QScopedPointer<SerialAppDir> m_app;
 
     // Two uploads in a row from a panel that answers 3.5 s late. Each run
     // stores exactly the devices asked for, or ends with the time-out (a
@@ -93,10 +84,8 @@ private:
 private slots:
     void initTestCase()
     {
-        CfgEvent::registerMetaTypes();
-        m_app.reset(new TempAppDir);
+        m_app.reset(new SerialAppDir);
         QVERIFY(m_app->isValid());
-        QFile::remove(m_app->filePath(QStringLiteral("QovCode.ini"))); // notes as Latin-1
     }
 
     void velaNLateAnswers()

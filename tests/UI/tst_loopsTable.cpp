@@ -2,7 +2,7 @@
 #include "Screenshot.h"
 #include "TableDriver.h"
 #include "TableWindow.h"
-#include "TreeClicks.h"
+#include "TreeItems.h"
 #include "ViewTexts.h"
 #include "WidgetTexts.h"
 #include "treeWidget.h"
@@ -38,14 +38,6 @@ QComboBox* combo(const TableWindow& w, const char* name)
 QPushButton* pushButton(const TableWindow& w, const char* name)
 {
     return w.area->findChild<QPushButton*>(name);
-}
-
-QStringList childCaptions(QTreeWidgetItem* item)
-{
-    QStringList captions;
-    for (int i = 0; item && i < item->childCount(); ++i)
-        captions << item->child(i)->text(0);
-    return captions;
 }
 
 } // namespace
@@ -99,7 +91,7 @@ private slots:
         QVERIFY(chooseEntry(boards, "Double Loop"));
         QCOMPARE(storedCard(1, 2), qMakePair(int(LoopCard), int(Double_Loop)));
         // The tree lists the new loop of the double card.
-        QCOMPARE(childCaptions(treeItemAt(w.tree, {"1-Main", "Loop"})),
+        QCOMPARE(childCaptions(itemAt(w.tree, {"1-Main", "Loop"})),
                  QStringList({"Loop1", "Loop2", "Loop5", "Loop6"}));
 
         // A network card keeps the sub type the slot had.
@@ -111,7 +103,7 @@ private slots:
         QCOMPARE(comboTexts(boards), QStringList({"Single Loop", "Double Loop", "NONE"}));
         QVERIFY(chooseEntry(boards, "NONE"));
         QCOMPARE(storedCard(1, 0), qMakePair(int(NONE), int(Single_Loop)));
-        QCOMPARE(childCaptions(treeItemAt(w.tree, {"1-Main", "Loop"})), QStringList());
+        QCOMPARE(childCaptions(itemAt(w.tree, {"1-Main", "Loop"})), QStringList());
     }
 
     // A Lumo8 panel adds and removes single loop cards by loop number.
@@ -141,7 +133,7 @@ private slots:
         QCOMPARE(storedCard(10, 1), qMakePair(int(LoopCard), int(Single_Loop)));
         QCOMPARE(comboTexts(combo(w, "comboBox_loopAdd")), QStringList({"4", "5", "6", "7", "8", "9", "10"}));
         QCOMPARE(comboTexts(combo(w, "comboBox_loopDel")), QStringList({"1", "2", "3"}));
-        QCOMPARE(childCaptions(treeItemAt(w.tree, {"10-Lumo8", "Loop"})),
+        QCOMPARE(childCaptions(itemAt(w.tree, {"10-Lumo8", "Loop"})),
                  QStringList({"Loop1", "Loop2", "Loop3", "Loop12"}));
         QVERIFY(!saveScreenshot(&w.window, "LoopAdd_160").isEmpty());
 
@@ -158,7 +150,7 @@ private slots:
         QVERIFY(!pushButton(w, "pushButton_del")->isEnabled());
         QVERIFY(pushButton(w, "pushButton_add")->isEnabled());
         QCOMPARE(storedCard(10, 0), qMakePair(int(NONE), int(Single_Loop)));
-        QCOMPARE(childCaptions(treeItemAt(w.tree, {"10-Lumo8", "Loop"})), QStringList({"Loop12"}));
+        QCOMPARE(childCaptions(itemAt(w.tree, {"10-Lumo8", "Loop"})), QStringList({"Loop12"}));
     }
 };
 

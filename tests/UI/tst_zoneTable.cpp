@@ -1,16 +1,15 @@
 #include "FixtureProject.h"
+#include "FixtureTest.h"
 #include "ModalDriver.h"
 #include "Screenshot.h"
-#include "TreeItems.h"
+#include "TableDriver.h"
+#include "TableWindow.h"
 #include "ViewTexts.h"
-#include "mainwindow.h"
-#include "treeWidget.h"
 
 #include "Manager/zoneManager.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -29,24 +28,13 @@ QString stored(int id, const QString& column)
 }
 
 // The main window on the fixture with the zone table shown.
-struct ZoneWindow
+struct ZoneWindow : TableWindow
 {
-    MainWindow window;
-    treeWidget* tree = nullptr;
-    QTableView* view = nullptr;
-
     ZoneWindow()
     {
-        window.resize(1600, 900);
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            qWarning("main window not exposed");
-        tree = window.findChild<treeWidget*>("tree");
-        view = window.findChild<QTableView*>("tableView");
-        if (!clickItem(tree, {"Zone"}))
+        if (!open({"Zone"}))
             qWarning("no zone item");
     }
-    QAbstractItemModel* model() const { return view->model(); }
     zoneManager* manager() const
     {
         TreeNode* node = window.getCurNode();
@@ -66,20 +54,12 @@ struct ZoneWindow
     }
     void selectColumn(int col, int fromRow, int toRow) { select({{QPoint(col, fromRow), QPoint(col, toRow)}}); }
 
-    QPoint centre(int row, int col)
-    {
-        view->scrollTo(at(row, col));
-        return view->visualRect(at(row, col)).center();
-    }
     // The editor a double click opens on the cell (a cell not selected yet
     // becomes the selection).
     QWidget* openEditor(int row, int col)
     {
         QTest::qWait(QApplication::doubleClickInterval() + 20);
-        const QPoint pos = centre(row, col);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
-        return view->indexWidget(at(row, col));
+        return doubleClickCell(view, row, col);
     }
     bool typeInto(int row, int col, const QString& text)
     {
@@ -111,29 +91,14 @@ struct ZoneWindow
         return QTest::qWaitFor([&] { return !view->indexWidget(at(row, 1)); });
     }
     // A right click on the cell.
-    void contextMenu(int row, int col)
-    {
-        const QPoint pos = centre(row, col);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view->viewport()->mapToGlobal(pos));
-        QApplication::sendEvent(view->viewport(), &event);
-    }
+    void contextMenu(int row, int col) { rightClickCell(view, row, col); }
 };
 } // namespace
 
-class tst_zoneTable : public QObject
+class tst_zoneTable : public FixtureTest
 {
     Q_OBJECT
-private:
-    QScopedPointer<FixtureProject> m_fixture;
-
 private slots:
-    void init()
-    {
-        m_fixture.reset(new FixtureProject);
-        QVERIFY(m_fixture->isValid());
-    }
-    void cleanup() { m_fixture.reset(); }
-
     void layout()
     {
         ZoneWindow w;

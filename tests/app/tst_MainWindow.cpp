@@ -35,14 +35,6 @@
 
 namespace {
 
-progressDlg* progressDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dlg = qobject_cast<progressDlg*>(w))
-            return dlg;
-    return nullptr;
-}
-
 // One loop device edited as the device table edits it.
 bool setDevice(int panel, int loop, int address, const QString& zone, int number, int type)
 {

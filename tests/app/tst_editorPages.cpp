@@ -1,6 +1,6 @@
 #include "FixtureProject.h"
 #include "Screenshot.h"
-#include "TreeClicks.h"
+#include "TreeItems.h"
 #include "mainwindow.h"
 #include "treeWidget.h"
 
@@ -43,7 +43,7 @@ private slots:
         auto* tree = window.findChild<treeWidget*>("tree");
         auto* table = window.findChild<QTableView*>("tableView");
 
-        QVERIFY(clickTreeItem(tree, {"1-Main", "ZCP", "ZCP1"}));
+        QVERIFY(clickItem(tree, {"1-Main", "ZCP", "ZCP1"}));
         // The layout shows a new page from the event loop.
         QTRY_VERIFY(shownPage<QWidgetHandKeySet>(window));
         auto* lumox = shownPage<QWidgetHandKeySet>(window);
@@ -52,7 +52,7 @@ private slots:
         QCOMPARE(lumox->findChild<QPushButton*>("pbLabelLED_40")->text(), QString("Undefined"));
         saveScreenshot(&window, "MainWindow_keyPanel241");
 
-        QVERIFY(clickTreeItem(tree, {"2-Vela", "ZCP", "ZCP1"}));
+        QVERIFY(clickItem(tree, {"2-Vela", "ZCP", "ZCP1"}));
         // The layout shows a new page from the event loop.
         QTRY_VERIFY(shownPage<QWidgetHandKeySet_VelaN>(window));
         auto* vela = shownPage<QWidgetHandKeySet_VelaN>(window);
@@ -61,7 +61,7 @@ private slots:
                  QString("Silence"));
         saveScreenshot(&window, "MainWindow_keyPanel22");
 
-        QVERIFY(clickTreeItem(tree, {"1-Main", "Net Group"}));
+        QVERIFY(clickItem(tree, {"1-Main", "Net Group"}));
         // The layout shows a new page from the event loop.
         QTRY_VERIFY(shownPage<FormGroup>(window));
         auto* group = shownPage<FormGroup>(window);
@@ -71,7 +71,7 @@ private slots:
         QVERIFY(!(events->item(0, 1)->flags() & Qt::ItemIsEnabled)); // the panel itself
         saveScreenshot(&window, "MainWindow_group");
 
-        QVERIFY(clickTreeItem(tree, {"1-Main", "Log"}));
+        QVERIFY(clickItem(tree, {"1-Main", "Log"}));
         // The layout shows a new page from the event loop.
         QTRY_VERIFY(shownPage<FormLog>(window));
         auto* log = shownPage<FormLog>(window);
@@ -80,7 +80,7 @@ private slots:
         saveScreenshot(&window, "MainWindow_log");
 
         // A table node shows the table again; the page waits, hidden, for the area's next filling.
-        QVERIFY(clickTreeItem(tree, {"1-Main", "ZCP"}));
+        QVERIFY(clickItem(tree, {"1-Main", "ZCP"}));
         QVERIFY(table->isVisible());
         QVERIFY(!shownPage<FormLog>(window));
     }

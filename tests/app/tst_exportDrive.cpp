@@ -3,7 +3,7 @@
 // the window takes no input while the walk runs.
 #include "FixtureProject.h"
 #include "ModalDriver.h"
-#include "TreeClicks.h"
+#include "TreeItems.h"
 #include "XlsxProbe.h"
 #include "mainwindow.h"
 #include "treeWidget.h"
@@ -52,7 +52,7 @@ struct Window
     // Selects the node, then exports it into `path` (empty: the file dialog is cancelled).
     bool exportNode(ModalDriver& driver, const QStringList& node, const QString& path)
     {
-        if (!clickTreeItem(tree, node) || !exportButton()->isEnabled())
+        if (!clickItem(tree, node) || !exportButton()->isEnabled())
             return false;
         driver.answerFile(path);
         QTest::mouseClick(exportButton(), Qt::LeftButton);
@@ -277,7 +277,7 @@ void tst_exportDrive::treeTakesNoInputDuringTheWalk()
             return;
         clicked = true;
         QTest::keyClick(dialog, Qt::Key_Escape);
-        QVERIFY(clickTreeItem(w.tree, {"Zone"}));
+        QVERIFY(clickItem(w.tree, {"Zone"}));
         QTest::mouseClick(w.exportButton(), Qt::LeftButton);
     });
     QVERIFY(w.exportNode(driver, {"1-Main", "Loop"}, file("loops.xlsx")));
@@ -290,7 +290,7 @@ void tst_exportDrive::treeTakesNoInputDuringTheWalk()
     QCOMPARE(probe.lastRow("Loop5"), 243);
     QCOMPARE(driver.seen().size(), 1);      // the one file dialog
     // After the walk the tree answers again.
-    QVERIFY(clickTreeItem(w.tree, {"Zone"}));
+    QVERIFY(clickItem(w.tree, {"Zone"}));
     QCOMPARE(w.tree->getCurTreeNode()->type, bran_zone);
 }
 

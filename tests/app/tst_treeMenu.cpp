@@ -1,4 +1,5 @@
 #include "FixtureProject.h"
+#include "FixtureTest.h"
 #include "ModalDriver.h"
 #include "TreeItems.h"
 #include "mainwindow.h"
@@ -100,20 +101,10 @@ struct Window
 };
 } // namespace
 
-class tst_treeMenu : public QObject
+class tst_treeMenu : public FixtureTest
 {
     Q_OBJECT
-private:
-    QScopedPointer<FixtureProject> m_fixture;
-
 private slots:
-    void init()
-    {
-        m_fixture.reset(new FixtureProject);
-        QVERIFY(m_fixture->isValid());
-    }
-    void cleanup() { m_fixture.reset(); }
-
     // The entries by branch; the right press makes the item current first.
     void entriesByBranch()
     {

@@ -1,7 +1,7 @@
 #include "TableWindow.h"
 
 #include "TableDriver.h"
-#include "TreeClicks.h"
+#include "TreeItems.h"
 #include "treeWidget.h"
 
 #include <QTableView>
@@ -20,7 +20,7 @@ TableWindow::TableWindow(const QSize& size)
 
 bool TableWindow::open(const QStringList& path)
 {
-    const bool ok = clickTreeItem(tree, path);
+    const bool ok = clickItem(tree, path);
     settleEvents();
     return ok;
 }

@@ -1,7 +1,9 @@
 #include "TreeItems.h"
 
+#include "Dialog/progressDlg.h"
 #include "treeWidget.h"
 
+#include <QApplication>
 #include <QtTest>
 
 QTreeWidgetItem* itemAt(treeWidget* tree, const QStringList& path)
@@ -32,4 +34,13 @@ QStringList childCaptions(QTreeWidgetItem* item)
     for (int i = 0; item && i < item->childCount(); ++i)
         captions << item->child(i)->text(0);
     return captions;
+}
+
+progressDlg* progressDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* dlg = qobject_cast<progressDlg*>(w))
+            return dlg;
+    }
+    return nullptr;
 }

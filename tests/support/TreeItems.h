@@ -4,9 +4,11 @@
 #include <QStringList>
 
 class QTreeWidgetItem;
+class progressDlg;
 class treeWidget;
 
-// Reaching project tree items as a user does.
+// The project tree and the progress dialog of a main window, as a window test
+// reaches them.
 
 // The item under the root reached through the captions, each step expanded;
 // the root for an empty path; null when a caption is missing.
@@ -15,5 +17,7 @@ QTreeWidgetItem* itemAt(treeWidget* tree, const QStringList& path);
 bool clickItem(treeWidget* tree, const QStringList& path);
 // The captions of the item's children, in order.
 QStringList childCaptions(QTreeWidgetItem* item);
+// The program's one progress dialog; null when no window made it.
+progressDlg* progressDialog();
 
 #endif // TREEITEMS_H

@@ -3,6 +3,8 @@
 
 #include "Manager/dbManager.h"
 
+#include <QColor>
+#include <QModelIndex>
 #include <QSharedPointer>
 #include <QString>
 #include <QVariant>
@@ -15,6 +17,26 @@
 inline QString rowKey(int row)
 {
     return QString::number(row + 1);
+}
+
+// The rows of a table on the manager's row map; none without a manager.
+template <class Manager>
+int recordCount(const Manager* manager, const QModelIndex& parent)
+{
+    return (parent.isValid() || !manager) ? 0 : manager->m_mapData.size();
+}
+
+// The record of a table row; null without a manager or such a row.
+template <class Ptr, class Manager>
+Ptr recordAt(const Manager* manager, int row)
+{
+    return manager ? manager->m_mapData.value(rowKey(row)).template value<Ptr>() : Ptr();
+}
+
+// The row background of a device by its online flag: offline ones greyed.
+inline QColor onlineBackground(int isOnline)
+{
+    return isOnline != 0 ? QColor(255, 255, 255) : QColor(220, 220, 220);
 }
 
 // Both say whether they changed the field.

@@ -20,6 +20,16 @@ public:
     virtual void setManager(dbManager* pManager) = 0;
 
 protected:
+    // Takes the manager, when it is of the model's kind (else none), as one
+    // reset of the model.
+    template <class Manager>
+    void takeManager(Manager*& member, dbManager* pManager)
+    {
+        beginResetModel();
+        member = dynamic_cast<Manager*>(pManager);
+        endResetModel();
+    }
+
     // The header every table shows: centred in both orientations, the
     // captions on the horizontal header, a blank vertical header.
     static QVariant captionHeader(const QStringList& captions, int section, Qt::Orientation orientation, int role)
@@ -29,6 +39,13 @@ protected:
         if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < captions.size())
             return captions.at(section);
         return QVariant();
+    }
+    // The same with the row numbers from 1 on the vertical header.
+    static QVariant numberedHeader(const QStringList& captions, int section, Qt::Orientation orientation, int role)
+    {
+        if (role == Qt::DisplayRole && orientation == Qt::Vertical)
+            return QString::number(section + 1);
+        return captionHeader(captions, section, orientation, role);
     }
 };
 

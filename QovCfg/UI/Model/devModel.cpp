@@ -26,14 +26,12 @@ devModel::~devModel() = default;
 
 void devModel::setManager(dbManager* pManager)
 {
-    beginResetModel();
-    m_pManager = dynamic_cast<devManager*>(pManager);
-    endResetModel();
+    takeManager(m_pManager, pManager);
 }
 
 int devModel::rowCount(const QModelIndex& parent) const
 {
-    return (parent.isValid() || !m_pManager) ? 0 : m_pManager->m_mapData.size();
+    return recordCount(m_pManager, parent);
 }
 
 int devModel::columnCount(const QModelIndex& parent) const
@@ -53,17 +51,11 @@ QString devModel::devTypeText(int code, const QString& name)
 
 QVariant devModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignCenter);
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    if (orientation == Qt::Vertical)
-        return QString::number(section + 1);
     const bool network = m_pManager && m_pManager->getPanelType() == Lumox_LPCB;
     const QStringList captions = {tr("Loop"), tr("Zone No."), tr("Zone"), network ? tr("Dev ID") : tr("Address"),
                                   tr("Model"), tr("Device Type"), tr("Sensitivity"), tr("LED setting"),
                                   tr("HA Mode"), tr("Day/Night"), tr("Description"), tr("Online")};
-    return section >= 0 && section < captions.size() ? QVariant(captions.at(section)) : QVariant();
+    return numberedHeader(captions, section, orientation, role);
 }
 
 Qt::ItemFlags devModel::flags(const QModelIndex& index) const
@@ -77,9 +69,7 @@ Qt::ItemFlags devModel::flags(const QModelIndex& index) const
 
 DevInfoPtr devModel::deviceAt(int row) const
 {
-    if (!m_pManager)
-        return DevInfoPtr();
-    return m_pManager->m_mapData.value(rowKey(row)).value<DevInfoPtr>();
+    return recordAt<DevInfoPtr>(m_pManager, row);
 }
 
 // Never inserts into the snapshot: an unknown code only reads as user defined.
@@ -149,7 +139,7 @@ QVariant devModel::data(const QModelIndex& index, int role) const
     case Qt::ForegroundRole:
         return m_mapForeColor.value(device->strZoneNo);
     case Qt::BackgroundRole:
-        return device->nIsOnline == 0 ? QColor(220, 220, 220) : QColor(255, 255, 255, 255);
+        return onlineBackground(device->nIsOnline);
     case Qt::UserRole:
         return index.column() == ColZoneNo ? QVariant(device->strZoneNo) : QVariant();
     default:

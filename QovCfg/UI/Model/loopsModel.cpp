@@ -31,9 +31,7 @@ const Board kBoards[] = {
 
 void loopsModel::setManager(dbManager* pManager)
 {
-    beginResetModel();
-    m_pManager = dynamic_cast<loopsManager*>(pManager);
-    endResetModel();
+    takeManager(m_pManager, pManager);
 }
 
 int loopsModel::rowCount(const QModelIndex& parent) const

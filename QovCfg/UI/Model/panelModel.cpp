@@ -59,7 +59,5 @@ Qt::ItemFlags panelModel::flags(const QModelIndex& index) const
 
 void panelModel::setManager(dbManager* pManager)
 {
-    beginResetModel();
-    m_pManager = dynamic_cast<panelManager*>(pManager);
-    endResetModel();
+    takeManager(m_pManager, pManager);
 }

@@ -60,7 +60,5 @@ Qt::ItemFlags projectModel::flags(const QModelIndex& index) const
 
 void projectModel::setManager(dbManager* pManager)
 {
-    beginResetModel();
-    m_project = dynamic_cast<project*>(pManager);
-    endResetModel();
+    takeManager(m_project, pManager);
 }

@@ -10,14 +10,12 @@ repeaterModel::repeaterModel(QObject* parent) : baseModel(parent), m_mapZone(zon
 
 void repeaterModel::setManager(dbManager* pManager)
 {
-    beginResetModel();
-    m_pManager = dynamic_cast<repeaterManager*>(pManager);
-    endResetModel();
+    takeManager(m_pManager, pManager);
 }
 
 int repeaterModel::rowCount(const QModelIndex& parent) const
 {
-    return (parent.isValid() || !m_pManager) ? 0 : m_pManager->m_mapData.size();
+    return recordCount(m_pManager, parent);
 }
 
 int repeaterModel::columnCount(const QModelIndex& parent) const
@@ -27,15 +25,9 @@ int repeaterModel::columnCount(const QModelIndex& parent) const
 
 QVariant repeaterModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignCenter);
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    if (orientation == Qt::Vertical)
-        return QString::number(section + 1);
     const QStringList captions = {tr("Address"), tr("Zone No."), tr("Zone"),  tr("Dev ID"),
                                   tr("Device Type"), tr("Description"), tr("Online")};
-    return section >= 0 && section < captions.size() ? QVariant(captions.at(section)) : QVariant();
+    return numberedHeader(captions, section, orientation, role);
 }
 
 Qt::ItemFlags repeaterModel::flags(const QModelIndex& index) const
@@ -49,9 +41,7 @@ Qt::ItemFlags repeaterModel::flags(const QModelIndex& index) const
 
 RepeaterInfoPtr repeaterModel::repeaterAt(int row) const
 {
-    if (!m_pManager)
-        return RepeaterInfoPtr();
-    return m_pManager->m_mapData.value(rowKey(row)).value<RepeaterInfoPtr>();
+    return recordAt<RepeaterInfoPtr>(m_pManager, row);
 }
 
 QVariant repeaterModel::displayValue(const RepeaterInfo& repeater, int column) const
@@ -91,7 +81,7 @@ QVariant repeaterModel::data(const QModelIndex& index, int role) const
         return image.isNull() ? QVariant() : QVariant(image);
     }
     case Qt::BackgroundRole:
-        return repeater->nIsOnline != 0 ? QColor(255, 255, 255) : QColor(220, 220, 220);
+        return onlineBackground(repeater->nIsOnline);
     case Qt::DisplayRole:
         return displayValue(*repeater, index.column());
     case Qt::UserRole:

@@ -50,7 +50,5 @@ Qt::ItemFlags zcbsModel::flags(const QModelIndex& index) const
 
 void zcbsModel::setManager(dbManager* pManager)
 {
-    beginResetModel();
-    m_pManager = dynamic_cast<zcbsManager*>(pManager);
-    endResetModel();
+    takeManager(m_pManager, pManager);
 }

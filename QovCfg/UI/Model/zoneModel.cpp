@@ -1,5 +1,7 @@
 #include "zoneModel.h"
 
+#include "RecordEdit.h"
+
 #include "Manager/zoneManager.h"
 
 #include <QBrush>
@@ -18,7 +20,7 @@ QString onOff(int value)
 
 int zoneModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !m_pManager ? 0 : m_pManager->m_mapData.size();
+    return recordCount(m_pManager, parent);
 }
 
 int zoneModel::columnCount(const QModelIndex& parent) const
@@ -28,9 +30,7 @@ int zoneModel::columnCount(const QModelIndex& parent) const
 
 ZoneInfoPtr zoneModel::zoneAt(int row) const
 {
-    if (!m_pManager)
-        return ZoneInfoPtr();
-    return m_pManager->m_mapData.value(QString::number(row + 1)).value<ZoneInfoPtr>();
+    return recordAt<ZoneInfoPtr>(m_pManager, row);
 }
 
 bool zoneModel::sounderAsShown() const
@@ -158,9 +158,7 @@ bool zoneModel::setData(const QModelIndex& index, const QVariant& value, int rol
 
 QVariant zoneModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role == Qt::DisplayRole && orientation == Qt::Vertical)
-        return QString::number(section + 1);
-    return captionHeader({tr("Zone No."), tr("Zone Name"), tr("FontColor"), tr("Walk Test"), tr("PreMode"),
+    return numberedHeader({tr("Zone No."), tr("Zone Name"), tr("FontColor"), tr("Walk Test"), tr("PreMode"),
                           tr("SounderMode"), tr("ReSoundMode"), tr("DelayMode")},
                          section, orientation, role);
 }
@@ -174,9 +172,7 @@ Qt::ItemFlags zoneModel::flags(const QModelIndex& index) const
 
 void zoneModel::setManager(dbManager* pManager)
 {
-    beginResetModel();
-    m_pManager = dynamic_cast<zoneManager*>(pManager);
-    endResetModel();
+    takeManager(m_pManager, pManager);
 }
 
 void zoneModel::reset()

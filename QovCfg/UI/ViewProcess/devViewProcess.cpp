@@ -203,13 +203,7 @@ bool devViewProcess::isSameValueInSelectionModel(int column)
 
 QStringList devViewProcess::addrsInSelectionModel()
 {
-    QStringList keys;
-    for (const QModelIndex& cell : selectedCells()) {
-        const QString key = QString::number(cell.row() + 1);
-        if (!keys.contains(key))
-            keys << key;
-    }
-    return keys;
+    return selectedRowKeys();
 }
 
 int devViewProcess::devTypeOf(int row) const
@@ -318,24 +312,11 @@ void devViewProcess::sltViewMenu(QPoint pos)
     execMenu(&menu);
 }
 
-void devViewProcess::resetSelectedDevices()
-{
-    const QStringList keys = addrsInSelectionModel();
-    if (keys.isEmpty() || !m_pManager)
-        return;
-    const bool open = m_pManager->transaction();
-    for (const QString& key : keys)
-        m_pManager->setDefault(key);
-    if (open)
-        m_pManager->commit();
-    m_pView->viewport()->update();
-}
-
 void devViewProcess::sltActionTriggered()
 {
     auto* action = qobject_cast<QAction*>(sender());
     if (action == operate_DefaultAction)
-        resetSelectedDevices();
+        resetRows(addrsInSelectionModel());
     else
         runSelectionAction(action, devModel::ColDevId, {devModel::ColZoneNo, devModel::ColDescription});
 }

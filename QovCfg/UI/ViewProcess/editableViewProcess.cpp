@@ -20,10 +20,7 @@ void editableViewProcess::bindView(dbManager* pManager)
     m_pView->setSelectionModel(new ItemSelectionModel(m_pView->model(), m_pView));
     m_pView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_pView, &QWidget::customContextMenuRequested, this, &editableViewProcess::sltViewMenu);
-    // The rows change in place after an upload, a loop copy or an undo.
-    if (pManager)
-        connect(pManager, &dbManager::sigRefreshUI, m_pView->viewport(), QOverload<>::of(&QWidget::update),
-                Qt::UniqueConnection);
+    repaintOnRefresh(pManager);
 }
 
 void editableViewProcess::bracketColumnEdits(int columnCount)
@@ -96,6 +93,36 @@ bool editableViewProcess::selectionInColumn(int column, int maxCells) const
     return std::all_of(cells.cbegin(), cells.cend(), [column](const QModelIndex& i) { return i.column() == column; });
 }
 
+QStringList editableViewProcess::selectedRowKeys() const
+{
+    QStringList keys;
+    for (const QModelIndex& cell : selectedCells()) {
+        const QString key = QString::number(cell.row() + 1);
+        if (!keys.contains(key))
+            keys << key;
+    }
+    return keys;
+}
+
+void editableViewProcess::inTransaction(const std::function<void()>& work)
+{
+    const bool open = m_pManager->transaction();
+    work();
+    if (open)
+        m_pManager->commit();
+}
+
+void editableViewProcess::resetRows(const QStringList& keys)
+{
+    if (keys.isEmpty() || !m_pManager)
+        return;
+    inTransaction([&] {
+        for (const QString& key : keys)
+            m_pManager->setDefault(key);
+    });
+    m_pView->viewport()->update();
+}
+
 void editableViewProcess::runSelectionAction(QAction* action, int idColumn, const QList<int>& clearColumns)
 {
     const QModelIndexList cells = selectedCells();
@@ -106,15 +133,14 @@ void editableViewProcess::runSelectionAction(QAction* action, int idColumn, cons
     if (!delegate)
         return;
     const bool steps = column == idColumn || clearColumns.contains(column);
-    const bool open = m_pManager->transaction();
-    if (action == operate_IncreaseAction && steps)
-        delegate->increase();
-    else if (action == operate_DecreaseAction && steps)
-        delegate->decrease();
-    else if (action == operate_ClearAction && clearColumns.contains(column))
-        delegate->clear();
-    if (open)
-        m_pManager->commit();
+    inTransaction([&] {
+        if (action == operate_IncreaseAction && steps)
+            delegate->increase();
+        else if (action == operate_DecreaseAction && steps)
+            delegate->decrease();
+        else if (action == operate_ClearAction && clearColumns.contains(column))
+            delegate->clear();
+    });
 }
 
 void editableViewProcess::zoneChoices(QStringList* texts, QStringList* values, int maxZoneNo)

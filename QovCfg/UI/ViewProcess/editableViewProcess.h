@@ -7,10 +7,12 @@
 #include <QPoint>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 
-// What the editable tables (devices, repeaters) share: a selection that
+// What the editable tables (devices, repeaters, zones) share: a selection that
 // changes by ranges only, a repaint when the manager's rows change in place,
 // one transaction around every multi-cell write of a delegate and around a
 // menu action, and the selection actions of the context menu.
@@ -46,6 +48,15 @@ protected:
     QModelIndexList selectedCells() const;
     // True when 1 to maxCells cells are selected, all in the column.
     bool selectionInColumn(int column, int maxCells) const;
+    // The row-map keys (row + 1) of the selected cells, each once, in order
+    // of first appearance.
+    QStringList selectedRowKeys() const;
+    // Runs work within one transaction of the manager; only a level opened
+    // here is committed here.
+    void inTransaction(const std::function<void()>& work);
+    // Sets the records under the keys to their defaults in one transaction
+    // and repaints; nothing for none.
+    void resetRows(const QStringList& keys);
     // The triggered action on the first selected cell's column delegate,
     // within one transaction, in the columns that addSteps offers it for.
     // Nothing without a selection.

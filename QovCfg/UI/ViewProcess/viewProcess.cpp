@@ -1,5 +1,6 @@
 #include "viewProcess.h"
 
+#include "Manager/dbManager.h"
 #include "UI/Delegate/qdelegatecombox.h"
 
 #include <QTableView>
@@ -38,4 +39,11 @@ void viewProcess::resizeCellsToContents()
 {
     m_pView->resizeColumnsToContents();
     m_pView->resizeRowsToContents();
+}
+
+void viewProcess::repaintOnRefresh(dbManager* pManager)
+{
+    if (pManager)
+        connect(pManager, &dbManager::sigRefreshUI, m_pView->viewport(), QOverload<>::of(&QWidget::update),
+                Qt::UniqueConnection);
 }

@@ -39,6 +39,9 @@ protected:
     // One editor-less delegate for every cell: a read-only table.
     void installReadOnlyDelegate();
     void resizeCellsToContents();
+    // Repaints the view when the manager's rows change in place (after an
+    // upload, a copy or an undo).
+    void repaintOnRefresh(dbManager* pManager);
 
     QTableView* m_pView = nullptr;
     dbManager* m_pManager = nullptr;

@@ -83,6 +83,7 @@ void viewProcessFactory::setBranch(int branch, const std::function<void(TreeNode
 void viewProcessFactory::sltRecvNode(TreeNode* node)
 {
     m_curTreeNode = node;
+    m_tableNode = nullptr;
     if (!node)
         return;
     const auto show = m_branches.constFind(node->type);
@@ -103,6 +104,7 @@ void viewProcessFactory::showTable(QSharedPointer<viewProcess> process, TreeNode
     process->initView(node->pManager.data());
     process->initDelegate();
     process->initCellSize();
+    m_tableNode = node;
     m_pView->setEditTriggers(QAbstractItemView::DoubleClicked);
     m_pView->show();
     // The editor stays alive (hidden) until the area is next filled.

@@ -33,6 +33,10 @@ public:
     void setWidgetHandle(QWidget* pWidget);
     void setCodeChkWidgetHandle(QWidget* pWidget);
     TreeNode* getCurTreeNode() const { return m_curTreeNode; }
+    // True when the shared view shows the table of this node, the node shown
+    // last: a branch without a table leaves the previous model in the view,
+    // over a manager that may be gone.
+    bool showsTableOf(const TreeNode* node) const { return node && node == m_tableNode; }
 
     // Removes every widget item of the layout and schedules its widget for
     // deletion; other items stay.
@@ -68,6 +72,7 @@ private:
     QWidget* m_pWidget = nullptr;
     QWidget* m_pCodeChkWidget = nullptr;
     TreeNode* m_curTreeNode = nullptr;
+    TreeNode* m_tableNode = nullptr;
 
     QSharedPointer<viewProcess> m_pPrjProcess;
     QSharedPointer<viewProcess> m_pPanelProcess;

@@ -11,9 +11,7 @@ const int kMaxZcbCount = 32;
 void zcbsViewProcess::initView(dbManager* pManager)
 {
     installModel<zcbsModel>(pManager);
-    if (pManager)
-        connect(pManager, &dbManager::sigRefreshUI, m_pView->viewport(), QOverload<>::of(&QWidget::update),
-                Qt::UniqueConnection);
+    repaintOnRefresh(pManager);
 }
 
 void zcbsViewProcess::initDelegate()

@@ -3,54 +3,31 @@
 #include "Dialog/creaseSettingDlg.h"
 #include "Manager/dbManager.h"
 #include "UI/Delegate/qdelegatecombox.h"
-#include "UI/Model/ItemSelectionModel.h"
 #include "UI/Model/zoneModel.h"
 
 #include <QAction>
 #include <QColorDialog>
-#include <QCursor>
 #include <QMenu>
 #include <QtMath>
 
 namespace {
 const int kMenuSelectionLimit = 3000;
 const int kDigits = 6;
-
-QModelIndexList selectedCells(QTableView* view)
-{
-    if (!view || !view->selectionModel())
-        return {};
-    return view->selectionModel()->selectedIndexes();
-}
 } // namespace
 
 void zoneViewProcess::initView(dbManager* pManager)
 {
     m_pManager = pManager;
-    auto* model = installModel<zoneModel>(pManager);
-    m_pView->setSelectionModel(new ItemSelectionModel(model, m_pView));
-    m_pView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_pView, &QWidget::customContextMenuRequested, this, &zoneViewProcess::sltViewMenu);
-    createActions();
+    installModel<zoneModel>(pManager);
+    bindView(pManager);
+    makeAction(operate_creaseAction, tr("Increase/Decrease"));
+    makeAction(operate_IncreaseAction, tr("Increase"));
+    makeAction(operate_DecreaseAction, tr("Decrease"));
+    makeAction(operate_DefaultAction, tr("&Set Default Value"));
+    // The zone texts and colours are read anew after an upload or an undo.
     if (pManager)
         connect(pManager, &dbManager::sigRefreshUI, this, &zoneViewProcess::sltRefreshUI, Qt::UniqueConnection);
     connect(m_pView, &QAbstractItemView::doubleClicked, this, &zoneViewProcess::sltViewDoubleClicked);
-}
-
-// A show makes new actions; those of the show before go.
-void zoneViewProcess::createActions()
-{
-    for (QAction* old : {operate_creaseAction.data(), operate_IncreaseAction.data(), operate_DecreaseAction.data(),
-                         operate_DefaultAction.data()})
-        if (old)
-            old->deleteLater();
-    operate_creaseAction = new QAction(tr("Increase/Decrease"), this);
-    operate_IncreaseAction = new QAction(tr("Increase"), this);
-    operate_DecreaseAction = new QAction(tr("Decrease"), this);
-    operate_DefaultAction = new QAction(tr("&Set Default Value"), this);
-    for (QAction* action : {operate_creaseAction.data(), operate_IncreaseAction.data(), operate_DecreaseAction.data(),
-                            operate_DefaultAction.data()})
-        connect(action, &QAction::triggered, this, &zoneViewProcess::sltActionTriggered);
 }
 
 void zoneViewProcess::initDelegate()
@@ -69,10 +46,7 @@ void zoneViewProcess::initDelegate()
     for (int i = 0; i < lists.size(); ++i)
         m_pView->setItemDelegateForColumn(zoneModel::ColWalkTest + i,
                                           new QDelegateCombox(m_pView, lists.at(i), QDelegateCombox::CBTYPE_NORMAL));
-    for (int column = 0; column < zoneModel::ColumnCount; ++column) {
-        if (QDelegateCombox* delegate = getDelegate(0, column))
-            connect(delegate, &QDelegateCombox::sigMutiEdit, this, &zoneViewProcess::sltMutiEdit);
-    }
+    bracketColumnEdits(zoneModel::ColumnCount);
 }
 
 void zoneViewProcess::initCellSize()
@@ -84,17 +58,6 @@ void zoneViewProcess::initCellSize()
     }
 }
 
-// One commit into several cells is one transaction.
-void zoneViewProcess::sltMutiEdit(bool bStart)
-{
-    if (!m_pManager)
-        return;
-    if (bStart)
-        m_pManager->transaction();
-    else
-        m_pManager->commit();
-}
-
 void zoneViewProcess::sltRefreshUI()
 {
     if (auto* model = qobject_cast<zoneModel*>(m_pView ? m_pView->model() : nullptr))
@@ -103,25 +66,12 @@ void zoneViewProcess::sltRefreshUI()
 
 bool zoneViewProcess::loadMenu(int nColumn)
 {
-    const QModelIndexList cells = selectedCells(m_pView);
-    if (cells.isEmpty() || cells.size() > kMenuSelectionLimit)
-        return false;
-    for (const QModelIndex& cell : cells) {
-        if (cell.column() != nColumn)
-            return false;
-    }
-    return true;
+    return selectionInColumn(nColumn, kMenuSelectionLimit);
 }
 
 QStringList zoneViewProcess::idsInSelectionModel()
 {
-    QStringList ids;
-    for (const QModelIndex& cell : selectedCells(m_pView)) {
-        const QString id = QString::number(cell.row() + 1);
-        if (!ids.contains(id))
-            ids << id;
-    }
-    return ids;
+    return selectedRowKeys();
 }
 
 void zoneViewProcess::sltViewMenu(QPoint pos)
@@ -141,7 +91,7 @@ void zoneViewProcess::sltViewMenu(QPoint pos)
     }
     menu.addAction(operate_DefaultAction);
     menu.addSeparator();
-    menu.exec(QCursor::pos());
+    execMenu(&menu);
 }
 
 // Steps the selection from the first cell's number by the dialog's choice:
@@ -174,24 +124,17 @@ void zoneViewProcess::sltActionTriggered()
     QAction* action = qobject_cast<QAction*>(sender());
     if (!m_pManager || !action)
         return;
-    m_pManager->transaction();
-    const QModelIndexList cells = selectedCells(m_pView);
-    QDelegateCombox* delegate = cells.isEmpty() ? nullptr : getDelegate(0, cells.first().column());
-    if (action == operate_creaseAction) {
+    if (action == operate_DefaultAction) {
+        resetRows(idsInSelectionModel());
+    } else if (action == operate_creaseAction) {
+        const QModelIndexList cells = selectedCells();
+        QDelegateCombox* delegate = cells.isEmpty() ? nullptr : columnDelegate(cells.first().column());
         if (delegate)
-            renumber(delegate, cells.first());
-    } else if (action == operate_IncreaseAction) {
-        if (delegate)
-            delegate->increase();
-    } else if (action == operate_DecreaseAction) {
-        if (delegate)
-            delegate->decrease();
-    } else if (action == operate_DefaultAction) {
-        for (const QString& id : idsInSelectionModel())
-            m_pManager->setDefault(id);
-        m_pView->viewport()->update();
+            inTransaction([&] { renumber(delegate, cells.first()); });
+    } else {
+        // The menu offers the steps on the names only.
+        runSelectionAction(action, zoneModel::ColName, {});
     }
-    m_pManager->commit();
 }
 
 void zoneViewProcess::sltViewDoubleClicked(const QModelIndex& index)
@@ -201,7 +144,7 @@ void zoneViewProcess::sltViewDoubleClicked(const QModelIndex& index)
     const QColor color = QColorDialog::getColor(Qt::white, nullptr, QString());
     if (!color.isValid())
         return;
-    for (const QModelIndex& cell : selectedCells(m_pView)) {
+    for (const QModelIndex& cell : selectedCells()) {
         const QString key = QString::number(cell.row() + 1);
         const ZoneInfoPtr zone = m_pManager->m_mapData.value(key).value<ZoneInfoPtr>();
         if (!zone)

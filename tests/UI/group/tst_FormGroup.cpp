@@ -1,4 +1,5 @@
 #include "FixtureProject.h"
+#include "FixtureTest.h"
 #include "ViewTexts.h"
 
 #include "Manager/groupManager.h"
@@ -95,20 +96,10 @@ struct Form
 
 } // namespace
 
-class tst_FormGroup : public QObject
+class tst_FormGroup : public FixtureTest
 {
     Q_OBJECT
-private:
-    std::unique_ptr<FixtureProject> m_fixture;
-
 private slots:
-    void init()
-    {
-        m_fixture.reset(new FixtureProject);
-        QVERIFY(m_fixture->isValid());
-    }
-    void cleanup() { m_fixture.reset(); }
-
     void rowsAndMasks()
     {
         Form f;

@@ -1,4 +1,5 @@
 #include "FixtureProject.h"
+#include "FixtureTest.h"
 #include "ViewTexts.h"
 
 #include "Manager/logManager.h"
@@ -69,20 +70,10 @@ struct Form
 
 } // namespace
 
-class tst_FormLog : public QObject
+class tst_FormLog : public FixtureTest
 {
     Q_OBJECT
-private:
-    std::unique_ptr<FixtureProject> m_fixture;
-
 private slots:
-    void init()
-    {
-        m_fixture.reset(new FixtureProject);
-        QVERIFY(m_fixture->isValid());
-    }
-    void cleanup() { m_fixture.reset(); }
-
     // The fixture's log: the first show is already on Alarm page 1.
     void firstShow()
     {

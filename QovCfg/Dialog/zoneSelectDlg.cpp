@@ -1,0 +1,45 @@
+#include "Dialog/zoneSelectDlg.h"
+#include "ui_zoneSelectDlg.h"
+
+#include "COM/global.h"
+#include "Manager/project.h"
+#include "mainwindow.h"
+
+zoneSelectDlg::zoneSelectDlg(QWidget* parent)
+    : QDialog(parent), ui(new Ui::zoneSelectDlg), m_pMainWindow(qobject_cast<MainWindow*>(parent))
+{
+    ui->setupUi(this);
+    initComboBox();
+}
+
+zoneSelectDlg::~zoneSelectDlg()
+{
+    delete ui;
+}
+
+void zoneSelectDlg::initComboBox()
+{
+    ui->comboBox_PanelType->clear();
+    project* prj = m_pMainWindow ? m_pMainWindow->getPrj() : nullptr;
+    if (!prj)
+        return;
+    // The row map's own (text) key order: panel 10 comes before panel 2.
+    const QMap<QString, QVariant> panels = prj->m_mapData;
+    for (auto it = panels.cbegin(); it != panels.cend(); ++it) {
+        const PanelInfo info = it.value().canConvert<PanelInfo>() ? it.value().value<PanelInfo>() : PanelInfo();
+        ui->comboBox_PanelType->addItem(QStringLiteral("%1-%2").arg(info.id).arg(info.name), int(info.type));
+    }
+}
+
+void zoneSelectDlg::on_pushButton_ok_clicked()
+{
+    m_nPanelType = ui->comboBox_PanelType->currentData().toInt();
+    // Only the text before the first "-" is the id: the name may hold one.
+    m_nPanelId = ui->comboBox_PanelType->currentText().split(QLatin1Char('-')).first().toInt(nullptr, 10);
+    accept();
+}
+
+void zoneSelectDlg::on_pushButton_cancel_clicked()
+{
+    reject();
+}

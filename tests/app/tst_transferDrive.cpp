@@ -1,0 +1,449 @@
+#include "ScriptedLink.h"
+#include "TransferWindow.h"
+#include "TreeItems.h"
+#include "mainwindow.h"
+#include "treeWidget.h"
+
+#include "COM/CGlobal.h"
+#include "Comm/FormulaDefineEvent.h"
+#include "Comm/GroupInfoDefineEvent.h"
+#include "Comm/HeartEvent.h"
+#include "Comm/IOFactory.h"
+#include "Comm/LoopInfoDefineEvent.h"
+#include "Comm/RepeaterInfoDefineEvent.h"
+#include "Comm/ZCPKeyDefineEvent.h"
+#include "Comm/transfer.h"
+#include "Dialog/progressDlg.h"
+#include "Manager/handKeyManager.h"
+#include "Manager/repeaterManager.h"
+#include "UI/InputBlocker.h"
+#include "UI/ViewProcess/viewProcessFactory.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSet>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Lines written to the message log while a test runs.
+QStringList g_log;
+QtMessageHandler g_previous = nullptr;
+void recordLine(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    g_log << text;
+    if (g_previous)
+        g_previous(type, context, text);
+}
+
+// A scripted panel that answers every event with as many heartbeats as the
+// engine expects, from the event loop as a real link would; events of a held
+// type are left unanswered, events of a refused type are refused.
+class AnsweringLink : public ScriptedLink
+{
+    Q_OBJECT
+public:
+    transfer* engine = nullptr;
+    bool silent = false;
+    QSet<int> held;
+    QSet<int> refused;
+    std::function<void(CfgEvent*)> onSend;
+
+    // What went out, field by field, for the events the tests look at.
+    QList<int> loops, addresses, repeaters, keys, groups, formulaTypes;
+
+    void sendEventToPanel(CfgEvent* event) override
+    {
+        ScriptedLink::sendEventToPanel(event);
+        if (auto* e = dynamic_cast<LoopInfoDefineEvent*>(event)) {
+            loops << e->m_nLoopId;
+            addresses << e->m_nOneCode;
+        } else if (auto* e = dynamic_cast<RepeaterInfoDefineEvent*>(event)) {
+            repeaters << e->m_nKey;
+        } else if (auto* e = dynamic_cast<ZCPKeyDefineEvent*>(event)) {
+            keys << e->m_nKey;
+        } else if (auto* e = dynamic_cast<GroupInfoDefineEvent*>(event)) {
+            groups << e->m_nCurPanelID;
+        } else if (auto* e = dynamic_cast<FormulaDefineEvent*>(event)) {
+            formulaTypes << e->m_nType;
+        }
+        if (onSend)
+            onSend(event);
+        const int type = event->type();
+        if (silent || held.contains(type))
+            return;
+        const int serial = event->m_nSerialId;
+        const int panel = event->m_nPanelId;
+        const bool refuse = refused.contains(type);
+        const int count = refuse ? 1 : qMax(1, engine->expectedCount(serial));
+        QTimer::singleShot(0, this, [this, serial, panel, count, refuse] {
+            for (int i = 0; i < count; ++i) {
+                if (refuse) {
+                    answer(nullptr, CE_ExistFail);
+                    continue;
+                }
+                auto* heart = new HeartEvent;
+                heart->m_nSerialId = serial;
+                heart->m_nPanelId = panel;
+                answer(heart);
+            }
+        });
+    }
+
+    // The event types in the order sent, each run of one type once.
+    QList<int> typeRuns() const
+    {
+        QList<int> runs;
+        for (int type : sentTypes())
+            if (runs.isEmpty() || runs.last() != type)
+                runs << type;
+        return runs;
+    }
+};
+
+// The main window on the fixture, its links made as scripted panels.
+struct Drive : TransferWindow
+{
+    QList<QSharedPointer<AnsweringLink>> links;
+    std::function<void(AnsweringLink*)> setUp;
+
+    Drive()
+    {
+        transfer::Periods periods;
+        periods.answer = 60;
+        periods.serialLog = 60;
+        periods.afterHeart = 200;
+        window.getTransfer()->setPeriods(periods);
+        IOFactory::setCreator([this](int) {
+            QSharedPointer<AnsweringLink> link(new AnsweringLink);
+            link->engine = window.getTransfer().data();
+            if (setUp)
+                setUp(link.data());
+            links << link;
+            return link;
+        });
+    }
+    ~Drive() { IOFactory::setCreator({}); }
+
+    AnsweringLink* link() const { return links.isEmpty() ? nullptr : links.last().data(); }
+
+    // To Panel or To PC with the link dialog of the panel type answered.
+    void press(const char* name, bool serial)
+    {
+        TransferWindow::press(name, serial ? QVariantMap{{"comboBox", "/dev/scripted"}} : QVariantMap());
+    }
+};
+
+QList<int> oneTo(int n)
+{
+    QList<int> list;
+    for (int i = 1; i <= n; ++i)
+        list << i;
+    return list;
+}
+
+// A stand-in for the graphic formula page: it shows one formula type.
+class ShownFormulaPage : public QWidget
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE int getCurFormulaType() const { return FormulaType_Action; }
+};
+
+} // namespace
+
+class tst_transferDrive : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        g_previous = qInstallMessageHandler(recordLine);
+    }
+    void init()
+    {
+        CGlobal::instance()->setNetMode(false);
+        g_log.clear();
+    }
+
+    // A serial panel itself sends nothing; its children go in tree order and
+    // the log child is shown, not sent.
+    void serialPanelWalk()
+    {
+        Drive d;
+        QVERIFY(d.fixture.isValid());
+        QVERIFY(clickItem(d.tree, {"2-Vela"}));
+        d.press("btnDownload", true);
+        QVERIFY(d.driver.errors().isEmpty());
+        QVERIFY(d.link());
+        QCOMPARE(g_log.count("no need updownload!"), 3); // panel, loops, key panels
+        const QList<int> runs = d.link()->typeRuns();
+        QCOMPARE(runs.first(), int(CfgEvent::LoopInfoDefine));
+        QCOMPARE(runs.indexOf(CfgEvent::LoopInfoDefine), 0);
+        QVERIFY(runs.indexOf(CfgEvent::ZCPKeyInfoDefine) > 0);
+        QVERIFY(runs.indexOf(CfgEvent::FormulaInfoDefine) > runs.indexOf(CfgEvent::ZCPKeyInfoDefine));
+        QVERIFY(runs.indexOf(CfgEvent::RepeaterInfoDefine) > runs.indexOf(CfgEvent::FormulaInfoDefine));
+        QCOMPARE(runs.last(), int(CfgEvent::RepeaterInfoDefine));
+        QVERIFY(!d.link()->sentTypes().contains(CfgEvent::RequestLogInfo));
+        QCOMPARE(QSet<int>(d.link()->loops.begin(), d.link()->loops.end()), QSet<int>{1});
+        QCOMPARE(d.link()->addresses, oneTo(d.link()->addresses.size()));
+        QVERIFY(!d.link()->repeaters.isEmpty());
+        QCOMPARE(d.link()->repeaters, oneTo(d.link()->repeaters.size()));
+        // The last child reached is the one shown.
+        QVERIFY(d.window.findChild<viewProcessFactory*>()->getCurTreeNode());
+        QCOMPARE(d.window.findChild<viewProcessFactory*>()->getCurTreeNode()->type, bran_log);
+        QVERIFY(d.driver.boxes().isEmpty());
+        QVERIFY(progressDialog()->isHidden());
+        QVERIFY(!InputBlocker::isBlocked(&d.window));
+    }
+
+    // Selected rows go once each, ascending; row keys in numeric order.
+    void rowsAndKeyOrder()
+    {
+        Drive d;
+        QVERIFY(clickItem(d.tree, {"1-Main", "Loop", "Loop1"}));
+        QAbstractItemModel* model = d.view->model();
+        for (const auto& cell : {qMakePair(5, 0), qMakePair(2, 1), qMakePair(5, 2)})
+            {
+            const QModelIndex index = model->index(cell.first, cell.second);
+            d.view->selectionModel()->select(QItemSelection(index, index), QItemSelectionModel::Select);
+        }
+        QCOMPARE(d.window.getRange(d.window.getCurNode()), QList<int>({2, 5}));
+        d.press("btnDownload", false);
+        QCOMPARE(d.link()->addresses, QList<int>({3, 6}));
+        QCOMPARE(d.link()->sentTypes().first(), int(CfgEvent::Heart));
+
+        // Repeaters keyed "1" to "64": 1, 2, ... 10, not 1, 10, 11.
+        QVERIFY(clickItem(d.tree, {"1-Main", "Repeater"}));
+        const int repeaters = d.window.getCurNode()->pManager->m_mapData.size();
+        QVERIFY(repeaters > 10);
+        d.view->clearSelection();
+        d.press("btnDownload", false);
+        QCOMPARE(d.link()->repeaters, oneTo(repeaters));
+    }
+
+    // A key panel goes out as its first 60 keys, whatever is selected; a
+    // definition beyond them is named at the end. A group sends 250.
+    void keyPanelAndGroup()
+    {
+        Drive d;
+        {
+            handKeyManager keys;
+            keys.setPanelType(CONTROLLER_VelaN);
+            keys.initData(FixtureProject::VelaId, 1);
+            HKPtr key = keys.m_mapData.value("62").value<HKPtr>();
+            QVERIFY(key);
+            key->keyDefineType = HK_ZONE;
+            key->zone = "000001";
+            QVERIFY(keys.saveValue(QVariant::fromValue(key)));
+        }
+        QVERIFY(clickItem(d.tree, {"2-Vela", "ZCP", "ZCP1"}));
+        d.press("btnDownload", true);
+        QCOMPARE(d.link()->keys, oneTo(60));
+        QCOMPARE(d.driver.boxes().size(), 1);
+        QCOMPARE(d.driver.boxes().at(0).title, QString("Note"));
+        QVERIFY2(d.driver.boxes().at(0).text.contains("keys 62 not sent"), qPrintable(d.driver.boxes().at(0).text));
+        QVERIFY(g_log.contains(d.driver.boxes().at(0).text));
+
+        QVERIFY(clickItem(d.tree, {"1-Main", "Net Group"}));
+        d.press("btnDownload", false);
+        QCOMPARE(d.link()->groups, oneTo(250));
+        QCOMPARE(d.driver.boxes().size(), 1); // no note for a complete run
+    }
+
+    // A formula node of the network panel reached as a child: four runs,
+    // alarm, fault, action, mix, empty ones included.
+    void formulaRunsAsChild()
+    {
+        Drive d;
+        QVERIFY(clickItem(d.tree, {"1-Main"}));
+        TreeNode* panel = d.window.getCurNode();
+        TreeNode* formulas = nullptr;
+        for (const auto& child : panel->children)
+            if (child->type == bran_formula)
+                formulas = child.data();
+        QVERIFY(formulas);
+        const auto payload = d.window.getTransData(formulas);
+        QCOMPARE(payload.keys(), QList<int>({bran_formula_alarm, bran_formula_fault, bran_formula_action, bran_formula_mix}));
+        QCOMPARE(payload.value(bran_formula_alarm).size(), 1);
+        QCOMPARE(payload.value(bran_formula_fault).size(), 0);
+        QCOMPARE(payload.value(bran_formula_action).size(), 1);
+        QCOMPARE(payload.value(bran_formula_mix).size(), 0);
+
+        QSharedPointer<AnsweringLink> link(new AnsweringLink);
+        link->engine = d.window.getTransfer().data();
+        d.window.getTransfer()->setIO(link);
+        d.window.transNodeData(formulas, true);
+        QCOMPARE(link->sentTypes().count(CfgEvent::Heart), 4);
+        QCOMPARE(link->formulaTypes, QList<int>({FormulaType_Alarm, FormulaType_Action}));
+    }
+
+    // The formula node itself selected: only the type its page shows.
+    void formulaOfTheShownPage()
+    {
+        Drive d;
+        QVERIFY(clickItem(d.tree, {"1-Main", "C&E"}));
+        QWidget* area = d.window.findChild<QWidget*>("widget");
+        auto* page = new ShownFormulaPage;
+        qobject_cast<QGridLayout*>(area->layout())->addWidget(page, 0, 0);
+        const auto payload = d.window.getTransData(nullptr);
+        QCOMPARE(payload.keys(), QList<int>({bran_formula_action}));
+        QCOMPARE(payload.value(bran_formula_action).size(), 1);
+        delete page;
+        QCOMPARE(d.window.getTransData(nullptr).size(), 4);
+    }
+
+    // Cancel during the first loop ends the walk: nothing of the next loop.
+    void cancelDuringFirstLoop()
+    {
+        Drive d;
+        QVERIFY(clickItem(d.tree, {"1-Main", "Loop"}));
+        d.setUp = [&d](AnsweringLink* link) {
+            link->held << CfgEvent::LoopInfoDefine;
+            link->onSend = [&d](CfgEvent* event) {
+                if (event->type() != CfgEvent::LoopInfoDefine)
+                    return;
+                QTimer::singleShot(0, [&d] {
+                    QPushButton* cancel = progressDialog()->findChild<QPushButton*>("btnCanccel");
+                    if (cancel && progressDialog()->isVisible())
+                        QTest::mouseClick(cancel, Qt::LeftButton);
+                });
+            };
+        };
+        QSignalSpy canceled(progressDialog(), &progressDlg::wasCanceled);
+        d.press("btnDownload", false);
+        QCOMPARE(canceled.size(), 1);
+        QVERIFY(!d.link()->loops.isEmpty());
+        QCOMPARE(QSet<int>(d.link()->loops.begin(), d.link()->loops.end()), QSet<int>{1});
+        QVERIFY(d.window.getTransfer()->getCancelState());
+        QVERIFY(!InputBlocker::isBlocked(&d.window));
+    }
+
+    // A zone node asks for its target panel first.
+    void zoneTargetPanel()
+    {
+        Drive d;
+        QVERIFY(clickItem(d.tree, {"Zone"}));
+        TreeNode* zone = d.window.getCurNode();
+        const int panelId = zone->nPanelId;
+        const int panelType = zone->nPanelType;
+        d.driver.rejectDialog();
+        QTest::mouseClick(d.button("btnDownload"), Qt::LeftButton);
+        QCOMPARE(d.driver.seen().size(), 1);
+        QVERIFY(d.driver.seen().at(0).contains("Zone Select"));
+        QVERIFY(d.links.isEmpty());
+        QCOMPARE(zone->nPanelId, panelId);
+        QCOMPARE(zone->nPanelType, panelType);
+
+        // Chosen: the panel's link dialog follows, the node takes the panel.
+        d.driver.fillDialog({{"comboBox_PanelType", "2-Vela"}}, "OK");
+        d.driver.rejectDialog();
+        QTest::mouseClick(d.button("btnDownload"), Qt::LeftButton);
+        QCOMPARE(d.driver.seen().size(), 3);
+        QVERIFY(d.driver.seen().at(2).contains("COM Set"));
+        QCOMPARE(zone->nPanelId, 2);
+        QCOMPARE(zone->nPanelType, int(CONTROLLER_VelaN));
+        QVERIFY(d.links.isEmpty());
+    }
+
+    void progressCaptions()
+    {
+        Drive d;
+        const QList<std::tuple<int, int, bool, bool, QString>> cases = {
+            {bran_loop, 3, true, false, "Downloading Loop3"},
+            {bran_zcb, 2, false, false, "Uploading Zcp2"},
+            {bran_zone, 0, true, true, "Saving Zone"},
+            {bran_panel, 0, true, false, "Downloading Panel"},
+            {bran_zcbs, 0, false, false, "Uploading Zcps"},
+            {bran_log, 0, false, false, "Uploading Log"},
+            {bran_devtype, 0, true, false, "Downloading "},
+        };
+        for (const auto& c : cases) {
+            TreeNode node;
+            node.type = eumTreeBranchType(std::get<0>(c));
+            node.id = std::get<1>(c);
+            QCOMPARE(d.window.getTransProgressText(&node, std::get<2>(c), std::get<3>(c)), std::get<4>(c));
+        }
+        TreeNode node;
+        d.window.sltExternTrans(&node, {}, true);
+        QTest::qWait(50);
+        QVERIFY(d.driver.seen().isEmpty());
+        QVERIFY(d.links.isEmpty());
+        QVERIFY(progressDialog()->isHidden());
+    }
+
+    // A serial panel that never answers: the run times out and the button's
+    // slot returns.
+    void silentSerialPanelTimesOut()
+    {
+        Drive d;
+        d.setUp = [](AnsweringLink* link) { link->silent = true; };
+        QVERIFY(clickItem(d.tree, {"2-Vela", "Repeater"}));
+        d.press("btnDownload", true);
+        QCOMPARE(d.driver.boxes().size(), 1);
+        QCOMPARE(d.driver.boxes().at(0).text, QString("Communication time out!"));
+        QCOMPARE(d.link()->sentCount(), 3); // sent, then twice again
+        QVERIFY(!InputBlocker::isBlocked(&d.window));
+    }
+
+    // After an error hid the progress dialog the walk still blocks the
+    // window: a tree click meanwhile changes nothing.
+    void refusalEndsWalkAndBlocksTree()
+    {
+        Drive d;
+        QVERIFY(clickItem(d.tree, {"1-Main", "Loop"}));
+        TreeNode* loops = d.tree->getCurTreeNode();
+        d.setUp = [](AnsweringLink* link) { link->refused << CfgEvent::LoopInfoDefine; };
+        QString text;
+        bool progressShown = true;
+        d.driver.fillDialog({}, "OK");
+        d.driver.handleModal([&](QWidget* box) {
+            text = qobject_cast<QMessageBox*>(box)->text();
+            progressShown = progressDialog()->isVisible();
+            clickItem(d.tree, {"2-Vela"});
+            QTest::mouseClick(d.button("btnDownload"), Qt::LeftButton);
+            qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+        });
+        QTest::mouseClick(d.button("btnDownload"), Qt::LeftButton);
+        QCOMPARE(text, QString("The Target Panel is not Exist"));
+        QVERIFY(!progressShown);
+        QCOMPARE(d.tree->getCurTreeNode(), loops);
+        QCOMPARE(d.window.getCurNode(), loops);
+        QCOMPARE(d.links.size(), 1); // no second walk started
+        QCOMPARE(d.link()->loops.size(), 1);
+        QVERIFY(!InputBlocker::isBlocked(&d.window));
+    }
+
+    // The answers of an upload reach its manager for that run only.
+    void uploadConnectionsLastOneRun()
+    {
+        Drive d;
+        TreeNode node;
+        node.type = bran_repeater;
+        node.nPanelId = FixtureProject::MainId;
+        node.nPanelType = Lumox_LPCB;
+        auto* repeaters = new repeaterManager;
+        repeaters->initData(FixtureProject::MainId, 0);
+        node.pManager.reset(repeaters);
+        QSignalSpy imported(repeaters, &dbManager::sigRefreshUI);
+        const QList<QVariant> rows = {repeaters->m_mapData.value("1"), repeaters->m_mapData.value("2")};
+        d.driver.fillDialog({}, "OK");
+        d.window.sltExternTrans(&node, rows, false);
+        QVERIFY(progressDialog()->isVisible());
+        QVERIFY(ModalDriver::waitFor([&] { return imported.size() == 1; }));
+
+        QVERIFY(clickItem(d.tree, {"1-Main", "Loop", "Loop1"}));
+        d.selectFirstRows(3);
+        d.press("btnDownload", false);
+        QCOMPARE(d.link()->addresses, QList<int>({1, 2, 3}));
+        QTest::qWait(20);
+        QCOMPARE(imported.size(), 1);
+    }
+};
+
+QTEST_MAIN(tst_transferDrive)
+#include "tst_transferDrive.moc"

@@ -1,0 +1,193 @@
+// Journeys through the main window against the fake panels: the user picks
+// a node, presses To Panel or To PC, answers the link dialog, and the panel
+// or the project ends up holding the records.
+#include "FakeLumo8Panel.h"
+#include "FakeUdpPanel.h"
+#include "Screenshot.h"
+#include "TransferWindow.h"
+#include "TreeItems.h"
+#include "treeWidget.h"
+
+#include "COM/CGlobal.h"
+#include "Comm/transfer.h"
+#include "Dialog/progressDlg.h"
+#include "Manager/devManager.h"
+#include "Manager/formulaManager.h"
+#include "Manager/zoneManager.h"
+#include "UI/InputBlocker.h"
+
+#include <QLockFile>
+#include <QtTest>
+
+namespace {
+
+const QVariantMap kLoopback = {{"comboBox", "127.0.0.1"}};
+
+QString zoneText(const QString& zoneNo)
+{
+    zoneManager zones;
+    zones.initData(0, 0);
+    for (const QVariant& value : qAsConst(zones.m_mapData)) {
+        const ZoneInfoPtr zone = value.value<ZoneInfoPtr>();
+        if (zone && zone->strZoneId == zoneNo)
+            return zone->strDescription;
+    }
+    return QStringLiteral("<none>");
+}
+
+// The Lumo8 loop as the panel keeps it, one text per device.
+QStringList lumo8Loop(const FakeLumo8Panel& panel)
+{
+    QStringList rows;
+    const auto devices = panel.devices();
+    for (const FakeLumo8Panel::Device& d : devices)
+        rows << QStringList{QString::number(d.loop), QString::number(d.address), QString::fromLatin1(d.code.toHex()),
+                            QString::number(d.devType), QString::number(d.property), QString::number(d.online),
+                            d.note}
+                    .join(QLatin1Char('|'));
+    return rows;
+}
+
+} // namespace
+
+class tst_transferJourneys : public QObject
+{
+    Q_OBJECT
+private:
+    QSharedPointer<QLockFile> m_ports;
+
+private slots:
+    void initTestCase()
+    {
+        m_ports = FakeUdpPanel::lockPorts();
+        QVERIFY(m_ports);
+        CGlobal::instance()->setNetMode(false);
+    }
+
+    // A network panel on loopback: a loop goes to the panel, zones and
+    // formulas come into the project, the loops node is rebuilt from the
+    // panel's cards.
+    void networkPanel()
+    {
+        FakeUdpPanel panel(1);
+        panel.putRecord(113, {"1", "000001", "3", "Entrance $A", "1", "0", "2", "0", "1", "0"});
+        panel.putRecord(113, {"2", "000002", "3", "Stairs #B", "0", "1", "0", "1", "0", "0"});
+        panel.putRecord(113, {"3", "000003", "3", "Plant", "0", "0", "0", "0", "0", "0"});
+        panel.putRecord(109, {"1", "1", "0", "1,3,13 = 7,0,22,e;=Lobby=Alarm 1=0", "2", "0"});
+        panel.putRecord(109, {"2", "1", "0", "l2,0,13 = 9,1,40,d;=East $wing=Alarm #2=30", "2", "1"});
+        panel.putRecord(109, {"3", "100", "0", "f1,3,13 = 8,1,13,10s;=D3=Mix=0", "2", "0"});
+        panel.setCards({106}, 2); // one single loop card
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+
+        // To Panel: the whole of loop 1.
+        QVERIFY(clickItem(w.tree, {"1-Main", "Loop", "Loop1"}));
+        w.press("btnDownload", kLoopback);
+        QVERIFY(w.driver.boxes().isEmpty());
+        const QList<QStringList> devices = panel.records(101);
+        QCOMPARE(devices.size(), 242);
+        QCOMPARE(devices.at(0).mid(0, 5), QStringList({"1", "1", "000001001", "1", "Entrance"}));
+        QCOMPARE(devices.at(1).mid(0, 5), QStringList({"1", "2", "000001002", "4", "Call point"}));
+        QCOMPARE(devices.at(241).value(1), QString("242"));
+
+        // To PC of the zones, the target panel chosen first.
+        QVERIFY(clickItem(w.tree, {"Zone"}));
+        w.selectFirstRows(3);
+        w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
+        w.press("btnUpload", kLoopback);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+        QCOMPARE(zoneText("000001"), QString("Entrance $A"));
+        QCOMPARE(zoneText("000002"), QString("Stairs #B"));
+        QCOMPARE(zoneText("000003"), QString("Plant"));
+
+        // To PC of the formulas.
+        QVERIFY(clickItem(w.tree, {"1-Main", "C&E"}));
+        w.press("btnUpload", kLoopback);
+        QVERIFY(w.driver.boxes().isEmpty());
+        {
+            formulaManager stored;
+            stored.initData(FixtureProject::MainId, 0);
+            QCOMPARE(stored.m_hashFormula.value(FormulaType_Alarm).size(), 2);
+            QCOMPARE(stored.m_hashFormula.value(FormulaType_Mix).size(), 1);
+        }
+
+        // To PC of the loops node: the panel's one card replaces the three;
+        // the loop left is uploaded again.
+        QCOMPARE(childCaptions(itemAt(w.tree, {"1-Main", "Loop"})), QStringList({"Loop1", "Loop2", "Loop5"}));
+        QVERIFY(clickItem(w.tree, {"1-Main", "Loop"}));
+        w.press("btnUpload", kLoopback);
+        QVERIFY(w.driver.boxes().isEmpty());
+        QCOMPARE(childCaptions(itemAt(w.tree, {"1-Main", "Loop"})), QStringList({"Loop1"}));
+        QVERIFY(progressDialog()->isHidden());
+        saveScreenshot(&w.window, "MainWindow_afterUpload");
+    }
+
+    // A panel that refuses: its reason in a "Note" box, and the walk ends.
+    void refusingPanel()
+    {
+        FakeUdpPanel panel(1);
+        panel.setMode(FakeUdpPanel::Refuse);
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(clickItem(w.tree, {"1-Main", "Loop"}));
+        w.press("btnDownload", kLoopback);
+        QCOMPARE(w.driver.boxes().size(), 1);
+        QCOMPARE(w.driver.boxes().at(0).title, QString("Note"));
+        QCOMPARE(w.driver.boxes().at(0).text, QString("The Target Panel is not Exist"));
+        // Refused at the card data: no loop was sent.
+        for (const QString& text : panel.receivedTexts())
+            QVERIFY2(!text.contains("#101#"), qPrintable(text));
+        QVERIFY(progressDialog()->isHidden());
+        QVERIFY(!InputBlocker::isBlocked(&w.window));
+    }
+
+    // A Lumo8 panel on a pseudo-terminal: a few devices come up into the
+    // project and go back down; the panel ends as it began.
+    void serialPanelRoundTrip()
+    {
+        FakeLumo8Panel panel(FixtureProject::Lumo8Id);
+        QVERIFY(panel.isValid());
+        const QList<std::tuple<int, QByteArray, int, int, QString>> seeded = {
+            {1, QByteArray::fromHex("012007"), 25, 0, "Hall"},
+            {2, QByteArray::fromHex("012008"), 3, 129, "Stair B, level 2"},
+            {3, QByteArray::fromHex("101001"), 41, 0, ""},
+        };
+        for (const auto& s : seeded) {
+            FakeLumo8Panel::Device device;
+            device.loop = 1;
+            device.address = std::get<0>(s);
+            device.code = std::get<1>(s);
+            device.devType = std::get<2>(s);
+            device.property = std::get<3>(s);
+            device.online = 1;
+            device.note = std::get<4>(s);
+            panel.setDevice(device);
+        }
+        const QStringList before = lumo8Loop(panel);
+        TransferWindow w;
+        const QVariantMap port = {{"comboBox", panel.portName()}};
+
+        QVERIFY(clickItem(w.tree, {"10-Lumo8", "Loop", "Loop1"}));
+        w.selectFirstRows(3);
+        w.press("btnUpload", port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+        {
+            devManager stored;
+            stored.setPanelType(CONTROLLER_Lumo8);
+            stored.initData(FixtureProject::Lumo8Id, 1);
+            const DevInfoPtr hall = stored.m_mapData.value("1").value<DevInfoPtr>();
+            QVERIFY(hall);
+            QCOMPARE(hall->strDescription, QString("Hall"));
+            QCOMPARE(hall->nDeviceType, 25);
+        }
+
+        panel.clearData();
+        w.press("btnDownload", port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+        QCOMPARE(lumo8Loop(panel), before);
+    }
+};
+
+QTEST_MAIN(tst_transferJourneys)
+#include "tst_transferJourneys.moc"
