@@ -428,21 +428,39 @@ void treeWidget::click(QTreeWidgetItem* item, int column)
         announceCurNode();
 }
 
-TreeNode* treeWidget::updateCurNode(TreeNode* old)
+QTreeWidgetItem* treeWidget::itemOf(const TreeNode* node)
 {
-    if (!old)
-        return nullptr;
-    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+    for (QTreeWidgetItemIterator it(this); node && *it; ++it) {
         const TreeItemInfo info = itemInfo(*it);
-        if (info.nId != old->id || info.nPanelId != old->nPanelId || info.Type != old->type)
-            continue;
-        if (info.Type != bran_loops && info.Type != bran_zcbs)
-            return old;
-        bool bOk = false;
-        setCurNode(getCurManager(*it, 0, &bOk));
-        return m_pCurNode;
+        if (info.nId == node->id && info.nPanelId == node->nPanelId && info.Type == node->type)
+            return *it;
     }
     return nullptr;
+}
+
+TreeNode* treeWidget::updateCurNode(TreeNode* old)
+{
+    QTreeWidgetItem* item = itemOf(old);
+    if (!item)
+        return nullptr;
+    if (old->type != bran_loops && old->type != bran_zcbs)
+        return old;
+    bool bOk = false;
+    setCurNode(getCurManager(item, 0, &bOk));
+    return m_pCurNode;
+}
+
+void treeWidget::reloadNode(const TreeNode* node)
+{
+    if (!node)
+        return;
+    TreeNode place;
+    place.type = node->type;
+    place.nPanelId = node->nPanelId;
+    place.id = node->id;
+    loadTree();
+    QTreeWidgetItem* item = itemOf(&place);
+    click(item ? item : topLevelItem(0), 0);
 }
 
 void treeWidget::releaseTreeNode(TreeNode* node)

@@ -297,6 +297,7 @@ bool dbManager::importEvents(const QList<EventPtr>& list, const StoreFunction& s
     int progress = list.size();
     ++m_nResetHold;
     const bool stored = importStore(list, storeOne, progress);
+    m_bImportRefused = !stored;
     if (--m_nResetHold == 0 && m_bResetPending) {
         m_bResetPending = false;
         emit sigResetTree();

@@ -55,6 +55,9 @@ public:
     QMap<QString, QVariant> handleData(const QString& sql);
     int getPanelType();
 
+    // True when the last upload import was undone (nothing of it stored).
+    bool importRefused() const { return m_bImportRefused; }
+
     void setCancelState(bool cancel);
     bool getCancelState();
 
@@ -128,6 +131,7 @@ protected:
 private:
     int m_nResetHold = 0;       // imports running: resets wait for their end
     bool m_bResetPending = false;
+    bool m_bImportRefused = false;
 };
 
 #endif // DBMANAGER_H
