@@ -12,6 +12,7 @@
 #include "Dialog/newPrjDlg.h"
 #include "Dialog/zoneSelectDlg.h"
 #include "Excel/excelManager.h"
+#include "Manager/DbTransaction.h"
 #include "Manager/dbManager.h"
 #include "Manager/formulaExManager.h"
 #include "Manager/formulaManager.h"
@@ -529,12 +530,30 @@ void MainWindow::runWalk(bool bDownload)
         // second walk inside this one.
         InputBlocker blocker(this);
         m_progressDlg.show();
-        transNodeData(node, bDownload);
+        if (bDownload || node->children.isEmpty())
+            transNodeData(node, bDownload);
+        else
+            uploadBranch(node);
         m_progressDlg.hide();
         initProgressDlg(0, 0, QString(), false);
     }
     if (!m_walkNotes.isEmpty())
         QMessageBox::information(this, tr("Note"), m_walkNotes.join(QLatin1Char('\n')));
+}
+
+void MainWindow::uploadBranch(TreeNode* node)
+{
+    // The whole walk is one transaction: a walk that fails or is cancelled
+    // stores nothing of it, not even the nodes it finished before.
+    m_bWalkFailed = false;
+    DbTransaction::Scope tx(QSqlDatabase::database(dbManager::projectConnection(), false));
+    transNodeData(node, false);
+    if (!m_bWalkFailed && !m_pTransfer->getCancelState() && tx.commit())
+        return;
+    tx.rollback();
+    // The managers and items still hold what was undone: both are loaded
+    // again from the database, and the node is shown afresh.
+    ui->tree->reloadNode(node);
 }
 
 IOPTR MainWindow::getIO(int nPanelType)
@@ -577,7 +596,7 @@ int MainWindow::shownFormulaType() const
 
 void MainWindow::transNodeData(TreeNode* node, bool bDownload)
 {
-    if (!node || m_pTransfer->getCancelState())
+    if (!node || m_pTransfer->getCancelState() || m_bWalkFailed)
         return;
     m_pTransfer->setPanelInfo(node->nPanelId, node->nPanelType);
     const QMap<int, QList<QVariant>> payload = getTransData(node);
@@ -670,6 +689,9 @@ void MainWindow::connectUpload(dbManager* manager)
                                 [this, target](QList<EventPtr> list) {
                                     if (target)
                                         target->sltRecvAllData(list);
+                                    // A refused import ends the walk.
+                                    if (target && target->importRefused())
+                                        m_bWalkFailed = true;
                                     // An import that stores fewer records than
                                     // announced never fills the bar: the run
                                     // ends with it all the same.

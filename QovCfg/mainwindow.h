@@ -112,6 +112,8 @@ private:
     bool exportNode(TreeNode* node, const QString& fileName);
 
     void runWalk(bool bDownload);
+    // The upload walk of a node with children, in one transaction.
+    void uploadBranch(TreeNode* node);
     void walkChildren(TreeNode* node, bool bDownload);
     bool runEntry(TreeNode* node, int branch, const QList<QVariant>& list, bool bDownload);
     void waitForRun();
@@ -144,6 +146,7 @@ private:
     QPointer<dbManager> m_undoSource;
     // The transfer drive's state.
     bool m_bWaiting = false;
+    bool m_bWalkFailed = false; // an import of the walk was refused
     QEventLoop* m_waitLoop = nullptr;
     // The connections of one upload run, undone when the run ends.
     QList<QMetaObject::Connection> m_runConnections;

@@ -1,5 +1,6 @@
 #include "treeWidget.h"
 
+#include "Manager/DbTransaction.h"
 #include "Manager/devManager.h"
 #include "Manager/deviceTypeManager.h"
 #include "Manager/fileManager.h"
@@ -293,7 +294,7 @@ dbManager* loadedThenTyped(int panelId, int panelType)
 }
 } // namespace
 
-dbManager* treeWidget::makeManager(TreeNode* node, const QString& caption)
+dbManager* treeWidget::makeManager(TreeNode* node, const QString& caption, const devManager::LoopRows* loopRows)
 {
     const int panelId = node->nPanelId;
     switch (node->type) {
@@ -309,7 +310,10 @@ dbManager* treeWidget::makeManager(TreeNode* node, const QString& caption)
         node->id = caption.mid(4).toInt(); // after "Loop"
         auto* devices = new devManager;
         devices->setPanelType(node->nPanelType); // the rows depend on it
-        devices->initData(panelId, node->id);
+        if (loopRows)
+            devices->setLoaded(panelId, node->id, loopRows->value(node->id));
+        else
+            devices->initData(panelId, node->id);
         return devices;
     }
     case bran_zcb:
@@ -337,6 +341,16 @@ dbManager* treeWidget::makeManager(TreeNode* node, const QString& caption)
 
 TreeNode* treeWidget::getCurManager(QTreeWidgetItem* item, int column, bool* bOk)
 {
+    // The subtree loads in one transaction: the loads that seed missing rows
+    // (a controller's first group load) commit once, not once per controller.
+    DbTransaction::Scope tx(QSqlDatabase::database(dbManager::projectConnection(), false));
+    TreeNode* node = buildNode(item, column, bOk, nullptr);
+    tx.commit();
+    return node;
+}
+
+TreeNode* treeWidget::buildNode(QTreeWidgetItem* item, int column, bool* bOk, const devManager::LoopRows* loopRows)
+{
     bool ok = true;
     auto* node = new TreeNode;
     node->type = itemInfo(item).Type;
@@ -350,14 +364,22 @@ TreeNode* treeWidget::getCurManager(QTreeWidgetItem* item, int column, bool* bOk
         node->nPanelType = getPanelTypebyItem(item);
     }
     if (managed) {
-        dbManager* manager = makeManager(node, caption);
+        dbManager* manager = makeManager(node, caption, loopRows);
         node->pManager.reset(manager);
         connect(manager, &dbManager::sigResetTree, this, &treeWidget::sltResetTree, Qt::UniqueConnection);
     }
 
+    // The loops of a controller are read together.
+    devManager::LoopRows controllerLoops;
+    if (node->type == bran_loops && item && item->childCount() > 0) {
+        devManager reader;
+        reader.setPanelType(node->nPanelType);
+        controllerLoops = reader.loadLoops(node->nPanelId);
+        loopRows = &controllerLoops;
+    }
     for (int i = 0; item && i < item->childCount(); ++i) {
         bool childOk = true;
-        node->children.append(QSharedPointer<TreeNode>(getCurManager(item->child(i), 0, &childOk)));
+        node->children.append(QSharedPointer<TreeNode>(buildNode(item->child(i), 0, &childOk, loopRows)));
         ok = ok && childOk;
     }
     if (bOk)
@@ -406,21 +428,39 @@ void treeWidget::click(QTreeWidgetItem* item, int column)
         announceCurNode();
 }
 
-TreeNode* treeWidget::updateCurNode(TreeNode* old)
+QTreeWidgetItem* treeWidget::itemOf(const TreeNode* node)
 {
-    if (!old)
-        return nullptr;
-    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+    for (QTreeWidgetItemIterator it(this); node && *it; ++it) {
         const TreeItemInfo info = itemInfo(*it);
-        if (info.nId != old->id || info.nPanelId != old->nPanelId || info.Type != old->type)
-            continue;
-        if (info.Type != bran_loops && info.Type != bran_zcbs)
-            return old;
-        bool bOk = false;
-        setCurNode(getCurManager(*it, 0, &bOk));
-        return m_pCurNode;
+        if (info.nId == node->id && info.nPanelId == node->nPanelId && info.Type == node->type)
+            return *it;
     }
     return nullptr;
+}
+
+TreeNode* treeWidget::updateCurNode(TreeNode* old)
+{
+    QTreeWidgetItem* item = itemOf(old);
+    if (!item)
+        return nullptr;
+    if (old->type != bran_loops && old->type != bran_zcbs)
+        return old;
+    bool bOk = false;
+    setCurNode(getCurManager(item, 0, &bOk));
+    return m_pCurNode;
+}
+
+void treeWidget::reloadNode(const TreeNode* node)
+{
+    if (!node)
+        return;
+    TreeNode place;
+    place.type = node->type;
+    place.nPanelId = node->nPanelId;
+    place.id = node->id;
+    loadTree();
+    QTreeWidgetItem* item = itemOf(&place);
+    click(item ? item : topLevelItem(0), 0);
 }
 
 void treeWidget::releaseTreeNode(TreeNode* node)

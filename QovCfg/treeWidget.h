@@ -2,6 +2,7 @@
 #define TREEWIDGET_H
 
 #include "COM/global.h"
+#include "Manager/devManager.h"
 
 #include <QList>
 #include <QMap>
@@ -75,6 +76,10 @@ public:
     // database and becomes the current node; any other node comes back
     // unchanged; null when no item matches the node.
     TreeNode* updateCurNode(TreeNode* old);
+    // After the database went back to an earlier state: the items are
+    // rebuilt and the node's item (the root when it is gone) is clicked
+    // again, so that a fresh node is current and announced.
+    void reloadNode(const TreeNode* node);
     // The node (the current one, when a project closes) stops being held by
     // the tree and is freed once control returns to the event loop.
     void releaseTreeNode(TreeNode* node);
@@ -119,8 +124,13 @@ private:
     // Rebuilds the item of one controller in place, keeping its expansion;
     // false when the tree has no such item.
     bool reloadController(int panelId);
+    // The item standing for the node (same branch, controller and number).
+    QTreeWidgetItem* itemOf(const TreeNode* node);
     QTreeWidgetItem* controllerItem(QTreeWidgetItem* item);
-    dbManager* makeManager(TreeNode* node, const QString& caption);
+    // The node's manager with its rows loaded; a loop takes its rows from
+    // `loopRows` when given (its controller's loops, read together).
+    dbManager* makeManager(TreeNode* node, const QString& caption, const devManager::LoopRows* loopRows);
+    TreeNode* buildNode(QTreeWidgetItem* item, int column, bool* bOk, const devManager::LoopRows* loopRows);
     void makeCurrent(const QSharedPointer<TreeNode>& node);
     void retire(const QSharedPointer<TreeNode>& node);
     static void setExpanded(QTreeWidgetItem* item, bool expanded);

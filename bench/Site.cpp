@@ -129,6 +129,15 @@ QList<QVariant> Site::loopRecords(int panelId, int loopId, int devices)
     return records;
 }
 
+void Site::dropGroupMasks()
+{
+    QSqlDatabase db = QSqlDatabase::database(dbManager::projectConnection());
+    for (const QString& table : db.tables()) {
+        if (table.startsWith(QLatin1String("GroupInfo_")))
+            QSqlQuery(db).exec(QStringLiteral("delete from ") + table);
+    }
+}
+
 int Site::readEveryTableRaw()
 {
     QSqlDatabase db = QSqlDatabase::database(dbManager::projectConnection());

@@ -36,6 +36,9 @@ CardInfo doubleLoopCard();
 // The records of one loop, as a download sends them.
 QList<QVariant> loopRecords(int panelId, int loopId, int devices);
 
+// Empties every controller's group masks, as a site is before its first load.
+void dropGroupMasks();
+
 // Every table of the project database (what a click on the root loads),
 // read raw into memory; the number of values.
 int readEveryTableRaw();

@@ -178,6 +178,15 @@ void figureRootClick(const Options& o)
     const double product = median(clicks);
     const double raw = medianMs(o.rounds, []() { Site::readEveryTableRaw(); });
     printFigure(QStringLiteral("root click ms"), product, raw, QStringLiteral("ms"));
+
+    // The first click on a site seeds every controller's group masks.
+    QList<double> firstClicks;
+    for (int i = 0; i < o.rounds; ++i) {
+        Site::dropGroupMasks();
+        QCoreApplication::processEvents();
+        firstClicks << medianMs(1, [&]() { open.tree.click(open.tree.topLevelItem(0), 0); });
+    }
+    printFigure(QStringLiteral("root click seeding the groups ms"), median(firstClicks), raw, QStringLiteral("ms"));
 }
 
 // Cards set controller by controller while the tree follows, as a user lays

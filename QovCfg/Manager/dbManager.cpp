@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVector>
 
 namespace {
 const char* const kProjectConnection = "QovCfg";
@@ -190,14 +191,37 @@ QMap<QString, QVariant> dbManager::handleData(const QString& sql)
         return map;
     takeColumns(query.record());
     while (query.next()) {
-        const QString key = getKey(query);
-        bool ok = false;
-        const int number = key.toInt(&ok, 10);
-        if (!ok || number < 1)
-            continue;
-        map.insert(key, getVariant(query));
+        const QString key = rowKey(query);
+        if (!key.isNull())
+            map.insert(key, getVariant(query));
     }
     return map;
+}
+
+QString dbManager::keyText(const QVariant& value)
+{
+    // The texts of small numbers are made once and shared by every row map:
+    // a site holds a hundred thousand keys, most of them the same few hundred.
+    static const QVector<QString> shared = [] {
+        QVector<QString> texts;
+        for (int i = 0; i < 1024; ++i)
+            texts << QString::number(i);
+        return texts;
+    }();
+    if (value.userType() == QMetaType::LongLong) {
+        const qlonglong number = value.toLongLong();
+        if (number >= 0 && number < shared.size())
+            return shared.at(int(number));
+    }
+    return value.toString();
+}
+
+QString dbManager::rowKey(const QSqlQuery& query)
+{
+    const QString key = getKey(query);
+    bool ok = false;
+    const int number = key.toInt(&ok, 10);
+    return ok && number >= 1 ? key : QString();
 }
 
 void dbManager::takeColumns(const QSqlRecord& record)
@@ -273,6 +297,7 @@ bool dbManager::importEvents(const QList<EventPtr>& list, const StoreFunction& s
     int progress = list.size();
     ++m_nResetHold;
     const bool stored = importStore(list, storeOne, progress);
+    m_bImportRefused = !stored;
     if (--m_nResetHold == 0 && m_bResetPending) {
         m_bResetPending = false;
         emit sigResetTree();

@@ -55,6 +55,9 @@ public:
     QMap<QString, QVariant> handleData(const QString& sql);
     int getPanelType();
 
+    // True when the last upload import was undone (nothing of it stored).
+    bool importRefused() const { return m_bImportRefused; }
+
     void setCancelState(bool cancel);
     bool getCancelState();
 
@@ -94,6 +97,11 @@ protected:
     // that reads columns by name takes their positions here, as a lookup by
     // name for every row costs more than reading the row.
     virtual void takeColumns(const QSqlRecord& record);
+    // A key column's value as text, as QVariant::toString() gives it.
+    static QString keyText(const QVariant& value);
+    // The key of the query's current row (getKey), or a null string for a row
+    // the row map skips: its key must be a positive decimal number.
+    QString rowKey(const QSqlQuery& query);
 
     // True when the connection `connName` is open on the file `name`.
     static bool isOpenOn(const QString& connName, const QString& name);
@@ -123,6 +131,7 @@ protected:
 private:
     int m_nResetHold = 0;       // imports running: resets wait for their end
     bool m_bResetPending = false;
+    bool m_bImportRefused = false;
 };
 
 #endif // DBMANAGER_H

@@ -39,14 +39,14 @@ DevInfoPtr readDevicePlace(const ColumnIndex& c, const QSqlQuery& qry)
 {
     // One allocation for the record and its count: a loop table makes hundreds.
     const DevInfoPtr info = DevInfoPtr::create();
-    info->nPanelId = c.value(qry, ColController).toInt();
-    info->nLoopId = c.value(qry, ColLoop).toInt();
-    info->nOneCode = c.value(qry, ColOneCode).toInt();
+    info->nPanelId = c.toInt(qry, ColController);
+    info->nLoopId = c.toInt(qry, ColLoop);
+    info->nOneCode = c.toInt(qry, ColOneCode);
     info->strZoneNo = devManager::normalizeZone(c.value(qry, ColZone).toString());
-    info->nZoneLocalNo = c.value(qry, ColZoneLocal).toInt();
-    info->nDeviceType = c.value(qry, ColDevType).toInt();
+    info->nZoneLocalNo = c.toInt(qry, ColZoneLocal);
+    info->nDeviceType = c.toInt(qry, ColDevType);
     info->strDescription = c.value(qry, ColDescription).toString();
-    info->nIsOnline = c.value(qry, ColOnline).toInt();
+    info->nIsOnline = c.toInt(qry, ColOnline);
     return info;
 }
 
@@ -175,6 +175,33 @@ void devManager::initData(int panelId, int id)
     m_nId = id;
 }
 
+devManager::LoopRows devManager::loadLoops(int panelId)
+{
+    LoopRows loops;
+    if (!m_db.isOpen())
+        return loops;
+    QSqlQuery qry(m_db);
+    qry.setForwardOnly(true);
+    qry.prepare(QStringLiteral("select * from DeviceInfo where ControllerID=? and type=0 order by LoopId, DevOneCode;"));
+    qry.addBindValue(panelId);
+    if (!qry.exec())
+        return loops;
+    takeColumns(qry.record());
+    while (qry.next()) {
+        const QString key = rowKey(qry);
+        if (!key.isNull())
+            loops[m_columns.toInt(qry, ColLoop)].insert(key, getVariant(qry));
+    }
+    return loops;
+}
+
+void devManager::setLoaded(int panelId, int id, const QMap<QString, QVariant>& rows)
+{
+    m_mapData = rows;
+    m_nPanelId = panelId;
+    m_nId = id;
+}
+
 void devManager::takeColumns(const QSqlRecord& record)
 {
     m_columns = deviceColumns(record);
@@ -182,17 +209,17 @@ void devManager::takeColumns(const QSqlRecord& record)
 
 QString devManager::getKey(const QSqlQuery& qry)
 {
-    return m_columns.value(qry, ColOneCode).toString();
+    return keyText(m_columns.value(qry, ColOneCode));
 }
 
 QVariant devManager::getVariant(const QSqlQuery& qry)
 {
     const ColumnIndex& c = m_columns;
     const DevInfoPtr info = readDevicePlace(c, qry);
-    info->nPas = c.value(qry, ColPas).toInt();
-    info->nDayNight = c.value(qry, ColDayNight).toInt();
-    info->nSpec = c.value(qry, ColSpec).toInt();
-    const QStringList props = unPackPropertys(c.value(qry, ColConfig3).toInt(), info->nDeviceType, m_nPanelType);
+    info->nPas = c.toInt(qry, ColPas);
+    info->nDayNight = c.toInt(qry, ColDayNight);
+    info->nSpec = c.toInt(qry, ColSpec);
+    const QStringList props = unPackPropertys(c.toInt(qry, ColConfig3), info->nDeviceType, m_nPanelType);
     info->strProperty1 = props.at(0);
     info->strProperty2 = props.at(1);
     info->strProperty3 = props.at(2);

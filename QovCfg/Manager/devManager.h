@@ -5,7 +5,9 @@
 #include "Manager/dbManager.h"
 #include "COM/global.h"
 
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,14 @@ public:
     ~devManager() override;
 
     void initData(int panelId, int id) override;
+
+    // The row maps of every loop of a controller, read at once, by loop
+    // number; each is what initData loads for its loop. A controller's
+    // loops together cost one read instead of one per loop.
+    using LoopRows = QHash<int, QMap<QString, QVariant>>;
+    LoopRows loadLoops(int panelId);
+    // Takes rows of loadLoops as this loop's, as initData would load them.
+    void setLoaded(int panelId, int id, const QMap<QString, QVariant>& rows);
     QString getKey(const QSqlQuery& qry) override;
     QVariant getVariant(const QSqlQuery& qry) override;
     bool saveValue(QVariant var) override;

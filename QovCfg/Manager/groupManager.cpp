@@ -70,18 +70,25 @@ void groupManager::initData(int panelId, int id)
     m_listRepair.clear();
     m_mapData = handleData(QStringLiteral("select * from GroupInfo_%1 order by panelid;").arg(panelId));
 
+    QList<int> missing;
+    for (int panel = MinPanelId; panel <= MaxPanelId; ++panel) {
+        if (!m_mapData.contains(QString::number(panel)))
+            missing << panel;
+    }
+    if (m_listRepair.isEmpty() && missing.isEmpty())
+        return;
+    // One prepared statement for every write: a first load seeds 250 panels.
     transaction();
+    QSqlQuery upsert = prepareUpsert();
     for (int panel : qAsConst(m_listRepair))
-        writeMask(panel, kAllSet);
+        writeMask(upsert, panel, kAllSet);
     m_listRepair.clear();
     // Only the missing panels are seeded; a stored mask is never replaced.
-    for (int panel = MinPanelId; panel <= MaxPanelId; ++panel) {
-        if (m_mapData.contains(QString::number(panel)))
-            continue;
+    for (int panel : qAsConst(missing)) {
         GroupPtr group(new Group);
         group->panelId = static_cast<uchar>(panel);
         group->data = kAllSet;
-        saveValue(QVariant::fromValue(group));
+        storeGroup(upsert, QVariant::fromValue(group));
     }
     commit();
 }
@@ -103,7 +110,7 @@ QVariant groupManager::getVariant(const QSqlQuery& qry)
     return QVariant::fromValue(group);
 }
 
-bool groupManager::writeMask(int panelId, const QByteArray& mask)
+QSqlQuery groupManager::prepareUpsert() const
 {
     // The hex text goes in as a BLOB: the column is declared INTEGER, and a
     // text such as "0100" would otherwise be stored as the number 100.
@@ -111,20 +118,31 @@ bool groupManager::writeMask(int panelId, const QByteArray& mask)
     query.prepare(QStringLiteral("INSERT INTO GroupInfo_%1 (panelid, groupdata) VALUES (?, ?) "
                                  "ON CONFLICT (panelid) DO UPDATE SET groupdata = excluded.groupdata;")
                       .arg(m_nPanelId));
-    query.addBindValue(panelId);
-    query.addBindValue(byte2String(mask).toLatin1());
-    return execLogged(query);
+    return query;
 }
 
-bool groupManager::saveValue(QVariant var)
+bool groupManager::writeMask(QSqlQuery& upsert, int panelId, const QByteArray& mask)
+{
+    upsert.bindValue(0, panelId);
+    upsert.bindValue(1, byte2String(mask).toLatin1());
+    return execLogged(upsert);
+}
+
+bool groupManager::storeGroup(QSqlQuery& upsert, const QVariant& var)
 {
     const GroupPtr group = var.value<GroupPtr>();
     if (!group || !isPanelId(group->panelId))
         return true;
-    if (!writeMask(group->panelId, group->data))
+    if (!writeMask(upsert, group->panelId, group->data))
         return false;
     m_mapData.insert(QString::number(group->panelId), var);
     return true;
+}
+
+bool groupManager::saveValue(QVariant var)
+{
+    QSqlQuery upsert = prepareUpsert();
+    return storeGroup(upsert, var);
 }
 
 GroupPtr groupManager::event2GroupInfo(EventPtr eventPtr, bool* bOk)
@@ -144,12 +162,13 @@ GroupPtr groupManager::event2GroupInfo(EventPtr eventPtr, bool* bOk)
 
 bool groupManager::saveValue(QList<EventPtr> list)
 {
-    return importEvents(list, [this](const EventPtr& event) {
+    QSqlQuery upsert = prepareUpsert(); // once for the whole upload
+    return importEvents(list, [this, &upsert](const EventPtr& event) {
         bool ok = false;
         const GroupPtr group = event2GroupInfo(event, &ok);
         if (!ok)
             return StoreSkipped;
-        return saveValue(QVariant::fromValue(group)) ? StoreDone : StoreFailed;
+        return storeGroup(upsert, QVariant::fromValue(group)) ? StoreDone : StoreFailed;
     });
 }
 

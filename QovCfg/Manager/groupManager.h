@@ -4,6 +4,8 @@
 #include "Manager/ColumnIndex.h"
 #include "Manager/dbManager.h"
 
+#include <QSqlQuery>
+
 // The network group settings of one controller (table GroupInfo_<controller>):
 // a 16-bit mask, high byte first, toward every other panel 1..250. Row-map
 // keys: the other panel's id.
@@ -31,7 +33,11 @@ protected:
     void takeColumns(const QSqlRecord& record) override;
 
 private:
-    bool writeMask(int panelId, const QByteArray& mask);
+    // The upsert of one panel's mask, prepared once for any number of writes.
+    QSqlQuery prepareUpsert() const;
+    bool writeMask(QSqlQuery& upsert, int panelId, const QByteArray& mask);
+    // Stores the group through `upsert` and takes it into the row map.
+    bool storeGroup(QSqlQuery& upsert, const QVariant& var);
 
     // Panels whose stored mask was damaged; rewritten once the load's query is done.
     QList<int> m_listRepair;

@@ -54,16 +54,16 @@ void repeaterManager::initData(int panelId, int id)
 
 QString repeaterManager::getKey(const QSqlQuery& query)
 {
-    return m_columns.value(query, ColDevOneCode).toString();
+    return keyText(m_columns.value(query, ColDevOneCode));
 }
 
 QVariant repeaterManager::getVariant(const QSqlQuery& query)
 {
     RepeaterInfoPtr info(new RepeaterInfo);
-    info->nOneCode = m_columns.value(query, ColDevOneCode).toInt();
+    info->nOneCode = m_columns.toInt(query, ColDevOneCode);
     info->strZoneNo = m_columns.value(query, ColZoneNo).toString();
-    info->nZoneLocalNo = m_columns.value(query, ColZoneLocalNo).toInt();
-    info->nIsOnline = m_columns.value(query, ColIsOnline).toInt();
+    info->nZoneLocalNo = m_columns.toInt(query, ColZoneLocalNo);
+    info->nIsOnline = m_columns.toInt(query, ColIsOnline);
     info->strDescription = m_columns.value(query, ColDescription).toString();
     return QVariant::fromValue(info);
 }

@@ -18,6 +18,8 @@
 
 #include <QLockFile>
 #include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace {
@@ -47,6 +49,27 @@ QStringList lumo8Loop(const FakeLumo8Panel& panel)
                             d.note}
                     .join(QLatin1Char('|'));
     return rows;
+}
+
+// Every row of a table for controller 1, all columns, in id order.
+QStringList controllerRows(const QString& table, const QString& controllerColumn)
+{
+    QSqlQuery query(QSqlDatabase::database(dbManager::projectConnection()));
+    query.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = 1 ORDER BY id").arg(table, controllerColumn));
+    QStringList rows;
+    while (query.next()) {
+        QStringList fields;
+        for (int i = 0; i < query.record().count(); ++i)
+            fields << query.value(i).toString();
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QStringList loopDevice(int loop, int address, const QString& note)
+{
+    return {QString::number(loop), QString::number(address),
+            QStringLiteral("000009%1").arg(address, 3, 10, QLatin1Char('0')), "3", note, "0", "0", "0", "1", "0", "1", ""};
 }
 
 } // namespace
@@ -132,6 +155,55 @@ private slots:
         QCOMPARE(childCaptions(itemAt(w.tree, {"1-Main", "Loop"})), QStringList({"Loop1"}));
         QVERIFY(progressDialog()->isHidden());
         saveScreenshot(&w.window, "MainWindow_afterUpload");
+    }
+
+    // To PC of a loops node is one whole: when the database refuses the
+    // second loop, neither the card layout nor the first loop is stored,
+    // and the window shows the project as it was.
+    void loopsUploadFailingAtSecondLoop()
+    {
+        FakeUdpPanel panel(1);
+        panel.setCards({106, 106}, 2); // two single loop cards: Loop1, Loop3
+        for (int address = 1; address <= 242; ++address) {
+            panel.putRecord(101, loopDevice(1, address, QStringLiteral("Up %1").arg(address)));
+            panel.putRecord(101, loopDevice(3, address, QStringLiteral("Third %1").arg(address)));
+        }
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QSqlQuery refuse(QSqlDatabase::database(dbManager::projectConnection()));
+        QVERIFY(refuse.exec("CREATE TRIGGER refuse_loop3 BEFORE UPDATE ON DeviceInfo WHEN NEW.LoopId = 3 "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        const QStringList devicesBefore = controllerRows("DeviceInfo", "ControllerID");
+        const QStringList cardsBefore = controllerRows("PanelInfo", "controllerId");
+
+        QVERIFY(clickItem(w.tree, {"1-Main", "Loop"}));
+        w.press("btnUpload", kLoopback);
+
+        bool thirdAsked = false; // the walk reached the second loop
+        for (const QString& text : panel.receivedTexts())
+            thirdAsked = thirdAsked || text.contains("#1#1#3$");
+        QVERIFY2(thirdAsked, qPrintable(panel.receivedTexts().join('\n')));
+        QCOMPARE(controllerRows("DeviceInfo", "ControllerID"), devicesBefore);
+        QCOMPARE(controllerRows("PanelInfo", "controllerId"), cardsBefore);
+        QCOMPARE(childCaptions(itemAt(w.tree, {"1-Main", "Loop"})), QStringList({"Loop1", "Loop2", "Loop5"}));
+        TreeNode* shown = w.window.getCurNode();
+        QVERIFY(shown);
+        QCOMPARE(shown->type, bran_loops);
+        QCOMPARE(shown->children.size(), 3);
+        const DevInfoPtr first = shown->children.first()->pManager->m_mapData.value("1").value<DevInfoPtr>();
+        QCOMPARE(first->strDescription, QString("Entrance"));
+        QVERIFY(w.driver.boxes().isEmpty());
+        QVERIFY(progressDialog()->isHidden());
+        QVERIFY(!InputBlocker::isBlocked(&w.window));
+
+        // Without the refusal the same upload stores both loops.
+        QVERIFY(refuse.exec("DROP TRIGGER refuse_loop3"));
+        w.press("btnUpload", kLoopback);
+        QCOMPARE(childCaptions(itemAt(w.tree, {"1-Main", "Loop"})), QStringList({"Loop1", "Loop3"}));
+        devManager third;
+        third.initData(1, 3);
+        QCOMPARE(third.m_mapData.value("2").value<DevInfoPtr>()->strDescription, QString("Third 2"));
     }
 
     // A panel that refuses: its reason in a "Note" box, and the walk ends.

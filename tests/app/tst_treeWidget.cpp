@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScopedPointer>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -25,6 +26,49 @@ QStringList outline(QTreeWidgetItem* item)
         list << text;
     }
     return list;
+}
+
+// Every field of a loop's row map, one line per device.
+QStringList deviceLines(const QMap<QString, QVariant>& rows)
+{
+    QStringList lines;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const DevInfoPtr d = it.value().value<DevInfoPtr>();
+        lines << QStringList{it.key(), QString::number(d->nPanelId), QString::number(d->nLoopId),
+                             QString::number(d->nOneCode), d->strZoneNo, QString::number(d->nZoneLocalNo),
+                             QString::number(d->nDeviceType), QString::number(d->nPas),
+                             QString::number(d->nDayNight), d->strDescription, QString::number(d->nIsOnline),
+                             QString::number(d->nSpec), d->strProperty1, d->strProperty2, d->strProperty3}
+                     .join('|');
+    }
+    return lines;
+}
+
+// Compares every loop node below `node` with what a click on that loop
+// alone loads; returns how many loops it compared.
+int compareLoopsWithOwnLoad(const TreeNode* node)
+{
+    int compared = 0;
+    for (const QSharedPointer<TreeNode>& child : node->children)
+        compared += compareLoopsWithOwnLoad(child.data());
+    if (node->type != bran_loop)
+        return compared;
+    devManager own;
+    own.setPanelType(node->nPanelType);
+    own.initData(node->nPanelId, node->id);
+    const auto* shown = qobject_cast<const devManager*>(node->pManager.data());
+    if (!shown || shown->m_nPanelId != node->nPanelId || shown->m_nId != node->id
+        || deviceLines(shown->m_mapData) != deviceLines(own.m_mapData)) {
+        qWarning("loop %d of controller %d differs from its own load", node->id, node->nPanelId);
+        return -1000;
+    }
+    return compared + 1;
+}
+
+bool execSql(const QString& sql)
+{
+    QSqlQuery query(QSqlDatabase::database(dbManager::projectConnection()));
+    return query.exec(sql);
 }
 
 PanelInfo controller(int id, const QString& name, eumControllerType type, int machine)
@@ -204,6 +248,43 @@ private slots:
         QCOMPARE(main->children.at(1)->children.at(1)->id, 2); // ZCP2
         for (const QSharedPointer<TreeNode>& child : main->children)
             QVERIFY(child->pManager);
+    }
+
+    // A click on the root or on a controller's Loop item reads each
+    // controller's loops together; every loop still gets exactly the rows a
+    // click on it alone loads: its own devices only, properties unpacked by
+    // its controller's type, rows without a valid address left out.
+    void loopsReadTogetherMatchTheirOwnLoad()
+    {
+        QVERIFY(execSql("UPDATE DeviceInfo SET DeviceType=1, config3=130 WHERE ControllerID=1 AND LoopId=1 "
+                        "AND type=0 AND DevOneCode=3"));
+        QVERIFY(execSql("UPDATE DeviceInfo SET DeviceType=2, config3=136 WHERE ControllerID=1 AND LoopId=5 "
+                        "AND type=0 AND DevOneCode=9"));
+        QVERIFY(execSql("UPDATE DeviceInfo SET DeviceType=1, config3=42 WHERE ControllerID=10 AND LoopId=12 "
+                        "AND type=0 AND DevOneCode=4"));
+        QVERIFY(execSql("INSERT INTO DeviceInfo (ControllerID, LoopId, DevOneCode, type, Description) VALUES "
+                        "(1, 2, 0, 0, 'no address'), (1, 2, 5, 1, 'not a loop device'), "
+                        "(1, 9, 1, 0, 'loop without a card'), (2, 2, 1, 0, 'other controller')"));
+        m_tree->loadTree();
+
+        clickItem(root());
+        const TreeNode* top = m_tree->getCurTreeNode();
+        QCOMPARE(top->type, bran_root);
+        QCOMPARE(compareLoopsWithOwnLoad(top), 6); // Main 3, Vela 1, Lumo8 2
+        const TreeNode* mainLoops = top->children.first()->children.first().data();
+        const auto* loop2 = qobject_cast<const devManager*>(mainLoops->children.at(1)->pManager.data());
+        QCOMPARE(loop2->m_mapData.size(), 242);
+        QCOMPARE(loop2->m_mapData.value("5").value<DevInfoPtr>()->nLoopId, 2);
+        QVERIFY(loop2->m_mapData.value("5").value<DevInfoPtr>()->strDescription != "not a loop device");
+        const auto* heat = qobject_cast<const devManager*>(mainLoops->children.at(2)->pManager.data());
+        QCOMPARE(heat->m_mapData.value("9").value<DevInfoPtr>()->strProperty3, QString("FT"));
+
+        clickItem(item({"10-Lumo8", "Loop"}));
+        const TreeNode* lumo8 = m_tree->getCurTreeNode();
+        QCOMPARE(lumo8->type, bran_loops);
+        QCOMPARE(compareLoopsWithOwnLoad(lumo8), 2);
+        const auto* loop12 = qobject_cast<const devManager*>(lumo8->children.at(1)->pManager.data());
+        QCOMPARE(loop12->m_mapData.value("4").value<DevInfoPtr>()->strProperty1, QString("042"));
     }
 
     // A rebuild keeps each controller's expansion; a new controller opens fully.
