@@ -236,7 +236,7 @@ void QWidgetHandKeySet::setLedStyle(int hkNum, HKPtr hk)
     QPushButton* label = m_hashPbLabelLed.value(hkNum);
     if (!lamp || !label)
         return;
-    const uchar colour = !hk || hk->keyDefineType == HK_UNDEFINE ? COLOR_NONE : static_cast<uchar>(hk->color);
+    const uchar colour = !hk || hk->keyDefineType == HK_UNDEFINE ? static_cast<uchar>(COLOR_NONE) : static_cast<uchar>(hk->color);
     lamp->setStyleSheet(getColorStyle(colour) + QStringLiteral("border-radius:10px;"));
     label->setText(ledText(hk));
     const bool enabled = !hk || hk->keyDefineType != HK_LINKAGE;
