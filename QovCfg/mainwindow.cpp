@@ -1,9 +1,9 @@
 #include "mainwindow.h"
+#include "UI/RowOrder.h"
 #include "ui_mainwindow.h"
 
 #include "COM/AppDir.h"
 #include "COM/CGlobal.h"
-#include "COM/TextRules.h"
 #include "Comm/transfer.h"
 #include "Dialog/CodeSelectDlg.h"
 #include "Dialog/comSelectDlg.h"
@@ -330,8 +330,7 @@ QMap<int, QList<QVariant>> MainWindow::getTransData(TreeNode* node)
         }
         return payload;
     }
-    QStringList keys = manager->m_mapData.keys();
-    std::sort(keys.begin(), keys.end(), caseLessThan);
+    const QStringList keys = keysByNumber(manager->m_mapData);
     if (node->type == bran_formula) {
         QList<QVariant>& list = payload[bran_formula];
         for (const QString& key : keys)
@@ -477,9 +476,7 @@ namespace {
 // Row r of a node's table is the r-th key of its manager in this order.
 QStringList orderedKeys(const dbManager* manager)
 {
-    QStringList keys = manager ? manager->m_mapData.keys() : QStringList();
-    std::stable_sort(keys.begin(), keys.end(), caseLessThan);
-    return keys;
+    return manager ? keysByNumber(manager->m_mapData) : QStringList();
 }
 
 bool isSerialPanel(int panelType)

@@ -1,4 +1,5 @@
 #include "treeWidget.h"
+#include "UI/RowOrder.h"
 
 #include "Manager/DbTransaction.h"
 #include "Manager/devManager.h"
@@ -16,7 +17,6 @@
 #include "Manager/specManager.h"
 #include "Manager/zcbsManager.h"
 #include "Manager/zoneManager.h"
-#include "COM/TextRules.h"
 #include "Dialog/addPanelDlg.h"
 #include "Dialog/setZoneQtyDlg.h"
 
@@ -25,7 +25,6 @@
 #include <QMenu>
 #include <QTreeWidgetItemIterator>
 
-#include <algorithm>
 
 namespace {
 const char* const kLoops = "Loop";
@@ -121,8 +120,7 @@ void treeWidget::loadTree()
     auto* root = new QTreeWidgetItem(this, QStringList(name));
     root->setData(0, Qt::UserRole, 0);
 
-    QStringList keys = m_project ? m_project->m_mapData.keys() : QStringList();
-    std::stable_sort(keys.begin(), keys.end(), caseLessThan);
+    const QStringList keys = m_project ? keysByNumber(m_project->m_mapData) : QStringList();
     for (const QString& key : keys)
         addController(root, key);
 

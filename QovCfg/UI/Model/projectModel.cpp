@@ -1,9 +1,8 @@
 #include "projectModel.h"
+#include "UI/RowOrder.h"
 
-#include "COM/TextRules.h"
 #include "Manager/project.h"
 
-#include <algorithm>
 
 int projectModel::rowCount(const QModelIndex& parent) const
 {
@@ -19,9 +18,7 @@ int projectModel::columnCount(const QModelIndex& parent) const
 // them by number.
 PanelInfo projectModel::panelAt(int row) const
 {
-    QStringList keys = m_project->m_mapData.keys();
-    std::sort(keys.begin(), keys.end(), caseLessThan);
-    return m_project->m_mapData.value(keys.value(row)).value<PanelInfo>();
+    return m_project->m_mapData.value(keysByNumber(m_project->m_mapData).value(row)).value<PanelInfo>();
 }
 
 QVariant projectModel::data(const QModelIndex& index, int role) const
