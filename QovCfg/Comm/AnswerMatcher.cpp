@@ -43,6 +43,20 @@ bool AnswerMatcher::belongsTo(const CfgEvent* event, const CfgEvent* answer)
     return sameItem(event, answer);
 }
 
+bool AnswerMatcher::namesItem(int eventType)
+{
+    switch (eventType) {
+    case CfgEvent::RequestLoopInfo:
+    case CfgEvent::RequestZoneInfo:
+    case CfgEvent::RequestZCPKeyInfo:
+    case CfgEvent::RequestRepeaterInfo:
+    case CfgEvent::RequestDevNameInfo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool AnswerMatcher::sameItem(const CfgEvent* event, const CfgEvent* answer)
 {
     switch (event->type()) {

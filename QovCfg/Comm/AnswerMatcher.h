@@ -17,6 +17,9 @@ public:
     // True when the answer is of the kind the event expects and names the
     // item the event asked for.
     static bool belongsTo(const CfgEvent* event, const CfgEvent* answer);
+    // True when the answers to the event name the item asked for, so that a
+    // late answer to another request is recognised by its item.
+    static bool namesItem(int eventType);
 
 private:
     // Item numbers travel as single bytes on the serial lines.

@@ -49,6 +49,7 @@ bool CIOCOM::open(QVariant var)
     }
     m_pPort = ISerialPort::create(this);
     m_pPort->setPortName(info.comPort);
+    m_strPortName = info.comPort;
     setPort(m_pPort, info.baudRate, info.parity, info.dataBits, info.stopBits, false);
     if (!m_pPort->open(QIODevice::ReadWrite)) {
         qDebug() << "open COM error!";
@@ -85,6 +86,32 @@ void CIOCOM::sendEventToPanel(CfgEvent* event)
         return;
     }
     writeCom(frame);
+    if (!m_pPort)
+        return;
+    m_bWritten = true;
+    line().frameWritten();
+}
+
+int CIOCOM::owedAnswersFor(int limitMs) const
+{
+    return line().owedFor(limitMs);
+}
+
+void CIOCOM::forgetOwedAnswers()
+{
+    line().forget();
+}
+
+SerialLine& CIOCOM::line() const
+{
+    return SerialLine::of(m_strPortName);
+}
+
+void CIOCOM::dropPendingInput()
+{
+    if (!m_recvArray.isEmpty() || m_pPort->bytesAvailable() > 0)
+        line().answerGone();
+    m_recvArray.clear();
 }
 
 QByteArray CIOCOM::clearFormula()
@@ -119,7 +146,7 @@ void CIOCOM::writeCom(QByteArray frame)
 void CIOCOM::writeVelaNFrame(const QByteArray& frame)
 {
     m_pPort->sleep(kVelaNFrameGapMs);
-    m_recvArray.clear();
+    dropPendingInput();
     m_pPort->clear(QSerialPort::AllDirections);
 
     m_pPort->setParity(QSerialPort::MarkParity);
@@ -144,7 +171,7 @@ void CIOCOM::writeVelaNFrame(const QByteArray& frame)
 void CIOCOM::writeLumo8Frame(const QByteArray& frame)
 {
     m_pPort->sleep(kLumo8FrameGapMs);
-    m_recvArray.clear();
+    dropPendingInput();
     m_pPort->clear(QSerialPort::AllDirections);
 
     const bool longFrame = frame.size() > 2;
@@ -274,8 +301,17 @@ void CIOCOM::eventTimer()
     QList<CfgEvent*> events = String2cfgEvent();
     if (m_nPanelType == CONTROLLER_Lumo8 || m_nPanelType == CONTROLLER_VelaN)
         emit sendCfgEventCount(events.size());
+    if (events.isEmpty() && !m_bWritten) {
+        // Nothing was asked on this link yet: a late answer to the link
+        // before it on the line.
+        qDebug() << "late answer dropped:" << m_recvArray.toHex(' ');
+        m_recvArray.clear();
+        line().answerGone();
+        return;
+    }
     if (events.isEmpty())
         return; // an incomplete answer is decoded again with the bytes that follow
+    line().answerGone();
     // Decoded bytes are gone before a receiver writes the next frame.
     m_recvArray.clear();
     // A receiver may release the last reference to this link (a refused

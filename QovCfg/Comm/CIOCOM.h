@@ -5,6 +5,7 @@
 #include "Comm/CIODevice.h"
 #include "Comm/CfgEvent.h"
 #include "Comm/QovCodeTable.h"
+#include "Comm/SerialLine.h"
 
 #include <QByteArray>
 #include <QList>
@@ -29,6 +30,8 @@ public:
     bool isOpen() override;
     bool close() override;
     void sendEventToPanel(CfgEvent* event) override;
+    int owedAnswersFor(int limitMs) const override;
+    void forgetOwedAnswers() override;
 
     // The frame that clears a formula on the panel.
     virtual QByteArray clearFormula();
@@ -73,9 +76,18 @@ protected:
     QTimer* m_pTimer = nullptr;
     bool m_bEventData = true;
     QovCodeTable m_codeTable;
+    QString m_strPortName;
+    // A frame of this link's own has gone out: input before that answers an
+    // earlier link on the same line.
+    bool m_bWritten = false;
     int m_indexFormula = 1;
 
 private:
+    SerialLine& line() const;
+    // Input still unread when a frame is written is thrown away: it was an
+    // answer to an earlier frame.
+    void dropPendingInput();
+
     void writeVelaNFrame(const QByteArray& frame);
     void writeLumo8Frame(const QByteArray& frame);
 };

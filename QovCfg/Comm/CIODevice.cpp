@@ -64,3 +64,13 @@ void registerLinkMetaTypesAtStartUp()
 }
 Q_CONSTRUCTOR_FUNCTION(registerLinkMetaTypesAtStartUp)
 } // namespace
+
+int CIODevice::owedAnswersFor(int limitMs) const
+{
+    Q_UNUSED(limitMs)
+    return 0;
+}
+
+void CIODevice::forgetOwedAnswers()
+{
+}

@@ -37,6 +37,13 @@ public:
     // Encodes and writes the event; the caller keeps ownership of it.
     virtual void sendEventToPanel(CfgEvent* event);
 
+    // How long answers to earlier frames may still come on this link's line,
+    // at most limitMs after the last write; 0 when none is owed. Only the
+    // serial links, whose answers carry no serial number, owe any.
+    virtual int owedAnswersFor(int limitMs) const;
+    // Answers still owed are not waited for any more.
+    virtual void forgetOwedAnswers();
+
     void setPanelId(int nPanelId);
     void setPanelType(int nPanelType);
 

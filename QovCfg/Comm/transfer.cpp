@@ -38,6 +38,8 @@
 namespace {
 
 const int PageSize = 10;
+// How often the line is looked at while late answers are awaited.
+const int kOwedAnswerTickMs = 50;
 // Counts a card info answer announces are believed up to six digits: a
 // larger one would queue requests without end.
 const int MaxAnnouncedCount = 999999;
@@ -198,6 +200,8 @@ bool transfer::send()
         return true;
     }
     m_curSendEvent = m_listSendEvent.first();
+    if (waitForOwedAnswers())
+        return true;
     const int period = sendPeriod();
     if (m_nPanelType == Lumox_LPCB && m_bHeart)
         qDebug() << "---------------120s";
@@ -211,6 +215,21 @@ bool transfer::send()
     } else {
         m_bHeart = false;
     }
+    return true;
+}
+
+bool transfer::waitForOwedAnswers()
+{
+    m_bAwaitingOwed = false;
+    if (!isSerialPanel() || !m_pIO || AnswerMatcher::namesItem(m_curSendEvent->type()))
+        return false;
+    if (m_pIO->owedAnswersFor(owedAnswerLimit()) <= 0) {
+        m_pIO->forgetOwedAnswers(); // what was owed is too late to come now
+        return false;
+    }
+    qDebug() << "transfer::send=====waiting for late answers before" << m_curSendEvent->toString();
+    m_bAwaitingOwed = true;
+    restartTimer(kOwedAnswerTickMs);
     return true;
 }
 
@@ -260,6 +279,13 @@ void transfer::timerEvent(QTimerEvent* event)
 {
     if (m_nTimer == 0 || event->timerId() != m_nTimer)
         return;
+    if (m_bAwaitingOwed) {
+        if (m_pIO && m_pIO->owedAnswersFor(owedAnswerLimit()) > 0)
+            return;
+        stopTimer();
+        send();
+        return;
+    }
     if (m_bCollecting) {
         // Answers of the event came and then stopped: a lost answer is
         // never resent, so the run ends after three silent periods.
@@ -299,6 +325,8 @@ void transfer::timeOut()
 
 bool transfer::isStale(const CfgEvent* answer) const
 {
+    if (m_bAwaitingOwed)
+        return true; // nothing has been asked yet
     if (isSerialPanel())
         return !m_curSendEvent || !AnswerMatcher::belongsTo(m_curSendEvent.data(), answer);
     return !m_mapRecvCount.contains(answer->m_nSerialId);
@@ -423,6 +451,9 @@ void transfer::initMem()
     m_bRecved = true;
     m_bCollecting = false;
     m_nSilentPeriods = 0;
+    if (m_bAwaitingOwed)
+        stopTimer();
+    m_bAwaitingOwed = false;
 }
 
 void transfer::releaseIO()

@@ -95,6 +95,11 @@ private:
     // the link has written it (a serial write blocks, a Lumo8 handshake waits).
     void writeCurrent(int period);
     void timeOut();
+    // Before a serial request whose answers name no item, answers still owed
+    // to earlier frames on the line are awaited and dropped, so that none is
+    // taken for the new request's answer. True while the wait goes on.
+    bool waitForOwedAnswers();
+    int owedAnswerLimit() const { return 3 * m_periods.answer; }
     // A serial answer that does not belong to the event in flight.
     bool isStale(const CfgEvent* answer) const;
     bool isSerialPanel() const;
@@ -146,6 +151,8 @@ private:
     bool m_bFinished = false;
     // Answers to the event in flight have come; ticks count silent periods.
     bool m_bCollecting = false;
+    // Late answers to earlier frames are being awaited before the next write.
+    bool m_bAwaitingOwed = false;
     int m_nSilentPeriods = 0;
     int m_nPeriod = 0;
     Periods m_periods;

@@ -3,6 +3,8 @@
 // answers both; every surplus answer must be dropped, in this run and in the
 // next, and a page that stops short must end the run.
 #include "COM/global.h"
+#include "Comm/CardInfoDefineEvent.h"
+#include "Comm/FormulaDefineEvent.h"
 #include "Comm/LogInfoDefineEvent.h"
 #include "Comm/LoopInfoDefineEvent.h"
 #include "FakeLumo8Panel.h"
@@ -17,6 +19,9 @@ namespace {
 const int kPanelId = 1;
 const int kLoop = 2;
 const int kLateMs = 3500; // later than the 3000 ms answer period
+// Enough formulas that their upload is still running when the late answer
+// of the run before comes.
+const int kFormulas = 30;
 
 QList<QVariant> loopRows(int first, int last)
 {
@@ -33,6 +38,22 @@ QStringList uploaded(const QList<EventPtr>& answers)
                         : QStringLiteral("not a device"));
     }
     return devices;
+}
+
+// The uploaded formula answers as "id:content", in answer order; the card
+// information as "count n".
+QStringList uploadedFormulas(const QList<EventPtr>& answers)
+{
+    QStringList formulas;
+    for (const EventPtr& answer : answers) {
+        if (const auto card = answer.dynamicCast<CardInfoDefineEvent>())
+            formulas << QStringLiteral("count %1").arg(card->m_nFormluaCount[0]);
+        else if (const auto f = answer.dynamicCast<FormulaDefineEvent>())
+            formulas << QStringLiteral("%1:%2").arg(f->m_nId).arg(f->m_strContend);
+        else
+            formulas << QStringLiteral("not a formula");
+    }
+    return formulas;
 }
 
 QStringList expected(int first, int last)
@@ -68,6 +89,34 @@ private:
         QVERIFY(run.start(panel.portName(), loopRows(3, 4), bran_loop, false));
         QVERIFY(run.settle(40000));
         verifyExactOrTimedOut(run, expected(3, 4));
+    }
+
+    // A formula upload right after a late loop upload: the loop answer still
+    // owed must not be read as the card information or a formula, whose
+    // answers name no item. The panel answers the formula run at once, so
+    // the run must finish with exactly what a run on a quiet line reads.
+    template <typename Panel>
+    void formulasAfterLateUpload(Panel& panel, int panelType, eumTreeBranchType formulaBranch)
+    {
+        SerialRun reference(kPanelId, panelType);
+        QVERIFY(reference.start(panel.portName(), {}, formulaBranch, false));
+        QVERIFY(reference.settle(40000));
+        QCOMPARE(reference.errors(), QStringList());
+        const QStringList formulas = uploadedFormulas(reference.answers());
+        QCOMPARE(formulas.size(), kFormulas + 1); // the count and the formulas
+        reference.closeLink();
+
+        SerialRun run(kPanelId, panelType);
+        panel.setAnswerDelay(kLateMs);
+        QVERIFY(run.start(panel.portName(), loopRows(1, 1), bran_loop, false));
+        QVERIFY(run.settle(40000));
+        verifyExactOrTimedOut(run, expected(1, 1));
+
+        panel.setAnswerDelay(0);
+        QVERIFY(run.start(panel.portName(), {}, formulaBranch, false));
+        QVERIFY(run.settle(40000));
+        QCOMPARE(run.errors(), QStringList());
+        QCOMPARE(uploadedFormulas(run.answers()), formulas);
     }
 
     static void verifyExactOrTimedOut(const SerialRun& run, const QStringList& devices)
@@ -116,6 +165,41 @@ private slots:
         }
         panel.setAnswerDelay(kLateMs);
         twoLateUploads(panel, CONTROLLER_Lumo8);
+    }
+
+    void velaNFormulasAfterLateUpload()
+    {
+        FakeVelaNPanel panel(kPanelId);
+        FakeVelaNPanel::Device d;
+        d.type = 11;
+        // Blanks where a card information answer holds the formula count.
+        d.note = QByteArray("Room 1");
+        panel.setDevice(kLoop, 1, d);
+        QList<FakeVelaNPanel::Formula> formulas;
+        for (int i = 0; i < kFormulas; ++i) {
+            formulas << (i % 2 ? FakeVelaNPanel::Formula{3, QByteArray::fromHex("f302010cf601010101f4010201011e")}
+                               : FakeVelaNPanel::Formula{1, QByteArray::fromHex("010c0103f40104020105")});
+        }
+        panel.setFormulas(formulas);
+        QVERIFY(panel.start());
+        formulasAfterLateUpload(panel, CONTROLLER_VelaN, bran_formula);
+    }
+
+    void lumo8FormulasAfterLateUpload()
+    {
+        FakeLumo8Panel panel(kPanelId);
+        QVERIFY(panel.isValid());
+        FakeLumo8Panel::Device d;
+        d.loop = kLoop;
+        d.address = 1;
+        d.devType = 11;
+        d.note = QStringLiteral("Room 1");
+        panel.setDevice(d);
+        QList<FakeLumo8Panel::Formula> formulas;
+        for (int i = 0; i < kFormulas; ++i)
+            formulas << FakeLumo8Panel::Formula{QByteArray::fromHex(i % 2 ? "00101204eb0020050106" : "00101203eb0020040105")};
+        panel.setFormulas(formulas);
+        formulasAfterLateUpload(panel, CONTROLLER_Lumo8, bran_formula);
     }
 
     // A log page of 4 records that is not the last page: the rest never
