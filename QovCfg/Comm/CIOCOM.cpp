@@ -86,10 +86,8 @@ void CIOCOM::sendEventToPanel(CfgEvent* event)
         return;
     }
     writeCom(frame);
-    if (!m_pPort)
-        return;
-    m_bWritten = true;
-    line().frameWritten();
+    if (m_pPort)
+        line().frameWritten();
 }
 
 int CIOCOM::owedAnswersFor(int limitMs) const
@@ -134,6 +132,7 @@ void CIOCOM::writeCom(QByteArray frame)
 {
     if (!m_pPort)
         return;
+    m_bWritten = true;
     if (m_nPanelType == CONTROLLER_VelaN)
         writeVelaNFrame(frame);
     else

@@ -180,11 +180,44 @@ private slots:
     {
         QScopedPointer<TestLink> link(openLink(CONTROLLER_VelaN));
         link->m_answerSize = 100;
+        link->writeCom("\x01");
         RecordingSerialPort::last()->feed("abc");
         QTRY_COMPARE(link->m_decodeCalls, 1);
         QCOMPARE(link->received(), QByteArray("abc"));
         link->writeCom("\x01");
         QVERIFY(link->received().isEmpty());
+    }
+
+    // The line keeps what is owed across links: every frame written is owed
+    // an answer until one is decoded or thrown away unread by a write; input
+    // on a link that has not written yet is a late answer to the link before.
+    void lineOwesAnswersAcrossLinks()
+    {
+        const int limit = 60000;
+        HeartEvent event;
+        event.m_nPanelId = 2; // the test protocol's frame: two bytes
+        {
+            QScopedPointer<TestLink> first(openLink(CONTROLLER_VelaN));
+            first->forgetOwedAnswers();
+            first->sendEventToPanel(&event);
+            first->sendEventToPanel(&event); // a resend
+            QCOMPARE(first->owedAnswersFor(0), 0); // owed no longer than the limit
+            QVERIFY(first->owedAnswersFor(limit) > 0);
+            RecordingSerialPort::last()->feed("a");
+            QTRY_COMPARE(first->m_decodeCalls, 1);
+            QVERIFY(first->owedAnswersFor(limit) > 0); // one of two answers came
+        }
+        QScopedPointer<TestLink> next(openLink(CONTROLLER_VelaN));
+        QVERIFY(next->owedAnswersFor(limit) > 0);
+        RecordingSerialPort::last()->feed("b");
+        QTRY_COMPARE(next->owedAnswersFor(limit), 0);
+        QCOMPARE(next->m_decodeCalls, 1);
+        QVERIFY(next->received().isEmpty());
+
+        next->sendEventToPanel(&event);
+        QVERIFY(next->owedAnswersFor(limit) > 0);
+        next->forgetOwedAnswers();
+        QCOMPARE(next->owedAnswersFor(limit), 0);
     }
 
     // Chunks closer than 10 ms are one answer; an incomplete answer stays
@@ -196,6 +229,7 @@ private slots:
         RecordingSerialPort* port = link.isNull() ? nullptr : RecordingSerialPort::last();
         QSignalSpy events(link.data(), &CIODevice::sendCfgEvent);
         QSignalSpy counts(link.data(), &CIODevice::sendCfgEventCount);
+        link->writeCom("\x01");
 
         port->feed("a");
         QTest::qWait(4);
