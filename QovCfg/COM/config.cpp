@@ -8,8 +8,8 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QSaveFile>
-#include <QTextCodec>
 #include <QSet>
+#include <QTextCodec>
 #include <QTextStream>
 #include <QVector>
 
