@@ -2,14 +2,18 @@
 
 #include "COM/AppDir.h"
 
+#include <QDebug>
 #include <QDomProcessingInstruction>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QSet>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QVector>
+
+#include <algorithm>
 
 config* config::m_instance = nullptr;
 
@@ -46,13 +50,50 @@ QDomElement controllerTypeElement(const QDomElement& root)
         .firstChildElement(QStringLiteral("ControllerType"));
 }
 
+QDomElement deviceTypeElement(const QDomElement& root)
+{
+    return root.firstChildElement(QStringLiteral("LumoxFireController"))
+        .firstChildElement(QStringLiteral("DeviceType"));
+}
+
+// The first child element of that name, made at the end of `parent` when
+// there is none.
+QDomElement childElement(QDomElement parent, const QString& name)
+{
+    QDomElement child = parent.firstChildElement(name);
+    if (child.isNull())
+        child = parent.appendChild(parent.ownerDocument().createElement(name)).toElement();
+    return child;
+}
+
+int typeId(const QDomElement& element)
+{
+    return element.attribute(QStringLiteral("id")).toInt(nullptr, 10);
+}
+
+// The attributes of a type that a store writes; `id` stays as the file has it.
+void writeTypeAttributes(QDomElement element, const DeviceType& type)
+{
+    element.setAttribute(QStringLiteral("EventType"), QString::number(type.uchEventType));
+    element.setAttribute(QStringLiteral("canEdit"), flag(type.bCanEdit));
+    element.setAttribute(QStringLiteral("canEvac"), flag(type.bCanEvac));
+    element.setAttribute(QStringLiteral("canInvert"), flag(type.bCanInvert));
+    element.setAttribute(QStringLiteral("canSilenced"), flag(type.bCanSilenced));
+    element.setAttribute(QStringLiteral("canStart"), flag(type.bCanStart));
+    element.setAttribute(QStringLiteral("isGas"), flag(type.bIsGas));
+    element.setAttribute(QStringLiteral("isPASProperty"), flag(type.bIsPasProperty));
+    element.setAttribute(QStringLiteral("isSounder"), flag(type.bIsSounder));
+    element.setAttribute(QStringLiteral("moduleType"), QString::number(type.moduleType));
+    element.setAttribute(QStringLiteral("name"), type.strName);
+    element.setAttribute(QStringLiteral("picture"), type.strPicture);
+}
+
 // Taken once: a node list is live and walks the document again after every
 // change made through it.
 QVector<QDomElement> typeElements(const QDomElement& root)
 {
     QVector<QDomElement> elements;
-    const QDomElement types = root.firstChildElement(QStringLiteral("LumoxFireController"))
-                                  .firstChildElement(QStringLiteral("DeviceType"));
+    const QDomElement types = deviceTypeElement(root);
     if (types.isNull())
         return elements;
     const QDomNodeList list = types.elementsByTagName(QStringLiteral("Type"));
@@ -83,6 +124,7 @@ void config::initSysSetXml(const QString& path)
     bool ok = false;
     const QDomDocument doc = getXmlDoc(fileName, &ok);
     if (!ok) {
+        qWarning().noquote() << m_strLastError;
         m_strSysSetXmlPath.clear();
         return;
     }
@@ -109,13 +151,21 @@ bool config::setSysSetXmlInfo(SysSetXmlInfo info)
 {
     const SysSetXmlInfo before = m_sysSetXmlInfo;
     m_sysSetXmlInfo = info;
-    if (m_strSysSetXmlPath.isEmpty())
+    if (m_strSysSetXmlPath.isEmpty()) {
+        m_strLastError = tr("No settings file of this project was read; the settings are not stored");
+        qWarning().noquote() << m_strLastError;
         return false;
+    }
 
     bool ok = false;
     QDomDocument doc = getXmlDoc(m_strSysSetXmlPath, &ok);
-    if (!ok)
-        return false; // never replace a file we could not understand
+    if (!ok) {
+        // Never replace a file we could not understand: it may hold more than we know.
+        m_strLastError = tr("%1; the file is left as it is and the settings are not stored")
+                             .arg(m_strLastError);
+        qWarning().noquote() << m_strLastError;
+        return false;
+    }
 
     const QDomElement root = doc.documentElement();
     QDomElement settings = settingsElement(root);
@@ -132,6 +182,7 @@ bool config::setSysSetXmlInfo(SysSetXmlInfo info)
     // The settings in memory follow the file: a write that failed changes neither.
     if (saveXmlDoc(doc, m_strSysSetXmlPath))
         return true;
+    qWarning().noquote() << m_strLastError;
     m_sysSetXmlInfo = before;
     return false;
 }
@@ -177,7 +228,21 @@ QDomDocument config::getXmlDoc(const QString& fileName, bool* bOk)
 {
     QDomDocument doc;
     QFile file(fileName);
-    const bool ok = file.open(QIODevice::ReadOnly) && doc.setContent(&file, true);
+    QString message;
+    int line = 0;
+    int column = 0;
+    bool ok = file.open(QIODevice::ReadOnly);
+    if (!ok) {
+        m_strLastError = tr("Cannot read the settings file %1: %2").arg(fileName, file.errorString());
+    } else if (!doc.setContent(&file, true, &message, &line, &column)) {
+        ok = false;
+        m_strLastError = tr("The settings file %1 is damaged: %2 (line %3, column %4)")
+                             .arg(fileName, message)
+                             .arg(line)
+                             .arg(column);
+    } else {
+        m_strLastError.clear();
+    }
     if (bOk)
         *bOk = ok;
     return doc;
@@ -198,13 +263,19 @@ bool config::saveXmlDoc(QDomDocument doc, const QString& fileName)
     }
 
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream stream(&file);
-    stream.setCodec(QTextCodec::codecForName("UTF-8"));
-    doc.save(stream, 4, QDomNode::EncodingFromTextStream);
-    stream.flush();
-    return stream.status() == QTextStream::Ok && file.commit();
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        QTextStream stream(&file);
+        stream.setCodec(QTextCodec::codecForName("UTF-8"));
+        doc.save(stream, 4, QDomNode::EncodingFromTextStream);
+        stream.flush();
+        if (stream.status() == QTextStream::Ok && file.commit()) {
+            m_strLastError.clear();
+            return true;
+        }
+    }
+    m_strLastError = tr("Cannot write the settings file %1: %2; it keeps its old content")
+                         .arg(fileName, file.errorString());
+    return false;
 }
 
 QMap<QString, QString> config::attrib2Map(QDomNode node)
@@ -233,21 +304,44 @@ QHash<int, DevTypePtr> config::getDevTypes(QDomElement root)
 
 void config::setDevTypes(QHash<int, DevTypePtr> hash, QDomElement root)
 {
-    for (QDomElement element : typeElements(root)) {
-        const DevTypePtr type = hash.value(element.attribute(QStringLiteral("id")).toInt(nullptr, 10));
-        if (!type)
-            continue;
-        element.setAttribute(QStringLiteral("EventType"), QString::number(type->uchEventType));
-        element.setAttribute(QStringLiteral("canEdit"), flag(type->bCanEdit));
-        element.setAttribute(QStringLiteral("canEvac"), flag(type->bCanEvac));
-        element.setAttribute(QStringLiteral("canInvert"), flag(type->bCanInvert));
-        element.setAttribute(QStringLiteral("canSilenced"), flag(type->bCanSilenced));
-        element.setAttribute(QStringLiteral("canStart"), flag(type->bCanStart));
-        element.setAttribute(QStringLiteral("isGas"), flag(type->bIsGas));
-        element.setAttribute(QStringLiteral("isPASProperty"), flag(type->bIsPasProperty));
-        element.setAttribute(QStringLiteral("isSounder"), flag(type->bIsSounder));
-        element.setAttribute(QStringLiteral("moduleType"), QString::number(type->moduleType));
-        element.setAttribute(QStringLiteral("name"), type->strName);
-        element.setAttribute(QStringLiteral("picture"), type->strPicture);
+    QVector<QDomElement> elements = typeElements(root);
+    QSet<int> inFile;
+    for (const QDomElement& element : qAsConst(elements)) {
+        const int id = typeId(element);
+        inFile.insert(id);
+        if (const DevTypePtr type = hash.value(id))
+            writeTypeAttributes(element, *type);
     }
+    QList<int> added;
+    for (auto it = hash.cbegin(); it != hash.cend(); ++it) {
+        if (it.value() && !inFile.contains(it.key()))
+            added << it.key();
+    }
+    std::sort(added.begin(), added.end());
+    for (int id : qAsConst(added))
+        addTypeElement(id, *hash.value(id), root, &elements);
+}
+
+void config::addTypeElement(int id, const DeviceType& type, QDomElement root, QVector<QDomElement>* elements)
+{
+    // An added type goes where the file's own order puts it: before the first
+    // entry of a higher code, beside it, or after the last entry. The entries
+    // already there keep their places.
+    QDomElement element = root.ownerDocument().createElement(QStringLiteral("Type"));
+    element.setAttribute(QStringLiteral("id"), QString::number(id));
+    writeTypeAttributes(element, type);
+    int at = 0;
+    while (at < elements->size() && typeId(elements->at(at)) <= id)
+        ++at;
+    if (at < elements->size()) {
+        QDomElement next = elements->at(at);
+        next.parentNode().insertBefore(element, next);
+    } else if (!elements->isEmpty()) {
+        QDomElement last = elements->last();
+        last.parentNode().insertAfter(element, last);
+    } else {
+        childElement(childElement(root, QStringLiteral("LumoxFireController")), QStringLiteral("DeviceType"))
+            .appendChild(element);
+    }
+    elements->insert(at, element);
 }

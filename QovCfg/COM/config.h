@@ -127,6 +127,7 @@ Q_DECLARE_METATYPE(DevTypePtr)
 
 #include <QDomDocument>
 #include <QObject>
+#include <QVector>
 
 class QPixmap;
 
@@ -139,14 +140,18 @@ public:
     static config* instance();
 
     // Reads <path>/SysSet.xml. A file that cannot be read leaves the settings
-    // as they were and forgets the stored file, so that later stores of these
-    // settings never land in another project's file.
+    // as they were (the message log says why) and forgets the stored file, so
+    // that later stores of these settings never land in another project's file.
     void initSysSetXml(const QString& path);
     SysSetXmlInfo getSysSetXmlInfo();
-    // Replaces the settings and stores them in the file read last. False when
-    // no file was read, it cannot be parsed (it is then left alone) or it
-    // cannot be written (the old content stays).
+    // Replaces the settings and stores them in the file read last. A device
+    // type the file has no entry for gets one. False, with lastError() saying
+    // why, when no file was read, it cannot be parsed (it is then left alone)
+    // or it cannot be written (the old content stays).
     bool setSysSetXmlInfo(SysSetXmlInfo info);
+    // Why the last read or store of the settings file failed; empty after
+    // one that succeeded.
+    QString lastError() const { return m_strLastError; }
 
     // Never null; the cache owns it.
     QPixmap* getDeviceImage(int devType);
@@ -161,9 +166,11 @@ public:
 
 private:
     config();
+    void addTypeElement(int id, const DeviceType& type, QDomElement root, QVector<QDomElement>* elements);
 
     static config* m_instance;
     QString m_strSysSetXmlPath;
+    QString m_strLastError;
     SysSetXmlInfo m_sysSetXmlInfo;
     QHash<int, QPixmap*> m_images;
 };

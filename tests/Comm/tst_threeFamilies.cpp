@@ -1,6 +1,8 @@
 // One journey for every panel family: a loop is uploaded from a fake panel
 // into a temporary project, the panel forgets it, the loop is downloaded
-// back, and the panel must hold exactly what it held before.
+// back, and the panel must hold exactly what it held before. The project's
+// device types are uploaded from each family into its settings file.
+#include "COM/config.h"
 #include "COM/global.h"
 #include "Comm/IOFactory.h"
 #include "Comm/transfer.h"
@@ -8,6 +10,7 @@
 #include "FakeUdpPanel.h"
 #include "FakeVelaNPanel.h"
 #include "Manager/devManager.h"
+#include "Manager/deviceTypeManager.h"
 #include "Manager/fileManager.h"
 #include "TestSupport.h"
 
@@ -56,6 +59,8 @@ public:
     virtual int panelType() const = 0;
     virtual QVariant linkSetting() const = 0;
     virtual void seed(const QList<Device>& devices) = 0;
+    // Device type names by code, as the panel's own.
+    virtual void seedTypeNames(const QMap<int, QString>& names) = 0;
     virtual void forget() = 0;
     // The loop as the panel keeps it, one text per device.
     virtual QStringList loop() const = 0;
@@ -75,6 +80,11 @@ public:
                                     QString::number(d.property), "0", "1",
                                     QString()});
         }
+    }
+    void seedTypeNames(const QMap<int, QString>& names) override
+    {
+        for (auto it = names.cbegin(); it != names.cend(); ++it)
+            m_panel.putRecord(107, {QString::number(it.key()), "0", "0", it.value(), "3", "99"});
     }
     void forget() override { m_panel.clearRecords(); }
     QStringList loop() const override
@@ -112,6 +122,11 @@ public:
             device.note = d.note;
             m_panel.setDevice(device);
         }
+    }
+    void seedTypeNames(const QMap<int, QString>& names) override
+    {
+        for (auto it = names.cbegin(); it != names.cend(); ++it)
+            m_panel.setDevName(it.key(), it.value());
     }
     void forget() override { m_panel.clearData(); }
     QStringList loop() const override
@@ -155,6 +170,11 @@ public:
             m_addresses << d.address;
         }
     }
+    void seedTypeNames(const QMap<int, QString>& names) override
+    {
+        for (auto it = names.cbegin(); it != names.cend(); ++it)
+            m_panel.setDevName(it.key(), it.value().toLatin1());
+    }
     // The panel keeps a record for every address; forgetting blanks them.
     void forget() override
     {
@@ -195,11 +215,13 @@ private slots:
 
     void uploadThenDownloadChangesNothing_data();
     void uploadThenDownloadChangesNothing();
+    void deviceTypesUploadIntoSettings_data();
+    void deviceTypesUploadIntoSettings();
 
 private:
-    // Runs one transfer of the loop branch; false when it did not finish.
+    // Runs one transfer of a branch; false when it did not finish.
     bool run(transfer& engine, IOPTR link, int panelType, const QList<QVariant>& rows,
-             bool download, devManager* importer);
+             bool download, dbManager* importer, eumTreeBranchType branch = bran_loop);
     std::unique_ptr<devManager> loadLoop(int panelType);
 
     std::unique_ptr<TempAppDir> m_app;
@@ -256,13 +278,13 @@ std::unique_ptr<devManager> tst_threeFamilies::loadLoop(int panelType)
 }
 
 bool tst_threeFamilies::run(transfer& engine, IOPTR link, int panelType, const QList<QVariant>& rows,
-                            bool download, devManager* importer)
+                            bool download, dbManager* importer, eumTreeBranchType branch)
 {
     if (!link)
         return false;
     engine.setIO(link);
     engine.setPanelInfo(kPanelId, panelType);
-    engine.setSendData(rows, bran_loop, download);
+    engine.setSendData(rows, branch, download);
     if (!engine.checkUpdownloadData())
         return false;
     QMetaObject::Connection toManager;
@@ -290,6 +312,55 @@ void tst_threeFamilies::uploadThenDownloadChangesNothing_data()
     QTest::newRow("Lumo4-EN (241)") << FamilyFactory([] { return new NetworkFamily; });
     QTest::newRow("Vela (22)") << FamilyFactory([] { return new VelaNFamily; });
     QTest::newRow("Lumo8 (160)") << FamilyFactory([] { return new Lumo8Family; });
+}
+
+void tst_threeFamilies::deviceTypesUploadIntoSettings_data()
+{
+    uploadThenDownloadChangesNothing_data();
+}
+
+// Every device type of the project (their codes have gaps) comes from the
+// panel with the panel's name, and the settings file keeps it.
+void tst_threeFamilies::deviceTypesUploadIntoSettings()
+{
+    QFETCH(FamilyFactory, family);
+    std::unique_ptr<Family> panel(family());
+    QVERIFY(panel->start());
+    config::instance()->initSysSetXml(fileManager::getPrjPath());
+    const SysSetXmlInfo before = config::instance()->getSysSetXmlInfo();
+    QVERIFY(before.deviceType.size() > 10);
+    // By value: the upload changes the shared records in place.
+    QMap<int, QString> names;
+    QMap<int, QString> pictures;
+    for (const DevTypePtr& type : before.deviceType) {
+        names.insert(type->id, QStringLiteral("Kind %1").arg(type->id));
+        pictures.insert(type->id, type->strPicture);
+    }
+    const int eventType = panel->panelType() == Lumox_LPCB ? 3 : int(before.deviceType.value(5)->uchEventType);
+    panel->seedTypeNames(names);
+
+    deviceTypeManager types;
+    types.setPanelType(panel->panelType());
+    types.initData(kPanelId, 0);
+    QList<QVariant> rows;
+    for (int code : names.keys())
+        rows << types.m_mapData.value(QString::number(code));
+    IOFactory factory;
+    transfer engine;
+    QVERIFY(run(engine, factory.initIO(panel->linkSetting(), panel->panelType()), panel->panelType(), rows,
+                false, &types, bran_devtype));
+
+    config::instance()->initSysSetXml(fileManager::getPrjPath());
+    const SysSetXmlInfo stored = config::instance()->getSysSetXmlInfo();
+    QCOMPARE(stored.deviceType.keys().size(), names.size());
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        const DevTypePtr type = stored.deviceType.value(it.key());
+        QVERIFY(type);
+        QCOMPARE(type->strName, it.value());
+        QCOMPARE(type->strPicture, pictures.value(it.key()));
+    }
+    // Only the network panel tells the event type.
+    QCOMPARE(int(stored.deviceType.value(5)->uchEventType), eventType);
 }
 
 void tst_threeFamilies::uploadThenDownloadChangesNothing()

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
@@ -39,6 +40,39 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+DevTypePtr deviceType(int id, const char* name, int eventType, bool canEdit, const char* picture)
+{
+    DevTypePtr type(new DeviceType());
+    type->id = id;
+    type->strName = QString::fromUtf8(name);
+    type->uchEventType = uchar(eventType);
+    type->bCanEdit = canEdit;
+    type->strPicture = QString::fromUtf8(picture);
+    return type;
+}
+
+// The id of every <Type> element of a file, in document order.
+QStringList typeIds(const QString& path)
+{
+    QDomDocument doc;
+    if (!doc.setContent(readFile(path)))
+        return {"<unreadable>"};
+    QStringList ids;
+    const QDomNodeList types = doc.elementsByTagName("Type");
+    for (int i = 0; i < types.size(); ++i)
+        ids << types.at(i).toElement().attribute("id");
+    return ids;
+}
+
+QSet<QString> attributeNames(const QDomElement& element)
+{
+    QSet<QString> names;
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i)
+        names << attributes.item(i).nodeName();
+    return names;
 }
 }
 
@@ -112,7 +146,7 @@ private slots:
         info.deviceType.value(9)->bIsSounder = false;
         DevTypePtr extra(new DeviceType());
         extra->id = 50;
-        extra->strName = QStringLiteral("memory only");
+        extra->strName = QStringLiteral("added");
         info.deviceType.insert(50, extra);
         info.deviceType.remove(12);
         QVERIFY(c()->setSysSetXmlInfo(info));
@@ -121,7 +155,6 @@ private slots:
         QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
         QVERIFY(bytes.contains(QStringLiteral("Bâtiment 北").toUtf8()));
         QVERIFY(bytes.contains("\n    <ShareSetting>\n        <SysSettings "));
-        QVERIFY(!bytes.contains("memory only"));
 
         c()->initSysSetXml(m_project);
         const SysSetXmlInfo back = c()->getSysSetXmlInfo();
@@ -131,7 +164,8 @@ private slots:
         QCOMPARE(back.nMaxDevInLoop, 242);
         QCOMPARE(back.deviceType.value(9)->strName, QStringLiteral("Sirène"));
         QVERIFY(!back.deviceType.value(9)->bIsSounder);
-        QVERIFY(!back.deviceType.contains(50));
+        QCOMPARE(back.deviceType.value(50)->strName, QStringLiteral("added"));
+        // A type gone from memory keeps its entry.
         QCOMPARE(back.deviceType.value(12)->strName, QStringLiteral("kept"));
     }
 
@@ -165,6 +199,114 @@ private slots:
         }
     }
 
+    // Types added in memory become entries of the file, in the layout of its
+    // own entries; everything the file held stays, in its order.
+    void addedTypesJoinTheFile()
+    {
+        // The settings file a new project gets, with things this program
+        // does not know about.
+        QByteArray original = readFile(TempAppDir::templateDir() + "/SysSet.xml");
+        QVERIFY(original.contains("<Type id=\"95\""));
+        original.replace("<DeviceType>", "<DeviceType>\n<!-- site list -->");
+        original.replace("</LumoxFireController>", "<Extra keep=\"yes\">text</Extra></LumoxFireController>");
+        writeFile(m_project + "/SysSet.xml", original);
+        const QStringList idsBefore = typeIds(m_project + "/SysSet.xml");
+
+        c()->initSysSetXml(m_project);
+        SysSetXmlInfo info = c()->getSysSetXmlInfo();
+        const int known = info.deviceType.size();
+        info.deviceType.insert(7, deviceType(7, "Duct Detector", 1, true, "07"));
+        info.deviceType.insert(200, deviceType(200, "Site <Special> & Co", 6, false, "x"));
+        info.deviceType.insert(0, deviceType(0, "Zero", 0, false, ""));
+        info.deviceType.value(2)->strName = QStringLiteral("Heat B");
+        QVERIFY(c()->setSysSetXmlInfo(info));
+        QVERIFY(c()->lastError().isEmpty());
+
+        // The file: new entries where the codes place them, beside the others.
+        QStringList idsAfter = idsBefore;
+        idsAfter.insert(idsAfter.indexOf("10"), "7");
+        idsAfter.prepend("0");
+        idsAfter.append("200");
+        QCOMPARE(typeIds(m_project + "/SysSet.xml"), idsAfter);
+        const QByteArray bytes = readFile(m_project + "/SysSet.xml");
+        QVERIFY(bytes.contains("<!-- site list -->"));
+        QVERIFY(bytes.contains("<Extra keep=\"yes\">text</Extra>"));
+        QVERIFY(bytes.contains("\n            <Type "));
+        QDomDocument doc;
+        QVERIFY(doc.setContent(bytes));
+        const QDomNodeList types = doc.elementsByTagName("Type");
+        const QSet<QString> layout = attributeNames(types.at(idsAfter.indexOf("1")).toElement());
+        for (const char* id : {"0", "7", "200"}) {
+            const QDomElement added = types.at(idsAfter.indexOf(id)).toElement();
+            QCOMPARE(added.parentNode().nodeName(), QString("DeviceType"));
+            QCOMPARE(attributeNames(added), layout);
+        }
+
+        // Read afresh: after another project's settings, then this file again.
+        const QString other = m_app->filePath("Projects/other");
+        QVERIFY(QDir().mkpath(other));
+        writeFile(other + "/SysSet.xml", kSettings);
+        c()->initSysSetXml(other);
+        QVERIFY(!c()->getSysSetXmlInfo().deviceType.contains(7));
+        c()->initSysSetXml(m_project);
+        const SysSetXmlInfo back = c()->getSysSetXmlInfo();
+        QCOMPARE(back.deviceType.size(), known + 3);
+        const DevTypePtr duct = back.deviceType.value(7);
+        QVERIFY(duct);
+        QCOMPARE(duct->strName, QStringLiteral("Duct Detector"));
+        QCOMPARE(int(duct->uchEventType), 1);
+        QVERIFY(duct->bCanEdit);
+        QCOMPARE(duct->strPicture, QStringLiteral("07"));
+        QCOMPARE(back.deviceType.value(200)->strName, QStringLiteral("Site <Special> & Co"));
+        QCOMPARE(int(back.deviceType.value(200)->uchEventType), 6);
+        QCOMPARE(back.deviceType.value(0)->strName, QStringLiteral("Zero"));
+        QCOMPARE(back.deviceType.value(2)->strName, QStringLiteral("Heat B"));
+        QCOMPARE(back.deviceType.value(95)->strName, QStringLiteral("All Sounder/Strobe"));
+
+        // Stored again, nothing is doubled.
+        QVERIFY(c()->setSysSetXmlInfo(back));
+        QCOMPARE(typeIds(m_project + "/SysSet.xml"), idsAfter);
+    }
+
+    // Where the file's entries are nested, or missing altogether.
+    void addedTypeInOtherLayouts_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("parent");
+        // The entry of id 77 lies outside DeviceType: it is no device type.
+        QTest::newRow("before a nested entry") << QByteArray(kSettings) << 8
+                                               << QStringList{"5", "5", "8", "9", "12", "77"} << "Inner";
+        QTest::newRow("between groups") << QByteArray(kSettings) << 10
+                                        << QStringList{"5", "5", "9", "10", "12", "77"} << "DeviceType";
+        const QRegularExpression entries("<DeviceType>.*</DeviceType>", QRegularExpression::DotMatchesEverythingOption);
+        QTest::newRow("no entries yet") << QString(kSettings).replace(entries, "<DeviceType/>").toUtf8() << 4
+                                        << QStringList{"4", "77"} << "DeviceType";
+        QTest::newRow("no DeviceType element")
+            << QByteArray(kSettings).replace("<LumoxFireController>", "<Other>").replace("</LumoxFireController>", "</Other>")
+            << 4 << QStringList{"5", "5", "9", "12", "77", "4"} << "DeviceType";
+    }
+    void addedTypeInOtherLayouts()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, id);
+        QFETCH(QStringList, ids);
+        QFETCH(QString, parent);
+        writeFile(m_project + "/SysSet.xml", file);
+        c()->initSysSetXml(m_project);
+        SysSetXmlInfo info = c()->getSysSetXmlInfo();
+        info.deviceType.insert(id, deviceType(id, "added", 2, true, "a"));
+        QVERIFY(c()->setSysSetXmlInfo(info));
+        QCOMPARE(typeIds(m_project + "/SysSet.xml"), ids);
+        QDomDocument doc;
+        QVERIFY(doc.setContent(readFile(m_project + "/SysSet.xml")));
+        const QDomNodeList types = doc.elementsByTagName("Type");
+        QCOMPARE(types.at(ids.lastIndexOf(QString::number(id))).parentNode().nodeName(), parent);
+        c()->initSysSetXml(m_project);
+        QCOMPARE(c()->getSysSetXmlInfo().deviceType.value(id)->strName, QStringLiteral("added"));
+    }
+
     void storeWithoutSettingsElementKeepsTheRest()
     {
         writeFile(m_project + "/SysSet.xml",
@@ -189,20 +331,34 @@ private slots:
         const QString other = m_app->filePath("Projects/q");
         QVERIFY(QDir().mkpath(other));
         writeFile(other + "/SysSet.xml", "<broken");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("The settings file .*/q/SysSet.xml is damaged: .*line 1"));
         c()->initSysSetXml(other);
         QCOMPARE(c()->getSysSetXmlInfo().strProjectName, QStringLiteral("Nord"));
         SysSetXmlInfo info = c()->getSysSetXmlInfo();
         info.strProjectName = "q";
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No settings file of this project was read"));
         QVERIFY(!c()->setSysSetXmlInfo(info));
         QCOMPARE(c()->getSysSetXmlInfo().strProjectName, QStringLiteral("q"));
         QCOMPARE(readFile(m_project + "/SysSet.xml"), good);
         QCOMPARE(readFile(other + "/SysSet.xml"), QByteArray("<broken"));
 
-        // A file broken after it was read is never overwritten.
+        // A file broken after it was read is never overwritten, not even to
+        // add a type: the error names the file and the place of the damage.
         c()->initSysSetXml(m_project);
-        writeFile(m_project + "/SysSet.xml", "<half");
+        const QByteArray cut = good.left(good.indexOf("<Type id=\"12\"") + 10);
+        writeFile(m_project + "/SysSet.xml", cut);
+        info.deviceType.insert(60, deviceType(60, "new", 1, true, "60"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is damaged: .*line \\d+, column \\d+.*left as it is"));
         QVERIFY(!c()->setSysSetXmlInfo(info));
-        QCOMPARE(readFile(m_project + "/SysSet.xml"), QByteArray("<half"));
+        QCOMPARE(readFile(m_project + "/SysSet.xml"), cut);
+        QVERIFY(c()->lastError().contains(m_project + "/SysSet.xml"));
+        QVERIFY(c()->getSysSetXmlInfo().deviceType.contains(60)); // still in memory
+        // Mended, the next store writes everything.
+        writeFile(m_project + "/SysSet.xml", good);
+        QVERIFY(c()->setSysSetXmlInfo(c()->getSysSetXmlInfo()));
+        QVERIFY(c()->lastError().isEmpty());
+        c()->initSysSetXml(m_project);
+        QCOMPARE(c()->getSysSetXmlInfo().deviceType.value(60)->strName, QStringLiteral("new"));
     }
 
     void failedWriteKeepsOldFile()

@@ -156,6 +156,24 @@ private slots:
         QCOMPARE(attrs.value("picture"), QString("05"));
     }
 
+    // A code the project did not have joins its settings file and is there
+    // when the project is read again.
+    void uploadOfANewCodeReachesTheFile()
+    {
+        deviceTypeManager manager;
+        manager.initData(0, 0);
+        QVERIFY(!row(manager, 7));
+        QVERIFY(manager.saveValue(QList<EventPtr>{nameEvent(7, "Duct Detector", "1")}));
+        QCOMPARE(fileType(m_app->filePath("SysSet.xml"), 7).value("name"), QString("Duct Detector"));
+        settings()->initSysSetXml(m_app->path());
+        const DevTypePtr duct = settings()->getSysSetXmlInfo().deviceType.value(7);
+        QVERIFY(duct);
+        QCOMPARE(duct->strName, QString("Duct Detector"));
+        QCOMPARE(int(duct->uchEventType), 1);
+        QCOMPARE(duct->strPicture, QString("07"));
+        QCOMPARE(settings()->getSysSetXmlInfo().deviceType.size(), m_fileTypes + 1);
+    }
+
     void uploadWithoutAnEventTypeKeepsTheStoredOne()
     {
         // The serial panels send a device type's code and name only.

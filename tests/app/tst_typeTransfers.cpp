@@ -66,6 +66,16 @@ bool runTransfer(TransferWindow& w, nodeTransDlg* dialog, const char* button)
     return ModalDriver::waitFor([] { return !progressDialog()->isVisible(); }, 20000);
 }
 
+// One column of the dialog's table as the user reads it, by the ID column.
+QMap<QString, QString> tableColumn(nodeTransDlg* dialog, int column)
+{
+    const QAbstractItemModel* model = dialog->findChild<QTableView*>("tableView")->model();
+    QMap<QString, QString> texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts.insert(model->index(row, 0).data().toString(), model->index(row, column).data().toString());
+    return texts;
+}
+
 } // namespace
 
 class tst_typeTransfers : public QObject
@@ -101,9 +111,39 @@ private slots:
             }
             QCOMPARE(heat.value(3), QString("Heat Detector"));
 
+            // The panel renames two types (codes far apart, so that the
+            // pages of the upload step over gaps in the codes); Upload
+            // brings every type back and the table shows the new names.
+            for (QStringList record : sent) {
+                if (record.value(0) == "2")
+                    record[3] = "Heat Detector B";
+                else if (record.value(0) == "95")
+                    record[3] = "Sounder Strobe 2";
+                else
+                    continue;
+                record[4] = "3";
+                panel.putRecord(107, record);
+            }
+            QVERIFY(runTransfer(w, dialog, "btnUpload"));
+            QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+            QCOMPARE(tableColumn(dialog, 1).value("2"), QString("Heat Detector B"));
+            QCOMPARE(tableColumn(dialog, 2).value("2"), QString("FAULT"));
+            QCOMPARE(tableColumn(dialog, 1).value("95"), QString("Sounder Strobe 2"));
+            QCOMPARE(tableColumn(dialog, 1).value("1"), QString("Multisensor Detector"));
+            QCOMPARE(tableColumn(dialog, 1).size(), typeCount);
         }));
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
         QVERIFY(w.driver.errors().isEmpty());
+
+        // The settings file holds the upload: read afresh, as the next opening does.
+        config::instance()->initSysSetXml(fileManager::getPrjPath());
+        const SysSetXmlInfo stored = config::instance()->getSysSetXmlInfo();
+        QCOMPARE(stored.deviceType.size(), typeCount);
+        QCOMPARE(stored.deviceType.value(2)->strName, QString("Heat Detector B"));
+        QCOMPARE(int(stored.deviceType.value(2)->uchEventType), 3);
+        QCOMPARE(stored.deviceType.value(2)->strPicture, QString("02")); // the project's own picture
+        QCOMPARE(stored.deviceType.value(95)->strName, QString("Sounder Strobe 2"));
+        QCOMPARE(stored.deviceType.value(5)->strName, QString("Input Module"));
     }
 
     void deviceModels()

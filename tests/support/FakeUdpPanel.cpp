@@ -49,7 +49,6 @@ bool requestLayout(int requestType, RequestLayout* layout)
     case 6: *layout = {106, -1, 1, 2}; return true;
     case 11: *layout = {109, 1, 0, 2}; return true;
     case 13: *layout = {113, -1, 0, 1}; return true;
-    case 17: *layout = {107, -1, 0, 1}; return true;
     case 18: *layout = {117, -1, 0, 1}; return true;
     case 20: *layout = {120, -1, 0, 1}; return true;
     case 26: *layout = {118, -1, 0, 1}; return true;
@@ -72,6 +71,8 @@ const int HeartType = 999;
 const int CardInfoRequest = 15;
 const int CardInfoDefine = 116;
 const int FormulaClear = 111;
+const int DevNameRequest = 17;
+const int DevNameDefine = 107;
 
 } // namespace
 
@@ -405,6 +406,11 @@ QList<QByteArray> FakeUdpPanel::answerOne(int serial, int type, const QStringLis
         answers << makeAnswer(serial, CardInfoDefine, cardInfoFields());
         return answers;
     }
+    if (type == DevNameRequest) {
+        for (const QStringList& record : deviceNames(fieldInt(fields, 0), fieldInt(fields, 1)))
+            answers << makeAnswer(serial, DevNameDefine, record);
+        return answers;
+    }
     RequestLayout layout;
     if (!requestLayout(type, &layout))
         return answers;
@@ -450,6 +456,29 @@ QList<QStringList> FakeUdpPanel::recordsInRange(int defineType, int scope, int f
         if (count > 0 && number >= first + count)
             continue;
         found << it.value();
+    }
+    return found;
+}
+
+QList<QStringList> FakeUdpPanel::deviceNames(int firstCode, int count) const
+{
+    // Device type codes have gaps: a request names the code of its first
+    // type and how many types follow it in code order. Each answer carries
+    // the size of the whole set and the type's place in it.
+    QList<QStringList> found;
+    const QMap<QPair<int, int>, QStringList> table = m_records.value(DevNameDefine);
+    int position = 0;
+    for (auto it = table.cbegin(); it != table.cend(); ++it, ++position) {
+        if (it.key().second < firstCode)
+            continue;
+        if (count > 0 && found.size() == count)
+            break;
+        QStringList record = it.value();
+        while (record.size() < 6)
+            record << QString();
+        record[1] = QString::number(table.size());
+        record[2] = QString::number(position);
+        found << record;
     }
     return found;
 }

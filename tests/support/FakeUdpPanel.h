@@ -21,7 +21,9 @@ class FakeUdpPanelWorker;
 //
 // It keeps its own copy of panel data as field lists, in the field layout of
 // the define events: defines sent to it are stored (and acknowledged with a
-// heartbeat of status 0), requests are answered from the stored records.
+// heartbeat of status 0), requests are answered from the stored records:
+// most ask for a range of numbers, device names for a number of types from
+// a first type code on (the codes have gaps).
 class FakeUdpPanel
 {
 public:
@@ -105,6 +107,7 @@ private:
     QList<QByteArray> answerOne(int serial, int type, const QStringList& fields);
     QStringList cardInfoFields() const;
     QList<QStringList> recordsInRange(int defineType, int scope, int first, int count) const;
+    QList<QStringList> deviceNames(int firstCode, int count) const;
     void storeDefine(int type, const QStringList& fields);
     QByteArray makeAnswer(int serial, int type, const QStringList& fields);
     bool takeDrop();

@@ -72,6 +72,12 @@ FakeVelaNPanel::Device FakeVelaNPanel::device(int loop, int address) const
     return m_devices.value({loop, address});
 }
 
+void FakeVelaNPanel::setDevName(int id, const QByteArray& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_devNames.insert(id, name);
+}
+
 void FakeVelaNPanel::setFormulas(const QList<Formula>& formulas)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -255,7 +261,8 @@ QByteArray FakeVelaNPanel::answerRequest(const QByteArray& f)
         body = QByteArray(1, f.at(4)) + QByteArray("Repeater");
         break;
     case 0xDF: // device type name: type, nine codes, a filler
-        body = QByteArray(1, f.at(5)) + QByteArray("Type     ") + char(0);
+        body = QByteArray(1, f.at(5))
+            + m_devNames.value(at(f, 5), QByteArray("Type")).left(9).leftJustified(9, ' ') + char(0);
         break;
     default:
         return QByteArray();

@@ -45,6 +45,9 @@ public:
     void setDevice(int loop, int address, const Device& device);
     bool hasDevice(int loop, int address) const;
     Device device(int loop, int address) const;
+    // The name of a device type, in panel codes; a type without one is
+    // answered as "Type".
+    void setDevName(int id, const QByteArray& name);
     void setFormulas(const QList<Formula>& formulas);
     QList<Formula> formulas() const;
     void setLogCount(int count);
@@ -87,6 +90,7 @@ private:
     mutable std::mutex m_mutex;
     QByteArray m_input;
     QMap<QPair<int, int>, Device> m_devices;
+    QMap<int, QByteArray> m_devNames;
     QList<Formula> m_formulas;
     int m_logCount = 0;
     bool m_silent = false;
