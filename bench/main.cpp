@@ -301,6 +301,10 @@ void figureVault(const Options& o)
                 stock.value(0), QStringLiteral("ms"));
     printFigure(QStringLiteral("QVAULTDB vs QSQLITE, read %1 rows ms").arg(rows), vault.value(1),
                 stock.value(1), QStringLiteral("ms"));
+    // Once per connection: the key derivation, made at the first write of a
+    // new file (at opening for an existing one).
+    printFigure(QStringLiteral("QVAULTDB vs QSQLITE, open a new file and create a table ms"), vault.value(2),
+                stock.value(2), QStringLiteral("ms"));
 }
 
 // ---- child processes ----------------------------------------------------
@@ -359,6 +363,8 @@ void childVault(const QString& driver, const QString& file, int rows)
 {
     QCoreApplication::addLibraryPath(QStringLiteral(QOV_PLUGIN_DIR));
     QFile::remove(file);
+    QElapsedTimer timer;
+    timer.start();
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, QStringLiteral("bench"));
     db.setDatabaseName(file);
     db.setPassword(QStringLiteral("bench key"));
@@ -366,10 +372,10 @@ void childVault(const QString& driver, const QString& file, int rows)
         std::fprintf(stderr, "%s does not open %s\n", qPrintable(driver), qPrintable(file));
         return;
     }
-    QElapsedTimer timer;
-    timer.start();
     QSqlQuery query(db);
     query.exec(QStringLiteral("create table t (id integer primary key, name text, value integer)"));
+    const double openMs = timer.nsecsElapsed() / 1e6;
+    timer.restart();
     db.transaction();
     query.prepare(QStringLiteral("insert into t (id, name, value) values (?, ?, ?)"));
     for (int i = 1; i <= rows; ++i) {
@@ -383,7 +389,7 @@ void childVault(const QString& driver, const QString& file, int rows)
     timer.restart();
     const QVector<QVariant> values = readAll(db, QStringLiteral("select * from t"));
     const double readMs = timer.nsecsElapsed() / 1e6;
-    std::printf("%.3f %.3f\n", writeMs, readMs);
+    std::printf("%.3f %.3f %.3f\n", writeMs, readMs, openMs);
     query.clear();
     db.close();
 }
