@@ -194,6 +194,7 @@ bool QSQLiteExDriver::open(const QString &db, const QString & /*user*/, const QS
     if (keyCheck != SQLITE_OK)
         return failOpen(sqlite3_errstr(keyCheck), keyCheck);
 
+    enlargePageCache();
     setOpen(true);
     setOpenError(false);
 
@@ -209,6 +210,17 @@ int QSQLiteExDriver::keyCheckResult()
 {
     Q_D(QSQLiteExDriver);
     return sqlite3_exec(d->access, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+}
+
+// Every page a keyed connection reads from its file is deciphered and its
+// authentication code checked, far more work than the read itself: a page
+// cache larger than SQLite's default (2 MiB) saves that for every page it
+// still holds. The cache takes memory only for the pages it holds; the caller
+// can set its own size with PRAGMA cache_size. The file is not touched.
+void QSQLiteExDriver::enlargePageCache()
+{
+    Q_D(QSQLiteExDriver);
+    sqlite3_exec(d->access, "PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
 }
 
 bool QSQLiteExDriver::failOpen(const char *failureText, int errorCode)

@@ -45,6 +45,7 @@ private:
     bool failOpen(const char *failureText, int errorCode = 0);
     // The result of the first read under the key: SQLITE_OK for the right key.
     int keyCheckResult();
+    void enlargePageCache();
 };
 
 #endif // QSQLITEEXDRIVER_H

@@ -260,13 +260,13 @@ int QSQLiteExResultPrivate::bindValue(int pos, const QVariant &value)
     case QMetaType::Double:
         return sqlite3_bind_double(stmt, pos, value.toDouble());
     case QMetaType::QString: {
-        boundTexts.append(value.toString());
+        boundTexts.append(*static_cast<const QString *>(value.constData()));
         const QString &kept = boundTexts.last();
         return sqlite3_bind_text16(stmt, pos, kept.constData(), kept.size() * int(sizeof(QChar)),
                                    SQLITE_STATIC);
     }
     case QMetaType::QByteArray: {
-        boundBlobs.append(value.toByteArray());
+        boundBlobs.append(*static_cast<const QByteArray *>(value.constData()));
         const QByteArray &kept = boundBlobs.last();
         return sqlite3_bind_blob(stmt, pos, kept.constData(), kept.size(), SQLITE_STATIC);
     }
@@ -282,6 +282,21 @@ int QSQLiteExResultPrivate::bindValue(int pos, const QVariant &value)
     }
     return sqlite3_bind_text16(stmt, pos, text.constData(), text.size() * int(sizeof(QChar)),
                                SQLITE_TRANSIENT);
+}
+
+// Binds every parameter anew: none refers to the values of the previous
+// execution any more, which are released first (the reset statement reads no
+// value before it steps again). SQLITE_OK or the first failure, after which
+// the statement is finalized.
+int QSQLiteExResultPrivate::bindAll(const QVector<QVariant> &values)
+{
+    dropBoundData();
+    for (int i = 0; i < values.size(); ++i) {
+        const int result = bindValue(i + 1, values.at(i));
+        if (result != SQLITE_OK)
+            return result;
+    }
+    return SQLITE_OK;
 }
 
 QSQLiteExResult::QSQLiteExResult(const QSQLiteExDriver *db)
@@ -361,29 +376,25 @@ bool QSQLiteExResult::exec()
         d->finalize();
         return false;
     }
-    // The values of the previous execution are released only once SQLite no
-    // longer refers to them.
-    if (d->stmt)
-        sqlite3_clear_bindings(d->stmt);
-    d->dropBoundData();
-
     const int parameterCount = sqlite3_bind_parameter_count(d->stmt);
     bool fits = parameterCount == values.size();
     if (!fits && parameterCount >= 1 && parameterCount < values.size())
         fits = d->fitValuesToParameters(values);
     if (!fits) {
+        // The values of the previous execution are released only once SQLite
+        // no longer refers to them.
+        if (d->stmt)
+            sqlite3_clear_bindings(d->stmt);
+        d->dropBoundData();
         setLastError(QSqlError(trResult("Parameter count mismatch"), QString(), QSqlError::StatementError));
         return false;
     }
-
-    for (int i = 0; i < values.size(); ++i) {
-        const int bindResult = d->bindValue(i + 1, values.at(i));
-        if (bindResult != SQLITE_OK) {
-            setLastError(qMakeError(d->connection(), trResult("Unable to bind parameters"),
-                                    QSqlError::StatementError, bindResult));
-            d->finalize();
-            return false;
-        }
+    const int bindResult = d->bindAll(values);
+    if (bindResult != SQLITE_OK) {
+        setLastError(qMakeError(d->connection(), trResult("Unable to bind parameters"),
+                                QSqlError::StatementError, bindResult));
+        d->finalize();
+        return false;
     }
 
     d->skippedStatus = d->fetchNext(d->firstRow, 0, true);

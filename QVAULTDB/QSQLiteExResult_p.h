@@ -5,7 +5,6 @@
 #include "QSQLiteExResult.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QSqlRecord>
 #include <QString>
 #include <QVector>
@@ -30,6 +29,7 @@ public:
     sqlite3 *connection() const;
     bool fitValuesToParameters(QVector<QVariant> &values) const;
     int bindValue(int pos, const QVariant &value);
+    int bindAll(const QVector<QVariant> &values);
     void dropBoundData();
     QSqlError fetchError(int code) const;
     QVariant columnValue(int column) const;
@@ -42,9 +42,10 @@ public:
 
     // Texts and blobs handed to SQLite without a copy. They are held here so
     // that their memory outlives the statement's use of it, whatever the
-    // caller does with its own bound values in the meantime.
-    QList<QString> boundTexts;
-    QList<QByteArray> boundBlobs;
+    // caller does with its own bound values in the meantime. Vectors: emptied
+    // for every execution, they keep their capacity.
+    QVector<QString> boundTexts;
+    QVector<QByteArray> boundBlobs;
 };
 
 #endif // QSQLITEEXRESULT_P_H

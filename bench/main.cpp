@@ -255,21 +255,30 @@ QList<double> runChild(const QStringList& args)
     return values;
 }
 
-// Median of each printed number over the rounds.
-QList<double> childMedians(int rounds, const QStringList& args)
+// Median of each printed number over the rounds, for each of the children's
+// arguments. The children take turns round by round, so that a change of the
+// machine's load during the figure falls on all of them alike.
+QList<QList<double>> childMedians(int rounds, const QList<QStringList>& children)
 {
-    QList<QList<double>> columns;
+    QVector<QList<QList<double>>> columns(children.size());
     for (int i = 0; i < rounds; ++i) {
-        const QList<double> values = runChild(args);
-        for (int c = 0; c < values.size(); ++c) {
-            if (columns.size() <= c)
-                columns.append(QList<double>());
-            columns[c] << values.at(c);
+        for (int child = 0; child < children.size(); ++child) {
+            const QList<double> values = runChild(children.at(child));
+            QList<QList<double>>& own = columns[child];
+            for (int c = 0; c < values.size(); ++c) {
+                if (own.size() <= c)
+                    own.append(QList<double>());
+                own[c] << values.at(c);
+            }
         }
     }
-    QList<double> medians;
-    for (const QList<double>& column : columns)
-        medians << median(column);
+    QList<QList<double>> medians;
+    for (const QList<QList<double>>& own : columns) {
+        QList<double> childMedian;
+        for (const QList<double>& column : own)
+            childMedian << median(column);
+        medians << childMedian;
+    }
     return medians;
 }
 
@@ -278,9 +287,11 @@ void figureOpenSite(const Options& o)
     TempProject site;
     Site::buildByProduct(o.site);
     fileManager::setLastPrjName(QStringLiteral("site"));
-    const QList<double> product = childMedians(o.rounds, {QStringLiteral("open"), site.app().path()});
-    const QList<double> raw =
-        childMedians(o.rounds, {QStringLiteral("raw-open"), site.filePath(QStringLiteral("QovFireSystem.db"))});
+    const QList<QList<double>> medians =
+        childMedians(o.rounds, {{QStringLiteral("open"), site.app().path()},
+                                {QStringLiteral("raw-open"), site.filePath(QStringLiteral("QovFireSystem.db"))}});
+    const QList<double>& product = medians.at(0);
+    const QList<double>& raw = medians.at(1);
     printFigure(QStringLiteral("open + tree + loop table ms"), product.value(0), raw.value(0),
                 QStringLiteral("ms"));
     printFigure(QStringLiteral("open + tree + loop table peak RSS"), product.value(1), raw.value(1),
@@ -293,14 +304,19 @@ void figureVault(const Options& o)
 {
     QTemporaryDir dir;
     const QString rows = QString::number(o.vaultRows);
-    const QList<double> vault = childMedians(o.rounds, {QStringLiteral("vault"), QStringLiteral("QVAULTDB"),
-                                                        dir.filePath(QStringLiteral("v.db")), rows});
-    const QList<double> stock = childMedians(o.rounds, {QStringLiteral("vault"), QStringLiteral("QSQLITE"),
-                                                        dir.filePath(QStringLiteral("s.db")), rows});
+    const QList<QList<double>> medians = childMedians(
+        o.rounds, {{QStringLiteral("vault"), QStringLiteral("QVAULTDB"), dir.filePath(QStringLiteral("v.db")), rows},
+                   {QStringLiteral("vault"), QStringLiteral("QSQLITE"), dir.filePath(QStringLiteral("s.db")), rows}});
+    const QList<double>& vault = medians.at(0);
+    const QList<double>& stock = medians.at(1);
     printFigure(QStringLiteral("QVAULTDB vs QSQLITE, write %1 rows ms").arg(rows), vault.value(0),
                 stock.value(0), QStringLiteral("ms"));
     printFigure(QStringLiteral("QVAULTDB vs QSQLITE, read %1 rows ms").arg(rows), vault.value(1),
                 stock.value(1), QStringLiteral("ms"));
+    // Once per connection: the key derivation, made at the first write of a
+    // new file (at opening for an existing one).
+    printFigure(QStringLiteral("QVAULTDB vs QSQLITE, open a new file and create a table ms"), vault.value(2),
+                stock.value(2), QStringLiteral("ms"));
 }
 
 // ---- child processes ----------------------------------------------------
@@ -359,6 +375,8 @@ void childVault(const QString& driver, const QString& file, int rows)
 {
     QCoreApplication::addLibraryPath(QStringLiteral(QOV_PLUGIN_DIR));
     QFile::remove(file);
+    QElapsedTimer timer;
+    timer.start();
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, QStringLiteral("bench"));
     db.setDatabaseName(file);
     db.setPassword(QStringLiteral("bench key"));
@@ -366,10 +384,10 @@ void childVault(const QString& driver, const QString& file, int rows)
         std::fprintf(stderr, "%s does not open %s\n", qPrintable(driver), qPrintable(file));
         return;
     }
-    QElapsedTimer timer;
-    timer.start();
     QSqlQuery query(db);
     query.exec(QStringLiteral("create table t (id integer primary key, name text, value integer)"));
+    const double openMs = timer.nsecsElapsed() / 1e6;
+    timer.restart();
     db.transaction();
     query.prepare(QStringLiteral("insert into t (id, name, value) values (?, ?, ?)"));
     for (int i = 1; i <= rows; ++i) {
@@ -383,7 +401,7 @@ void childVault(const QString& driver, const QString& file, int rows)
     timer.restart();
     const QVector<QVariant> values = readAll(db, QStringLiteral("select * from t"));
     const double readMs = timer.nsecsElapsed() / 1e6;
-    std::printf("%.3f %.3f\n", writeMs, readMs);
+    std::printf("%.3f %.3f %.3f\n", writeMs, readMs, openMs);
     query.clear();
     db.close();
 }

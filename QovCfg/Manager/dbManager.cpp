@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 #include <QVector>
 
+#include <algorithm>
+
 namespace {
 const char* const kProjectConnection = "QovCfg";
 
@@ -219,9 +221,22 @@ QString dbManager::keyText(const QVariant& value)
 QString dbManager::rowKey(const QSqlQuery& query)
 {
     const QString key = getKey(query);
+    return isPositiveNumber(key) ? key : QString();
+}
+
+bool dbManager::isPositiveNumber(const QString& text)
+{
+    // Most keys are plain digits without a leading zero, short enough for an
+    // int: those need no conversion (a loop table reads thousands of them).
+    const int size = text.size();
+    if (size > 0 && size < 10 && text.at(0) >= QLatin1Char('1') && text.at(0) <= QLatin1Char('9')) {
+        const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+        if (std::all_of(text.cbegin(), text.cend(), digit))
+            return true;
+    }
     bool ok = false;
-    const int number = key.toInt(&ok, 10);
-    return ok && number >= 1 ? key : QString();
+    const int number = text.toInt(&ok, 10);
+    return ok && number >= 1;
 }
 
 void dbManager::takeColumns(const QSqlRecord& record)

@@ -102,6 +102,8 @@ protected:
     // The key of the query's current row (getKey), or a null string for a row
     // the row map skips: its key must be a positive decimal number.
     QString rowKey(const QSqlQuery& query);
+    // True for a text that QString::toInt reads as a number from 1 up.
+    static bool isPositiveNumber(const QString& text);
 
     // True when the connection `connName` is open on the file `name`.
     static bool isOpenOn(const QString& connName, const QString& name);

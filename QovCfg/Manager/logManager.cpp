@@ -1,6 +1,7 @@
 #include "Manager/logManager.h"
 
 #include "Comm/LogInfoDefineEvent.h"
+#include "Manager/ColumnIndex.h"
 #include "Manager/DbTransaction.h"
 #include "Manager/fileManager.h"
 
@@ -8,9 +9,13 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTime>
 
 namespace {
+// The columns read into a record, in the order of their names in getLog.
+enum Column { ColLogId, ColOperateType, ColRecordType, ColRecordName, ColOccurTime, ColControllerId, ColDeviceNumber, ColDeviceType, ColContent, ColShowTime };
+
 // Texts are stored as text: an empty one as '' rather than NULL.
 QString textValue(const QString& text)
 {
@@ -180,20 +185,23 @@ QList<LogInfoPtr> logManager::getLog(LOGTYPE type, int start, int count)
 
     QList<LogInfoPtr> records;
     QSqlQuery query(m_db);
+    query.setForwardOnly(true);
     if (!query.exec(sql))
         return records;
+    const ColumnIndex columns(query.record(), {"LogId", "OperateType", "RecordType", "RecordName", "OccurTime",
+                                               "ControllerId", "DeviceNumber", "DeviceType", "Content", "ShowTime"});
     while (query.next()) {
         LogInfoPtr log(new LogInfo);
-        log->nId = query.value(QStringLiteral("LogId")).toInt();
-        log->strOperateType = query.value(QStringLiteral("OperateType")).toString();
-        log->nRecordType = query.value(QStringLiteral("RecordType")).toInt();
-        log->strRecordName = query.value(QStringLiteral("RecordName")).toString();
-        log->dtOccurTime = parseTime(query.value(QStringLiteral("OccurTime")).toString(), m_nPanelType);
-        log->nControllerId = query.value(QStringLiteral("ControllerId")).toInt();
-        log->strDeviceNumber = query.value(QStringLiteral("DeviceNumber")).toString();
-        log->nDeviceType = query.value(QStringLiteral("DeviceType")).toInt();
-        log->strContent = query.value(QStringLiteral("Content")).toString();
-        log->dtShowTime = parseTime(query.value(QStringLiteral("ShowTime")).toString(), m_nPanelType);
+        log->nId = columns.toInt(query, ColLogId);
+        log->strOperateType = columns.value(query, ColOperateType).toString();
+        log->nRecordType = columns.toInt(query, ColRecordType);
+        log->strRecordName = columns.value(query, ColRecordName).toString();
+        log->dtOccurTime = parseTime(columns.value(query, ColOccurTime).toString(), m_nPanelType);
+        log->nControllerId = columns.toInt(query, ColControllerId);
+        log->strDeviceNumber = columns.value(query, ColDeviceNumber).toString();
+        log->nDeviceType = columns.toInt(query, ColDeviceType);
+        log->strContent = columns.value(query, ColContent).toString();
+        log->dtShowTime = parseTime(columns.value(query, ColShowTime).toString(), m_nPanelType);
         records.append(log);
     }
     return records;

@@ -39,17 +39,17 @@ void panelManager::initData(int panelId, int id)
 
 QString panelManager::getKey(const QSqlQuery& query)
 {
-    return query.value(QStringLiteral("ControllerID")).toString();
+    return keyText(m_columns.id(query));
 }
 
 QVariant panelManager::getVariant(const QSqlQuery& query)
 {
-    PanelInfo info;
-    info.type = static_cast<eumControllerType>(query.value(QStringLiteral("ControllerType")).toInt());
-    info.machineType = static_cast<uchar>(query.value(QStringLiteral("MachineType")).toInt());
-    info.name = query.value(QStringLiteral("ControllerName")).toString();
-    info.description = query.value(QStringLiteral("Description")).toString();
-    return QVariant::fromValue(info);
+    return QVariant::fromValue(m_columns.read(query));
+}
+
+void panelManager::takeColumns(const QSqlRecord& record)
+{
+    m_columns.take(record);
 }
 
 QList<int> panelManager::getLoopIds()

@@ -1,6 +1,7 @@
 #ifndef PANELMANAGER_H
 #define PANELMANAGER_H
 
+#include "Manager/ControllerColumns.h"
 #include "Manager/dbManager.h"
 
 #include <QList>
@@ -34,8 +35,12 @@ public:
 
     int m_panelId = 0;
 
+protected:
+    void takeColumns(const QSqlRecord& record) override;
+
 private:
     panelinfoManager* m_pPanelInfoManager = nullptr;
+    ControllerColumns m_columns;
 };
 
 #endif // PANELMANAGER_H

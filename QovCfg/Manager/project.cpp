@@ -77,18 +77,19 @@ void project::initData(int panelId, int id)
 
 QString project::getKey(const QSqlQuery& query)
 {
-    return query.value(QStringLiteral("ControllerID")).toString();
+    return keyText(m_columns.id(query));
 }
 
 QVariant project::getVariant(const QSqlQuery& query)
 {
-    PanelInfo info;
-    info.type = static_cast<eumControllerType>(query.value(QStringLiteral("ControllerType")).toInt());
-    info.machineType = static_cast<uchar>(query.value(QStringLiteral("MachineType")).toInt());
-    info.id = query.value(QStringLiteral("ControllerID")).toInt();
-    info.name = query.value(QStringLiteral("ControllerName")).toString();
-    info.description = query.value(QStringLiteral("Description")).toString();
+    PanelInfo info = m_columns.read(query);
+    info.id = m_columns.id(query).toInt();
     return QVariant::fromValue(info);
+}
+
+void project::takeColumns(const QSqlRecord& record)
+{
+    m_columns.take(record);
 }
 
 bool project::addPanel(PanelInfo info)

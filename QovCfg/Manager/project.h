@@ -1,6 +1,7 @@
 #ifndef PROJECT_H
 #define PROJECT_H
 
+#include "Manager/ControllerColumns.h"
 #include "Manager/dbManager.h"
 #include "Manager/fileManager.h"
 
@@ -44,6 +45,12 @@ public:
     bool reName(int nPanelId, PanelInfo newInfo);
     // Devices that share zone, device number and device type.
     QList<repeatedInfo> checkRepeatDev();
+
+protected:
+    void takeColumns(const QSqlRecord& record) override;
+
+private:
+    ControllerColumns m_columns;
 };
 
 #endif // PROJECT_H

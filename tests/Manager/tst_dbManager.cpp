@@ -179,12 +179,13 @@ private slots:
     {
         exec("delete from DeviceInfo");
         int code = 0;
-        for (const char* key : {"1", "2", "10", "007", "0", "-3", "", "abc"})
+        for (const char* key : {"1", "2", "10", "007", "0", "-3", "", "abc", "999999999", "1234567890", "2147483648",
+                                "12a"})
             exec(QStringLiteral("insert into DeviceInfo (DevOneCode, Description) values (%1, '%2')")
                      .arg(++code).arg(QLatin1String(key)));
         KeyedByText manager;
         const QMap<QString, QVariant> rows = manager.handleData("select * from DeviceInfo order by DevOneCode");
-        QCOMPARE(rows.keys(), (QStringList {"007", "1", "10", "2"}));
+        QCOMPARE(rows.keys(), (QStringList {"007", "1", "10", "1234567890", "2", "999999999"}));
         QCOMPARE(rows.value("007").toInt(), 4);
         QVERIFY(manager.handleData("select * from NoSuchTable").isEmpty());
         // Without a key reader no row has a key.

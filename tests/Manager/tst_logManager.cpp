@@ -226,6 +226,34 @@ private slots:
         QCOMPARE(back->strRecordName, log->strRecordName);
     }
 
+    // A table of an older layout holds the same columns in another order.
+    void columnsAreReadByNameInAnyOrder()
+    {
+        logManager m;
+        QSqlQuery query(logDb());
+        QVERIFY(query.exec("CREATE TABLE LogInfo_9 (ShowTime VARCHAR (30), Content VARCHAR (255), "
+                           "DeviceType INTEGER, DeviceNumber VARCHAR (50), ControllerId INTEGER, "
+                           "OccurTime VARCHAR (30), RecordName VARCHAR (100), RecordType INTEGER, "
+                           "OperateType VARCHAR (50), LogId INTEGER, Id INTEGER NOT NULL PRIMARY KEY)"));
+        QVERIFY(query.exec("INSERT INTO LogInfo_9 VALUES ('2024-03-02 10:11:12', 'text', 12, '02-017', 9, "
+                           "'2024-03-01 08:09:10', 'name', 3, 'op', 41, 1)"));
+        m.setPanelType(Lumox_LPCB);
+        m.initData(9, 0);
+        const QList<LogInfoPtr> logs = m.getLog(LOGTYPE_ALLEVENTS, 0, 0);
+        QCOMPARE(logs.size(), 1);
+        const LogInfoPtr log = logs.first();
+        QCOMPARE(log->nId, 41);
+        QCOMPARE(log->strOperateType, QString("op"));
+        QCOMPARE(log->nRecordType, 3);
+        QCOMPARE(log->strRecordName, QString("name"));
+        QCOMPARE(log->dtOccurTime, QDateTime(QDate(2024, 3, 1), QTime(8, 9, 10), Qt::UTC));
+        QCOMPARE(log->nControllerId, 9);
+        QCOMPARE(log->strDeviceNumber, QString("02-017"));
+        QCOMPARE(log->nDeviceType, 12);
+        QCOMPARE(log->strContent, QString("text"));
+        QCOMPARE(log->dtShowTime, QDateTime(QDate(2024, 3, 2), QTime(10, 11, 12), Qt::UTC));
+    }
+
     void importReplacesTheLog()
     {
         auto m = manager(Lumox_LPCB);

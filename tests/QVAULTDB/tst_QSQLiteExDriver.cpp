@@ -65,6 +65,7 @@ private slots:
     void rightPasswordReadsBackWrongOneFailsAtOpen();
     void lockedFileProvesNoKey();
     void emptyPasswordNeverCreatesAnUnkeyedFile();
+    void fileOfAnEarlierBuildOpensAndReads();
     void openFailures_data();
     void openFailures();
     void reopenClosesFirstConnectionAndItsStatements();
@@ -232,6 +233,44 @@ void tst_QSQLiteExDriver::emptyPasswordNeverCreatesAnUnkeyedFile()
     QCOMPARE(empty.db().lastError().driverText(), QStringLiteral("Error opening database by key"));
     QVERIFY(empty.db().isOpenError());
     QCOMPARE(QFileInfo(path).size(), 0);
+}
+
+// A file written by an earlier build of this driver (table t: id 1 to 300,
+// name "row <id>", value id * 7): what a connection sets at opening must never
+// change what it reads or writes.
+void tst_QSQLiteExDriver::fileOfAnEarlierBuildOpensAndReads()
+{
+    const QString path = dbPath(QStringLiteral("earlier.db"));
+    QVERIFY(QFile::copy(QStringLiteral(QVAULT_DATA_DIR "/written-before.db"), path));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString key = QStringLiteral("bench key");
+    const QByteArray before = fileBytes(path);
+    {
+        VaultConnection earlier(path, key);
+        QVERIFY(earlier.opened());
+        QCOMPARE(firstValue(earlier, QStringLiteral("SELECT count(*) FROM t")).toInt(), 300);
+        QCOMPARE(firstValue(earlier, QStringLiteral("SELECT sum(value) FROM t")).toInt(), 7 * 300 * 301 / 2);
+        QCOMPARE(firstValue(earlier, QStringLiteral("SELECT name FROM t WHERE id = 300")).toString(),
+                 QStringLiteral("row 300"));
+        // Deciphered pages stay in a page cache larger than SQLite's own default.
+        QCOMPARE(firstValue(earlier, QStringLiteral("PRAGMA cache_size")).toInt(), -8192);
+    }
+    QCOMPARE(fileBytes(path), before);
+
+    VaultConnection wrong(path, kPassword);
+    QVERIFY(!wrong.opened());
+    QCOMPARE(wrong.db().lastError().driverText(), QStringLiteral("Error opening database by key"));
+
+    // Written to again, it reads back under the same key and nothing else.
+    {
+        VaultConnection writer(path, key);
+        QCOMPARE(writer.run(QStringLiteral("INSERT INTO t (id, name, value) VALUES (301, 'row 301', 2107)")),
+                 QString());
+    }
+    VaultConnection again(path, key);
+    QVERIFY(again.opened());
+    QCOMPARE(firstValue(again, QStringLiteral("SELECT count(*) FROM t")).toInt(), 301);
+    QVERIFY(!fileBytes(path).contains("row 301"));
 }
 
 void tst_QSQLiteExDriver::openFailures_data()

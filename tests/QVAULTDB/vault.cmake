@@ -22,5 +22,6 @@ foreach(vault_test tst_QSQLiteExDriver tst_QSQLiteExResult)
     target_compile_definitions(${vault_test} PRIVATE
         QOV_LOCKHOLDER="$<TARGET_FILE:qov_lockholder>"
         QVAULT_SQLWRITER="$<TARGET_FILE:qvault_sqlwriter>"
-        QVAULT_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins")
+        QVAULT_PLUGIN_DIR="${CMAKE_BINARY_DIR}/plugins"
+        QVAULT_DATA_DIR="${QOV_TEST_DIR}/data")
 endforeach()
