@@ -300,16 +300,13 @@ void CIOCOM::eventTimer()
     QList<CfgEvent*> events = String2cfgEvent();
     if (m_nPanelType == CONTROLLER_Lumo8 || m_nPanelType == CONTROLLER_VelaN)
         emit sendCfgEventCount(events.size());
-    if (events.isEmpty() && !m_bWritten) {
+    if (events.isEmpty() && m_bWritten)
+        return; // an incomplete answer is decoded again with the bytes that follow
+    if (events.isEmpty()) {
         // Nothing was asked on this link yet: a late answer to the link
         // before it on the line.
         qDebug() << "late answer dropped:" << m_recvArray.toHex(' ');
-        m_recvArray.clear();
-        line().answerGone();
-        return;
     }
-    if (events.isEmpty())
-        return; // an incomplete answer is decoded again with the bytes that follow
     line().answerGone();
     // Decoded bytes are gone before a receiver writes the next frame.
     m_recvArray.clear();

@@ -76,13 +76,14 @@ protected:
     QTimer* m_pTimer = nullptr;
     bool m_bEventData = true;
     QovCodeTable m_codeTable;
+    int m_indexFormula = 1;
+
+private:
     QString m_strPortName;
     // A frame of this link's own has gone out: input before that answers an
     // earlier link on the same line.
     bool m_bWritten = false;
-    int m_indexFormula = 1;
 
-private:
     SerialLine& line() const;
     // Input still unread when a frame is written is thrown away: it was an
     // answer to an earlier frame.
