@@ -18,6 +18,7 @@
 #include "Manager/formulaManager.h"
 #include "Manager/logManager.h"
 #include "Manager/project.h"
+#include "Manager/specManager.h"
 #include "UI/About/aboutDlg.h"
 #include "UI/DeviceType/deviceTypeDlg.h"
 #include "UI/InputBlocker.h"
@@ -138,6 +139,7 @@ void MainWindow::init()
     initBtns();
     if (!loadLastPrj())
         qDebug("Open last project database failed!");
+    QTimer::singleShot(0, this, [this] { showProjectProblems(m_project->loadError()); });
     ui->widget->hide();
 
     m_pTransfer.reset(new transfer());
@@ -520,6 +522,8 @@ void MainWindow::runWalk(bool bDownload)
         return;
     m_pTransfer->setIO(io);
     m_walkNotes.clear();
+    // A refusal ends its own walk only: the next one starts afresh.
+    m_bWalkFailed = false;
     {
         // Only the progress dialog and the message boxes take input until
         // the walk ends, also after an error or Escape hid the dialog: a tree
@@ -687,8 +691,10 @@ void MainWindow::connectUpload(dbManager* manager)
                                     if (target)
                                         target->sltRecvAllData(list);
                                     // A refused import ends the walk.
-                                    if (target && target->importRefused())
+                                    if (target && target->importRefused()) {
                                         m_bWalkFailed = true;
+                                        noteRefusedImport(target);
+                                    }
                                     // An import that stores fewer records than
                                     // announced never fills the bar: the run
                                     // ends with it all the same.
@@ -800,6 +806,36 @@ void MainWindow::makePrjMsgBox(fileManager::errorCode e)
     QMessageBox::warning(this, tr("warning"), tr(texts[code]), QMessageBox::Ok);
 }
 
+void MainWindow::showProjectProblems(const QString& loadError)
+{
+    QStringList problems;
+    if (!loadError.isEmpty())
+        problems << loadError;
+    if (!fileManager::getPrjPath().isEmpty() && loadError.isEmpty()) {
+        problems << config::instance()->readError();
+        specManager models;
+        models.initData(0, 0);
+        problems << models.readError();
+    }
+    problems.removeAll(QString());
+    if (!problems.isEmpty())
+        QMessageBox::warning(this, tr("warning"), problems.join(QLatin1Char('\n')), QMessageBox::Ok);
+}
+
+void MainWindow::noteRefusedImport(const dbManager* manager)
+{
+    const QString why = manager->importError();
+    const QString line = why.isEmpty() ? tr("Nothing of the upload is stored: the project refused it")
+                                       : tr("Nothing of the upload is stored: %1").arg(why);
+    qWarning().noquote() << line;
+    // Within a walk the line joins the walk's end message; a dialog's own
+    // transfer has none, so it is told at once.
+    if (m_bWaiting)
+        m_walkNotes << line;
+    else
+        QMessageBox::information(this, tr("Note"), line);
+}
+
 // Nothing of the project left behind may stay reachable: its managers would
 // work on whatever database the connection opens next.
 void MainWindow::leaveProject()
@@ -828,6 +864,7 @@ void MainWindow::showOpenedProject()
     m_ownNodes << root;
     setCurNode(root.data());
     m_viewProcessFactory->sltRecvNode(root.data());
+    showProjectProblems();
 }
 
 void MainWindow::sltPrjNew()

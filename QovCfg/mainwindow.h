@@ -129,6 +129,10 @@ private:
     void showOpenedProject();
     void runNodeDialog(nodeTransDlg* dialog);
     void releaseOwnNodes();
+    // Damaged or refused project files, in one box; nothing is written to them.
+    void showProjectProblems(const QString& loadError = QString());
+    // A refused upload import: nothing of it is stored, the user is told why.
+    void noteRefusedImport(const dbManager* manager);
 
     Ui::MainWindow* ui;
     project* m_project;

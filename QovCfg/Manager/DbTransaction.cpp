@@ -73,6 +73,7 @@ bool DbTransaction::exec(const QString& sql)
     QSqlQuery query(db);
     if (!query.exec(sql)) {
         qDebug() << "DbTransaction:" << sql << query.lastError().text();
+        m_lastError = query.lastError().databaseText();
         return false;
     }
     return true;
@@ -84,6 +85,7 @@ bool DbTransaction::isIntact()
         m_lost = true;
         qWarning().noquote() << "DbTransaction: the database ended the transaction of" << m_connectionName
                              << "on its own; its work is undone";
+        m_lastError = tr("the database ended the transaction on its own");
     }
     return !m_lost;
 }

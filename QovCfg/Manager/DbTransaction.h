@@ -29,6 +29,8 @@ public:
     bool rollback();
     // Number of open levels.
     int depth() const { return m_depth; }
+    // The database's words for the last statement of this helper it refused.
+    QString lastError() const { return m_lastError; }
     // Forgets every level: the connection was closed or pointed at another file.
     void reset()
     {
@@ -66,6 +68,7 @@ private:
     QString savepointName(int level) const;
 
     QString m_connectionName;
+    QString m_lastError;
     int m_depth = 0;
     bool m_lost = false;
 };

@@ -273,14 +273,34 @@ bool dbManager::execLogged(QSqlQuery& query)
         return true;
     const QSqlError error = prepareError.type() != QSqlError::NoError ? prepareError : query.lastError();
     qWarning().noquote() << "statement refused:" << query.lastQuery() << "-" << error.text();
+    lastRefusal() = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     return false;
+}
+
+namespace {
+QString transactionError(const QSqlDatabase& db)
+{
+    const DbTransaction* tx = DbTransaction::of(db);
+    const QString why = tx ? tx->lastError() : QString();
+    return why.isEmpty() ? dbManager::tr("the database refused the transaction") : why;
+}
+}
+
+QString& dbManager::lastRefusal()
+{
+    static QString text;
+    return text;
 }
 
 bool dbManager::importStore(const QList<EventPtr>& list, const StoreFunction& storeOne, int& progress)
 {
     const QMap<QString, QVariant> mapBefore = m_mapData;
+    m_strImportError.clear();
+    lastRefusal().clear();
     DbTransaction::Scope tx(m_db);
     bool stored = tx.isOpen();
+    if (!stored)
+        m_strImportError = transactionError(m_db);
     for (int i = 0; stored && i < list.size() && !m_bCancel; ++i) {
         switch (storeOne(list.at(i))) {
         case StoreSkipped:
@@ -294,11 +314,17 @@ bool dbManager::importStore(const QList<EventPtr>& list, const StoreFunction& st
             qWarning().noquote() << metaObject()->className() << "import stopped at answer" << i + 1
                                  << "of" << list.size();
             stored = false;
+            m_strImportError = lastRefusal().isEmpty()
+                ? tr("answer %1 of %2 could not be stored").arg(i + 1).arg(list.size())
+                : tr("answer %1 of %2 could not be stored (%3)").arg(i + 1).arg(list.size()).arg(lastRefusal());
             break;
         }
     }
-    if (stored)
+    if (stored) {
         stored = tx.commit();
+        if (!stored)
+            m_strImportError = transactionError(m_db);
+    }
     if (!stored) {
         tx.rollback();
         m_mapData = mapBefore;

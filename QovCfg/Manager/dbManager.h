@@ -57,6 +57,8 @@ public:
 
     // True when the last upload import was undone (nothing of it stored).
     bool importRefused() const { return m_bImportRefused; }
+    // Why it was undone, in the database's words; empty when it was stored.
+    QString importError() const { return m_strImportError; }
 
     void setCancelState(bool cancel);
     bool getCancelState();
@@ -134,6 +136,9 @@ private:
     int m_nResetHold = 0;       // imports running: resets wait for their end
     bool m_bResetPending = false;
     bool m_bImportRefused = false;
+    QString m_strImportError;
+    // The database's words for the last statement execLogged saw refused.
+    static QString& lastRefusal();
 };
 
 #endif // DBMANAGER_H

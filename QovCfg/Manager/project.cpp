@@ -2,6 +2,7 @@
 
 #include "COM/AppDir.h"
 #include "Manager/DbTransaction.h"
+#include "Manager/ProjectDbCheck.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -54,6 +55,7 @@ project::project(project* other, QObject* parent)
 
 bool project::loadLastPrj()
 {
+    m_strLoadError.clear();
     QString name;
     if (getLastPrjName(name) != SUCCESS)
         return false;
@@ -61,8 +63,13 @@ bool project::loadLastPrj()
     const QString dbFile = folder + QStringLiteral("/QovFireSystem.db");
     if (name.isEmpty() || !QFileInfo(dbFile).isFile())
         return false;
-    if (!loadDb(dbFile, projectConnection()))
+    if (!loadDb(dbFile, projectConnection())) {
+        QString why;
+        if (!ProjectDbCheck::isUsable(dbFile, &why))
+            m_strLoadError = QObject::tr("The last project's database %1 cannot be opened: %2; it is left as it is")
+                                 .arg(dbFile, why);
         return false;
+    }
     m_strPrjPath = folder;
     return true;
 }

@@ -30,6 +30,9 @@ public:
     // Reopens the project named in lastProject.prj; false when there is none
     // or its database does not open.
     bool loadLastPrj();
+    // Why loadLastPrj found the last project's database unusable (the file
+    // and its damage); empty when it opened or there was none to open.
+    QString loadError() const { return m_strLoadError; }
 
     void initData(int panelId, int id) override;
     QString getKey(const QSqlQuery& query) override;
@@ -51,6 +54,7 @@ protected:
 
 private:
     ControllerColumns m_columns;
+    QString m_strLoadError;
 };
 
 #endif // PROJECT_H

@@ -4,6 +4,7 @@
 #include "FakeLumo8Panel.h"
 #include "FakeUdpPanel.h"
 #include "Screenshot.h"
+#include "SmallDisk.h"
 #include "TransferWindow.h"
 #include "TreeItems.h"
 #include "treeWidget.h"
@@ -18,6 +19,7 @@
 
 #include <QLockFile>
 #include <QRadioButton>
+#include <QTableView>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -193,7 +195,12 @@ private slots:
         QCOMPARE(shown->children.size(), 3);
         const DevInfoPtr first = shown->children.first()->pManager->m_mapData.value("1").value<DevInfoPtr>();
         QCOMPARE(first->strDescription, QString("Entrance"));
-        QVERIFY(w.driver.boxes().isEmpty());
+        // The user is told that nothing was stored, and why.
+        QCOMPARE(w.driver.boxes().size(), 1);
+        QCOMPARE(w.driver.boxes().at(0).title, QString("Note"));
+        QVERIFY2(w.driver.boxes().at(0).text.startsWith("Nothing of the upload is stored: answer ")
+                     && w.driver.boxes().at(0).text.contains("(refused)"),
+                 qPrintable(w.driver.boxes().at(0).text));
         QVERIFY(progressDialog()->isHidden());
         QVERIFY(!InputBlocker::isBlocked(&w.window));
 
@@ -204,6 +211,56 @@ private slots:
         devManager third;
         third.initData(1, 3);
         QCOMPARE(third.m_mapData.value("2").value<DevInfoPtr>()->strDescription, QString("Third 2"));
+    }
+
+    // To PC of a loop with the project on a full disk: nothing is stored,
+    // the table shows what the project holds and the user is told why.
+    void loopUploadOnFullDisk()
+    {
+        SmallDisk disk(1024 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable("no tmpfs can be mounted here: " + disk.error()));
+        FakeUdpPanel panel(1);
+        for (int address = 1; address <= 242; ++address)
+            panel.putRecord(101, loopDevice(1, address, QStringLiteral("Up %1").arg(address)));
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        // The project database moves onto the small disk, under the window's managers.
+        const QString file = disk.filePath("QovFireSystem.db");
+        QVERIFY(QFile::copy(w.fixture.filePath("QovFireSystem.db"), file));
+        {
+            QSqlDatabase conn = QSqlDatabase::database(dbManager::projectConnection());
+            conn.close();
+            conn.setDatabaseName(file);
+            QVERIFY(conn.open());
+        }
+        const QStringList devicesBefore = controllerRows("DeviceInfo", "ControllerID");
+        QVERIFY(disk.fillLeaving(8 * 1024));
+
+        QVERIFY(clickItem(w.tree, {"1-Main", "Loop", "Loop1"}));
+        w.press("btnUpload", kLoopback);
+        QCOMPARE(w.driver.boxes().size(), 1);
+        QCOMPARE(w.driver.boxes().at(0).title, QString("Note"));
+        QVERIFY2(w.driver.boxes().at(0).text.startsWith("Nothing of the upload is stored: ")
+                     && w.driver.boxes().at(0).text.contains("database or disk is full"),
+                 qPrintable(w.driver.boxes().at(0).text));
+        disk.makeRoom();
+        QCOMPARE(controllerRows("DeviceInfo", "ControllerID"), devicesBefore);
+        QAbstractItemModel* shown = w.view->model();
+        int column = 0;
+        while (column < shown->columnCount()
+               && !shown->headerData(column, Qt::Horizontal).toString().contains("Description"))
+            ++column;
+        QCOMPARE(shown->index(0, column).data().toString(), QString("Entrance"));
+        QVERIFY(progressDialog()->isHidden());
+
+        // With room again the same upload is stored, without a word.
+        w.press("btnUpload", kLoopback);
+        QCOMPARE(w.driver.boxes().size(), 1);
+        devManager stored;
+        stored.initData(1, 1);
+        QCOMPARE(stored.m_mapData.value("2").value<DevInfoPtr>()->strDescription, QString("Up 2"));
     }
 
     // A panel that refuses: its reason in a "Note" box, and the walk ends.
