@@ -86,7 +86,7 @@ private slots:
     void initTestCase()
     {
         m_ports = FakeUdpPanel::lockPorts();
-        QVERIFY(m_ports);
+        QVERIFY2(m_ports, qPrintable(FakeUdpPanel::lockError()));
         CGlobal::instance()->setNetMode(false);
     }
 
