@@ -409,7 +409,11 @@ void tst_WzExcel::workbookOfAnotherProgramIsRead()
     XlsxProbe probe;
     QVERIFY2(probe.read(path), qPrintable(probe.error()));
     QCOMPARE(probe.sheetNames(), (QStringList{"Devices", "Second", "Third", "Zone"}));
-    QCOMPARE(probe.row("Devices", 1, 4), (QStringList{"Rich text", "42", "3.5", "TRUE"}));
+    // The sheets not written are carried over as they were: numbers and
+    // booleans keep their types.
+    QCOMPARE(probe.row("Devices", 1, 4), (QStringList{"Rich text", "42", "3.5", "True"}));
+    QCOMPARE(probe.cells("Devices").value("B1").type, QString("n"));
+    QCOMPARE(probe.cells("Devices").value("D1").type, QString("b"));
     QCOMPARE(probe.text("Second", "B2"), QString("two"));
 }
 
