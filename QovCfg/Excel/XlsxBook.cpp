@@ -83,6 +83,45 @@ void XlsxBook::setSheetPanelsText(const QString& text)
     }
 }
 
+namespace {
+const QLatin1String kPanelsProperty("QovCfg sheet panels");
+const int kPropertyText = 255;
+
+QString panelsPropertyName(int index)
+{
+    return index == 0 ? QString(kPanelsProperty) : kPanelsProperty + QLatin1Char(' ') + QString::number(index + 1);
+}
+} // namespace
+
+QList<QPair<QString, QString>> XlsxBook::panelsProperties(const QString& text)
+{
+    QList<QPair<QString, QString>> properties;
+    QString chunk;
+    for (const QString& pair : text.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (!chunk.isEmpty() && chunk.size() + 1 + pair.size() > kPropertyText) {
+            properties.append({panelsPropertyName(properties.size()), chunk});
+            chunk.clear();
+        }
+        chunk += (chunk.isEmpty() ? QString() : QStringLiteral("/")) + pair;
+    }
+    if (!chunk.isEmpty())
+        properties.append({panelsPropertyName(properties.size()), chunk});
+    return properties;
+}
+
+QString XlsxBook::panelsText(const QMap<QString, QString>& properties)
+{
+    QStringList chunks;
+    for (int index = 0; properties.contains(panelsPropertyName(index)); ++index)
+        chunks << properties.value(panelsPropertyName(index));
+    return chunks.join(QLatin1Char('/'));
+}
+
+bool XlsxBook::isPanelsProperty(const QString& name)
+{
+    return name.startsWith(kPanelsProperty);
+}
+
 QString XlsxBook::cell(int sheet, int row, int column) const
 {
     if (!isSheet(sheet))

@@ -42,8 +42,13 @@ public:
     // for sheets of this workbook only; and the reverse.
     QString sheetPanelsText() const;
     void setSheetPanelsText(const QString& text);
-    // The custom document property that holds sheetPanelsText().
-    static QString panelsProperty() { return QStringLiteral("QovCfg sheet panels"); }
+    // The custom document properties that hold a sheetPanelsText(), by
+    // name: "QovCfg sheet panels", then "... 2", "... 3" as the text needs
+    // them (a text property holds at most 255 characters); and the text
+    // joined again from the properties of a file.
+    static QList<QPair<QString, QString>> panelsProperties(const QString& text);
+    static QString panelsText(const QMap<QString, QString>& properties);
+    static bool isPanelsProperty(const QString& name);
 
     QString cell(int sheet, int row, int column) const;
     // An empty text clears the cell. False (nothing changed) outside the

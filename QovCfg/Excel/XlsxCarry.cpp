@@ -331,17 +331,21 @@ private:
         return true;
     }
 
-    QString propertyElement(int pid, const QString& vtPrefix) const
+    QString propertyElements(int pid, const QString& vtPrefix) const
     {
         const QString vt = vtPrefix.isEmpty() ? QStringLiteral("vt") : vtPrefix;
         const QString declare = vtPrefix.isEmpty() ? QStringLiteral(" xmlns:vt=\"%1\"").arg(kVariantTypes) : QString();
-        return QStringLiteral("<property fmtid=\"%1\" pid=\"%2\" name=\"%3\"><%4:lpwstr%5>%6</%4:lpwstr></property>")
-            .arg(kPropertyFormat)
-            .arg(pid)
-            .arg(attr(XlsxBook::panelsProperty()), vt, declare, m_book.sheetPanelsText().toHtmlEscaped());
+        QString elements;
+        for (const auto& property : XlsxBook::panelsProperties(m_book.sheetPanelsText())) {
+            elements += QStringLiteral("<property fmtid=\"%1\" pid=\"%2\" name=\"%3\"><%4:lpwstr%5>%6</%4:lpwstr></property>")
+                            .arg(kPropertyFormat)
+                            .arg(++pid)
+                            .arg(attr(property.first), vt, declare, property.second.toHtmlEscaped());
+        }
+        return elements;
     }
 
-    // The custom property naming each sheet's panel: changed in place in
+    // The custom properties naming each sheet's panel: changed in place in
     // the old file's properties, or their part taken from the new sheets.
     bool writeProperties(QString* error)
     {
@@ -352,7 +356,7 @@ private:
         for (const XlsxPackage::Relation& relation : qAsConst(relations)) {
             if (!relation.type.endsWith(XlsxPackage::CustomPropertiesType) || !m_source.part(relation.target, &data))
                 continue;
-            if (XlsxPackage::customProperty(data, XlsxBook::panelsProperty()) == text)
+            if (XlsxBook::panelsText(XlsxPackage::customProperties(data)) == text)
                 return true;
             QString xml = QString::fromUtf8(data);
             QList<Span> properties;
@@ -362,7 +366,7 @@ private:
             QList<Span> ours;
             for (const Span& span : qAsConst(properties)) {
                 pid = std::max(pid, span.attributes.value(QLatin1String("pid")).toInt());
-                if (span.attributes.value(QLatin1String("name")) == XlsxBook::panelsProperty())
+                if (XlsxBook::isPanelsProperty(span.attributes.value(QLatin1String("name")).toString()))
                     ours << span;
             }
             removeSpans(xml, ours);
@@ -375,7 +379,7 @@ private:
                         vtPrefix = ns.prefix().toString();
                 }
             }
-            if (!text.isEmpty() && !insertAtEnd(xml, QStringLiteral("Properties"), propertyElement(pid + 1, vtPrefix)))
+            if (!text.isEmpty() && !insertAtEnd(xml, QStringLiteral("Properties"), propertyElements(pid, vtPrefix)))
                 return fail(error, QStringLiteral("damaged custom properties"));
             replace(relation.target, xml.toUtf8());
             return true;

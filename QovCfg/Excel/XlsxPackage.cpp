@@ -170,18 +170,19 @@ QList<XlsxPackage::Relation> XlsxPackage::readRelations(const QByteArray& data, 
     return relations;
 }
 
-QString XlsxPackage::customProperty(const QByteArray& customXml, const QString& name)
+QMap<QString, QString> XlsxPackage::customProperties(const QByteArray& customXml)
 {
+    QMap<QString, QString> properties;
     QXmlStreamReader xml(customXml);
-    bool inProperty = false;
+    QString name;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
         if (xml.name() == QLatin1String("property"))
-            inProperty = xml.attributes().value(QLatin1String("name")) == name;
-        else if (inProperty)
-            return xml.readElementText();
+            name = xml.attributes().value(QLatin1String("name")).toString();
+        else if (!name.isNull())
+            properties.insert(name, xml.readElementText());
     }
-    return QString();
+    return properties;
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -53,8 +54,8 @@ public:
     static QString resolveTarget(const QString& sourcePart, const QString& target);
     // External relations are left out.
     static QList<Relation> readRelations(const QByteArray& data, const QString& sourcePart, bool* ok);
-    // The text of the custom document property of that name; null when absent.
-    static QString customProperty(const QByteArray& customXml, const QString& name);
+    // The texts of the custom document properties by name.
+    static QMap<QString, QString> customProperties(const QByteArray& customXml);
 
     static const QLatin1String OfficeDocumentType;
     static const QLatin1String WorksheetType;

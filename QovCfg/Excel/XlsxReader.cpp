@@ -236,7 +236,7 @@ bool readPackage(XlsxPackage& package, XlsxBook& book, QString* error)
     if (package.packageRelations(&relations)) {
         for (const XlsxPackage::Relation& relation : relations) {
             if (relation.type.endsWith(XlsxPackage::CustomPropertiesType) && package.part(relation.target, &data))
-                book.setSheetPanelsText(XlsxPackage::customProperty(data, XlsxBook::panelsProperty()));
+                book.setSheetPanelsText(XlsxBook::panelsText(XlsxPackage::customProperties(data)));
         }
     }
     return true;

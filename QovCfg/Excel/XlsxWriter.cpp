@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,20 +52,36 @@ bool fillWorkbook(lxw_workbook* workbook, const XlsxBook& book, bool writtenOnly
             }
         }
     }
-    const QString panels = book.sheetPanelsText();
-    if (!panels.isEmpty()) {
-        const lxw_error code = workbook_set_custom_property_string(
-            workbook, XlsxBook::panelsProperty().toUtf8().constData(), panels.toUtf8().constData());
+    for (const auto& property : XlsxBook::panelsProperties(book.sheetPanelsText())) {
+        const lxw_error code = workbook_set_custom_property_string(workbook, property.first.toUtf8().constData(),
+                                                                   property.second.toUtf8().constData());
         if (code != LXW_NO_ERROR)
             return fail(error, QStringLiteral("sheet panels: %1").arg(lxwText(code)));
     }
     return true;
 }
 
+// libxlsxwriter allocates and frees a row array and a compressor state for
+// every sheet. With glibc's sliding defaults each of those frees can hand
+// the memory back to the system, which flushes every processor's address
+// cache: a workbook of hundreds of sheets then spends most of its time
+// there. Fixed limits keep such blocks in the heap (up to 64 MiB of free
+// heap is kept for the next use).
+void keepAllocatorMemory()
+{
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
 // Writes the sheets with libxlsxwriter. Constant memory mode writes rows as
 // they come, in the order the book keeps them, as inline strings.
 bool writeSheets(const XlsxBook& book, const QString& path, bool writtenOnly, QString* error)
 {
+    keepAllocatorMemory();
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);

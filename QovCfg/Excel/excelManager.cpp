@@ -16,6 +16,7 @@
 namespace {
 
 const int kVelaNKeys = 64;
+const int kEventSliceMs = 15;
 const int kLumoxLeds = 40;
 const int kLumoxKeys = 20;
 
@@ -197,8 +198,12 @@ void excelManager::writeExcelRow(int row, QStringList list)
         return;
     for (int c = 0; c < list.size(); ++c)
         m_pExcel->insertValue(row, c + 1, list.at(c));
-    // Lets the progress dialog repaint and its Cancel button through.
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    // Lets the progress dialog repaint and its Cancel button through, often
+    // enough for the eye and the hand; every row would cost more than the row.
+    if (!m_eventTimer.isValid() || m_eventTimer.elapsed() >= kEventSliceMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        m_eventTimer.start();
+    }
 }
 
 void excelManager::beginSheet(const QString& name, const QStringList& header)

@@ -4,6 +4,7 @@
 #include "COM/config.h"
 #include "COM/global.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -97,6 +98,7 @@ private:
     QStringList m_sheets;
     QString m_error;
     std::unique_ptr<zoneModel> m_zoneTable;     // while the zone sheet is written
+    QElapsedTimer m_eventTimer;     // since the events were last let through
 };
 
 #endif // EXCELMANAGER_H
