@@ -2,6 +2,7 @@
 // in the one workbook, in which order, with which progress and messages;
 // the question on an existing file, cancel and failures ending the walk
 // with one line; the window takes no input while the walk runs.
+#include "FileSizeLimit.h"
 #include "FixtureProject.h"
 #include "ModalDriver.h"
 #include "TreeItems.h"
@@ -94,6 +95,7 @@ private slots:
     void twoPanelsInOneFile();
     void fileThatIsNoWorkbookEndsTheWalkWithOneBox();
     void readOnlyFileIsRefused();
+    void fullDiskEndsTheWalkWithOneBox();
     void cancelEndsTheWalk();
     void treeTakesNoInputDuringTheWalk();
 
@@ -340,6 +342,25 @@ void tst_exportDrive::readOnlyFileIsRefused()
         QCOMPARE(bytesOf(path), before);
     }
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+}
+
+void tst_exportDrive::fullDiskEndsTheWalkWithOneBox()
+{
+    // The whole panel into a disk that takes 4 KiB: one box, no file, no
+    // temporary file left beside it.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("full.xlsx");
+    Window w;
+    ModalDriver driver;
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(w.exportNode(driver, {"1-Main"}, path));
+    }
+    const QStringList boxes = boxTexts(driver);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith("warning: Can't save excel file\n"), qPrintable(boxes.first()));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void tst_exportDrive::cancelEndsTheWalk()
