@@ -82,7 +82,10 @@ void formulaDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
     if (auto* combo = qobject_cast<QComboBox*>(editor))
         model->setData(index, combo->currentText(), Qt::EditRole);
     else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-        if (m_type == POPDIALOG && !acceptDeviceCode(editor, edit->text()))
+        // Only a changed code is checked: a stored one left as it was (say,
+        // while the picker opens) passes unchanged.
+        if (m_type == POPDIALOG && edit->text() != index.data(Qt::DisplayRole).toString()
+            && !acceptDeviceCode(editor, edit->text()))
             return;
         model->setData(index, edit->text(), Qt::EditRole);
     }
