@@ -803,7 +803,9 @@ void tst_excelManager::foreignWorkbookIsCarriedOver()
 {
     // A workbook made elsewhere: its sheets keep their parts byte for byte
     // (date, number, formula and its value, style, width, chart, defined
-    // name), also when the export's own sheet is written a second time.
+    // name), also when the export's own sheet is written a second time. Its
+    // sheet "Zone" is the export's: it holds the zones alone, and the
+    // calculation chain goes with the old cells.
     const QString path = file("site.xlsx");
     QString error;
     QVERIFY2(XlsxProbe::writeForeign(path, &error), qPrintable(error));
@@ -816,11 +818,12 @@ void tst_excelManager::foreignWorkbookIsCarriedOver()
         const QMap<QString, QString> after = XlsxProbe::partDigests(path);
         // Only the lists that name the sheets and the package's parts change.
         const QStringList lists{"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "[Content_Types].xml",
-                                "_rels/.rels"};
+                                "_rels/.rels", "xl/worksheets/sheet3.xml", "xl/calcChain.xml"};
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
             if (!lists.contains(it.key()))
                 QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
         }
+        QVERIFY(!after.contains("xl/calcChain.xml"));
         const XlsxProbe probe = read(path);
         QCOMPARE(probe.sheetNames(), (QStringList{"Site", "Notes", "Zone"}));
         const QMap<QString, XlsxProbe::Cell> site = probe.cells("Site");
@@ -833,6 +836,8 @@ void tst_excelManager::foreignWorkbookIsCarriedOver()
         QCOMPARE(probe.definedNames(), (QMap<QString, QString>{{"Total", "Site!$C$1"}}));
         QCOMPARE(probe.text("Notes", "A1"), QString("keep"));
         QCOMPARE(probe.lastRow("Zone"), 101);
+        QCOMPARE(probe.text("Zone", "A1"), QString("Zone No."));
+        QCOMPARE(probe.cells("Zone").value("Z500").text, QString());
     }
 }
 

@@ -47,7 +47,8 @@ public:
     // Writes a workbook made elsewhere: sheet "Site" with A1 the date
     // 2024-03-01, B1 242, C1 =B1*2 with its cached value 484, A2 "bold" in
     // bold, column B 30 wide and a bar chart; the defined name "Total" for
-    // Site!$C$1; sheet "Notes" with A1 "keep".
+    // Site!$C$1; sheet "Notes" with A1 "keep"; sheet "Zone" with A1 "old
+    // zone" and Z500 "stale"; a calculation chain (xl/calcChain.xml).
     static bool writeForeign(const QString& path, QString* error);
     // Every part of the file by name with a digest of its bytes; empty when
     // the file is no readable zip.

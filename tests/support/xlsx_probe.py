@@ -54,7 +54,8 @@ def parts(path):
 def foreign(path):
     """Sheet "Site": A1 the date 2024-03-01, B1 242, C1 =B1*2 with its cached
     value 484, A2 "bold" in bold, column B 30 wide, a bar chart of B1:C1;
-    the defined name "Total" for Site!$C$1; sheet "Notes" A1 "keep"."""
+    the defined name "Total" for Site!$C$1; sheet "Notes" A1 "keep"; sheet
+    "Zone" A1 "old zone" and Z500 "stale"; a calculation chain."""
     from openpyxl.chart import BarChart, Reference
     from openpyxl.styles import Font
     from openpyxl.workbook.defined_name import DefinedName
@@ -72,6 +73,9 @@ def foreign(path):
     site.add_chart(chart, "E5")
     book.defined_names.append(DefinedName("Total", attr_text="Site!$C$1"))
     book.create_sheet("Notes")["A1"] = "keep"
+    zone = book.create_sheet("Zone")
+    zone["A1"] = "old zone"
+    zone["Z500"] = "stale"
     book.save(path)
     with zipfile.ZipFile(path) as src:
         names = src.namelist()
@@ -79,6 +83,18 @@ def foreign(path):
     # A spreadsheet program stores a formula with the value it last computed.
     sheet = "xl/worksheets/sheet1.xml"
     files[sheet] = re.sub(rb'<f>B1\*2</f><v\s*/?>(</v>)?', b'<f>B1*2</f><v>484</v>', files[sheet])
+    # ... and the chain of its formula cells.
+    names.append("xl/calcChain.xml")
+    files["xl/calcChain.xml"] = (b'<calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+                                 b'<c r="C1" i="1"/></calcChain>')
+    files["xl/_rels/workbook.xml.rels"] = files["xl/_rels/workbook.xml.rels"].replace(
+        b"</Relationships>",
+        b'<Relationship Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain" '
+        b'Target="calcChain.xml" Id="rIdCalc"/></Relationships>')
+    files["[Content_Types].xml"] = files["[Content_Types].xml"].replace(
+        b"</Types>",
+        b'<Override PartName="/xl/calcChain.xml" '
+        b'ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"/></Types>')
     with tempfile.NamedTemporaryFile(suffix=".xlsx", delete=False) as tmp:
         with zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED) as dst:
             for name in names:
