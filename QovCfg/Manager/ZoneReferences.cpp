@@ -69,6 +69,28 @@ bool ZoneReferences::count(const QString& zoneNo, Count* out) const
     return ok;
 }
 
+bool ZoneReferences::namedNumbers(QSet<QString>* out) const
+{
+    QStringList sql = {QStringLiteral("select distinct ZoneNo from DeviceInfo"),
+                       QStringLiteral("select distinct ZoneNo from KeyInfo"),
+                       QStringLiteral("select distinct EndZoneNo from KeyInfo")};
+    for (const QString& table : formulaItemTables()) {
+        for (const char* column : {"Zone0", "Zone1"})
+            sql << QStringLiteral("select distinct %1 from %2 where DevType < %3")
+                       .arg(QLatin1String(column), table)
+                       .arg(kFirstElementCode);
+    }
+    out->clear();
+    for (const QString& statement : sql) {
+        QSqlQuery query(m_db);
+        if (!query.prepare(statement) || !run(query, {}))
+            return false;
+        while (query.next())
+            out->insert(query.value(0).toString());
+    }
+    return true;
+}
+
 bool ZoneReferences::move(const QString& from, const QString& to) const
 {
     bool ok = update(m_db, QStringLiteral("update DeviceInfo set ZoneNo = ? where ZoneNo = ?"), {to, from})

@@ -1,6 +1,7 @@
 #ifndef ZONEREFERENCES_H
 #define ZONEREFERENCES_H
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,9 @@ public:
 
     // The rows that name the number; false when the database refuses.
     bool count(const QString& zoneNo, Count* out) const;
+    // Every number named anywhere, in one pass over each table (a run over
+    // many zones asks this once instead of counting each zone).
+    bool namedNumbers(QSet<QString>* out) const;
     // Rewrites every reference of `from` to `to`. False at the first
     // statement the database refuses; run it inside a transaction so that
     // the caller can undo a part done.

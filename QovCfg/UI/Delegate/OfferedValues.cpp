@@ -57,7 +57,7 @@ bool offers(const QDelegateCombox& delegate, const QString& value)
         return false;
     if (has(delegate, D::CBTYPE_EDITNUMBER))
         return isNumberInRange(delegate, value);
-    if (delegate.m_nComBoxType == D::CBTYPE_EDITTEXT || has(delegate, D::CBTYPE_EDITTEXT))
+    if (has(delegate, D::CBTYPE_EDITTEXT))
         return isFreeText(delegate, value);
     if (has(delegate, D::CBTYPE_NORMAL) || has(delegate, D::CBTYPE_IMAGE))
         return delegate.m_strItemList.contains(value) || delegate.m_strTextList.contains(value);

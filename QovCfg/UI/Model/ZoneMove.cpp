@@ -5,11 +5,26 @@
 
 #include <QMessageBox>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 
 namespace {
 int g_runDepth = 0;
 int g_runAnswer = QMessageBox::NoButton;   // "to All" answer of the running run
+// The numbers named anywhere, read once per run (a run may renumber
+// thousands of zones over a large site); kept up to date by the moves.
+bool g_namedRead = false;
+QSet<QString> g_named;
+
+// False when nothing names the number (certain only within a run).
+bool mayBeNamed(const ZoneReferences& references, const QString& number)
+{
+    if (g_runDepth == 0)
+        return true;
+    if (!g_namedRead)
+        g_namedRead = references.namedNumbers(&g_named);
+    return !g_namedRead || g_named.contains(number);
+}
 
 QString namedBy(const ZoneReferences::Count& count)
 {
@@ -28,14 +43,19 @@ QString namedBy(const ZoneReferences::Count& count)
 
 ZoneMove::Run::Run()
 {
-    if (g_runDepth++ == 0)
+    if (g_runDepth++ == 0) {
         g_runAnswer = QMessageBox::NoButton;
+        g_namedRead = false;
+    }
 }
 
 ZoneMove::Run::~Run()
 {
-    if (--g_runDepth == 0)
+    if (--g_runDepth == 0) {
         g_runAnswer = QMessageBox::NoButton;
+        g_namedRead = false;
+        g_named.clear();
+    }
 }
 
 ZoneMove::ZoneMove(dbManager* zones) : m_pZones(zones) {}
@@ -73,7 +93,7 @@ bool ZoneMove::prepare(const ZoneInfoPtr& zone, const QString& newNo)
     const QString oldNo = zone->strZoneId;
     const ZoneReferences references(QSqlDatabase::database(dbManager::projectConnection(), false));
     ZoneReferences::Count count;
-    if (!references.count(oldNo, &count) || count.total() == 0)
+    if (!mayBeNamed(references, oldNo) || !references.count(oldNo, &count) || count.total() == 0)
         return true;
     const int answer = ask(oldNo, newNo, namedBy(count));
     if (answer == QMessageBox::No || answer == QMessageBox::NoToAll)
@@ -89,6 +109,10 @@ bool ZoneMove::prepare(const ZoneInfoPtr& zone, const QString& newNo)
                                  .arg(oldNo),
                              QMessageBox::Ok);
         return false;
+    }
+    if (g_namedRead) {
+        g_named.remove(oldNo);
+        g_named.insert(newNo);
     }
     m_zone = zone;
     m_newNo = newNo;
