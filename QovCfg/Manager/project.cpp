@@ -52,7 +52,7 @@ project::project(project* other, QObject* parent)
     }
 }
 
-bool project::loadLastPrj()
+bool project::loadLastPrj(ProjectDbGuard* guard)
 {
     QString name;
     if (getLastPrjName(name) != SUCCESS)
@@ -61,7 +61,7 @@ bool project::loadLastPrj()
     const QString dbFile = folder + QStringLiteral("/QovFireSystem.db");
     if (name.isEmpty() || !QFileInfo(dbFile).isFile())
         return false;
-    if (!loadDb(dbFile, projectConnection()))
+    if (!loadDb(dbFile, projectConnection(), guard))
         return false;
     m_strPrjPath = folder;
     return true;

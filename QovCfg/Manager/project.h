@@ -28,8 +28,9 @@ public:
     project(project* other, QObject* parent = nullptr);
 
     // Reopens the project named in lastProject.prj; false when there is none
-    // or its database does not open.
-    bool loadLastPrj();
+    // or its database does not open. With a `guard` the database is checked
+    // beside the open (dbManager::loadDb).
+    bool loadLastPrj(ProjectDbGuard* guard = nullptr);
 
     void initData(int panelId, int id) override;
     QString getKey(const QSqlQuery& query) override;
