@@ -2,6 +2,7 @@
 // run. One line per figure; see README (developer notes) and scripts/bench.
 
 #include "EchoLink.h"
+#include "ExportFigure.h"
 #include "Measure.h"
 #include "Site.h"
 #include "TempProject.h"
@@ -54,12 +55,6 @@ struct Options {
     QString disk;
 };
 
-// A figure that cannot be measured (a child failed, a step was refused):
-// the run fails instead of printing a figure of nothing.
-struct BenchFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 // The stderr of the program's debug path (Qt's default handler writes
 // there); the benchmark's own failures go to the stderr it was started with.
 QString g_stderrFile;
@@ -73,33 +68,6 @@ void setDebugLines(bool on)
 QString debugLabel(bool on)
 {
     return on ? QStringLiteral(", debug on") : QStringLiteral(", debug off");
-}
-
-// Each contender once a round, in turns, so that a change of the machine's
-// load during the figure falls on all of them alike; per contender the
-// median of each value it returns.
-QList<QList<double>> inTurns(int rounds, const QList<std::function<QList<double>()>>& contenders)
-{
-    QVector<QList<QList<double>>> columns(contenders.size());
-    for (int i = 0; i < rounds; ++i) {
-        for (int c = 0; c < contenders.size(); ++c) {
-            const QList<double> values = contenders.at(c)();
-            QList<QList<double>>& own = columns[c];
-            for (int v = 0; v < values.size(); ++v) {
-                if (own.size() <= v)
-                    own.append(QList<double>());
-                own[v] << values.at(v);
-            }
-        }
-    }
-    QList<QList<double>> medians;
-    for (const QList<QList<double>>& own : qAsConst(columns)) {
-        QList<double> values;
-        for (const QList<double>& column : own)
-            values << median(column);
-        medians << values;
-    }
-    return medians;
 }
 
 // Temporary projects go to `folder` for the life of the object.
@@ -792,7 +760,8 @@ int main(int argc, char** argv)
         {QStringLiteral("disk"), QStringLiteral("Folder on disk for the import figures (the benchmark's folder)."),
          QStringLiteral("dir")},
         {QStringLiteral("figures"),
-         QStringLiteral("Comma-separated subset of: upload, open, root, download, tree, vault, settings (all)."),
+         QStringLiteral("Comma-separated subset of: upload, open, root, download, tree, vault, export, settings "
+                        "(all)."),
          QStringLiteral("list")},
         {QStringLiteral("child"), QStringLiteral("Internal: one measurement in its own process.")},
     });
@@ -837,6 +806,7 @@ int main(int argc, char** argv)
         {QStringLiteral("download"), figureDownload},
         {QStringLiteral("tree"), figureTree},
         {QStringLiteral("vault"), figureVault},
+        {QStringLiteral("export"), [](const Options& opt) { figureExport(opt.site, opt.rounds); }},
         {QStringLiteral("settings"), figureSettings},
     };
     const QStringList chosen = parser.value(QStringLiteral("figures")).split(QLatin1Char(','), Qt::SkipEmptyParts);
