@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
@@ -192,7 +193,7 @@ private slots:
     // name in front on stderr, as Qt's own handler writes it.
     void overQtsHandlerEachLineOnceToStderrAndFile()
     {
-        TempAppDir app;
+        QTemporaryDir app; // the log's own folder stays that of the other cases
         QProcess child;
         const QString errFile = app.filePath("stderr.txt");
         child.setStandardErrorFile(errFile);
