@@ -18,6 +18,7 @@
 #include "Manager/formulaExManager.h"
 #include "Manager/formulaManager.h"
 #include "Manager/logManager.h"
+#include "Manager/ProjectDbCheck.h"
 #include "Manager/project.h"
 #include "Manager/specManager.h"
 #include "UI/About/aboutDlg.h"
@@ -156,13 +157,42 @@ void MainWindow::init()
 bool MainWindow::loadLastPrj()
 {
     m_project = new project();
-    if (!m_project->loadLastPrj())
+    // The whole file is checked beside the open, so that the window is on
+    // screen first; a damaged file is held against writes and then left.
+    m_openCheck = new ProjectDbGuard(this);
+    connect(m_openCheck, &ProjectDbGuard::sigChecked, this, &MainWindow::sltOpenChecked);
+    if (!m_project->loadLastPrj(m_openCheck)) {
+        delete m_openCheck;
+        m_openCheck = nullptr;
         return false;
+    }
     m_project->initData(0, 0);
     ui->tree->setProject(m_project);
     CGlobal::instance()->setProject(m_project);
     ui->tree->loadTree();
     return true;
+}
+
+void MainWindow::sltOpenChecked(bool sound, const QString& why)
+{
+    ProjectDbGuard* guard = m_openCheck;
+    m_openCheck = nullptr;
+    const QSqlDatabase db = QSqlDatabase::database(dbManager::projectConnection(), false);
+    // Another project opened since is not this check's business.
+    if (sound || !guard || !db.isOpen() || db.databaseName() != guard->file()) {
+        delete guard;
+        return;
+    }
+    // The project goes before the file is let go.
+    leaveProject();
+    ui->tree->clear();
+    m_project->m_mapData.clear();
+    if (CGlobal::instance()->getProject() == m_project)
+        CGlobal::instance()->setProject(nullptr);
+    dbManager::releaseDB(dbManager::projectConnection());
+    const QString file = guard->file();
+    delete guard;
+    QMessageBox::warning(this, tr("warning"), project::lastProjectRefused(file, why), QMessageBox::Ok);
 }
 
 void MainWindow::sltCurNodeChanged(TreeNode* node)

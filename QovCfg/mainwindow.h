@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class ProjectDbGuard;
 struct ExportRun;
 class QEventLoop;
 class QSplitter;
@@ -99,6 +100,9 @@ private slots:
     void sltSimulatorError(QProcess::ProcessError error);
     void on_btnAbout_clicked();
 
+    // The end of the check of the last project, made beside its open.
+    void sltOpenChecked(bool sound, const QString& why);
+
 private:
     void initUI();
     void init();
@@ -150,6 +154,8 @@ private:
     QSplitter* m_vSplitter;
     QSplitter* m_mainSplitter;
     QProcess* m_process;
+    // Checks the last project beside its open until it passed.
+    ProjectDbGuard* m_openCheck = nullptr;
     bool m_bTransFinished = false;
     IOFactory m_factory;
     // The manager whose undo signal drives Back.

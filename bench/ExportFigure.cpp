@@ -93,7 +93,7 @@ std::vector<RawSheet> cellsOf(const QString& path, long* cells)
 void figureExport(const SiteSize& size, int rounds)
 {
     TempProject site;
-    Site::buildRaw(size);
+    Site::buildRaw(size, Site::Commits::PerController);
     std::vector<std::unique_ptr<devManager>> loops;
     for (int id = 1; id <= size.controllers; ++id) {
         for (int loopId = 1; loopId <= size.cards * 2; ++loopId) {
@@ -105,21 +105,18 @@ void figureExport(const SiteSize& size, int rounds)
     QTemporaryDir dir;
     const QString exported = dir.filePath(QStringLiteral("site.xlsx"));
     const QString raw = dir.filePath(QStringLiteral("raw.xlsx"));
-    bool ok = true;
-    const double exportMs = medianMs(rounds, [&]() {
-        QFile::remove(exported);
-        ok = exportSite(loops, exported) && ok;
-    });
+    // One export first, not counted: the baseline writes its cells.
+    bool ok = exportSite(loops, exported);
     long cells = 0;
     const std::vector<RawSheet> sheets = cellsOf(exported, &cells);
-    const double rawMs = medianMs(rounds, [&]() {
-        QFile::remove(raw);
-        ok = writeRaw(sheets, raw) && ok;
+    const QList<QList<double>> m = inTurns(rounds, {
+        [&]() { return QList<double>{medianMs(1, [&]() { QFile::remove(exported); ok = exportSite(loops, exported) && ok; })}; },
+        [&]() { return QList<double>{medianMs(1, [&]() { QFile::remove(raw); ok = writeRaw(sheets, raw) && ok; })}; },
     });
-    if (!ok || sheets.empty()) {
-        std::fprintf(stderr, "the export figure failed\n");
-        return;
-    }
+    if (!ok || sheets.empty())
+        throw BenchFailure("the export figure failed");
+    const double exportMs = m.at(0).value(0);
+    const double rawMs = m.at(1).value(0);
     printFigure(QStringLiteral("export whole site to xlsx cells/s (%1 sheets)").arg(sheets.size()),
                 cells / (exportMs / 1000), cells / (rawMs / 1000), QStringLiteral("cells/s"));
 }

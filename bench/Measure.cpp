@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTextStream>
+#include <QVector>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +26,30 @@ double medianMs(int rounds, const std::function<void()>& work)
         times << timer.nsecsElapsed() / 1e6;
     }
     return median(times);
+}
+
+QList<QList<double>> inTurns(int rounds, const QList<std::function<QList<double>()>>& contenders)
+{
+    QVector<QList<QList<double>>> columns(contenders.size());
+    for (int i = 0; i < rounds; ++i) {
+        for (int c = 0; c < contenders.size(); ++c) {
+            const QList<double> values = contenders.at(c)();
+            QList<QList<double>>& own = columns[c];
+            for (int v = 0; v < values.size(); ++v) {
+                if (own.size() <= v)
+                    own.append(QList<double>());
+                own[v] << values.at(v);
+            }
+        }
+    }
+    QList<QList<double>> medians;
+    for (const QList<QList<double>>& own : qAsConst(columns)) {
+        QList<double> values;
+        for (const QList<double>& column : own)
+            values << median(column);
+        medians << values;
+    }
+    return medians;
 }
 
 long peakRssKb()

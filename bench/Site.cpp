@@ -5,6 +5,7 @@
 #include "Manager/devManager.h"
 #include "Manager/loopsManager.h"
 #include "Manager/project.h"
+#include "treeWidget.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -47,7 +48,7 @@ CardInfo Site::doubleLoopCard()
     return card;
 }
 
-Site::BuildTimes Site::buildByProduct(const SiteSize& size)
+Site::BuildTimes Site::buildByProduct(const SiteSize& size, Commits commits)
 {
     BuildTimes times;
     QElapsedTimer timer;
@@ -73,30 +74,54 @@ Site::BuildTimes Site::buildByProduct(const SiteSize& size)
     }
     times.layoutMs = timer.nsecsElapsed() / 1e6;
 
-    for (const auto& loop : qAsConst(loops)) {
-        // The loop's node is loaded before its upload starts.
-        const QList<EventPtr> upload = uploadedLoop(loop.first, loop.second, size.devices);
-        devManager devices;
-        devices.setPanelType(Lumox_LPCB);
-        devices.initData(loop.first, loop.second);
+    QSqlDatabase db = QSqlDatabase::database(dbManager::projectConnection());
+    for (int first = 0; first < loops.size();) {
+        // The loops of one upload run: a single loop, or a controller's loops.
+        int end = first + 1;
+        while (commits == Commits::PerController && end < loops.size()
+               && loops.at(end).first == loops.at(first).first)
+            ++end;
+        QList<QList<EventPtr>> uploads;
+        QList<QSharedPointer<devManager>> nodes;
+        for (int i = first; i < end; ++i) {
+            uploads << uploadedLoop(loops.at(i).first, loops.at(i).second, size.devices);
+            QSharedPointer<devManager> node(new devManager);
+            node->setPanelType(Lumox_LPCB);
+            node->initData(loops.at(i).first, loops.at(i).second);
+            nodes << node;
+        }
         timer.restart();
-        devices.sltRecvAllData(upload);
+        if (commits == Commits::PerController) {
+            // As the window's branch upload: one transaction for the walk.
+            DbTransaction::Scope walk(db);
+            for (int i = 0; i < nodes.size(); ++i)
+                nodes.at(i)->sltRecvAllData(uploads.at(i));
+            walk.commit();
+        } else {
+            nodes.first()->sltRecvAllData(uploads.first());
+        }
         times.importMs += timer.nsecsElapsed() / 1e6;
+        first = end;
     }
     return times;
 }
 
-void Site::buildRaw(const SiteSize& size)
+double Site::buildRaw(const SiteSize& size, Commits commits)
 {
+    QElapsedTimer timer;
+    timer.start();
     QSqlDatabase db = QSqlDatabase::database(dbManager::projectConnection());
-    db.transaction();
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral(
         "INSERT INTO DeviceInfo (ControllerID, LoopId, type, DevOneCode, ZoneNo, ZoneLocalNo, "
         "DeviceType, PASProperty, PanelNo, Description, IsOnline, Spec, config3) "
         "VALUES (?, ?, 0, ?, ?, ?, 3, 0, 0, ?, 1, 0, 0);"));
     for (int id = 1; id <= size.controllers; ++id) {
+        if (commits == Commits::PerController)
+            db.transaction();
         for (int loopId = 1; loopId <= size.cards * 2; ++loopId) {
+            if (commits == Commits::PerLoop)
+                db.transaction();
             for (int address = 1; address <= size.devices; ++address) {
                 const QString code = devCode(loopId, address);
                 insert.bindValue(0, id);
@@ -107,9 +132,24 @@ void Site::buildRaw(const SiteSize& size)
                 insert.bindValue(5, QStringLiteral("device %1").arg(address));
                 insert.exec();
             }
+            if (commits == Commits::PerLoop)
+                db.commit();
         }
+        if (commits == Commits::PerController)
+            db.commit();
     }
-    db.commit();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void Site::settle()
+{
+    project prj;
+    prj.loadDb(QSqlDatabase::database(dbManager::projectConnection()).databaseName(),
+               dbManager::projectConnection());
+    prj.initData(0, 0);
+    treeWidget tree;
+    tree.setProject(&prj);
+    tree.loadTree();
 }
 
 QList<QVariant> Site::loopRecords(int panelId, int loopId, int devices)

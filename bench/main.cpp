@@ -15,10 +15,17 @@
 #include "Manager/fileManager.h"
 #include "Manager/loopsManager.h"
 #include "Manager/project.h"
+#include "COM/config.h"
+#include "mainwindow.h"
 #include "treeWidget.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QTableView>
+#include <QTest>
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -29,18 +36,29 @@
 #include <QVector>
 
 #include <cstdio>
+#include <ctime>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 struct Options {
     SiteSize site;
-    int rounds = 5;
+    int rounds = 7;
     int events = 24200;
     int vaultRows = 100000;
+    int types = 1000;
     QList<int> treeSizes{51, 102};
+    QString tmpfs;
+    QString disk;
 };
 
-void silentHandler(QtMsgType, const QMessageLogContext&, const QString&) {}
+// The stderr of the program's debug path (Qt's default handler writes
+// there); the benchmark's own failures go to the stderr it was started with.
+QString g_stderrFile;
+FILE* g_report = stderr;
 
 void setDebugLines(bool on)
 {
@@ -52,30 +70,123 @@ QString debugLabel(bool on)
     return on ? QStringLiteral(", debug on") : QStringLiteral(", debug off");
 }
 
+// Temporary projects go to `folder` for the life of the object.
+class TempFolder
+{
+public:
+    explicit TempFolder(const QString& folder) : m_old(qgetenv("TMPDIR")) { qputenv("TMPDIR", folder.toLocal8Bit()); }
+    ~TempFolder() { qputenv("TMPDIR", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+QString folderLabel(const QString& name, const QString& folder)
+{
+    return QStringLiteral(" [%1 %2]").arg(name, folder);
+}
+
 // ---- upload import ------------------------------------------------------
+
+std::function<QList<double>()> rawBuild(const SiteSize& size, Site::Commits commits)
+{
+    return [size, commits]() {
+        TempProject site;
+        if (!site.isValid())
+            throw BenchFailure("no temporary project");
+        return QList<double>{Site::buildRaw(size, commits)};
+    };
+}
+
+std::function<QList<double>()> productBuild(const SiteSize& size, Site::Commits commits, bool debug)
+{
+    return [size, commits, debug]() {
+        TempProject site;
+        if (!site.isValid())
+            throw BenchFailure("no temporary project");
+        setDebugLines(debug);
+        const Site::BuildTimes times = Site::buildByProduct(size, commits);
+        setDebugLines(true);
+        const int stored = TempProject::scalar(QStringLiteral("select count(*) from DeviceInfo where "
+                                                              "Description like 'device %'"));
+        if (stored != size.rows())
+            throw BenchFailure(QStringLiteral("the upload stored %1 of %2 devices").arg(stored).arg(size.rows())
+                                   .toStdString());
+        return QList<double>{times.importMs, times.layoutMs + times.importMs};
+    };
+}
+
+// The import of a site's upload, loop by loop (a commit a loop) and as
+// branch walks (a controller's loops in one transaction), each against raw
+// inserts with the same transactions, with the debug lines off and on.
+void uploadIn(const Options& o, const QString& label)
+{
+    using Site::Commits;
+    const QList<QList<double>> m = inTurns(
+        o.rounds, {rawBuild(o.site, Commits::PerLoop), rawBuild(o.site, Commits::PerController),
+                   productBuild(o.site, Commits::PerLoop, false), productBuild(o.site, Commits::PerController, false),
+                   productBuild(o.site, Commits::PerLoop, true), productBuild(o.site, Commits::PerController, true)});
+    const double rows = o.site.rows();
+    const double rawLoop = rows / (m.at(0).value(0) / 1000);
+    const double rawBranch = rows / (m.at(1).value(0) / 1000);
+    const QString unit = QStringLiteral("rows/s");
+    for (bool debug : {false, true}) {
+        const QList<double>& loop = m.at(debug ? 4 : 2);
+        const QList<double>& branch = m.at(debug ? 5 : 3);
+        printFigure(QStringLiteral("upload import, loop by loop") + debugLabel(debug) + label,
+                    rows / (loop.value(0) / 1000), rawLoop, unit);
+        printFigure(QStringLiteral("upload import, branch walk") + debugLabel(debug) + label,
+                    rows / (branch.value(0) / 1000), rawBranch, unit);
+        printFigure(QStringLiteral("site build (cards + loop by loop)") + debugLabel(debug) + label,
+                    rows / (loop.value(1) / 1000), rawLoop, unit);
+    }
+}
 
 void figureUploadImport(const Options& o)
 {
-    const double rawMs = medianMs(o.rounds, [&]() {
-        TempProject site;
-        Site::buildRaw(o.site);
-    });
-    const double raw = o.site.rows() / (rawMs / 1000);
-    for (bool debug : {true, false}) {
-        setDebugLines(debug);
-        QList<double> imports, builds;
-        for (int i = 0; i < o.rounds; ++i) {
-            TempProject site;
-            const Site::BuildTimes times = Site::buildByProduct(o.site);
-            imports << times.importMs;
-            builds << times.layoutMs + times.importMs;
-        }
-        printFigure(QStringLiteral("upload import rows/s") + debugLabel(debug),
-                    o.site.rows() / (median(imports) / 1000), raw, QStringLiteral("rows/s"));
-        printFigure(QStringLiteral("site build rows/s") + debugLabel(debug),
-                    o.site.rows() / (median(builds) / 1000), raw, QStringLiteral("rows/s"));
+    {
+        TempFolder folder(o.tmpfs);
+        uploadIn(o, folderLabel(QStringLiteral("tmpfs"), o.tmpfs));
     }
-    setDebugLines(true);
+    TempFolder folder(o.disk);
+    uploadIn(o, folderLabel(QStringLiteral("disk"), o.disk));
+}
+
+// ---- settings file --------------------------------------------------------
+
+// Storing the settings file after `count` device types were added.
+double storeNewTypesMs(const TempProject& site, int count)
+{
+    const QString folder = site.folder();
+    QFile::remove(site.filePath(QStringLiteral("SysSet.xml")));
+    QFile::copy(site.app().filePath(QStringLiteral("SysSet.xml")), site.filePath(QStringLiteral("SysSet.xml")));
+    config::instance()->initSysSetXml(folder);
+    SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+    int id = 1000;
+    for (int added = 0; added < count; ++id) {
+        if (info.deviceType.contains(id))
+            continue;
+        DevTypePtr type(new DeviceType);
+        type->id = id;
+        type->strName = QStringLiteral("type %1").arg(id);
+        info.deviceType.insert(id, type);
+        ++added;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    if (!config::instance()->setSysSetXmlInfo(info))
+        throw BenchFailure(config::instance()->lastError().toStdString());
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void figureSettings(const Options& o)
+{
+    TempProject site;
+    const QList<QList<double>> m =
+        inTurns(o.rounds, {[&]() { return QList<double>{storeNewTypesMs(site, 4 * o.types)}; },
+                           [&]() { return QList<double>{storeNewTypesMs(site, o.types)}; }});
+    printFigure(QStringLiteral("settings file stored, %1 vs %2 new device types ms").arg(4 * o.types).arg(o.types),
+                m.at(0).value(0), m.at(1).value(0), QStringLiteral("ms"));
 }
 
 // ---- download -----------------------------------------------------------
@@ -92,7 +203,7 @@ double downloadEventsPerSecond(const Options& o)
 {
     const QList<QVariant> records = downloadRecords(o.events);
     int sent = 0;
-    const double ms = medianMs(o.rounds, [&]() {
+    const double ms = medianMs(1, [&]() {
         transfer engine;
         QEventLoop loop;
         QObject::connect(&engine, &transfer::sigSendAllRecvData, &loop, &QEventLoop::quit);
@@ -112,7 +223,7 @@ double downloadEventsPerSecond(const Options& o)
 double bareEventsPerSecond(const Options& o)
 {
     const QList<QVariant> records = downloadRecords(o.events);
-    const double ms = medianMs(o.rounds, [&]() {
+    const double ms = medianMs(1, [&]() {
         EchoLink link;
         QEventLoop loop;
         int next = 0;
@@ -139,13 +250,15 @@ double bareEventsPerSecond(const Options& o)
 
 void figureDownload(const Options& o)
 {
-    const double bare = bareEventsPerSecond(o);
-    for (bool debug : {true, false}) {
-        setDebugLines(debug);
-        printFigure(QStringLiteral("download events/s") + debugLabel(debug), downloadEventsPerSecond(o),
-                    bare, QStringLiteral("events/s"));
-    }
-    setDebugLines(true);
+    const QList<QList<double>> m = inTurns(o.rounds, {
+        [&]() { return QList<double>{bareEventsPerSecond(o)}; },
+        [&]() { setDebugLines(false); const double v = downloadEventsPerSecond(o); setDebugLines(true); return QList<double>{v}; },
+        [&]() { return QList<double>{downloadEventsPerSecond(o)}; },
+    });
+    printFigure(QStringLiteral("download events/s") + debugLabel(false), m.at(1).value(0), m.at(0).value(0),
+                QStringLiteral("events/s"));
+    printFigure(QStringLiteral("download events/s") + debugLabel(true), m.at(2).value(0), m.at(0).value(0),
+                QStringLiteral("events/s"));
 }
 
 // ---- loading ------------------------------------------------------------
@@ -169,25 +282,24 @@ void figureRootClick(const Options& o)
 {
     TempProject site;
     Site::buildByProduct(o.site);
+    Site::settle();
     fileManager::setLastPrjName(QStringLiteral("site"));
     OpenProject open;
-    QList<double> clicks;
-    for (int i = 0; i < o.rounds; ++i) {
+    auto click = [&]() {
         QCoreApplication::processEvents(); // the node of the click before goes first
-        clicks << medianMs(1, [&]() { open.tree.click(open.tree.topLevelItem(0), 0); });
-    }
-    const double product = median(clicks);
-    const double raw = medianMs(o.rounds, []() { Site::readEveryTableRaw(); });
-    printFigure(QStringLiteral("root click ms"), product, raw, QStringLiteral("ms"));
-
+        return QList<double>{medianMs(1, [&]() { open.tree.click(open.tree.topLevelItem(0), 0); })};
+    };
     // The first click on a site seeds every controller's group masks.
-    QList<double> firstClicks;
-    for (int i = 0; i < o.rounds; ++i) {
+    auto firstClick = [&]() {
         Site::dropGroupMasks();
-        QCoreApplication::processEvents();
-        firstClicks << medianMs(1, [&]() { open.tree.click(open.tree.topLevelItem(0), 0); });
-    }
-    printFigure(QStringLiteral("root click seeding the groups ms"), median(firstClicks), raw, QStringLiteral("ms"));
+        return click();
+    };
+    const QList<QList<double>> m = inTurns(
+        o.rounds, {click, [&]() { return QList<double>{medianMs(1, []() { Site::readEveryTableRaw(); })}; },
+                   firstClick});
+    printFigure(QStringLiteral("root click ms"), m.at(0).value(0), m.at(1).value(0), QStringLiteral("ms"));
+    printFigure(QStringLiteral("root click seeding the groups ms"), m.at(2).value(0), m.at(1).value(0),
+                QStringLiteral("ms"));
 }
 
 // Cards set controller by controller while the tree follows, as a user lays
@@ -215,6 +327,8 @@ double cardsWithTreeMs(int controllers, int cards)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// A full rebuild of the tree: the median of a few, since one takes only
+// milliseconds.
 double fullTreeRebuildMs(const Options& o, int controllers)
 {
     TempProject site;
@@ -222,9 +336,10 @@ double fullTreeRebuildMs(const Options& o, int controllers)
     size.controllers = controllers;
     size.devices = 1;
     Site::buildByProduct(size);
+    Site::settle();
     fileManager::setLastPrjName(QStringLiteral("site"));
     OpenProject open;
-    return medianMs(o.rounds, [&]() { open.tree.loadTree(); });
+    return medianMs(5, [&]() { open.tree.loadTree(); });
 }
 
 void figureTree(const Options& o)
@@ -232,70 +347,105 @@ void figureTree(const Options& o)
     const int small = o.treeSizes.value(0);
     const int large = o.treeSizes.value(1);
     const QString sizes = QStringLiteral(", %1 vs %2 controllers").arg(large).arg(small);
-    QList<double> smallRuns, largeRuns;
-    for (int i = 0; i < o.rounds; ++i) {
-        smallRuns << cardsWithTreeMs(small, o.site.cards);
-        largeRuns << cardsWithTreeMs(large, o.site.cards);
-    }
-    printFigure(QStringLiteral("cards set with the tree following") + sizes, median(largeRuns),
-                median(smallRuns), QStringLiteral("ms"));
-    printFigure(QStringLiteral("tree rebuild") + sizes, fullTreeRebuildMs(o, large), fullTreeRebuildMs(o, small),
+    const QList<QList<double>> m = inTurns(o.rounds, {
+        [&]() { return QList<double>{cardsWithTreeMs(large, o.site.cards)}; },
+        [&]() { return QList<double>{cardsWithTreeMs(small, o.site.cards)}; },
+        [&]() { return QList<double>{fullTreeRebuildMs(o, large)}; },
+        [&]() { return QList<double>{fullTreeRebuildMs(o, small)}; },
+    });
+    printFigure(QStringLiteral("cards set with the tree following") + sizes, m.at(0).value(0), m.at(1).value(0),
                 QStringLiteral("ms"));
+    printFigure(QStringLiteral("tree rebuild") + sizes, m.at(2).value(0), m.at(3).value(0), QStringLiteral("ms"));
 }
 
-// Runs this program as a child with `args` and returns the numbers it printed.
-QList<double> runChild(const QStringList& args)
+// Runs this program as a child with `args` and returns the `count` numbers it
+// printed. A child that crashes, fails or prints something else fails the run.
+QList<double> runChild(const QStringList& args, int count)
 {
     QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setStandardErrorFile(g_stderrFile, QIODevice::Append);
     child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
     child.waitForFinished(-1);
+    const QByteArray out = child.readAllStandardOutput().simplified();
+    const QString what = QStringLiteral("child %1").arg(args.join(QLatin1Char(' ')));
+    if (child.exitStatus() != QProcess::NormalExit)
+        throw BenchFailure((what + QStringLiteral(" crashed")).toStdString());
+    if (child.exitCode() != 0)
+        throw BenchFailure((what + QStringLiteral(" failed with exit code %1").arg(child.exitCode())).toStdString());
     QList<double> values;
-    for (const QByteArray& field : child.readAllStandardOutput().simplified().split(' '))
-        values << field.toDouble();
+    for (const QByteArray& field : out.split(' ')) {
+        bool ok = false;
+        values << field.toDouble(&ok);
+        if (!ok)
+            values.clear();
+        if (!ok)
+            break;
+    }
+    if (values.size() != count)
+        throw BenchFailure((what + QStringLiteral(" printed \"%1\", not %2 numbers")
+                                       .arg(QString::fromLocal8Bit(out)).arg(count)).toStdString());
     return values;
 }
 
-// Median of each printed number over the rounds, for each of the children's
-// arguments. The children take turns round by round, so that a change of the
-// machine's load during the figure falls on all of them alike.
-QList<QList<double>> childMedians(int rounds, const QList<QStringList>& children)
+std::function<QList<double>()> child(const QStringList& args, int count)
 {
-    QVector<QList<QList<double>>> columns(children.size());
-    for (int i = 0; i < rounds; ++i) {
-        for (int child = 0; child < children.size(); ++child) {
-            const QList<double> values = runChild(children.at(child));
-            QList<QList<double>>& own = columns[child];
-            for (int c = 0; c < values.size(); ++c) {
-                if (own.size() <= c)
-                    own.append(QList<double>());
-                own[c] << values.at(c);
-            }
-        }
-    }
-    QList<QList<double>> medians;
-    for (const QList<QList<double>>& own : columns) {
-        QList<double> childMedian;
-        for (const QList<double>& column : own)
-            childMedian << median(column);
-        medians << childMedian;
-    }
-    return medians;
+    return [args, count]() { return runChild(args, count); };
+}
+
+// The monotonic clock now, in nanoseconds: a child's times count from the
+// moment its parent started it.
+qint64 monotonicNs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Milliseconds since `startNs` (the parent's clock at starting the child).
+double sinceMs(qint64 startNs)
+{
+    return (monotonicNs() - startNs) / 1e6;
+}
+
+// A child started now: its first argument is the start time.
+std::function<QList<double>()> timedChild(const QStringList& args, int count)
+{
+    return [args, count]() {
+        return runChild(QStringList{args.value(0), QString::number(monotonicNs())} + args.mid(1), count);
+    };
 }
 
 void figureOpenSite(const Options& o)
 {
     TempProject site;
     Site::buildByProduct(o.site);
+    Site::settle();
     fileManager::setLastPrjName(QStringLiteral("site"));
-    const QList<QList<double>> medians =
-        childMedians(o.rounds, {{QStringLiteral("open"), site.app().path()},
-                                {QStringLiteral("raw-open"), site.filePath(QStringLiteral("QovFireSystem.db"))}});
-    const QList<double>& product = medians.at(0);
-    const QList<double>& raw = medians.at(1);
-    printFigure(QStringLiteral("open + tree + loop table ms"), product.value(0), raw.value(0),
-                QStringLiteral("ms"));
-    printFigure(QStringLiteral("open + tree + loop table peak RSS"), product.value(1), raw.value(1),
+    const QString dbFile = site.filePath(QStringLiteral("QovFireSystem.db"));
+    const QStringList open{QStringLiteral("open"), site.app().path(), QString::number(o.site.devices)};
+    const QStringList projectOpen{QStringLiteral("project-open"), site.app().path()};
+    const QStringList raw{QStringLiteral("raw-open"), dbFile};
+    // One round first, not counted: the files in the page cache as for the
+    // rounds after it; and the open of a laid out site writes nothing.
+    const QFileInfo before(dbFile);
+    inTurns(1, {timedChild(open, 6), timedChild(projectOpen, 2), timedChild(raw, 2)});
+    const QFileInfo after(dbFile);
+    if (after.lastModified() != before.lastModified() || after.size() != before.size())
+        std::printf("note: opening the site wrote to its database\n");
+    const QList<QList<double>> m =
+        inTurns(o.rounds, {timedChild(open, 6), timedChild(projectOpen, 2), timedChild(raw, 2)});
+    const QList<double>& product = m.at(0);
+    const QList<double>& prj = m.at(1);
+    const double rawMs = m.at(2).value(0);
+    const QString ms = QStringLiteral("ms");
+    const QString from = QStringLiteral("open, from process start: ");
+    printFigure(from + QStringLiteral("window constructed"), product.value(0), rawMs, ms);
+    printFigure(from + QStringLiteral("project open (apart, no window)"), prj.value(0), rawMs, ms);
+    printFigure(from + QStringLiteral("window with tree painted"), product.value(1), rawMs, ms);
+    printFigure(from + QStringLiteral("Loop1 clicked"), product.value(2), rawMs, ms);
+    printFigure(from + QStringLiteral("Loop1 table painted (%1 rows)").arg(product.value(5)), product.value(3),
+                rawMs, ms);
+    printFigure(QStringLiteral("open to the painted loop table, peak RSS"), product.value(4), m.at(2).value(1),
                 QStringLiteral("KiB"));
 }
 
@@ -305,14 +455,14 @@ void figureVault(const Options& o)
 {
     QTemporaryDir dir;
     const QString rows = QString::number(o.vaultRows);
-    const QList<QList<double>> medians = childMedians(
-        o.rounds, {{QStringLiteral("vault"), QStringLiteral("QVAULTDB"), dir.filePath(QStringLiteral("v.db")), rows},
-                   {QStringLiteral("vault"), QStringLiteral("QSQLITE"), dir.filePath(QStringLiteral("s.db")), rows}});
+    const QList<QList<double>> medians = inTurns(
+        o.rounds, {child({QStringLiteral("vault"), QStringLiteral("QVAULTDB"), dir.filePath(QStringLiteral("v.db")), rows}, 3),
+                   child({QStringLiteral("vault"), QStringLiteral("QSQLITE"), dir.filePath(QStringLiteral("s.db")), rows}, 3)});
     const QList<double>& vault = medians.at(0);
     const QList<double>& stock = medians.at(1);
     printFigure(QStringLiteral("QVAULTDB vs QSQLITE, write %1 rows ms").arg(rows), vault.value(0),
                 stock.value(0), QStringLiteral("ms"));
-    printFigure(QStringLiteral("QVAULTDB vs QSQLITE, read %1 rows ms").arg(rows), vault.value(1),
+    printFigure(QStringLiteral("QVAULTDB vs QSQLITE, read %1 rows after reopening ms").arg(rows), vault.value(1),
                 stock.value(1), QStringLiteral("ms"));
     // Once per connection: the key derivation, made at the first write of a
     // new file (at opening for an existing one).
@@ -322,24 +472,104 @@ void figureVault(const Options& o)
 
 // ---- child processes ----------------------------------------------------
 
-// The program's way to a site on screen: the project, its tree, one loop table.
-void childOpen(const QString& appDir)
+// Counts the paint events a widget received.
+class PaintCounter : public QObject
 {
-    AppDir::setPath(appDir);
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Handles events until `done` holds; false, saying which `stage` never
+// came, after 60 s.
+bool waitFor(const char* stage, const std::function<bool()>& done)
+{
     QElapsedTimer timer;
     timer.start();
-    {
-        project prj;
-        prj.loadLastPrj();
-        prj.initData(0, 0);
-        treeWidget tree;
-        tree.setProject(&prj);
-        tree.loadTree();
-        const QList<QTreeWidgetItem*> loops = tree.findItems(QStringLiteral("Loop1"), Qt::MatchExactly | Qt::MatchRecursive);
-        if (!loops.isEmpty())
-            tree.click(loops.first(), 0);
-        std::printf("%.3f %ld\n", timer.nsecsElapsed() / 1e6, peakRssKb());
+    while (!done()) {
+        if (timer.elapsed() > 60000) {
+            std::fprintf(stderr, "qov_bench child: no %s\n", stage);
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    return true;
+}
+
+// The program's way to a site on screen, as its entry point goes: the main
+// window (which opens the last project and loads its tree) shown and
+// painted, then a click on Loop1 and its painted table. Prints the
+// milliseconds since the process was started at each stage and the peak
+// memory; exits 1 when a stage never comes.
+int childOpen(qint64 startNs, const QString& appDir, int devices)
+{
+    AppDir::setPath(appDir);
+    Logger::getInstance()->clearLog(30);
+    qDebug("QovCfg started");
+    MainWindow window;
+    const double constructed = sinceMs(startNs);
+    auto* tree = window.findChild<treeWidget*>(QStringLiteral("tree"));
+    auto* table = window.findChild<QTableView*>(QStringLiteral("tableView"));
+    if (!tree || !table)
+        return 1;
+    PaintCounter treePaints(tree->viewport());
+    PaintCounter tablePaints(table->viewport());
+    window.showMaximized();
+    window.setWindowIcon(QIcon(QStringLiteral(":/image/Config.png")));
+    if (!waitFor("painted tree", [&]() { return treePaints.paints > 0; }))
+        return 1;
+    const double painted = sinceMs(startNs);
+
+    // The user opens the first controller and its loops, and clicks Loop1.
+    const QList<QTreeWidgetItem*> loops =
+        tree->findItems(QStringLiteral("Loop1"), Qt::MatchExactly | Qt::MatchRecursive);
+    if (loops.isEmpty()) {
+        std::fprintf(stderr, "qov_bench child: no Loop1 in the tree\n");
+        return 1;
+    }
+    for (QTreeWidgetItem* up = loops.first()->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    tree->scrollToItem(loops.first());
+    if (!waitFor("tree painted after the expand", [&]() { return treePaints.paints > 1; }))
+        return 1;
+    const int tableBefore = tablePaints.paints;
+    // The user's expand and scroll are not counted: the time from the press
+    // on is added to the first paint.
+    const qint64 clickStart = monotonicNs();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(loops.first()).center());
+    const double clickMs = (monotonicNs() - clickStart) / 1e6;
+    if (!waitFor("painted loop table", [&]() {
+            return tablePaints.paints > tableBefore && table->model() && table->model()->rowCount() >= devices;
+        })) {
+        std::fprintf(stderr, "qov_bench child: %d table paints, %d rows\n", tablePaints.paints,
+                     table->model() ? table->model()->rowCount() : -1);
+        return 1;
+    }
+    const double tableMs = (monotonicNs() - clickStart) / 1e6;
+    std::printf("%.3f %.3f %.3f %.3f %ld %d\n", constructed, painted, painted + clickMs, painted + tableMs,
+                peakRssKb(), table->model()->rowCount());
+    return 0;
+}
+
+// The last project opened and loaded as the window opens it, without a window.
+int childProjectOpen(qint64 startNs, const QString& appDir)
+{
+    AppDir::setPath(appDir);
+    Logger::getInstance();
+    project prj;
+    if (!prj.loadLastPrj())
+        return 1;
+    prj.initData(0, 0);
+    std::printf("%.3f %ld\n", sinceMs(startNs), peakRssKb());
+    return 0;
 }
 
 QVector<QVariant> readAll(QSqlDatabase db, const QString& sql)
@@ -356,69 +586,96 @@ QVector<QVariant> readAll(QSqlDatabase db, const QString& sql)
     return values;
 }
 
-void childRawOpen(const QString& dbFile)
+// The tables of the open site read raw: what the painted loop table needs.
+int childRawOpen(qint64 startNs, const QString& dbFile)
 {
-    QElapsedTimer timer;
-    timer.start();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(dbFile);
-        db.open();
-        const QVector<QVariant> controllers = readAll(db, QStringLiteral("select * from ControllerInfo"));
-        const QVector<QVariant> cardSlots = readAll(db, QStringLiteral("select * from PanelInfo"));
-        const QVector<QVariant> loop = readAll(
-            db, QStringLiteral("select * from DeviceInfo where ControllerID=1 and LoopId=1 and type=0"));
-        std::printf("%.3f %ld\n", timer.nsecsElapsed() / 1e6, peakRssKb());
-    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+    db.setDatabaseName(dbFile);
+    if (!db.open())
+        return 1;
+    const QVector<QVariant> controllers = readAll(db, QStringLiteral("select * from ControllerInfo"));
+    const QVector<QVariant> cardSlots = readAll(db, QStringLiteral("select * from PanelInfo"));
+    const QVector<QVariant> loop =
+        readAll(db, QStringLiteral("select * from DeviceInfo where ControllerID=1 and LoopId=1 and type=0"));
+    if (controllers.isEmpty() || loop.isEmpty())
+        return 1;
+    std::printf("%.3f %ld\n", sinceMs(startNs), peakRssKb());
+    return 0;
 }
 
-void childVault(const QString& driver, const QString& file, int rows)
+// Both drivers with the same page cache: the keyed driver's own 8 MiB.
+const char* const kVaultCache = "PRAGMA cache_size = -8192";
+
+QSqlDatabase openVault(const QString& driver, const QString& file, const QString& name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+    db.setDatabaseName(file);
+    db.setPassword(QStringLiteral("bench key"));
+    if (!db.open())
+        throw BenchFailure(QStringLiteral("%1 does not open %2").arg(driver, file).toStdString());
+    QSqlQuery(db).exec(QLatin1String(kVaultCache));
+    return db;
+}
+
+// Writes `rows` rows into a new file, closes it, opens it again (a new
+// connection with an empty page cache) and reads them all.
+int childVault(const QString& driver, const QString& file, int rows)
 {
     QCoreApplication::addLibraryPath(QStringLiteral(QOV_PLUGIN_DIR));
     QFile::remove(file);
+    double openMs = 0, writeMs = 0, readMs = 0;
     QElapsedTimer timer;
     timer.start();
-    QSqlDatabase db = QSqlDatabase::addDatabase(driver, QStringLiteral("bench"));
-    db.setDatabaseName(file);
-    db.setPassword(QStringLiteral("bench key"));
-    if (!db.open()) {
-        std::fprintf(stderr, "%s does not open %s\n", qPrintable(driver), qPrintable(file));
-        return;
+    {
+        QSqlDatabase db = openVault(driver, file, QStringLiteral("write"));
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("create table t (id integer primary key, name text, value integer)")))
+            return 1;
+        openMs = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        db.transaction();
+        query.prepare(QStringLiteral("insert into t (id, name, value) values (?, ?, ?)"));
+        for (int i = 1; i <= rows; ++i) {
+            query.bindValue(0, i);
+            query.bindValue(1, QStringLiteral("row %1").arg(i));
+            query.bindValue(2, i * 7);
+            query.exec();
+        }
+        if (!db.commit())
+            return 1;
+        writeMs = timer.nsecsElapsed() / 1e6;
+        query.clear();
+        db.close();
     }
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("create table t (id integer primary key, name text, value integer)"));
-    const double openMs = timer.nsecsElapsed() / 1e6;
-    timer.restart();
-    db.transaction();
-    query.prepare(QStringLiteral("insert into t (id, name, value) values (?, ?, ?)"));
-    for (int i = 1; i <= rows; ++i) {
-        query.bindValue(0, i);
-        query.bindValue(1, QStringLiteral("row %1").arg(i));
-        query.bindValue(2, i * 7);
-        query.exec();
+    QSqlDatabase::removeDatabase(QStringLiteral("write"));
+    {
+        QSqlDatabase db = openVault(driver, file, QStringLiteral("read"));
+        timer.restart();
+        const QVector<QVariant> values = readAll(db, QStringLiteral("select * from t"));
+        readMs = timer.nsecsElapsed() / 1e6;
+        if (values.size() != rows * 3)
+            return 1;
+        db.close();
     }
-    db.commit();
-    const double writeMs = timer.nsecsElapsed() / 1e6;
-    timer.restart();
-    const QVector<QVariant> values = readAll(db, QStringLiteral("select * from t"));
-    const double readMs = timer.nsecsElapsed() / 1e6;
+    QSqlDatabase::removeDatabase(QStringLiteral("read"));
     std::printf("%.3f %.3f %.3f\n", writeMs, readMs, openMs);
-    query.clear();
-    db.close();
+    return 0;
 }
 
 int runChildMode(const QStringList& args)
 {
     const QString mode = args.value(0);
+    const qint64 startNs = args.value(1).toLongLong();
+    CGlobal::instance()->setNetMode(false);
     if (mode == QLatin1String("open"))
-        childOpen(args.value(1));
-    else if (mode == QLatin1String("raw-open"))
-        childRawOpen(args.value(1));
-    else if (mode == QLatin1String("vault"))
-        childVault(args.value(1), args.value(2), args.value(3).toInt());
-    else
-        return 2;
-    return 0;
+        return childOpen(startNs, args.value(2), args.value(3).toInt());
+    if (mode == QLatin1String("project-open"))
+        return childProjectOpen(startNs, args.value(2));
+    if (mode == QLatin1String("raw-open"))
+        return childRawOpen(startNs, args.value(2));
+    if (mode == QLatin1String("vault"))
+        return childVault(args.value(1), args.value(2), args.value(3).toInt());
+    return 2;
 }
 
 int intOption(const QCommandLineParser& parser, const QString& name, int fallback)
@@ -428,6 +685,40 @@ int intOption(const QCommandLineParser& parser, const QString& name, int fallbac
     return ok && value > 0 ? value : fallback;
 }
 
+// Sends this process's stderr (where Qt's default handler writes every
+// message) to `file`, as when the program runs with its stderr in a file.
+void stderrToFile(const QString& file)
+{
+    const int saved = ::dup(2);
+    if (saved >= 0)
+        g_report = ::fdopen(saved, "w");
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd >= 0) {
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    g_stderrFile = file;
+}
+
+// The last lines the program wrote to stderr, for a failure report.
+QByteArray stderrTail()
+{
+    QFile file(g_stderrFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    return lines.mid(qMax(0, lines.size() - 20)).join('\n');
+}
+
+bool isChild(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--child") == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -435,8 +726,15 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     if (qgetenv("QOV_APP_TEMPLATE_DIR").isEmpty())
         qputenv("QOV_APP_TEMPLATE_DIR", QOV_APP_TEMPLATE_DIR_DEFAULT);
-    // Qt's own start-up notes would interleave with the figures.
-    qInstallMessageHandler(silentHandler);
+    const bool child = isChild(argc, argv);
+    // The messages of the run (the program's own, through its log and Qt's
+    // default handler, and Qt's start-up notes) go to a file, as the
+    // program's do with its stderr in a file; the children append to it.
+    QTemporaryDir logDir;
+    if (!child)
+        stderrToFile(logDir.filePath(QStringLiteral("stderr.txt")));
+    // As the program's entry point: before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
     registerRecordMetaTypes();
     CfgEvent::registerMetaTypes();
@@ -450,26 +748,38 @@ int main(int argc, char** argv)
         {QStringLiteral("controllers"), QStringLiteral("Controllers of the site (51)."), QStringLiteral("n")},
         {QStringLiteral("cards"), QStringLiteral("Double loop cards per controller, 1 to 5 (5)."), QStringLiteral("n")},
         {QStringLiteral("devices"), QStringLiteral("Devices per loop, 1 to 242 (242)."), QStringLiteral("n")},
-        {QStringLiteral("rounds"), QStringLiteral("Rounds per figure; the median counts (5)."), QStringLiteral("n")},
+        {QStringLiteral("rounds"), QStringLiteral("Rounds per figure; the median counts (7)."), QStringLiteral("n")},
         {QStringLiteral("events"), QStringLiteral("Events of the download (24200)."), QStringLiteral("n")},
         {QStringLiteral("vault-rows"), QStringLiteral("Rows written and read per driver (100000)."), QStringLiteral("n")},
+        {QStringLiteral("types"), QStringLiteral("New device types of the settings figure, and 4 times as many (1000)."),
+         QStringLiteral("n")},
         {QStringLiteral("tree"), QStringLiteral("Two controller counts of the tree figures (51,102)."),
          QStringLiteral("a,b")},
+        {QStringLiteral("tmpfs"), QStringLiteral("Folder in memory for the import figures ($TMPDIR)."),
+         QStringLiteral("dir")},
+        {QStringLiteral("disk"), QStringLiteral("Folder on disk for the import figures (the benchmark's folder)."),
+         QStringLiteral("dir")},
         {QStringLiteral("figures"),
-         QStringLiteral("Comma-separated subset of: upload, open, root, download, tree, vault, export (all)."),
+         QStringLiteral("Comma-separated subset of: upload, open, root, download, tree, vault, export, settings "
+                        "(all)."),
          QStringLiteral("list")},
         {QStringLiteral("child"), QStringLiteral("Internal: one measurement in its own process.")},
     });
     parser.process(app);
 
+    if (child) {
+        try {
+            return runChildMode(parser.positionalArguments());
+        } catch (const BenchFailure& failure) {
+            std::fprintf(stderr, "qov_bench child: %s\n", failure.what());
+            return 1;
+        }
+    }
+
     // The program's own log, written where the rounds write their projects.
-    QTemporaryDir logDir;
     AppDir::setPath(logDir.path());
     Logger::getInstance();
     CGlobal::instance()->setNetMode(false);
-
-    if (parser.isSet(QStringLiteral("child")))
-        return runChildMode(parser.positionalArguments());
 
     Options o;
     o.site.controllers = intOption(parser, QStringLiteral("controllers"), o.site.controllers);
@@ -478,12 +788,16 @@ int main(int argc, char** argv)
     o.rounds = intOption(parser, QStringLiteral("rounds"), o.rounds);
     o.events = intOption(parser, QStringLiteral("events"), o.events);
     o.vaultRows = intOption(parser, QStringLiteral("vault-rows"), o.vaultRows);
+    o.types = intOption(parser, QStringLiteral("types"), o.types);
     const QStringList tree = parser.value(QStringLiteral("tree")).split(QLatin1Char(','));
     if (tree.size() == 2 && tree.at(0).toInt() > 0 && tree.at(1).toInt() > 0)
         o.treeSizes = {tree.at(0).toInt(), tree.at(1).toInt()};
+    o.tmpfs = parser.isSet(QStringLiteral("tmpfs")) ? parser.value(QStringLiteral("tmpfs")) : QDir::tempPath();
+    o.disk = parser.isSet(QStringLiteral("disk")) ? parser.value(QStringLiteral("disk"))
+                                                  : QCoreApplication::applicationDirPath();
 
     std::printf("site: %d controllers, %d double loop cards each, %d devices a loop (%d devices); "
-                "%d rounds, medians\n",
+                "%d rounds in turns, medians\n",
                 o.site.controllers, o.site.cards, o.site.devices, o.site.rows(), o.rounds);
     const QList<QPair<QString, std::function<void(const Options&)>>> figures{
         {QStringLiteral("upload"), figureUploadImport},
@@ -493,11 +807,18 @@ int main(int argc, char** argv)
         {QStringLiteral("tree"), figureTree},
         {QStringLiteral("vault"), figureVault},
         {QStringLiteral("export"), [](const Options& opt) { figureExport(opt.site, opt.rounds); }},
+        {QStringLiteral("settings"), figureSettings},
     };
     const QStringList chosen = parser.value(QStringLiteral("figures")).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const auto& figure : figures) {
-        if (chosen.isEmpty() || chosen.contains(figure.first))
-            figure.second(o);
+    try {
+        for (const auto& figure : figures) {
+            if (chosen.isEmpty() || chosen.contains(figure.first))
+                figure.second(o);
+        }
+    } catch (const BenchFailure& failure) {
+        std::fprintf(g_report, "qov_bench: %s\nlast messages:\n%s\n", failure.what(), stderrTail().constData());
+        std::fflush(g_report);
+        return 1;
     }
     return 0;
 }

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QTextCodec>
+
+#include <cstdio>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -34,13 +37,21 @@ Logger* Logger::getInstance()
     if (!pThis) {
         Logger* logger = new Logger;
         pThis = logger;
-        logger->qDefaultHandler = qInstallMessageHandler(&Logger::outputMessage);
+        // Installing none puts Qt's own handler back and tells which it is.
+        const QtMessageHandler before = qInstallMessageHandler(nullptr);
+        const QtMessageHandler qtOwn = qInstallMessageHandler(&Logger::outputMessage);
+        logger->qDefaultHandler = before;
+        // Qt's own writes the line plus a newline to stderr, unless a message
+        // pattern asks for more.
+        logger->m_bQtStderr = before == qtOwn && qEnvironmentVariableIsEmpty("QT_MESSAGE_PATTERN")
+            && QTextCodec::codecForLocale()->mibEnum() == 106; // UTF-8
     }
     return pThis;
 }
 
 void Logger::close()
 {
+    m_bQtStderr = false;
     qDefaultHandler = nullptr;
 }
 
@@ -90,9 +101,22 @@ void Logger::outputMessage(QtMsgType type, const QMessageLogContext& context, co
     t_inHandler = true;
     QDate day;
     const QString line = formatLine(timeStamp(&day), context, msg);
-    if (previous)
-        previous(type, context, line);
-    self->writeLogger(line, day);
+    // Qt's own puts a category other than "default" before the line.
+    const bool plain = !context.category || qstrcmp(context.category, "default") == 0;
+    if (self->m_bQtStderr && previous && plain) {
+        // Encoded once for both: stderr gets the line and "\n" as Qt's own
+        // handler writes it, the file the line and "\r\n".
+        QByteArray bytes = line.toUtf8();
+        bytes += '\n';
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        std::fflush(stderr);
+        bytes.insert(bytes.size() - 1, '\r');
+        self->writeLogger(bytes, day);
+    } else {
+        if (previous)
+            previous(type, context, line);
+        self->writeLogger(line, day);
+    }
     t_inHandler = false;
 }
 
@@ -134,7 +158,11 @@ bool Logger::openDayFile(const QDate& day)
 
 void Logger::writeLogger(const QString& line, const QDate& day)
 {
-    const QByteArray bytes = (line + QLatin1String("\r\n")).toUtf8();
+    writeLogger((line + QLatin1String("\r\n")).toUtf8(), day);
+}
+
+void Logger::writeLogger(const QByteArray& bytes, const QDate& day)
+{
     QMutexLocker locker(&mutex);
     if (!openDayFile(day))
         return; // reporting would itself produce a message

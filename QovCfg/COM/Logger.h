@@ -17,6 +17,9 @@
 // <appDir>/log/<yyyy-MM-dd>/Logs.txt (UTF-8, CR LF). The day's file stays
 // open; each line goes out in one unbuffered write, so a crash loses nothing
 // already logged. Debug lines obey Qt's logging rules (QT_LOGGING_RULES).
+// A line is formatted once: when the handler before is Qt's own (which
+// would format it again by its message pattern), the line goes to stderr
+// from here, as Qt's own would write it.
 class Logger : public QObject
 {
     Q_OBJECT
@@ -38,6 +41,7 @@ private:
     static QString formatLine(const QString& stamp, const QMessageLogContext& context, const QString& msg);
     void writeLogger(const QString& line);
     void writeLogger(const QString& line, const QDate& day);
+    void writeLogger(const QByteArray& utf8Line, const QDate& day);
     // The file of `day`, opened when the day changed or the file went away.
     bool openDayFile(const QDate& day);
 
@@ -45,6 +49,9 @@ private:
     QMutex mutex;
     QString curFileName;
     std::atomic<QtMessageHandler> qDefaultHandler;
+    // True while qDefaultHandler is Qt's own handler writing plain lines to
+    // stderr; its output is then written here.
+    std::atomic<bool> m_bQtStderr{false};
     QString m_strLogDir; // <appDir>/log, fixed when the log is made
     QFile m_file;        // the open day file, guarded by mutex
     QDate m_fileDay;

@@ -353,30 +353,35 @@ void config::setDevTypes(QHash<int, DevTypePtr> hash, QDomElement root)
             added << it.key();
     }
     std::sort(added.begin(), added.end());
+    // Ascending codes only ever move the place forward: one walk through the
+    // file's entries places them all.
+    int at = 0;
+    QDomElement tail = elements.isEmpty() ? QDomElement() : elements.last();
     for (int id : qAsConst(added))
-        addTypeElement(id, *hash.value(id), root, &elements);
+        addTypeElement(id, *hash.value(id), root, elements, &at, &tail);
 }
 
-void config::addTypeElement(int id, const DeviceType& type, QDomElement root, QVector<QDomElement>* elements)
+void config::addTypeElement(int id, const DeviceType& type, QDomElement root, const QVector<QDomElement>& elements,
+                            int* at, QDomElement* tail)
 {
     // An added type goes where the file's own order puts it: before the first
     // entry of a higher code, beside it, or after the last entry. The entries
-    // already there keep their places.
+    // already there keep their places; types added before it (lower codes)
+    // stay before it.
     QDomElement element = root.ownerDocument().createElement(QStringLiteral("Type"));
     element.setAttribute(QStringLiteral("id"), QString::number(id));
     writeTypeAttributes(element, type);
-    int at = 0;
-    while (at < elements->size() && typeId(elements->at(at)) <= id)
-        ++at;
-    if (at < elements->size()) {
-        QDomElement next = elements->at(at);
+    while (*at < elements.size() && typeId(elements.at(*at)) <= id)
+        ++*at;
+    if (*at < elements.size()) {
+        QDomElement next = elements.at(*at);
         next.parentNode().insertBefore(element, next);
-    } else if (!elements->isEmpty()) {
-        QDomElement last = elements->last();
-        last.parentNode().insertAfter(element, last);
     } else {
-        childElement(childElement(root, QStringLiteral("LumoxFireController")), QStringLiteral("DeviceType"))
-            .appendChild(element);
+        if (!tail->isNull())
+            tail->parentNode().insertAfter(element, *tail);
+        else
+            childElement(childElement(root, QStringLiteral("LumoxFireController")), QStringLiteral("DeviceType"))
+                .appendChild(element);
+        *tail = element;
     }
-    elements->insert(at, element);
 }

@@ -175,7 +175,11 @@ public:
 
 private:
     config();
-    void addTypeElement(int id, const DeviceType& type, QDomElement root, QVector<QDomElement>* elements);
+    // Places a new entry for `id`, searching the file's entries from `*at`
+    // on (codes come in ascending order); `*tail` is the last entry of the
+    // list, which an entry placed after every other one becomes.
+    void addTypeElement(int id, const DeviceType& type, QDomElement root, const QVector<QDomElement>& elements,
+                        int* at, QDomElement* tail);
     QString countOutOfRange(const QString& fileName, const QDomElement& root);
 
     static config* m_instance;

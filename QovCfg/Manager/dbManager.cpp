@@ -103,11 +103,13 @@ QVariant dbManager::deepCopy(QVariant value)
     return QVariant();
 }
 
-bool dbManager::loadDb(const QString& name, const QString& connName)
+bool dbManager::loadDb(const QString& name, const QString& connName, ProjectDbGuard* guard)
 {
     // A damaged or foreign file never becomes the project database: checked
-    // before the connection leaves the file it is on.
-    if (connName == projectConnection() && !isOpenOn(connName, name) && !ProjectDbCheck::isUsable(name)) {
+    // before the connection leaves the file it is on (or, with a guard, held
+    // against every write until the check beside the open passed).
+    if (connName == projectConnection() && !isOpenOn(connName, name)
+        && !(guard ? guard->start(name) : ProjectDbCheck::isUsable(name))) {
         qDebug() << "Open database failed!";
         return false;
     }

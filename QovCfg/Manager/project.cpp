@@ -53,7 +53,12 @@ project::project(project* other, QObject* parent)
     }
 }
 
-bool project::loadLastPrj()
+QString project::lastProjectRefused(const QString& dbFile, const QString& why)
+{
+    return QObject::tr("The last project's database %1 cannot be opened: %2; it is left as it is").arg(dbFile, why);
+}
+
+bool project::loadLastPrj(ProjectDbGuard* guard)
 {
     m_strLoadError.clear();
     QString name;
@@ -63,11 +68,10 @@ bool project::loadLastPrj()
     const QString dbFile = folder + QStringLiteral("/QovFireSystem.db");
     if (name.isEmpty() || !QFileInfo(dbFile).isFile())
         return false;
-    if (!loadDb(dbFile, projectConnection())) {
+    if (!loadDb(dbFile, projectConnection(), guard)) {
         QString why;
         if (!ProjectDbCheck::isUsable(dbFile, &why))
-            m_strLoadError = QObject::tr("The last project's database %1 cannot be opened: %2; it is left as it is")
-                                 .arg(dbFile, why);
+            m_strLoadError = lastProjectRefused(dbFile, why);
         return false;
     }
     m_strPrjPath = folder;

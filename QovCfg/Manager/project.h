@@ -28,11 +28,14 @@ public:
     project(project* other, QObject* parent = nullptr);
 
     // Reopens the project named in lastProject.prj; false when there is none
-    // or its database does not open.
-    bool loadLastPrj();
+    // or its database does not open. With a `guard` the database is checked
+    // beside the open (dbManager::loadDb).
+    bool loadLastPrj(ProjectDbGuard* guard = nullptr);
     // Why loadLastPrj found the last project's database unusable (the file
     // and its damage); empty when it opened or there was none to open.
     QString loadError() const { return m_strLoadError; }
+    // The one text that says the last project's database was refused.
+    static QString lastProjectRefused(const QString& dbFile, const QString& why);
 
     void initData(int panelId, int id) override;
     QString getKey(const QSqlQuery& query) override;

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
@@ -39,6 +41,21 @@ QByteArray readLog()
 }
 
 const QString kStamp = QStringLiteral("\\d\\d:\\d\\d:\\d\\d \\d\\d\\d");
+
+// A child run of this test with Qt's own handler in place, as the program
+// starts: the log over it, then a few lines.
+const char* const kQtHandlerChild = "--log-over-qt-handler";
+Q_LOGGING_CATEGORY(namedLog, "qov.named")
+
+int logOverQtHandler(const char* appDir)
+{
+    AppDir::setPath(QString::fromLocal8Bit(appDir));
+    Logger::getInstance();
+    qDebug("plain %s", "line %1");
+    qWarning("a warning");
+    qCDebug(namedLog) << "named line";
+    return 0;
+}
 
 class Writer : public QThread
 {
@@ -171,6 +188,41 @@ private slots:
         QVERIFY(log.endsWith("  file://:0  shown category line \r\n"));
     }
 
+    // Over Qt's own handler, as in the program: every line reaches stderr and
+    // the file once each, with the same text; a named category keeps its
+    // name in front on stderr, as Qt's own handler writes it.
+    void overQtsHandlerEachLineOnceToStderrAndFile()
+    {
+        QTemporaryDir app; // the log's own folder stays that of the other cases
+        QProcess child;
+        const QString errFile = app.filePath("stderr.txt");
+        child.setStandardErrorFile(errFile);
+        child.start(QCoreApplication::applicationFilePath(), {kQtHandlerChild, app.path()});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 0);
+
+        QFile err(errFile);
+        QVERIFY(err.open(QIODevice::ReadOnly));
+        const QStringList errLines = QString::fromUtf8(err.readAll()).split('\n');
+        QFile log(app.filePath(QStringLiteral("log/%1/Logs.txt").arg(QDate::currentDate().toString("yyyy-MM-dd"))));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QStringList logLines = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"));
+
+        const QRegularExpression plain('^' + kStamp + "  file://:0  plain line %1 $");
+        const QRegularExpression warning('^' + kStamp + "  file://:0  a warning $");
+        const QRegularExpression named('^' + kStamp + "  file://:0  named line $");
+        const QStringList ownErr = errLines.filter(QRegularExpression("file://"));
+        QCOMPARE(ownErr.size(), 3);
+        QVERIFY(ownErr.at(0).contains(plain));
+        QVERIFY(ownErr.at(1).contains(warning));
+        QVERIFY(ownErr.at(2).startsWith("qov.named: "));
+        QVERIFY(ownErr.at(2).mid(11).contains(named));
+        QCOMPARE(logLines.size(), 4); // three lines, each ending in CR LF
+        QCOMPARE(logLines.mid(0, 2), ownErr.mid(0, 2));
+        QCOMPARE(logLines.at(2), ownErr.at(2).mid(11));
+        QVERIFY(logLines.last().isEmpty());
+    }
+
     // Last: after close() lines only reach the file.
     void closeForgetsPreviousHandler()
     {
@@ -185,5 +237,13 @@ private:
     TempAppDir m_appDir;
 };
 
-QTEST_GUILESS_MAIN(tst_Logger)
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], kQtHandlerChild) == 0)
+        return logOverQtHandler(argv[2]);
+    tst_Logger test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_Logger.moc"

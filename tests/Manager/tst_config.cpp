@@ -268,43 +268,55 @@ private slots:
         QCOMPARE(typeIds(m_project + "/SysSet.xml"), idsAfter);
     }
 
-    // Where the file's entries are nested, or missing altogether.
+    // Where the file's entries are nested, out of order, or missing
+    // altogether; several added at once keep their codes' order among themselves.
     void addedTypeInOtherLayouts_data()
     {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<int>("id");
+        QTest::addColumn<QList<int>>("added");
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<QString>("parent");
         // The entry of id 77 lies outside DeviceType: it is no device type.
-        QTest::newRow("before a nested entry") << QByteArray(kSettings) << 8
+        QTest::newRow("before a nested entry") << QByteArray(kSettings) << QList<int>{8}
                                                << QStringList{"5", "5", "8", "9", "12", "77"} << "Inner";
-        QTest::newRow("between groups") << QByteArray(kSettings) << 10
+        QTest::newRow("between groups") << QByteArray(kSettings) << QList<int>{10}
                                         << QStringList{"5", "5", "9", "10", "12", "77"} << "DeviceType";
+        QTest::newRow("several, one gap and after the last")
+            << QByteArray(kSettings) << QList<int>{14, 1, 13, 10, 11, 2}
+            << QStringList{"1", "2", "5", "5", "9", "10", "11", "12", "13", "14", "77"} << "DeviceType";
+        QByteArray unsorted = kSettings;
+        unsorted.replace("<Type id=\"12\"", "<Type id=\"3\"");
+        // Before the first entry of a higher code: 6 goes before 9, not after 3.
+        QTest::newRow("file out of order") << unsorted << QList<int>{6, 4, 13, 1}
+                                           << QStringList{"1", "4", "5", "5", "6", "9", "3", "13", "77"} << "DeviceType";
         const QRegularExpression entries("<DeviceType>.*</DeviceType>", QRegularExpression::DotMatchesEverythingOption);
-        QTest::newRow("no entries yet") << QString(kSettings).replace(entries, "<DeviceType/>").toUtf8() << 4
-                                        << QStringList{"4", "77"} << "DeviceType";
+        QTest::newRow("no entries yet") << QString(kSettings).replace(entries, "<DeviceType/>").toUtf8()
+                                        << QList<int>{4, 3} << QStringList{"3", "4", "77"} << "DeviceType";
         QTest::newRow("no DeviceType element")
             << QByteArray(kSettings).replace("<LumoxFireController>", "<Other>").replace("</LumoxFireController>", "</Other>")
-            << 4 << QStringList{"5", "5", "9", "12", "77", "4"} << "DeviceType";
+            << QList<int>{4} << QStringList{"5", "5", "9", "12", "77", "4"} << "DeviceType";
     }
     void addedTypeInOtherLayouts()
     {
         QFETCH(QByteArray, file);
-        QFETCH(int, id);
+        QFETCH(QList<int>, added);
         QFETCH(QStringList, ids);
         QFETCH(QString, parent);
         writeFile(m_project + "/SysSet.xml", file);
         c()->initSysSetXml(m_project);
         SysSetXmlInfo info = c()->getSysSetXmlInfo();
-        info.deviceType.insert(id, deviceType(id, "added", 2, true, "a"));
+        for (int id : added)
+            info.deviceType.insert(id, deviceType(id, "added", 2, true, "a"));
         QVERIFY(c()->setSysSetXmlInfo(info));
         QCOMPARE(typeIds(m_project + "/SysSet.xml"), ids);
         QDomDocument doc;
         QVERIFY(doc.setContent(readFile(m_project + "/SysSet.xml")));
         const QDomNodeList types = doc.elementsByTagName("Type");
-        QCOMPARE(types.at(ids.lastIndexOf(QString::number(id))).parentNode().nodeName(), parent);
+        const int last = added.last();
+        QCOMPARE(types.at(ids.lastIndexOf(QString::number(last))).parentNode().nodeName(), parent);
         c()->initSysSetXml(m_project);
-        QCOMPARE(c()->getSysSetXmlInfo().deviceType.value(id)->strName, QStringLiteral("added"));
+        for (int id : added)
+            QCOMPARE(c()->getSysSetXmlInfo().deviceType.value(id)->strName, QStringLiteral("added"));
     }
 
     void storeWithoutSettingsElementKeepsTheRest()

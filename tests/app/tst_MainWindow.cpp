@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QIcon>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -157,6 +158,41 @@ private slots:
             QVERIFY(!saveScreenshot(&w.window, "MainWindow_project").isEmpty());
         }
         QVERIFY(!CGlobal::instance()->getProject());
+    }
+
+    // The last project is checked beside its open; one found damaged then is
+    // left again with a message, and the file stays byte for byte as it was.
+    void damagedLastProjectIsLeft()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        const QString file = fixture.filePath("QovFireSystem.db");
+        // The window opens the file afresh, as at a program start.
+        QSqlDatabase::database(dbManager::projectConnection()).close();
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::ReadWrite));
+        QVERIFY(raw.seek(4096));
+        QVERIFY(raw.write(QByteArray(2 * 4096, '\xab')) == 2 * 4096);
+        raw.close();
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        raw.close();
+
+        ModalDriver driver;
+        driver.answerBox(QMessageBox::Ok);
+        {
+            Window w;
+            QTRY_COMPARE_WITH_TIMEOUT(driver.boxes().size(), 1, 20000);
+            const QString text = driver.boxes().first().text;
+            QVERIFY2(text.startsWith("The last project's database "), qPrintable(text));
+            QVERIFY2(text.contains("/QovFireSystem.db cannot be opened: "), qPrintable(text));
+            QCOMPARE(w.tree->topLevelItemCount(), 0);
+            QVERIFY(!CGlobal::instance()->getProject());
+            QVERIFY(!QSqlDatabase::database(dbManager::projectConnection(), false).isOpen());
+            QVERIFY(!w.button("btnUpload")->isEnabled());
+        }
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QCOMPARE(raw.readAll(), bytes);
     }
 
     // The buttons a tree selection enables, by node kind, panel type and
