@@ -54,12 +54,9 @@ project::project(project* other, QObject* parent)
 
 bool project::loadLastPrj()
 {
-    QString name;
-    if (getLastPrjName(name) != SUCCESS)
-        return false;
-    const QString folder = AppDir::filePath(QStringLiteral("Projects/") + name);
+    const QString folder = getLastPrjFolder();
     const QString dbFile = folder + QStringLiteral("/QovFireSystem.db");
-    if (name.isEmpty() || !QFileInfo(dbFile).isFile())
+    if (folder.isEmpty() || !QFileInfo(dbFile).isFile())
         return false;
     if (!loadDb(dbFile, projectConnection()))
         return false;

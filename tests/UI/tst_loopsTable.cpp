@@ -1,4 +1,5 @@
 #include "FixtureProject.h"
+#include "ModalDriver.h"
 #include "Screenshot.h"
 #include "TableDriver.h"
 #include "TableWindow.h"
@@ -10,6 +11,8 @@
 #include "Manager/dbManager.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -99,9 +102,22 @@ private slots:
         QCOMPARE(storedCard(1, 2), qMakePair(int(NetworkCard), int(Double_Loop)));
         QCOMPARE(w.view->model()->index(2, 1).data().toString(), QString("Network Card"));
 
+        // Loop 1 holds configured devices: asked first, No keeps the card.
+        ModalDriver driver;
         boards = qobject_cast<QComboBox*>(doubleClickCell(w.view, 0, 1));
         QCOMPARE(comboTexts(boards), QStringList({"Single Loop", "Double Loop", "NONE"}));
         QVERIFY(chooseEntry(boards, "NONE"));
+        settleEvents();
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().at(0).text,
+                 QString("Loop 1 holds configured devices. Removing the card deletes them. Remove it?"));
+        QCOMPARE(storedCard(1, 0), qMakePair(int(LoopCard), int(Double_Loop)));
+        QCOMPARE(w.view->model()->index(0, 1).data().toString(), QString("Double Loop"));
+        QCOMPARE(childCaptions(itemAt(w.tree, {"1-Main", "Loop"})), QStringList({"Loop1", "Loop2"}));
+        driver.answerBox(QMessageBox::Yes);
+        QVERIFY(chooseEntry(doubleClickCell(w.view, 0, 1), "NONE"));
+        settleEvents();
+        QCOMPARE(driver.boxes().size(), 2);
         QCOMPARE(storedCard(1, 0), qMakePair(int(NONE), int(Single_Loop)));
         QCOMPARE(childCaptions(itemAt(w.tree, {"1-Main", "Loop"})), QStringList());
     }
@@ -116,7 +132,14 @@ private slots:
         QVERIFY(w.view->isHidden());
         QVERIFY(w.area->isVisible());
         QVERIFY(combo(w, "comboBox_loopAdd"));
-        QCOMPARE(combo(w, "comboBox_loopAdd")->geometry(), QRect(40, 30, 151, 41));
+        QCOMPARE(combo(w, "comboBox_loopAdd")->geometry(), QRect(190, 30, 151, 41));
+        // Each list has its label.
+        for (const char* box : {"comboBox_loopAdd", "comboBox_loopDel"}) {
+            bool labelled = false;
+            for (QLabel* label : w.area->findChildren<QLabel*>())
+                labelled = labelled || (label->buddy() == combo(w, box) && !label->text().isEmpty());
+            QVERIFY2(labelled, box);
+        }
         QCOMPARE(pushButton(w, "pushButton_add")->text(), QString("Add"));
         QCOMPARE(pushButton(w, "pushButton_del")->text(), QString("Delete"));
         // Loop 12 lies beyond the ten loops the widget offers.
