@@ -11,6 +11,7 @@
 #include "Manager/dbManager.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -120,6 +121,24 @@ private slots:
         QCOMPARE(driver.boxes().size(), 2);
         QCOMPARE(storedCard(1, 0), qMakePair(int(NONE), int(Single_Loop)));
         QCOMPARE(childCaptions(itemAt(w.tree, {"1-Main", "Loop"})), QStringList());
+    }
+
+    // A table shown after short ones sized to their contents has rows of
+    // one height.
+    void rowsOfOneHeight()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        TableWindow w(QSize(1400, 800));
+        for (const QStringList& path : QList<QStringList>{{"1-Main", "Loop", "Loop1"}, {"1-Main", "Repeater"}, {"Zone"}}) {
+            QVERIFY(w.open({}));
+            QVERIFY(w.open({"1-Main", "Loop"}));
+            QVERIFY(w.open(path));
+            QHeaderView* rows = w.view->verticalHeader();
+            QVERIFY(w.view->model()->rowCount() > 5);
+            QCOMPARE(rows->sectionSize(0), rows->defaultSectionSize());
+            QCOMPARE(rows->sectionSize(0), rows->sectionSize(w.view->model()->rowCount() - 1));
+        }
     }
 
     // A Lumo8 panel adds and removes single loop cards by loop number.
