@@ -11,6 +11,7 @@
 #include "Dialog/NetModeDlg.h"
 #include "Dialog/newPrjDlg.h"
 #include "Dialog/zoneSelectDlg.h"
+#include "Excel/ExportRun.h"
 #include "Excel/excelManager.h"
 #include "Manager/DbTransaction.h"
 #include "Manager/dbManager.h"
@@ -36,6 +37,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSet>
 #include <QSplitter>
@@ -450,22 +452,56 @@ void MainWindow::on_btnExportExcel_clicked()
         return;
     TreeNode* node = ui->tree->getCurTreeNode();
     setCurNode(node);
-    const QString fileName =
-        QFileDialog::getSaveFileName(this, tr("Save File"), QStringLiteral("data.xlsx"), tr("Excel file(*.xlsx)"));
+    // The file dialog would ask to "replace" a file the export may add to:
+    // the question comes after it, in the export's own words.
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save File"), QStringLiteral("data.xlsx"),
+                                                          tr("Excel file(*.xlsx)"), nullptr,
+                                                          QFileDialog::DontConfirmOverwrite);
     if (fileName.isEmpty())
+        return;
+    bool replace = false;
+    if (!askExportMode(fileName, &replace))
         return;
     // The writer runs the event loop after every row: no tree click may free
     // the node being written meanwhile.
     {
         InputBlocker blocker(this);
-        if (!exportToExcel(node, fileName))
-            QMessageBox::warning(this, tr("warning"), tr("Can't save excel file Completely"));
+        ExportRun run;
+        run.book.setFileName(fileName);
+        run.book.setNewWorkbook(replace);
+        if (!run.book.open(false, false)) {
+            QMessageBox::warning(this, tr("warning"),
+                                 tr("Can't save excel file") + QLatin1Char('\n') + run.book.errorString());
+        } else {
+            exportToExcel(node, run);
+            finishExport(run, fileName);
+        }
     }
     restoreChosen(TreeNode(), false);
     closeIfAsked();
 }
 
-bool MainWindow::exportToExcel(TreeNode* node, QString fileName)
+bool MainWindow::askExportMode(const QString& fileName, bool* replace)
+{
+    *replace = false;
+    if (!QFileInfo::exists(fileName))
+        return true;
+    QMessageBox box(QMessageBox::Question, tr("Export Excel"),
+                    tr("%1 already exists.\nAdd the exported sheets to this workbook, or replace it with a new "
+                       "workbook?")
+                        .arg(QFileInfo(fileName).fileName()),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Yes)->setText(tr("Add Sheets"));
+    box.button(QMessageBox::No)->setText(tr("Replace"));
+    box.setDefaultButton(QMessageBox::Yes);
+    const int answer = box.exec();
+    if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+        return false;
+    *replace = answer == QMessageBox::No;
+    return true;
+}
+
+bool MainWindow::exportToExcel(TreeNode* node, ExportRun& run)
 {
     if (!node)
         return true;
@@ -476,19 +512,19 @@ bool MainWindow::exportToExcel(TreeNode* node, QString fileName)
         if (node->type == bran_panel || node->type == bran_loops || node->type == bran_zcbs
             || node->type == bran_group) {
             qDebug("no need export!");
-        } else if (!exportNode(node, fileName)) {
+        } else if (!exportNode(node, run)) {
             return false;
         }
-        // A child that stops with its message does not stop its siblings.
         for (const QSharedPointer<TreeNode>& child : node->children) {
             m_viewProcessFactory->sltRecvNode(child.data());
-            exportToExcel(child.data(), fileName);
+            if (!exportToExcel(child.data(), run))
+                return false;
         }
     }
     return true;
 }
 
-bool MainWindow::exportNode(TreeNode* node, const QString& fileName)
+bool MainWindow::exportNode(TreeNode* node, ExportRun& run)
 {
     excelManager writer;
     connect(&writer, &excelManager::sigSendSaveProcess, &m_progressDlg, &progressDlg::setValue);
@@ -497,21 +533,47 @@ bool MainWindow::exportNode(TreeNode* node, const QString& fileName)
     writer.setPanelType(node->nPanelType);
     const int count =
         node->type == bran_zcb && node->nPanelType == CONTROLLER_VelaN ? 64 : writer.getSaveCount();
-    if (count == 0) {
-        m_progressDlg.hide();
-        QMessageBox::warning(this, tr("warning"), tr("The data is empty"));
-        return false;
-    }
+    // Nothing of its own: the walk goes on; the end says when nothing at all was written.
+    if (count == 0)
+        return true;
     initProgressDlg(0, count, getTransProgressText(node, false, true), false);
     m_progressDlg.show();
     m_progressDlg.setAutoClose(true);
-    if (!writer.save(fileName)) {
-        m_progressDlg.hide();
-        initProgressDlg(0, 0, QString(), false);
-        QMessageBox::warning(this, tr("warning"), tr("Can't save excel file"));
+    if (!writer.writeTo(&run.book)) {
+        run.canceled = true;
         return false;
     }
+    for (const QString& sheet : writer.sheetsWritten()) {
+        if (!run.sheets.contains(sheet))
+            run.sheets << sheet;
+    }
     return true;
+}
+
+void MainWindow::finishExport(ExportRun& run, const QString& fileName)
+{
+    m_progressDlg.hide();
+    const QString file = QDir::toNativeSeparators(fileName);
+    if (run.canceled) {
+        // Nothing was written: the workbook is saved only at the end.
+        QMessageBox::information(this, tr("Export Excel"),
+                                 QFileInfo::exists(fileName)
+                                     ? tr("The export was cancelled; %1 was left as it was.").arg(file)
+                                     : tr("The export was cancelled; no file was written."));
+        return;
+    }
+    if (run.sheets.isEmpty()) {
+        QMessageBox::warning(this, tr("warning"), tr("The data is empty"));
+        return;
+    }
+    if (run.book.isNewWorkbook())
+        run.book.deleteWorkSheet(QStringLiteral("Sheet1"));
+    if (!run.book.save()) {
+        QMessageBox::warning(this, tr("warning"), tr("Can't save excel file") + QLatin1Char('\n') + run.book.errorString());
+        return;
+    }
+    QMessageBox::information(this, tr("Export Excel"),
+                             tr("Saved %n sheet(s) to %1.", nullptr, run.sheets.size()).arg(file));
 }
 
 // ---------------------------------------------------------------------------

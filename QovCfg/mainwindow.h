@@ -17,6 +17,7 @@
 #include <QVariant>
 
 class QCloseEvent;
+struct ExportRun;
 class QEventLoop;
 class QSplitter;
 class dbManager;
@@ -114,11 +115,16 @@ private:
 
     // What a walk visits of a node: entries by branch, in ascending branch
     // order, each with its rows of the node's table.
-    // Writes the node and its descendants into the workbook; false when the
-    // node's own part stopped with a message.
-    bool exportToExcel(TreeNode* node, QString fileName);
-    // One node's own sheets; false after its message was shown.
-    bool exportNode(TreeNode* node, const QString& fileName);
+    // Whether an existing file gets the sheets added or is replaced by a
+    // new workbook; false when the user cancels.
+    bool askExportMode(const QString& fileName, bool* replace);
+    // Writes the node and its descendants into the walk's workbook; false
+    // when the walk ends early (a cancel).
+    bool exportToExcel(TreeNode* node, ExportRun& run);
+    // One node's own sheets; a node with nothing to export is passed over.
+    bool exportNode(TreeNode* node, ExportRun& run);
+    // Saves the walk's workbook and says how the export ended.
+    void finishExport(ExportRun& run, const QString& fileName);
 
     void runWalk(bool bDownload);
     // The upload walk of a node with children, in one transaction.

@@ -2,6 +2,7 @@
 // run. One line per figure; see README (developer notes) and scripts/bench.
 
 #include "EchoLink.h"
+#include "ExportFigure.h"
 #include "Measure.h"
 #include "Site.h"
 #include "TempProject.h"
@@ -455,7 +456,7 @@ int main(int argc, char** argv)
         {QStringLiteral("tree"), QStringLiteral("Two controller counts of the tree figures (51,102)."),
          QStringLiteral("a,b")},
         {QStringLiteral("figures"),
-         QStringLiteral("Comma-separated subset of: upload, open, root, download, tree, vault (all)."),
+         QStringLiteral("Comma-separated subset of: upload, open, root, download, tree, vault, export (all)."),
          QStringLiteral("list")},
         {QStringLiteral("child"), QStringLiteral("Internal: one measurement in its own process.")},
     });
@@ -491,6 +492,7 @@ int main(int argc, char** argv)
         {QStringLiteral("download"), figureDownload},
         {QStringLiteral("tree"), figureTree},
         {QStringLiteral("vault"), figureVault},
+        {QStringLiteral("export"), [](const Options& opt) { figureExport(opt.site, opt.rounds); }},
     };
     const QStringList chosen = parser.value(QStringLiteral("figures")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const auto& figure : figures) {

@@ -24,3 +24,23 @@ QString forbiddenCharsWarning()
 {
     return QStringLiteral("Can not contains ") + forbiddenChars();
 }
+
+bool containsLineBreak(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            return true;
+    }
+    return false;
+}
+
+QString lineBreakWarning()
+{
+    return QStringLiteral("Can not contains line breaks");
+}
+
+QString uncarriedCharsWarning(const QString& chars)
+{
+    return QStringLiteral("Can not contains ") + chars;
+}

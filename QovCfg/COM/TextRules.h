@@ -19,4 +19,14 @@ bool containsForbiddenChar(const QString& text);
 // the refused characters.
 QString forbiddenCharsWarning();
 
+// True when the text holds a line break of any kind (a typed or pasted
+// newline, carriage return, line or paragraph separator): names and
+// descriptions are one line on the panels and in the tree.
+bool containsLineBreak(const QString& text);
+// The warning shown when a text is refused for its line breaks.
+QString lineBreakWarning();
+// The warning shown when a text holds characters the panels cannot show:
+// "Can not contains " followed by those characters.
+QString uncarriedCharsWarning(const QString& chars);
+
 #endif // TEXTRULES_H

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QTextCodec>
@@ -123,14 +124,15 @@ void config::initSysSetXml(const QString& path)
     const QString fileName = path + QLatin1String(kSysSetFile);
     bool ok = false;
     const QDomDocument doc = getXmlDoc(fileName, &ok);
-    if (!ok) {
-        qWarning().noquote() << m_strLastError;
+    const QDomElement root = doc.documentElement();
+    m_strReadError = ok ? countOutOfRange(fileName, root) : m_strLastError;
+    if (!m_strReadError.isEmpty()) {
+        qWarning().noquote() << m_strReadError;
         m_strSysSetXmlPath.clear();
         return;
     }
     m_strSysSetXmlPath = fileName;
 
-    const QDomElement root = doc.documentElement();
     const QMap<QString, QString> settings = attrib2Map(settingsElement(root));
     m_sysSetXmlInfo.init();
     m_sysSetXmlInfo.strProjectName = settings.value(QStringLiteral("projectName"));
@@ -140,6 +142,39 @@ void config::initSysSetXml(const QString& path)
     m_sysSetXmlInfo.deviceType = getDevTypes(root);
     m_sysSetXmlInfo.nMaxDevInLoop =
         intAttribute(attrib2Map(controllerTypeElement(root)), QStringLiteral("deviceInLoop"));
+}
+
+// A count beyond what the panels hold would make every loop or zone table
+// that large (rows inserted, memory taken): such a file is refused whole.
+QString config::countOutOfRange(const QString& fileName, const QDomElement& root)
+{
+    struct Count
+    {
+        QDomElement element;
+        const char* attribute;
+        int max;
+    };
+    const Count counts[] = {{settingsElement(root), "MaxZone", MaxZoneQty},
+                            {controllerTypeElement(root), "deviceInLoop", MaxDevInLoop}};
+    for (const Count& count : counts) {
+        const QString name = QLatin1String(count.attribute);
+        if (count.element.isNull() || !count.element.hasAttribute(name))
+            continue;
+        const QString text = count.element.attribute(name);
+        bool isNumber = false;
+        const qlonglong value = text.toLongLong(&isNumber, 10);
+        // Text that is no number reads as 0; a number too long for any
+        // integer is out of range all the same.
+        const bool tooLong = !isNumber && !text.isEmpty()
+            && QRegularExpression(QStringLiteral("^\\s*[-+]?\\d+\\s*$")).match(text).hasMatch();
+        if ((isNumber && (value < 0 || value > count.max)) || tooLong)
+            return tr("The settings file %1 is refused: %2=\"%3\" (line %4) is outside 0 to %5; "
+                      "the file is left as it is")
+                .arg(fileName, name, text)
+                .arg(count.element.lineNumber())
+                .arg(count.max);
+    }
+    return QString();
 }
 
 SysSetXmlInfo config::getSysSetXmlInfo()

@@ -139,10 +139,19 @@ class config : public QObject
 public:
     static config* instance();
 
-    // Reads <path>/SysSet.xml. A file that cannot be read leaves the settings
-    // as they were (the message log says why) and forgets the stored file, so
-    // that later stores of these settings never land in another project's file.
+    // The counts a settings file may hold: what the panels can take.
+    static constexpr int MaxZoneQty = 3000;
+    static constexpr int MaxDevInLoop = 255;
+
+    // Reads <path>/SysSet.xml. A file that cannot be read, or holds a count
+    // outside what the panels can take, leaves the settings as they were
+    // (readError() and the message log say why) and forgets the stored file,
+    // so that later stores never land in another project's file or in the
+    // refused one.
     void initSysSetXml(const QString& path);
+    // Why the last read of a settings file was refused, naming the file and
+    // the place; empty after a read that succeeded.
+    QString readError() const { return m_strReadError; }
     SysSetXmlInfo getSysSetXmlInfo();
     // Replaces the settings and stores them in the file read last. A device
     // type the file has no entry for gets one. False, with lastError() saying
@@ -167,10 +176,12 @@ public:
 private:
     config();
     void addTypeElement(int id, const DeviceType& type, QDomElement root, QVector<QDomElement>* elements);
+    QString countOutOfRange(const QString& fileName, const QDomElement& root);
 
     static config* m_instance;
     QString m_strSysSetXmlPath;
     QString m_strLastError;
+    QString m_strReadError;
     SysSetXmlInfo m_sysSetXmlInfo;
     QHash<int, QPixmap*> m_images;
 };

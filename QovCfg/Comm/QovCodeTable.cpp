@@ -74,3 +74,14 @@ QString QovCodeTable::QovCode2Description(const QByteArray& codes) const
     }
     return text;
 }
+
+QString QovCodeTable::uncarried(const QString& text) const
+{
+    QString refused;
+    for (const uint point : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&point, 1);
+        if (QovCode2Description(Description2QovCode(one)) != one && !refused.contains(one))
+            refused += one;
+    }
+    return refused;
+}

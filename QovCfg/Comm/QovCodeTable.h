@@ -26,6 +26,11 @@ public:
     // as nothing and bytes from 128 up as U+FFFD.
     QString QovCode2Description(const QByteArray& codes) const;
 
+    // The characters of the text (each once, in order; a character outside
+    // the basic plane whole) that do not come back from the panel codes as
+    // they went in. Empty when the panels can show the whole text.
+    QString uncarried(const QString& text) const;
+
     bool isEmpty() const { return m_hashIndex2QovCode.isEmpty(); }
 
     QHash<QChar, int> m_hashQovCode2Index;  // character to panel code

@@ -3,7 +3,10 @@
 
 #include "UI/ForbiddenCharCheck.h"
 
+#include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QTextCursor>
 
 namespace {
@@ -21,6 +24,9 @@ addPanelDlg::addPanelDlg(QWidget* parent) : QDialog(parent), ui(new Ui::addPanel
     m_mapPanelName.insert(Lumox_Repeater, tr("Repeater panel"));
     m_mapPanelName.insert(CONTROLLER_VelaN, tr("Vela Fire panel"));
     m_mapPanelName.insert(CONTROLLER_Lumo8, tr("Lumo8 panel"));
+    // Names are one line: Enter types no line break.
+    ui->textEditPanelName->installEventFilter(this);
+    ui->textEditPanelDes->installEventFilter(this);
 }
 
 addPanelDlg::~addPanelDlg()
@@ -64,6 +70,8 @@ void addPanelDlg::initNew()
     for (QComboBox* combo : {ui->cmbPanelId, ui->cmbPanelType, ui->cmbsubPanelType})
         useListView(combo);
     fillIds(0);
+    if (ui->cmbPanelId->count() == 0)
+        showNoFreeId();
     for (auto it = m_mapPanelType.constBegin(); it != m_mapPanelType.constEnd(); ++it)
         ui->cmbPanelType->addItem(it.value(), it.key());
     ui->cmbPanelType->setEnabled(false);
@@ -149,8 +157,30 @@ void addPanelDlg::on_textEditPanelDes_textChanged()
     limitLength(ui->textEditPanelDes);
 }
 
+// Every id is in use: a panel with id 0 would be stored.
+void addPanelDlg::showNoFreeId()
+{
+    auto* label = new QLabel(tr("All %1 panel ids are in use: no panel can be added.").arg(kMaxPanelId), this);
+    label->setObjectName(QStringLiteral("labelNoFreeId"));
+    label->setWordWrap(true);
+    ui->gridLayout->addWidget(label, ui->gridLayout->rowCount(), 0, 1, 2);
+    ui->btnOk->setEnabled(false);
+}
+
+bool addPanelDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void addPanelDlg::on_btnOk_clicked()
 {
+    if (ui->cmbPanelId->count() == 0)
+        return;
     if (refuseForbiddenChars(ui->textEditPanelName->toPlainText())
         || refuseForbiddenChars(ui->textEditPanelDes->toPlainText()))
         return;

@@ -38,6 +38,9 @@ public:
     void initUI(eumDlgType type, PanelInfo* info);
     PanelInfo getPanelInfo();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private slots:
     void on_btnOk_clicked();
     void on_btnCancel_clicked();
@@ -50,6 +53,7 @@ private:
     void initNew();
     void initModify(const PanelInfo& info);
     void fillIds(int keep);
+    void showNoFreeId();
     void setDefaultTexts(const QString& id, const QString& subType);
     static void limitLength(QTextEdit* edit);
     static void useListView(QComboBox* combo);

@@ -3,12 +3,24 @@
 
 #include "COM/config.h"
 
-#include <QIntValidator>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 namespace {
 const int kMaxZoneQty = 3000;
+const QString kDigits = QStringLiteral("[0-9]{0,4}");
+
+// The quantity in the field: digits only, at most kMaxZoneQty; an empty
+// field is 0. False for anything else (a sign reads as 0 otherwise).
+bool quantityOf(const QString& text, int* quantity)
+{
+    if (!QRegularExpression(QRegularExpression::anchoredPattern(kDigits)).match(text).hasMatch())
+        return false;
+    *quantity = text.toInt();
+    return *quantity <= kMaxZoneQty;
 }
+} // namespace
 
 setZoneQtyDlg::setZoneQtyDlg(QWidget* parent) : QDialog(parent), ui(new Ui::setZoneQtyDlg)
 {
@@ -24,8 +36,9 @@ setZoneQtyDlg::~setZoneQtyDlg()
 void setZoneQtyDlg::initUI()
 {
     setWindowTitle(tr("Set Zone Qty"));
-    // Digits only; four-digit numbers above the limit are caught by Ok.
-    ui->lineEditQty->setValidator(new QIntValidator(0, kMaxZoneQty, this));
+    // Digits only (an integer validator lets a sign in); four-digit numbers
+    // above the limit are caught by Ok.
+    ui->lineEditQty->setValidator(new QRegularExpressionValidator(QRegularExpression(kDigits), this));
     ui->lineEditQty->setText(QString::number(config::instance()->getSysSetXmlInfo().nMaxZone));
 }
 
@@ -33,8 +46,7 @@ void setZoneQtyDlg::on_btnOk_clicked()
 {
     const SysSetXmlInfo old = config::instance()->getSysSetXmlInfo();
     SysSetXmlInfo info = old;
-    info.nMaxZone = ui->lineEditQty->text().toInt(); // empty: 0
-    if (info.nMaxZone > kMaxZoneQty) {
+    if (!quantityOf(ui->lineEditQty->text(), &info.nMaxZone)) {
         QMessageBox::warning(this, tr("warning"), tr("Out of range!"), QMessageBox::Ok);
         return;
     }

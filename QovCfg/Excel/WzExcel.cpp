@@ -6,9 +6,36 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 const QString kFirstSheet = QStringLiteral("Sheet1");
+
+// The file a path names, links followed (also a link to a file not made yet).
+QString resolvedPath(const QString& path)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        current = info.symLinkTarget();
+    }
+    return current;
 }
+
+// Mode 444 counts as read-only also for a user whom the system lets write
+// anyway (root): the owner of the file said so.
+bool isReadOnly(const QString& path)
+{
+    struct stat st;
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &st) != 0)
+        return false;
+    return (st.st_mode & 0222) == 0 || ::access(name.constData(), W_OK) != 0;
+}
+} // namespace
 
 WzExcel::WzExcel() = default;
 
@@ -29,16 +56,20 @@ bool WzExcel::open(bool visible, bool displayAlerts)
     Q_UNUSED(visible)
     Q_UNUSED(displayAlerts)
     release();
-    if (fileName.isEmpty()) {
-        qDebug() << "Open excel failed: the file name is empty";
-        return false;
-    }
-    if (QFileInfo::exists(fileName)) {
+    m_error.clear();
+    if (fileName.isEmpty())
+        return fail(QStringLiteral("the file name is empty"));
+    const QString path = resolvedPath(fileName);
+    const QFileInfo target(path);
+    if (target.isDir())
+        return fail(QStringLiteral("%1 is a folder").arg(fileName));
+    if (target.exists() && isReadOnly(path))
+        return fail(QStringLiteral("%1 is read-only").arg(fileName));
+    if (target.exists() && !m_bReplace) {
         QString error;
-        if (!XlsxReader::read(fileName, m_book, &error)) {
-            qDebug().noquote() << "Open excel failed:" << fileName << error;
-            return false;
-        }
+        if (!XlsxReader::read(path, m_book, &error))
+            return fail(QStringLiteral("%1 is no workbook that can be read (%2)").arg(fileName, error));
+        m_source = path;
         m_bNewBook = false;
     } else {
         m_book.addSheet(kFirstSheet);
@@ -88,6 +119,31 @@ bool WzExcel::createWorkSheet(const QString& sheetName)
     return true;
 }
 
+bool WzExcel::clearWorkSheet(const QString& sheetName)
+{
+    if (!checkOpen("clear a sheet"))
+        return false;
+    return m_book.clearSheet(m_book.indexOf(sheetName));
+}
+
+QString WzExcel::claimWorkSheet(const QString& sheetName, int panelId)
+{
+    if (!checkOpen("claim a sheet"))
+        return QString();
+    QString name = sheetName;
+    const int index = m_book.indexOf(name);
+    const int owner = m_book.sheetPanel(name);
+    if (index >= 0 && owner >= 0 && owner != panelId)
+        name = sheetName + QStringLiteral("_P") + QString::number(panelId);
+    if (m_book.indexOf(name) >= 0)
+        clearWorkSheet(name);
+    else if (!createWorkSheet(name))
+        return QString();
+    m_book.setSheetPanel(name, panelId);
+    setCurrentWorkSheet(name);
+    return m_book.sheetName(m_book.indexOf(name));
+}
+
 bool WzExcel::deleteWorkSheet(const QString& sheetName)
 {
     if (!checkOpen("delete a sheet"))
@@ -133,11 +189,12 @@ bool WzExcel::saveAs(const QString& name)
 {
     if (!checkOpen("save"))
         return false;
+    const QString target = resolvedPath(name);
+    if (isReadOnly(target))
+        return fail(QStringLiteral("%1 is read-only").arg(name));
     QString error;
-    if (!XlsxWriter::save(m_book, name, &error)) {
-        qDebug().noquote() << "Save excel failed:" << name << error;
-        return false;
-    }
+    if (!XlsxWriter::save(m_book, target, &error, m_source))
+        return fail(error);
     return true;
 }
 
@@ -147,6 +204,14 @@ void WzExcel::release()
     m_bNewBook = false;
     m_book.clear();
     m_nCurrentSheet = -1;
+    m_source.clear();
+}
+
+bool WzExcel::fail(const QString& reason)
+{
+    m_error = reason;
+    qDebug().noquote() << "Excel:" << reason;
+    return false;
 }
 
 bool WzExcel::checkOpen(const char* operation) const

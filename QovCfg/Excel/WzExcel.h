@@ -9,6 +9,8 @@
 // One workbook file: opened (read, or started new with the one sheet
 // "Sheet1"), its sheets found, added and deleted by name, cells read and
 // written as text, and saved. Sheets, rows and columns count from 1.
+// Saving carries the sheets that were not written over from the old file
+// as they stand. A symbolic link is followed: its target is written.
 class WzExcel
 {
 public:
@@ -17,10 +19,16 @@ public:
     ~WzExcel();
 
     void setFileName(QString fileName);
+    // Whether open() ignores an existing file and starts a new workbook,
+    // which then replaces the file when saved.
+    void setNewWorkbook(bool newWorkbook) { m_bReplace = newWorkbook; }
+    // Why the last open() or save() failed.
+    QString errorString() const { return m_error; }
 
     // Reads the file when it exists, else starts a new workbook. False for
-    // an empty file name or a file that is no readable workbook (which is
-    // then left alone). There is no window, so both flags mean nothing.
+    // an empty file name, a file that cannot be written or that is no
+    // readable workbook (which is then left alone). There is no window, so
+    // both flags mean nothing.
     bool open(bool visible, bool displayAlerts);
     bool setVisible(bool visible);
     // True when open() started a new workbook rather than reading a file.
@@ -32,6 +40,15 @@ public:
     bool setCurrentWorkSheet(const QString& sheetName);
     // Appends an empty sheet; false when the name is taken or invalid.
     bool createWorkSheet(const QString& sheetName);
+    // Empties the sheet of that name; false when there is none.
+    bool clearWorkSheet(const QString& sheetName);
+    // The sheet that takes data of a panel (0: of the whole project) under
+    // `sheetName`: that sheet when it is new or holds the same panel's data
+    // or data of no known panel; when it holds another panel's data, the
+    // name followed by "_P" and the panel id. The sheet is emptied, made
+    // current and recorded as the panel's; the result is its name (empty
+    // when no sheet could be made).
+    QString claimWorkSheet(const QString& sheetName, int panelId);
     // Deletes the first sheet of that name; true also when there is none.
     // False for the last sheet of the workbook, which stays.
     bool deleteWorkSheet(const QString& sheetName);
@@ -51,8 +68,12 @@ public:
 private:
     bool checkOpen(const char* operation) const;
     bool checkSheet(const char* operation) const;
+    bool fail(const QString& reason);
 
     QString fileName;
+    QString m_source;       // the file the book was read from
+    QString m_error;
+    bool m_bReplace = false;
     bool isOpened = false;
     bool m_bNewBook = false;
     XlsxBook m_book;

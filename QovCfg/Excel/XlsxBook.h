@@ -6,7 +6,9 @@
 #include <QString>
 
 // A workbook in memory: its sheets in order, each holding cell texts by row
-// and column (both counted from 1). Nothing else of a workbook is kept.
+// and column (both counted from 1). A sheet read from a file remembers its
+// part there until it is changed, so that saving can carry the part over as
+// it stands (formats, formulas, charts and all) instead of rewriting it.
 class XlsxBook
 {
 public:
@@ -25,6 +27,28 @@ public:
     bool addSheet(const QString& name);
     // Removes a sheet; the last sheet of a workbook stays.
     bool removeSheet(int sheet);
+    // Empties a sheet: it holds no cell afterwards.
+    bool clearSheet(int sheet);
+
+    // The part of the file the sheet was read from; empty once the sheet
+    // was changed or when it was made in memory.
+    QString sourcePart(int sheet) const;
+    void setSourcePart(int sheet, const QString& part);
+
+    // The panel whose data each sheet holds, by sheet name; -1 when unknown.
+    int sheetPanel(const QString& name) const;
+    void setSheetPanel(const QString& name, int panelId);
+    // "name:panel" pairs joined by "/" (characters no sheet name holds),
+    // for sheets of this workbook only; and the reverse.
+    QString sheetPanelsText() const;
+    void setSheetPanelsText(const QString& text);
+    // The custom document properties that hold a sheetPanelsText(), by
+    // name: "QovCfg sheet panels", then "... 2", "... 3" as the text needs
+    // them (a text property holds at most 255 characters); and the text
+    // joined again from the properties of a file.
+    static QList<QPair<QString, QString>> panelsProperties(const QString& text);
+    static QString panelsText(const QMap<QString, QString>& properties);
+    static bool isPanelsProperty(const QString& name);
 
     QString cell(int sheet, int row, int column) const;
     // An empty text clears the cell. False (nothing changed) outside the
@@ -32,7 +56,11 @@ public:
     bool setCell(int sheet, int row, int column, const QString& text);
     Rows rows(int sheet) const;
 
-    void clear() { m_sheets.clear(); }
+    void clear()
+    {
+        m_sheets.clear();
+        m_panels.clear();
+    }
 
     // At most 31 characters, none of []:*?/\, not empty, not opened or
     // closed by an apostrophe.
@@ -43,11 +71,13 @@ private:
     {
         QString name;
         Rows rows;
+        QString sourcePart;
     };
 
     bool isSheet(int sheet) const { return sheet >= 0 && sheet < m_sheets.size(); }
 
     QList<Sheet> m_sheets;
+    QMap<QString, int> m_panels;    // by sheet name in lower case
 };
 
 #endif // XLSXBOOK_H

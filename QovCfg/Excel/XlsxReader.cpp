@@ -2,88 +2,14 @@
 
 #include "Excel/XlsxBook.h"
 
-#include <quazip.h>
-#include <quazipfile.h>
+#include "Excel/XlsxPackage.h"
 
-#include <QDir>
-#include <QHash>
 #include <QStringList>
 #include <QXmlStreamReader>
 
 #include <cmath>
 
 namespace {
-
-const QLatin1String kOfficeDocument("/officeDocument");
-const QLatin1String kWorksheet("/worksheet");
-
-struct Relation
-{
-    QString type;
-    QString target;     // a part name inside the package
-};
-
-// The parts of one package; every failure is remembered in `error`.
-class Package
-{
-public:
-    explicit Package(const QString& path) : m_zip(path) {}
-
-    bool open() { return m_zip.open(QuaZip::mdUnzip); }
-
-    // A part's bytes; false when it is missing or damaged.
-    bool part(const QString& name, QByteArray* data)
-    {
-        if (!m_zip.setCurrentFile(name, QuaZip::csInsensitive))
-            return false;
-        QuaZipFile file(&m_zip);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        *data = file.readAll();
-        const bool readOk = file.getZipError() == UNZ_OK;
-        file.close();     // checks the CRC
-        return readOk && file.getZipError() == UNZ_OK;
-    }
-
-private:
-    QuaZip m_zip;
-};
-
-// The relations part of a part: "xl/workbook.xml" has "xl/_rels/workbook.xml.rels".
-QString relationsPartOf(const QString& part)
-{
-    const int slash = part.lastIndexOf(QLatin1Char('/'));
-    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
-}
-
-// A relation target as a part name: absolute targets start at the package's
-// root, the others at the folder of the part that names them.
-QString resolveTarget(const QString& sourcePart, const QString& target)
-{
-    if (target.startsWith(QLatin1Char('/')))
-        return QDir::cleanPath(target.mid(1));
-    const int slash = sourcePart.lastIndexOf(QLatin1Char('/'));
-    return QDir::cleanPath(sourcePart.left(slash + 1) + target);
-}
-
-QHash<QString, Relation> readRelations(const QByteArray& data, const QString& sourcePart, bool* ok)
-{
-    QHash<QString, Relation> relations;
-    QXmlStreamReader xml(data);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement() || xml.name() != QLatin1String("Relationship"))
-            continue;
-        const QXmlStreamAttributes attrs = xml.attributes();
-        if (attrs.value(QLatin1String("TargetMode")) == QLatin1String("External"))
-            continue;
-        relations.insert(attrs.value(QLatin1String("Id")).toString(),
-                         Relation{attrs.value(QLatin1String("Type")).toString(),
-                                  resolveTarget(sourcePart, attrs.value(QLatin1String("Target")).toString())});
-    }
-    *ok = !xml.hasError();
-    return relations;
-}
 
 // The text of an <si> or <is> element: its <t> texts in order, those of
 // phonetic runs (<rPh>) left out. The reader stands on the opening element.
@@ -266,64 +192,53 @@ bool fail(QString* error, const QString& reason)
     return false;
 }
 
-bool readPackage(Package& package, XlsxBook& book, QString* error)
+bool readPackage(XlsxPackage& package, XlsxBook& book, QString* error)
 {
+    QString workbookPart;
+    QList<XlsxPackage::SheetEntry> sheets;
+    QString reason;
+    if (!package.readWorkbook(&workbookPart, &sheets, &reason))
+        return fail(error, reason);
+
     QByteArray data;
     bool ok = false;
-    if (!package.part(QStringLiteral("_rels/.rels"), &data))
-        return fail(error, QStringLiteral("no package relations"));
-    QString workbookPart;
-    for (const Relation& relation : readRelations(data, QString(), &ok)) {
-        if (relation.type.endsWith(kOfficeDocument))
-            workbookPart = relation.target;
-    }
-    if (!ok || workbookPart.isEmpty() || !package.part(workbookPart, &data))
-        return fail(error, QStringLiteral("no workbook part"));
-    const QByteArray workbook = data;
-
-    if (!package.part(relationsPartOf(workbookPart), &data))
-        return fail(error, QStringLiteral("no workbook relations"));
-    const QHash<QString, Relation> relations = readRelations(data, workbookPart, &ok);
-    if (!ok)
-        return fail(error, QStringLiteral("damaged workbook relations"));
-
     QStringList shared;
-    for (const Relation& relation : relations) {
-        if (!relation.type.endsWith(QLatin1String("/sharedStrings")))
-            continue;
-        if (!package.part(relation.target, &data))
-            return fail(error, QStringLiteral("missing shared strings"));
-        shared = readSharedStrings(data, &ok);
-        if (!ok)
-            return fail(error, QStringLiteral("damaged shared strings"));
+    if (package.part(XlsxPackage::relationsPartOf(workbookPart), &data)) {
+        for (const XlsxPackage::Relation& relation : XlsxPackage::readRelations(data, workbookPart, &ok)) {
+            if (!relation.type.endsWith(QLatin1String("/sharedStrings")))
+                continue;
+            if (!package.part(relation.target, &data))
+                return fail(error, QStringLiteral("missing shared strings"));
+            shared = readSharedStrings(data, &ok);
+            if (!ok)
+                return fail(error, QStringLiteral("damaged shared strings"));
+        }
     }
 
-    QXmlStreamReader xml(workbook);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement() || xml.name() != QLatin1String("sheet"))
-            continue;
-        const QString name = xml.attributes().value(QLatin1String("name")).toString();
-        QString id;
-        for (const QXmlStreamAttribute& attr : xml.attributes()) {
-            if (attr.name() == QLatin1String("id") && !attr.namespaceUri().isEmpty())
-                id = attr.value().toString();
+    for (const XlsxPackage::SheetEntry& entry : sheets) {
+        if (!book.addSheet(entry.name))
+            return fail(error, QStringLiteral("bad or repeated sheet name \"%1\"").arg(entry.name));
+        const int sheet = book.sheetCount() - 1;
+        if (entry.worksheet) {
+            if (!package.part(entry.part, &data))
+                return fail(error, QStringLiteral("missing sheet \"%1\"").arg(entry.name));
+            if (!SheetReader(book, sheet, shared).read(data, &reason))
+                return fail(error, QStringLiteral("sheet \"%1\": %2").arg(entry.name, reason));
         }
-        if (!book.addSheet(name))
-            return fail(error, QStringLiteral("bad or repeated sheet name \"%1\"").arg(name));
-        const Relation relation = relations.value(id);
-        if (!relation.type.endsWith(kWorksheet))
-            continue;       // a chart sheet: kept as an empty sheet
-        if (!package.part(relation.target, &data))
-            return fail(error, QStringLiteral("missing sheet \"%1\"").arg(name));
-        QString reason;
-        if (!SheetReader(book, book.sheetCount() - 1, shared).read(data, &reason))
-            return fail(error, QStringLiteral("sheet \"%1\": %2").arg(name, reason));
+        // A chart sheet reads as an empty sheet; either is carried over as
+        // it stands unless it is written.
+        book.setSourcePart(sheet, entry.part.isEmpty() ? entry.relationId : entry.part);
     }
-    if (xml.hasError())
-        return fail(error, QStringLiteral("damaged workbook: %1").arg(xml.errorString()));
     if (book.sheetCount() == 0)
         return fail(error, QStringLiteral("workbook without sheets"));
+
+    QList<XlsxPackage::Relation> relations;
+    if (package.packageRelations(&relations)) {
+        for (const XlsxPackage::Relation& relation : relations) {
+            if (relation.type.endsWith(XlsxPackage::CustomPropertiesType) && package.part(relation.target, &data))
+                book.setSheetPanelsText(XlsxBook::panelsText(XlsxPackage::customProperties(data)));
+        }
+    }
     return true;
 }
 
@@ -332,7 +247,7 @@ bool readPackage(Package& package, XlsxBook& book, QString* error)
 bool XlsxReader::read(const QString& path, XlsxBook& book, QString* error)
 {
     book.clear();
-    Package package(path);
+    XlsxPackage package(path);
     if (!package.open())
         return fail(error, QStringLiteral("not a zip package"));
     if (readPackage(package, book, error))

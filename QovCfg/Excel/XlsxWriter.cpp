@@ -1,6 +1,7 @@
 #include "Excel/XlsxWriter.h"
 
 #include "Excel/XlsxBook.h"
+#include "Excel/XlsxCarry.h"
 
 #include <xlsxwriter.h>
 
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,10 +29,13 @@ QString lxwText(lxw_error code)
     return QString::fromUtf8(lxw_strerror(code));
 }
 
-// Fills a workbook object with the sheets of `book`.
-bool fillWorkbook(lxw_workbook* workbook, const XlsxBook& book, QString* error)
+// Fills a workbook object with the sheets of `book` (only those written
+// since the book was read, when `writtenOnly`).
+bool fillWorkbook(lxw_workbook* workbook, const XlsxBook& book, bool writtenOnly, QString* error)
 {
     for (int sheet = 0; sheet < book.sheetCount(); ++sheet) {
+        if (writtenOnly && !book.sourcePart(sheet).isEmpty())
+            continue;
         const QString name = book.sheetName(sheet);
         lxw_worksheet* worksheet = workbook_add_worksheet(workbook, name.toUtf8().constData());
         if (!worksheet)
@@ -47,6 +52,49 @@ bool fillWorkbook(lxw_workbook* workbook, const XlsxBook& book, QString* error)
             }
         }
     }
+    for (const auto& property : XlsxBook::panelsProperties(book.sheetPanelsText())) {
+        const lxw_error code = workbook_set_custom_property_string(workbook, property.first.toUtf8().constData(),
+                                                                   property.second.toUtf8().constData());
+        if (code != LXW_NO_ERROR)
+            return fail(error, QStringLiteral("sheet panels: %1").arg(lxwText(code)));
+    }
+    return true;
+}
+
+// libxlsxwriter allocates and frees a row array and a compressor state for
+// every sheet. With glibc's sliding defaults each of those frees can hand
+// the memory back to the system, which flushes every processor's address
+// cache: a workbook of hundreds of sheets then spends most of its time
+// there. Fixed limits keep such blocks in the heap (up to 64 MiB of free
+// heap is kept for the next use).
+void keepAllocatorMemory()
+{
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
+// Writes the sheets with libxlsxwriter. Constant memory mode writes rows as
+// they come, in the order the book keeps them, as inline strings.
+bool writeSheets(const XlsxBook& book, const QString& path, bool writtenOnly, QString* error)
+{
+    keepAllocatorMemory();
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    if (!workbook)
+        return fail(error, QStringLiteral("cannot start a workbook"));
+    QString reason;
+    const bool filled = fillWorkbook(workbook, book, writtenOnly, &reason);
+    // Closing writes the file; it also frees the workbook after a failure.
+    const lxw_error closed = workbook_close(workbook);
+    if (!filled)
+        return fail(error, reason);
+    if (closed != LXW_NO_ERROR)
+        return fail(error, QStringLiteral("writing %1 failed: %2").arg(path, lxwText(closed)));
     return true;
 }
 
@@ -76,7 +124,7 @@ void keepPermissions(const QString& tempPath, const QFileInfo& target)
 
 } // namespace
 
-bool XlsxWriter::save(const XlsxBook& book, const QString& path, QString* error)
+bool XlsxWriter::save(const XlsxBook& book, const QString& path, QString* error, const QString& source)
 {
     const QFileInfo target(path);
     QTemporaryFile temp(target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
@@ -85,17 +133,20 @@ bool XlsxWriter::save(const XlsxBook& book, const QString& path, QString* error)
     temp.close();
     const QString tempPath = temp.fileName();
 
-    lxw_workbook* workbook = workbook_new(QFile::encodeName(tempPath).constData());
-    if (!workbook)
-        return fail(error, QStringLiteral("cannot start a workbook"));
-    QString reason;
-    const bool filled = fillWorkbook(workbook, book, &reason);
-    // Closing writes the file; it also frees the workbook after a failure.
-    const lxw_error closed = workbook_close(workbook);
-    if (!filled)
-        return fail(error, reason);
-    if (closed != LXW_NO_ERROR)
-        return fail(error, QStringLiteral("writing %1 failed: %2").arg(tempPath, lxwText(closed)));
+    if (source.isEmpty()) {
+        if (!writeSheets(book, tempPath, false, error))
+            return false;
+    } else {
+        // The written sheets go into a workbook of their own first; the
+        // final file joins them to the parts of the source.
+        QTemporaryFile fresh(target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
+        if (!fresh.open())
+            return fail(error, QStringLiteral("cannot write in %1: %2").arg(target.absolutePath(), fresh.errorString()));
+        fresh.close();
+        if (!writeSheets(book, fresh.fileName(), true, error)
+            || !XlsxCarry::assemble(book, source, fresh.fileName(), tempPath, error))
+            return false;
+    }
     if (!syncFile(tempPath))
         return fail(error, QStringLiteral("cannot flush %1").arg(tempPath));
 

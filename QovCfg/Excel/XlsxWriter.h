@@ -5,14 +5,18 @@
 
 class XlsxBook;
 
-// Writes a workbook as an .xlsx file: its sheets in order, every cell as text.
+// Writes a workbook as an .xlsx file: its sheets in order, every cell as
+// text (an inline string in the default style).
 class XlsxWriter
 {
 public:
     // Writes `book` into a new file in the folder of `path`, then puts that
-    // file in place of `path`. False, with the reason in `error`, when any
+    // file in place of `path`. With a `source` (the file the book was read
+    // from), the sheets that still hold their source part are carried over
+    // from it as they stand. False, with the reason in `error`, when any
     // step fails; the file at `path` is then as it was.
-    static bool save(const XlsxBook& book, const QString& path, QString* error = nullptr);
+    static bool save(const XlsxBook& book, const QString& path, QString* error = nullptr,
+                     const QString& source = QString());
 };
 
 #endif // XLSXWRITER_H

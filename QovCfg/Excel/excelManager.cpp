@@ -8,12 +8,15 @@
 #include "Manager/repeaterManager.h"
 #include "Manager/specManager.h"
 #include "Manager/zoneManager.h"
+#include "UI/Model/devModel.h"
+#include "UI/Model/zoneModel.h"
 
 #include <QCoreApplication>
 
 namespace {
 
 const int kVelaNKeys = 64;
+const int kEventSliceMs = 15;
 const int kLumoxLeds = 40;
 const int kLumoxKeys = 20;
 
@@ -25,11 +28,6 @@ QString padded3(int value)
 QString onlineText(int online)
 {
     return online != 0 ? QStringLiteral("Online") : QStringLiteral("Offline");
-}
-
-bool hasDayNight(int devType)
-{
-    return devType == 1 || devType == 9 || devType == 51 || devType == 52;
 }
 
 QString actionText(int action)
@@ -86,25 +84,6 @@ QStringList blankRow(int columns)
     return row;
 }
 
-QString walkTestText(int value)
-{
-    switch (value) {
-    case 1: return QStringLiteral("1-On");
-    case 2: return QStringLiteral("2-On with Sounder");
-    default: return QStringLiteral("0-Off");
-    }
-}
-
-// The stored PreMode 3 is the second type: there is no stored 2.
-QString preModeText(int value)
-{
-    switch (value) {
-    case 1: return QStringLiteral("1-TypeA");
-    case 3: return QStringLiteral("2-TypeB");
-    default: return QStringLiteral("0-Off");
-    }
-}
-
 } // namespace
 
 excelManager::excelManager(QObject* parent)
@@ -138,6 +117,11 @@ int excelManager::getSaveCount()
             sum += logs->m_hashLogNum.value(static_cast<LOGTYPE>(page), 0);
         return sum;
     }
+    // A manager of no sheet kind has nothing to export.
+    if (!dynamic_cast<devManager*>(m_pManager) && !dynamic_cast<handKeyManager*>(m_pManager)
+        && !dynamic_cast<formulaManager*>(m_pManager) && !dynamic_cast<zoneManager*>(m_pManager)
+        && !dynamic_cast<repeaterManager*>(m_pManager))
+        return 0;
     return m_pManager->m_mapData.size();
 }
 
@@ -155,11 +139,35 @@ void excelManager::sltCanceled()
 
 bool excelManager::save(const QString& fileName)
 {
-    m_pExcel.reset(new WzExcel);
-    m_pExcel->setFileName(fileName);
-    if (!m_pExcel->open(false, false))
+    m_ownExcel.reset(new WzExcel);
+    m_ownExcel->setFileName(fileName);
+    if (!m_ownExcel->open(false, false)) {
+        m_error = m_ownExcel->errorString();
         return false;
+    }
+    bool saved = writeTo(m_ownExcel.get());
+    // A node with nothing to export writes no file.
+    if (saved && m_sheets.isEmpty()) {
+        m_error = tr("The data is empty");
+        saved = false;
+    }
+    // Only a workbook this save started has the default sheet to lose; a
+    // workbook the user chose keeps its own "Sheet1".
+    if (saved && m_ownExcel->isNewWorkbook())
+        m_ownExcel->deleteWorkSheet(QStringLiteral("Sheet1"));
+    if (saved && !m_ownExcel->save()) {
+        m_error = m_ownExcel->errorString();
+        saved = false;
+    }
+    m_ownExcel->close();
+    return saved;
+}
+
+bool excelManager::writeTo(WzExcel* excel)
+{
+    m_pExcel = excel;
     m_nLastValue = 0;
+    m_sheets.clear();
 
     saveLoop(m_pManager);
     saveZcb(m_pManager);
@@ -167,19 +175,15 @@ bool excelManager::save(const QString& fileName)
     saveZone(m_pManager);
     saveLog(m_pManager);
     saveRepeater(m_pManager);
-
-    // Only a workbook this save started has the default sheet to lose; a
-    // workbook the user chose keeps its own "Sheet1".
-    if (m_pExcel->isNewWorkbook())
-        m_pExcel->deleteWorkSheet(QStringLiteral("Sheet1"));
-    const bool saved = m_pExcel->save();
-    m_pExcel->close();
+    m_pExcel = nullptr;
+    if (m_bCanceled)
+        return false;
 
     // Rows that were missing still count: the run ends where it was told to.
     const int total = progressTotal();
-    if (saved && !m_bCanceled && total > 0 && m_nLastValue != total)
+    if (total > 0 && m_nLastValue != total)
         report(total);
-    return saved;
+    return true;
 }
 
 void excelManager::report(int value)
@@ -194,14 +198,21 @@ void excelManager::writeExcelRow(int row, QStringList list)
         return;
     for (int c = 0; c < list.size(); ++c)
         m_pExcel->insertValue(row, c + 1, list.at(c));
-    // Lets the progress dialog repaint and its Cancel button through.
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    // Lets the progress dialog repaint and its Cancel button through, often
+    // enough for the eye and the hand; every row would cost more than the row.
+    if (!m_eventTimer.isValid() || m_eventTimer.elapsed() >= kEventSliceMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        m_eventTimer.start();
+    }
 }
 
 void excelManager::beginSheet(const QString& name, const QStringList& header)
 {
-    m_pExcel->createWorkSheet(name);
-    m_pExcel->setCurrentWorkSheet(name);
+    // The zones are the whole project's; every other node is one panel's.
+    const int panelId = dynamic_cast<zoneManager*>(m_pManager) ? 0 : m_pManager->m_nPanelId;
+    const QString sheet = m_pExcel->claimWorkSheet(name, panelId);
+    if (!m_sheets.contains(sheet))
+        m_sheets << sheet;
     writeExcelRow(1, header);
 }
 
@@ -212,7 +223,7 @@ void excelManager::saveNumberedRows(dbManager* manager, const QString& sheet, co
     for (int i = 1; !m_bCanceled && i <= getSaveCount(); ++i) {
         // value(), not operator[]: a missing key must not become a record.
         const QVariant record = manager->m_mapData.value(QString::number(i));
-        const QStringList row = record.isValid() ? build(record) : QStringList();
+        const QStringList row = record.isValid() ? build(i, record) : QStringList();
         // A missing record clears its row: a sheet written into keeps no
         // older texts there.
         writeExcelRow(i + 1, row.isEmpty() ? blankRow(header.size()) : row);
@@ -227,7 +238,7 @@ void excelManager::saveLoop(dbManager* manager)
     const QStringList header{tr("Loop"), tr("Zone No."), tr("Zone"), tr("Dev ID"), tr("Spec"), tr("Device Type"),
                              tr("Sensitivity"), tr("LED setting"), tr("Heat Alarm Mode Setting"), tr("Day/Night"),
                              tr("Description"), tr("Online")};
-    saveNumberedRows(manager, tr("Loop") + QString::number(manager->m_nId), header, [this](const QVariant& v) {
+    saveNumberedRows(manager, tr("Loop") + QString::number(manager->m_nId), header, [this](int, const QVariant& v) {
         const DevInfoPtr dev = v.value<DevInfoPtr>();
         return dev ? devInfo2QStringList(dev) : QStringList();
     });
@@ -287,10 +298,15 @@ void excelManager::saveZone(dbManager* manager)
         return;
     const QStringList header{tr("Zone No."), tr("Zone Name"), tr("FontColor"), tr("Panel Id"), tr("Walk Test"),
                              tr("PreMode"), tr("SounderMode"), tr("ReSounderMode"), tr("DelayMode")};
-    saveNumberedRows(manager, tr("Zone"), header, [this](const QVariant& v) {
+    // The cells are the zone table's own texts: how a stored value reads
+    // (SounderMode differs by panel type) is decided in one place.
+    m_zoneTable.reset(new zoneModel);
+    m_zoneTable->setManager(manager);
+    saveNumberedRows(manager, tr("Zone"), header, [this](int key, const QVariant& v) {
         const ZoneInfoPtr zone = v.value<ZoneInfoPtr>();
-        return zone ? zone2QStringList(zone) : QStringList();
+        return zone ? zone2QStringList(zone, key - 1) : QStringList();
     });
+    m_zoneTable.reset();
 }
 
 void excelManager::saveLog(dbManager* manager)
@@ -331,7 +347,7 @@ void excelManager::saveRepeater(dbManager* manager)
         return;
     const QStringList header{tr("Address"), tr("Zone No."), tr("Zone"), tr("Dev ID"), tr("Device Type"),
                              tr("Description"), tr("Online")};
-    saveNumberedRows(manager, tr("Repeater"), header, [this](const QVariant& v) {
+    saveNumberedRows(manager, tr("Repeater"), header, [this](int, const QVariant& v) {
         const RepeaterInfoPtr repeater = v.value<RepeaterInfoPtr>();
         return repeater ? repeater2QStringList(repeater) : QStringList();
     });
@@ -345,17 +361,17 @@ QString excelManager::zoneName(const QString& zoneNo) const
 QStringList excelManager::devInfo2QStringList(QSharedPointer<DeviceInfo> dev)
 {
     const SpecPtr spec = m_pSpecManager->m_mapData.value(QString::number(dev->nSpec)).value<SpecPtr>();
-    // A type code the project does not know keeps its number and no name.
+    // Type and Day/Night as the device table shows them.
     const DevTypePtr type = m_hashDevTypes.value(dev->nDeviceType);
     QString dayNight = QStringLiteral("N/A");
-    if (hasDayNight(dev->nDeviceType))
-        dayNight = dev->nDayNight == 1 ? QStringLiteral("   On") : QStringLiteral("  off");
+    if (devModel::hasDayNight(dev->nDeviceType))
+        dayNight = dev->nDayNight == 1 ? QStringLiteral("   On") : QStringLiteral("  Off");
     return {QString::number(dev->nLoopId),
             dev->strZoneNo,
             zoneName(dev->strZoneNo),
             padded3(dev->nZoneLocalNo),
             spec ? spec->name : tr("Undefined"),
-            QStringLiteral("%1-%2").arg(padded3(dev->nDeviceType), type ? type->strName : QString()),
+            devModel::devTypeText(dev->nDeviceType, type ? type->strName : QStringLiteral("USER DEFINED")),
             dev->strProperty1,
             dev->strProperty2,
             dev->strProperty3,
@@ -408,17 +424,20 @@ QStringList excelManager::velaNKey2QStringList(const HandKey& key)
     return {no, tr("Zone Indication"), key.zone, QString(), QString(), QString(), QString(), QString()};
 }
 
-QStringList excelManager::zone2QStringList(QSharedPointer<ZoneInfo> zone)
+QStringList excelManager::zone2QStringList(QSharedPointer<ZoneInfo> zone, int row)
 {
-    return {zone->strZoneId,
-            zone->strDescription,
-            zone->foreColor.name(QColor::HexArgb),
+    auto shown = [this, row](int column) {
+        return m_zoneTable->data(m_zoneTable->index(row, column)).toString();
+    };
+    return {shown(zoneModel::ColZoneNo),
+            shown(zoneModel::ColName),
+            shown(zoneModel::ColColor),
             QString::number(zone->nPanelId),
-            walkTestText(zone->nWalkTest),
-            preModeText(zone->nProperty[0]),
-            zone->nProperty[1] == 0 ? QStringLiteral("0-Off") : QStringLiteral("1-On"),
-            zone->nProperty[2] == 0 ? QStringLiteral("0-No re-sound") : QStringLiteral("1-Re-sound for new alarm"),
-            zone->nProperty[3] == 0 ? QStringLiteral("0-Off") : QStringLiteral("1-On")};
+            shown(zoneModel::ColWalkTest),
+            shown(zoneModel::ColPreMode),
+            shown(zoneModel::ColSounderMode),
+            shown(zoneModel::ColReSoundMode),
+            shown(zoneModel::ColDelayMode)};
 }
 
 // Times in the form the log viewer shows for the panel: panels that send no

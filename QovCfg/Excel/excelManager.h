@@ -4,6 +4,7 @@
 #include "COM/config.h"
 #include "COM/global.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -16,10 +17,14 @@
 class dbManager;
 class specManager;
 class WzExcel;
+class zoneModel;
 
 // Writes the rows of one tree node's manager into sheets of a workbook
 // file: a loop, a key panel, the linkage formulas, the zones, the log or the
-// repeaters. Every node of an export adds its sheets to the same file.
+// repeaters. Every node of an export adds its sheets to the same workbook,
+// which the walk saves once at its end. Each sheet written holds exactly the
+// node's rows; a sheet name another panel's data took already gets the
+// panel id ("Loop1_P10"). Cells read as the node's table shows them.
 class excelManager : public QObject
 {
     Q_OBJECT
@@ -29,12 +34,20 @@ public:
 
     void setDbManager(dbManager* manager);
     void setPanelType(int nPanelType);
-    // The number of data rows save() reports.
+    // The number of data rows save() reports; 0 for a manager of no sheet kind.
     int getSaveCount();
-    // Writes the node's sheets into the file (read first when it exists).
-    // False when the file is no workbook or could not be written; a cancel
-    // still saves the rows written so far.
+    // Writes the node's sheets into the file (read first when it exists)
+    // and saves it. False when the file cannot be read or written or the
+    // node has nothing to export (see errorString()), and after a cancel;
+    // the file is then as it was.
     bool save(const QString& fileName);
+    // Writes the node's sheets into an open workbook; false after a cancel.
+    bool writeTo(WzExcel* excel);
+
+    bool isCanceled() const { return m_bCanceled; }
+    QString errorString() const { return m_error; }
+    // The names of the sheets written, in order.
+    QStringList sheetsWritten() const { return m_sheets; }
 
 signals:
     void sigSendSaveProcess(int value);
@@ -43,7 +56,8 @@ public slots:
     void sltCanceled();
 
 private:
-    typedef std::function<QStringList(const QVariant&)> RowBuilder;
+    // Builds a row from the record under key `key`.
+    typedef std::function<QStringList(int key, const QVariant&)> RowBuilder;
 
     void writeExcelRow(int row, QStringList list);
     // Creates (or finds) a sheet, makes it current and writes its header.
@@ -65,7 +79,8 @@ private:
     QStringList devInfo2QStringList(QSharedPointer<DeviceInfo> dev);
     QStringList hk2QStringList(QSharedPointer<HandKey> key);
     QStringList velaNKey2QStringList(const HandKey& key);
-    QStringList zone2QStringList(QSharedPointer<ZoneInfo> zone);
+    // The cells the zone table shows in its row `row` for that zone.
+    QStringList zone2QStringList(QSharedPointer<ZoneInfo> zone, int row);
     QStringList log2QStringList(QSharedPointer<LogInfo> log);
     QStringList repeater2QStringList(QSharedPointer<RepeaterInfo> repeater);
 
@@ -73,12 +88,17 @@ private:
 
     int m_nPanelType = Lumox_LPCB;
     dbManager* m_pManager = nullptr;
-    std::unique_ptr<WzExcel> m_pExcel;
+    WzExcel* m_pExcel = nullptr;        // the workbook written into
+    std::unique_ptr<WzExcel> m_ownExcel;    // the one save() opens
     bool m_bCanceled = false;
     QMap<QString, QString> m_mapZone;
     QSharedPointer<specManager> m_pSpecManager;
     QHash<int, DevTypePtr> m_hashDevTypes;
     int m_nLastValue = 0;       // the progress value reported last
+    QStringList m_sheets;
+    QString m_error;
+    std::unique_ptr<zoneModel> m_zoneTable;     // while the zone sheet is written
+    QElapsedTimer m_eventTimer;     // since the events were last let through
 };
 
 #endif // EXCELMANAGER_H

@@ -142,6 +142,9 @@ FEPtr itemFromRow(const QSqlQuery& query, bool out)
     e->strZone1 = query.value("Zone1").toString();
     e->strDevNum0 = loadedDevNum(query.value("DevNum0").toString());
     e->strDevNum1 = loadedDevNum(query.value("DevNum1").toString());
+    // No column holds the alarm mark: a cause is an alarm condition by the
+    // state it tests, here as when it is stored.
+    e->bAlarm = !out && e->nState == ALARM;
     const int step = query.value("Step").toInt();
     e->nAddition = step / 100;
     e->nStep = step % 100;
@@ -284,6 +287,16 @@ bool formulaManager::addLinkagehandKey(FormulaPtr lf)
     return markLinkage(m_db, m_nPanelId, KEY, keys) && markLinkage(m_db, m_nPanelId, LED, leds);
 }
 
+// What a reload derives from the stored state, so that a stored formula
+// reads the same before and after a reload.
+void formulaManager::markAlarmCauses(const FormulaPtr& lf)
+{
+    for (const QList<FEPtr>& row : lf->listInItems)
+        for (const FEPtr& e : row)
+            if (e)
+                e->bAlarm = e->nState == ALARM;
+}
+
 int formulaManager::insertLinkageFormula(FormulaPtr lf)
 {
     if (!lf)
@@ -318,6 +331,7 @@ int formulaManager::insertLinkageFormula(FormulaPtr lf)
         lf->nId = oldId;
         return -1;
     }
+    markAlarmCauses(lf);
     m_hashFormula[lf->type].append(lf);
     m_mapData.insert(QString::number(newId), QVariant::fromValue(lf));
     return newId;
@@ -357,6 +371,7 @@ bool formulaManager::updateLinkageFormula(FormulaPtr lf)
     if (!insertItems(lf) || (lf->type == FormulaType_Mix && !addLinkagehandKey(lf)) || !tx.commit())
         return false;
 
+    markAlarmCauses(lf);
     m_mapData.insert(QString::number(lf->nId), QVariant::fromValue(lf));
     // An edit may change the type: the formula then leaves the list of its old
     // type (whether that holds the edited object or an older copy) and joins

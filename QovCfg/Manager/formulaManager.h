@@ -39,6 +39,8 @@ public:
     static QString getTransString(FormulaPtr lf);
     // The readable one-line text of a formula.
     static QString getLinkageFormulaText(FormulaPtr lf);
+    // Marks the causes that test the alarm state as alarm conditions.
+    static void markAlarmCauses(const FormulaPtr& lf);
     // The formulas of a type whose inputs cover a device. `DeviceCode`: zone
     // (6 characters), device number (3), device type (last 2). `AlarmTest`
     // is not read.

@@ -64,6 +64,7 @@ void specManager::initData(int panelId, int id)
     }
     m_mapData.clear();
     m_map.clear();
+    m_strReadError.clear();
     readFile();
 }
 
@@ -90,6 +91,7 @@ void specManager::readFile()
 
     int next = 1; // the header line is skipped whatever it holds
     while (next < lines.size()) {
+        const int line = next + 1;
         QString record = lines.at(next++);
         // A quoted list field runs over several lines; an unbalanced quote
         // ends at the end of the file. The parity is kept line by line, so a
@@ -103,37 +105,54 @@ void specManager::readFile()
             if (line.count(QLatin1Char('"')) % 2 == 1)
                 open = false;
         }
-        readRecord(record);
+        if (!readRecord(record, line)) {
+            // Half a table would be written back as the whole one.
+            qWarning().noquote() << m_strReadError;
+            m_mapData.clear();
+            m_map.clear();
+            return;
+        }
     }
 }
 
-void specManager::readRecord(const QString& record)
+bool specManager::readRecord(const QString& record, int line)
 {
     const QStringList fields = record.split(QLatin1Char(','));
     if (fields.first().isEmpty())
-        return;
+        return true;
     SpecPtr spec(new Spec);
     spec->erp = fields.at(0);
     spec->name = fields.value(1);
     spec->defaultDevType = fields.value(2);
-    spec->listDevType = readListField(fields.value(3));
+    QString refused;
+    spec->listDevType = readListField(fields.value(3), &refused);
     const QString insertField = fields.value(4);
-    if (!insertField.isEmpty())
-        spec->listDevTypeCanInsert = readListField(insertField);
+    if (!insertField.isEmpty() && refused.isEmpty())
+        spec->listDevTypeCanInsert = readListField(insertField, &refused);
+    if (!refused.isEmpty()) {
+        m_strReadError = tr("The device model file %1 is refused: line %2: the range %3 is outside the "
+                            "device type codes 0 to %4; the file is left as it is")
+                             .arg(m_path)
+                             .arg(line)
+                             .arg(refused)
+                             .arg(MaxDevTypeCode);
+        return false;
+    }
     m_mapData.insert(spec->erp, QVariant::fromValue(spec));
     m_map.insert(spec->name, spec->erp);
+    return true;
 }
 
-QStringList specManager::readListField(QString field)
+QStringList specManager::readListField(QString field, QString* refused)
 {
     if (field.startsWith(QLatin1Char('"')))
         field.remove(0, 1);
     if (field.endsWith(QLatin1Char('"')))
         field.chop(1);
-    return unPackList(field.split(QLatin1Char(';')));
+    return unPackList(field.split(QLatin1Char(';')), refused);
 }
 
-QStringList specManager::unPackList(QStringList list)
+QStringList specManager::unPackList(QStringList list, QString* refused)
 {
     list.removeAll(QString());
     if (!list.isEmpty() && list.last().contains(kAddNew)) {
@@ -153,8 +172,16 @@ QStringList specManager::unPackList(QStringList list)
             items << item;
             continue;
         }
+        const int first = parts.at(0).toInt();
+        // Only device type codes exist: a wider range would take memory for
+        // thousands of types that no device can have.
+        if (last > MaxDevTypeCode) {
+            if (refused && refused->isEmpty())
+                *refused = item;
+            continue;
+        }
         // A range such as 50-60 stands for one user-defined type per number.
-        for (int n = parts.at(0).toInt(); n <= last; ++n)
+        for (int n = first; n <= last; ++n)
             items << QStringLiteral("%1-User Define").arg(n, 2, 10, QLatin1Char('0'));
     }
     return items;
@@ -182,7 +209,8 @@ QString specManager::recordText(const Spec& spec)
 
 bool specManager::save(bool bTrans)
 {
-    if (m_path.isEmpty())
+    // A refused file stays as it is: rewriting it would drop what was refused.
+    if (m_path.isEmpty() || !m_strReadError.isEmpty())
         return false;
     QByteArray bytes = QByteArray(fileHeader) + "\r\n";
     int progress = m_mapData.size() + 1;

@@ -26,9 +26,18 @@ public:
     void setFilePath(const QString& path);
     QString filePath() const { return m_path; }
 
+    // The highest code a device type can have: a range reaches no further.
+    static constexpr int MaxDevTypeCode = 255;
+
     // Normalised items of a list field: empties dropped, "Add New" tail and
-    // "User Define" items removed, ranges such as 50-52 expanded.
-    static QStringList unPackList(QStringList list);
+    // "User Define" items removed, ranges such as 50-52 expanded. A range
+    // beyond the device type codes is left out; `refused` then names it.
+    static QStringList unPackList(QStringList list, QString* refused);
+    static QStringList unPackList(QStringList list) { return unPackList(list, nullptr); }
+
+    // Why the last read refused the file, naming it and the line; empty after
+    // a read that took it. A refused file gives no rows and is never rewritten.
+    QString readError() const { return m_strReadError; }
 
     // Rewrites the model file from the row map; false when it cannot be written
     // (the old file is then kept). With bTrans it reports progress per record.
@@ -48,11 +57,12 @@ public:
 
 private:
     void readFile();
-    void readRecord(const QString& record);
-    static QStringList readListField(QString field);
+    bool readRecord(const QString& record, int line);
+    static QStringList readListField(QString field, QString* refused);
     static QString writeListField(const QStringList& items);
 
     QString m_path;
+    QString m_strReadError;
     bool m_bPathFixed = false;
     QMap<QString, QString> m_map;
 };

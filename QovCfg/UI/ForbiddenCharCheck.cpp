@@ -1,13 +1,35 @@
 #include "ForbiddenCharCheck.h"
 
 #include "COM/TextRules.h"
+#include "Comm/QovCodeTable.h"
 
 #include <QMessageBox>
 
+namespace {
+void warn(const QString& text)
+{
+    QMessageBox::information(nullptr, QStringLiteral("Warning"), text, QMessageBox::Ok);
+}
+} // namespace
+
 bool refuseForbiddenChars(const QString& text)
 {
-    if (!containsForbiddenChar(text))
+    if (containsForbiddenChar(text))
+        warn(forbiddenCharsWarning());
+    else if (containsLineBreak(text))
+        warn(lineBreakWarning());
+    else
         return false;
-    QMessageBox::information(nullptr, QStringLiteral("Warning"), forbiddenCharsWarning(), QMessageBox::Ok);
+    return true;
+}
+
+bool refuseUncarriedChars(const QString& text)
+{
+    QovCodeTable table;
+    table.getQovCode();
+    const QString refused = table.uncarried(text);
+    if (refused.isEmpty())
+        return false;
+    warn(uncarriedCharsWarning(refused));
     return true;
 }

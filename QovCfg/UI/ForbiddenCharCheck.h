@@ -7,6 +7,12 @@
 // holds a forbidden character (COM/TextRules.h) a modal information box
 // without parent, titled "Warning", with the single button "OK", says which
 // characters are refused. True when the text was refused.
+// A line break is refused the same way, with its own text.
 bool refuseForbiddenChars(const QString& text);
+
+// The same refusal for the characters of the text that the panels'
+// character table (QovCode.ini, the language of Config.ini) cannot carry;
+// the warning names them. True when the text was refused.
+bool refuseUncarriedChars(const QString& text);
 
 #endif // FORBIDDENCHARCHECK_H

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QtTest>
@@ -168,37 +169,98 @@ private slots:
         }
     }
 
-    // Ok refuses the forbidden characters in either text and stays open.
+    // Ok refuses the forbidden characters and line breaks in either text
+    // (pasted as a user pastes them) and stays open.
     void refusedTexts_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("description");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("comma in the description") << "Lobby" << "1,2" << true;
-        QTest::newRow("slash in the name") << "A/B" << "fine" << true;
-        QTest::newRow("allowed punctuation") << "Hall #2 (east) [a]-b+c=d.e\\f" << "<x> y" << false;
+        QTest::addColumn<QString>("warning");   // empty: accepted
+        const QString forbidden = "Can not contains `~!@$%^&*|{}:;\"',?/";
+        const QString lineBreaks = "Can not contains line breaks";
+        QTest::newRow("comma in the description") << "Lobby" << "1,2" << forbidden;
+        QTest::newRow("slash in the name") << "A/B" << "fine" << forbidden;
+        QTest::newRow("allowed punctuation") << "Hall #2 (east) [a]-b+c=d.e\\f" << "<x> y" << "";
+        QTest::newRow("line break in the name") << "North\nwing" << "fine" << lineBreaks;
+        QTest::newRow("Windows line break in the description") << "North" << "first\r\nsecond" << lineBreaks;
+        QTest::newRow("line separator in the name") << QString("A") + QChar(QChar::LineSeparator) + "B" << "fine"
+                                                    << lineBreaks;
     }
     void refusedTexts()
     {
         QFETCH(QString, name);
         QFETCH(QString, description);
-        QFETCH(bool, refused);
+        QFETCH(QString, warning);
+        const bool refused = !warning.isEmpty();
 
         ModalDriver driver;
         Dlg d(QStringList(), DT_NEW);
         d.dlg.show();
-        d.name()->setPlainText(name);
-        d.description()->setPlainText(description);
+        for (auto field : {qMakePair(d.name(), name), qMakePair(d.description(), description)}) {
+            field.first->clear();
+            QApplication::clipboard()->setText(field.second);
+            field.first->setFocus();
+            field.first->paste();
+        }
+        const QString shownName = d.name()->toPlainText();
+        const QString shownDescription = d.description()->toPlainText();
         QTest::mouseClick(d.dlg.findChild<QPushButton*>("btnOk"), Qt::LeftButton);
         QCOMPARE(d.dlg.isVisible(), refused);
         QCOMPARE(d.dlg.result(), refused ? 0 : int(QDialog::Accepted));
         QCOMPARE(driver.boxes().size(), refused ? 1 : 0);
         if (refused) {
             QCOMPARE(driver.boxes().at(0).title, QString("Warning"));
-            QCOMPARE(driver.boxes().at(0).text, QString("Can not contains `~!@$%^&*|{}:;\"',?/"));
-            QCOMPARE(d.name()->toPlainText(), name);
-            QCOMPARE(d.description()->toPlainText(), description);
+            QCOMPARE(driver.boxes().at(0).text, warning);
+            QCOMPARE(d.name()->toPlainText(), shownName);
+            QCOMPARE(d.description()->toPlainText(), shownDescription);
+        } else {
+            QCOMPARE(d.dlg.getPanelInfo().name, name);
         }
+    }
+
+    // Enter in a name field types no line break.
+    void enterTypesNoLineBreak()
+    {
+        Dlg d(QStringList(), DT_NEW);
+        d.dlg.show();
+        for (QTextEdit* edit : {d.name(), d.description()}) {
+            edit->clear();
+            edit->setFocus();
+            QTest::keyClicks(edit, "ab");
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+            QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(edit, "c");
+            QCOMPARE(edit->toPlainText(), QString("abc"));
+        }
+    }
+
+    // With every id in use the dialog says so and Ok is off: no panel 0.
+    void noFreeId()
+    {
+        QStringList all;
+        for (int i = 1; i <= 240; ++i)
+            all << QString::number(i);
+        ModalDriver driver;
+        Dlg d(all, DT_NEW);
+        d.dlg.show();
+        auto* label = d.dlg.findChild<QLabel*>("labelNoFreeId");
+        QVERIFY(label);
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), QString("All 240 panel ids are in use: no panel can be added."));
+        auto* ok = d.dlg.findChild<QPushButton*>("btnOk");
+        QVERIFY(!ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTest::keyClick(&d.dlg, Qt::Key_Return);
+        QVERIFY(d.dlg.isVisible());
+        QCOMPARE(d.dlg.result(), 0);
+
+        // One free id: no such line, Ok on.
+        all.removeOne("17");
+        Dlg one(all, DT_NEW);
+        QVERIFY(!one.dlg.findChild<QLabel*>("labelNoFreeId"));
+        QVERIFY(one.dlg.findChild<QPushButton*>("btnOk")->isEnabled());
+        QCOMPARE(one.dlg.getPanelInfo().id, 17);
     }
 };
 

@@ -53,13 +53,19 @@ class tst_setZoneQtyDlg : public QObject
 private:
     QString settingsPath(const FixtureProject& fixture) const { return fixture.filePath("SysSet.xml"); }
 
-    // Types the quantity and presses Ok on the shown dialog.
-    static void pressOk(setZoneQtyDlg& dlg, const QString& qty)
+    // Types the quantity over the selected field (an empty one deletes it)
+    // and presses Ok on the shown dialog. `put` sets the text as it stands,
+    // past the field's validator.
+    static void pressOk(setZoneQtyDlg& dlg, const QString& qty, bool put = false)
     {
         auto* edit = dlg.findChild<QLineEdit*>("lineEditQty");
         edit->selectAll();
-        edit->del();
-        QTest::keyClicks(edit, qty);
+        if (put)
+            edit->setText(qty);
+        else if (qty.isEmpty())
+            edit->del();
+        else
+            QTest::keyClicks(edit, qty);
         QTest::mouseClick(dlg.findChild<QPushButton*>("btnOk"), Qt::LeftButton);
     }
 
@@ -89,17 +95,24 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("stored");  // MaxZone in memory and file afterwards
+        QTest::addColumn<bool>("put");        // set past the validator
 
-        QTest::newRow("3000") << "3000" << true << "3000";
-        QTest::newRow("empty stores 0") << "" << true << "0";
-        QTest::newRow("3001") << "3001" << false << "100";
-        QTest::newRow("9999") << "9999" << false << "100";
+        QTest::newRow("3000") << "3000" << true << "3000" << false;
+        QTest::newRow("empty stores 0") << "" << true << "0" << false;
+        QTest::newRow("3001") << "3001" << false << "100" << false;
+        QTest::newRow("9999") << "9999" << false << "100" << false;
+        // A sign does not get in: the field keeps its number.
+        QTest::newRow("plus typed") << "+" << true << "100" << false;
+        QTest::newRow("plus in the field") << "+" << false << "100" << true;
+        QTest::newRow("signed number in the field") << "+12" << false << "100" << true;
+        QTest::newRow("blank in the field") << " 7" << false << "100" << true;
     }
     void store()
     {
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         QFETCH(QString, stored);
+        QFETCH(bool, put);
 
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
@@ -110,7 +123,7 @@ private slots:
         ModalDriver driver;
         setZoneQtyDlg dlg(nullptr);
         dlg.show();
-        pressOk(dlg, typed);
+        pressOk(dlg, typed, put);
         QCOMPARE(dlg.result(), accepted ? int(QDialog::Accepted) : 0);
         QCOMPARE(dlg.isVisible(), !accepted);
         QCOMPARE(driver.boxes().size(), accepted ? 0 : 1);

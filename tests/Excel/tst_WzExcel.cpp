@@ -119,6 +119,7 @@ private slots:
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
     void workbookOfAnotherProgramIsRead();
+    void sheetPanelsSurviveTheFile();
 
 private:
     QTemporaryDir m_dir;
@@ -409,8 +410,42 @@ void tst_WzExcel::workbookOfAnotherProgramIsRead()
     XlsxProbe probe;
     QVERIFY2(probe.read(path), qPrintable(probe.error()));
     QCOMPARE(probe.sheetNames(), (QStringList{"Devices", "Second", "Third", "Zone"}));
-    QCOMPARE(probe.row("Devices", 1, 4), (QStringList{"Rich text", "42", "3.5", "TRUE"}));
+    // The sheets not written are carried over as they were: numbers and
+    // booleans keep their types.
+    QCOMPARE(probe.row("Devices", 1, 4), (QStringList{"Rich text", "42", "3.5", "True"}));
+    QCOMPARE(probe.cells("Devices").value("B1").type, QString("n"));
+    QCOMPARE(probe.cells("Devices").value("D1").type, QString("b"));
     QCOMPARE(probe.text("Second", "B2"), QString("two"));
+}
+
+void tst_WzExcel::sheetPanelsSurviveTheFile()
+{
+    // Loop1 of 60 panels: the names that carry panel ids, and which panel
+    // each sheet holds, are read back from the file (far more than one
+    // property's 255 characters), so a later export finds its own sheet.
+    const QString path = m_dir.filePath("panels.xlsx");
+    QFile::remove(path);
+    {
+        WzExcel excel(path);
+        QVERIFY(excel.open(false, false));
+        QCOMPARE(excel.claimWorkSheet("Zone", 0), QString("Zone"));
+        for (int panel = 1; panel <= 60; ++panel) {
+            const QString name = excel.claimWorkSheet("Loop1", panel);
+            QCOMPARE(name, panel == 1 ? QString("Loop1") : QStringLiteral("Loop1_P%1").arg(panel));
+            QVERIFY(excel.insertValue(1, 1, QStringLiteral("panel %1").arg(panel)));
+        }
+        QVERIFY(excel.deleteWorkSheet("Sheet1"));
+        QVERIFY(excel.save());
+    }
+    WzExcel again(path);
+    QVERIFY(again.open(false, false));
+    QCOMPARE(again.sheetNames().size(), 61);
+    QCOMPARE(again.claimWorkSheet("Loop1", 37), QString("Loop1_P37"));
+    QCOMPARE(again.getValue(1, 1), QString());      // claimed: emptied for the new rows
+    QCOMPARE(again.claimWorkSheet("Loop1", 1), QString("Loop1"));
+    QCOMPARE(again.claimWorkSheet("Zone", 0), QString("Zone"));
+    QCOMPARE(again.claimWorkSheet("Loop2", 61), QString("Loop2"));
+    QCOMPARE(again.sheetNames().size(), 62);
 }
 
 QTEST_GUILESS_MAIN(tst_WzExcel)

@@ -1,6 +1,7 @@
 // The spreadsheet export of one node: the sheets of every manager kind with
-// their headers and cell texts, progress, cancel, several nodes in one file;
-// every workbook read back by openpyxl.
+// their headers and cell texts (as the tables show them), progress, cancel,
+// several nodes and panels in one file, workbooks made elsewhere carried
+// over; every workbook read back by openpyxl.
 #include "Excel/WzExcel.h"
 #include "Excel/excelManager.h"
 #include "Manager/devManager.h"
@@ -10,6 +11,8 @@
 #include "Manager/logManager.h"
 #include "Manager/repeaterManager.h"
 #include "Manager/zoneManager.h"
+#include "UI/Model/devModel.h"
+#include "UI/Model/zoneModel.h"
 #include "FixtureProject.h"
 #include "XlsxProbe.h"
 
@@ -111,6 +114,9 @@ LogInfoPtr logRecord(int id, int recordType, const QDateTime& time)
 struct Export
 {
     bool saved = false;
+    bool canceled = false;
+    QString error;
+    QStringList sheets;
     QList<int> progress;
 };
 
@@ -129,6 +135,9 @@ Export exportNode(dbManager* manager, int panelType, const QString& file, int ca
     }
     Export result;
     result.saved = writer.save(file);
+    result.canceled = writer.isCanceled();
+    result.error = writer.errorString();
+    result.sheets = writer.sheetsWritten();
     result.progress = intArgs(spy);
     return result;
 }
@@ -185,8 +194,14 @@ private slots:
     void repeaterSheet();
     void nodesShareOneFile();
     void chosenWorkbookKeepsItsSheet1();
-    void samePanelSheetsOverwrite();
-    void cancelStopsAtRow();
+    void secondPanelGetsItsOwnSheet();
+    void reexportHoldsExactlyTheNewRows();
+    void cancelLeavesTheFileAsItWas();
+    void zoneSheetShowsTheZoneTable_data();
+    void zoneSheetShowsTheZoneTable();
+    void loopSheetShowsTheDeviceTable();
+    void foreignWorkbookIsCarriedOver();
+    void readOnlyFileIsRefusedLinkTargetIsWritten();
     void missingRecordsStillCount();
     void managerOfNoKindWritesNoSheet();
     void fileThatIsNoWorkbookIsNotTouched();
@@ -244,11 +259,11 @@ void tst_excelManager::loopSheetFollowsAddressOrder()
 
     const DevInfoPtr entrance = loop.m_mapData.value("1").value<DevInfoPtr>();
     QCOMPARE(probe.row("Loop1", 2, 12),
-             (QStringList{"1", "000001", "Ground floor", "001", "QS-M100 Multisensor", "001-Multisensor Detector",
-                          entrance->strProperty1, entrance->strProperty2, entrance->strProperty3, "  off",
+             (QStringList{"1", "000001", "Ground floor", "001", "QS-M100 Multisensor", "01-Multisensor Detector",
+                          entrance->strProperty1, entrance->strProperty2, entrance->strProperty3, "  Off",
                           "Entrance", "Offline"}));
     QCOMPARE(probe.row("Loop1", 3, 12).mid(1, 5),
-             (QStringList{"000001", "Ground floor", "002", "Undefined", "004-Manual Call Point"}));
+             (QStringList{"000001", "Ground floor", "002", "Undefined", "04-Manual Call Point"}));
     QCOMPARE(probe.row("Loop1", 4, 12).mid(1, 2), (QStringList{"000000", "Undefined"}));
     QCOMPARE(probe.text("Loop1", "J3"), QString("N/A"));
 }
@@ -264,20 +279,20 @@ void tst_excelManager::loopCellTexts_data()
     QTest::addColumn<QStringList>("row");
     QTest::newRow("smoke in a named zone")
         << 3 << "000001" << 7 << 0 << 1001 << 1
-        << QStringList{"2", "000001", "Ground floor", "007", "QS-M100 Multisensor", "003-Optical Smoke Detector",
+        << QStringList{"2", "000001", "Ground floor", "007", "QS-M100 Multisensor", "03-Optical Smoke Detector",
                        "High", "Blink", "A1R", "N/A", "east stair", "Online"};
     QTest::newRow("no zone, no model, night on")
         << 9 << "000000" << 12 << 1 << 0 << 0
-        << QStringList{"2", "000000", "Undefined", "012", "Undefined", "009-" , "High", "Blink", "A1R",
+        << QStringList{"2", "000000", "Undefined", "012", "Undefined", "09-USER DEFINED", "High", "Blink", "A1R",
                        "   On", "east stair", "Offline"};
     QTest::newRow("day/night off") << 1 << "000200" << 123 << 0 << 999 << 1
-        << QStringList{"2", "000200", "Undefined", "123", "Undefined", "001-Multisensor Detector", "High",
-                       "Blink", "A1R", "  off", "east stair", "Online"};
+        << QStringList{"2", "000200", "Undefined", "123", "Undefined", "01-Multisensor Detector", "High",
+                       "Blink", "A1R", "  Off", "east stair", "Online"};
     QTest::newRow("types 51 and 52 have day/night") << 52 << "000002" << 1 << 1 << 1002 << 5
-        << QStringList{"2", "000002", "First floor", "001", "QS-H100 Heat Detector", "052-Multisensor Detector H", "High", "Blink", "A1R",
+        << QStringList{"2", "000002", "First floor", "001", "QS-H100 Heat Detector", "52-Multisensor Detector H", "High", "Blink", "A1R",
                        "   On", "east stair", "Online"};
     QTest::newRow("heat detector: no day/night") << 2 << "000001" << 0 << 1 << 1002 << 0
-        << QStringList{"2", "000001", "Ground floor", "000", "QS-H100 Heat Detector", "002-Heat Detector", "High",
+        << QStringList{"2", "000001", "Ground floor", "000", "QS-H100 Heat Detector", "02-Heat Detector", "High",
                        "Blink", "A1R", "N/A", "east stair", "Offline"};
 }
 
@@ -310,7 +325,7 @@ void tst_excelManager::loopCellTexts()
     QVERIFY(exportNode(&loop, Lumox_LPCB, file("cells.xlsx")).saved);
     const XlsxProbe probe = read(file("cells.xlsx"));
     QCOMPARE(probe.row("Loop2", 2, 12), row);
-    if (devType == 9)       // a type code the project does not know is neither named nor added
+    if (devType == 9)       // a type code the project does not know is not added
         QVERIFY(!config::instance()->getSysSetXmlInfo().deviceType.contains(9));
 }
 
@@ -459,14 +474,16 @@ void tst_excelManager::zoneCellTexts_data()
     QTest::addColumn<int>("walkTest");
     QTest::addColumn<QList<int>>("properties");
     QTest::addColumn<QStringList>("cells");     // FontColor to DelayMode
+    // The network panels store SounderMode inverted: the sheet reads it as
+    // the zone table does.
     QTest::newRow("all off") << QColor(0, 0, 0) << 0 << QList<int>{0, 0, 0, 0}
-        << QStringList{"#ff000000", "4", "0-Off", "0-Off", "0-Off", "0-No re-sound", "0-Off"};
+        << QStringList{"#ff000000", "4", "0-Off", "0-Off", "1-On", "0-No re-sound", "0-Off"};
     QTest::newRow("PreMode 2 is off") << QColor(255, 0, 0, 128) << 1 << QList<int>{2, 1, 1, 1}
-        << QStringList{"#80ff0000", "4", "1-On", "0-Off", "1-On", "1-Re-sound for new alarm", "1-On"};
+        << QStringList{"#80ff0000", "4", "1-On", "0-Off", "0-Off", "1-Re-sound for new alarm", "1-On"};
     QTest::newRow("PreMode 3 is type B") << QColor(0, 128, 255) << 2 << QList<int>{3, 2, 5, 9}
-        << QStringList{"#ff0080ff", "4", "2-On with Sounder", "2-TypeB", "1-On", "1-Re-sound for new alarm", "1-On"};
+        << QStringList{"#ff0080ff", "4", "2-On with Sounder", "2-TypeB", "0-Off", "1-Re-sound for new alarm", "1-On"};
     QTest::newRow("PreMode 1 is type A") << QColor(1, 2, 3) << 7 << QList<int>{1, 0, 0, 0}
-        << QStringList{"#ff010203", "4", "0-Off", "1-TypeA", "0-Off", "0-No re-sound", "0-Off"};
+        << QStringList{"#ff010203", "4", "0-Off", "1-TypeA", "1-On", "0-No re-sound", "0-Off"};
 }
 
 void tst_excelManager::zoneCellTexts()
@@ -629,34 +646,222 @@ void tst_excelManager::chosenWorkbookKeepsItsSheet1()
     QCOMPARE(probe.text("Sheet1", "A1"), QString("kept"));
 }
 
-void tst_excelManager::samePanelSheetsOverwrite()
+void tst_excelManager::secondPanelGetsItsOwnSheet()
 {
-    // Loop 1 of two panels: the second (shorter) loop overwrites the first's
-    // rows; rows beyond its count keep the first loop's values.
+    // Loop 1 of panels 7 and 8 into one file, one export after the other:
+    // each keeps its own rows; the second panel's sheet carries its id.
     const QString path = file("two.xlsx");
     QVERIFY(seedLoop(7, 1, 4));
     QVERIFY(seedLoop(8, 1, 2));
     QVERIFY(TempProject::exec("UPDATE DeviceInfo SET Description = 'second ' || DevOneCode WHERE ControllerID = 8"));
     const auto first = loadLoop(7, 1);
     const auto second = loadLoop(8, 1);
+    Export result = exportNode(first.get(), Lumox_LPCB, path);
+    QVERIFY(result.saved);
+    QCOMPARE(result.sheets, QStringList{"Loop1"});
+    result = exportNode(second.get(), Lumox_LPCB, path);
+    QVERIFY(result.saved);
+    QCOMPARE(result.sheets, QStringList{"Loop1_P8"});
+    // The first panel again: its own sheet, not a third one.
     QVERIFY(exportNode(first.get(), Lumox_LPCB, path).saved);
-    QVERIFY(exportNode(second.get(), Lumox_LPCB, path).saved);
     const XlsxProbe probe = read(path);
-    QCOMPARE(probe.sheetNames(), QStringList{"Loop1"});
-    QCOMPARE(column(probe, "Loop1", 11, 2, 5), (QStringList{"second 1", "second 2", "dev 3", "dev 4"}));
+    QCOMPARE(probe.sheetNames(), (QStringList{"Loop1", "Loop1_P8"}));
+    QCOMPARE(column(probe, "Loop1", 11, 2, 5), (QStringList{"dev 1", "dev 2", "dev 3", "dev 4"}));
+    QCOMPARE(probe.lastRow("Loop1_P8"), 3);
+    QCOMPARE(column(probe, "Loop1_P8", 11, 2, 3), (QStringList{"second 1", "second 2"}));
+    QCOMPARE(probe.properties().value("QovCfg sheet panels"), QString("Loop1:7/Loop1_P8:8"));
 }
 
-void tst_excelManager::cancelStopsAtRow()
+void tst_excelManager::reexportHoldsExactlyTheNewRows()
+{
+    // 100 zones and formulas of each type, exported; then 10 zones and one
+    // alarm formula into the same file: no row of the first export is left.
+    const QString path = file("again.xlsx");
+    zoneManager zones;
+    zones.initData(0, 0);
+    formulaManager formulas;
+    for (FormulaType type : {FormulaType_Alarm, FormulaType_Fault, FormulaType_Action, FormulaType_Mix}) {
+        for (int id = 1; id <= 3; ++id)
+            formulas.m_hashFormula[type] << formula(id, type);
+    }
+    QVERIFY(exportNode(&zones, Lumox_LPCB, path).saved);
+    QVERIFY(exportNode(&formulas, Lumox_LPCB, path).saved);
+    QCOMPARE(read(path).lastRow("Zone"), 101);
+    for (int id = 11; id <= 100; ++id)
+        zones.m_mapData.remove(QString::number(id));
+    formulas.m_hashFormula.clear();
+    formulas.m_hashFormula[FormulaType_Alarm] << formula(9, FormulaType_Alarm);
+    QVERIFY(exportNode(&zones, Lumox_LPCB, path).saved);
+    QVERIFY(exportNode(&formulas, Lumox_LPCB, path).saved);
+    const XlsxProbe probe = read(path);
+    QCOMPARE(probe.sheetNames(), QStringList{"Zone"} + kFormulaSheets);
+    QCOMPARE(probe.lastRow("Zone"), 11);
+    QCOMPARE(probe.lastRow("Formula_Alarm"), 2);
+    for (const QString& sheet : kFormulaSheets.mid(1))
+        QCOMPARE(probe.lastRow(sheet), 1);
+}
+
+void tst_excelManager::cancelLeavesTheFileAsItWas()
 {
     QVERIFY(seedLoop(9, 1, 50));
     const auto loop = loadLoop(9, 1);
-    const Export result = exportNode(loop.get(), Lumox_LPCB, file("cancel.xlsx"), 17);
-    QVERIFY(result.saved);
+    // A new file is not made.
+    Export result = exportNode(loop.get(), Lumox_LPCB, file("cancel.xlsx"), 17);
+    QVERIFY(!result.saved);
+    QVERIFY(result.canceled);
     QCOMPARE(result.progress, range(1, 17));
-    const XlsxProbe probe = read(file("cancel.xlsx"));
-    QCOMPARE(probe.sheetNames(), QStringList{"Loop1"});
-    QCOMPARE(probe.lastRow("Loop1"), 18);
-    QCOMPARE(probe.text("Loop1", "K18"), QString("dev 17"));
+    QVERIFY(!QFile::exists(file("cancel.xlsx")));
+    // An existing one keeps its bytes.
+    zoneManager zones;
+    zones.initData(0, 0);
+    QVERIFY(exportNode(&zones, Lumox_LPCB, file("cancel.xlsx")).saved);
+    QFile before(file("cancel.xlsx"));
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    result = exportNode(loop.get(), Lumox_LPCB, file("cancel.xlsx"), 17);
+    QVERIFY(!result.saved && result.canceled);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    QCOMPARE(before.readAll(), bytes);
+}
+
+void tst_excelManager::zoneSheetShowsTheZoneTable_data()
+{
+    QTest::addColumn<int>("panelType");
+    QTest::newRow("network panel") << int(Lumox_LPCB);
+    QTest::newRow("VelaN") << int(CONTROLLER_VelaN);
+    QTest::newRow("Lumo8") << int(CONTROLLER_Lumo8);
+}
+
+void tst_excelManager::zoneSheetShowsTheZoneTable()
+{
+    // Every SounderMode and PreMode value over the zones; each cell of the
+    // sheet reads as the zone table shows the same zone.
+    QFETCH(int, panelType);
+    zoneManager zones;
+    zones.initData(0, 0);
+    zones.setPanelType(panelType);
+    for (int id = 1; id <= 100; ++id) {
+        const ZoneInfoPtr zone = zones.m_mapData.value(QString::number(id)).value<ZoneInfoPtr>();
+        QVERIFY(zone);
+        zone->nProperty[0] = id % 4;
+        zone->nProperty[1] = id % 2;
+        zone->nProperty[2] = id % 3 == 0;
+        zone->nProperty[3] = id % 5 == 0;
+        zone->nWalkTest = id % 3;
+    }
+    QVERIFY(exportNode(&zones, panelType, file("zones.xlsx")).saved);
+    const XlsxProbe probe = read(file("zones.xlsx"));
+    zoneModel table;
+    table.setManager(&zones);
+    QCOMPARE(table.rowCount(), 100);
+    // Sheet columns without Panel Id (column 4), against the table's columns.
+    const QList<int> sheetColumns{1, 2, 3, 5, 6, 7, 8, 9};
+    QSet<QString> sounderTexts;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        for (int c = 0; c < zoneModel::ColumnCount; ++c) {
+            const QString shown = table.data(table.index(row, c)).toString();
+            QCOMPARE(probe.text("Zone", XlsxProbe::ref(row + 2, sheetColumns.at(c))), shown);
+        }
+        sounderTexts << table.data(table.index(row, zoneModel::ColSounderMode)).toString();
+    }
+    QCOMPARE(sounderTexts.size(), 2);
+}
+
+void tst_excelManager::loopSheetShowsTheDeviceTable()
+{
+    // Types with and without day/night, a type the project does not know,
+    // zones and models found or not: the sheet reads as the device table.
+    devManager loop;
+    loop.m_nId = 3;
+    const QList<int> types{1, 2, 3, 9, 51, 52, 77};
+    for (int n = 1; n <= 14; ++n) {
+        DevInfoPtr dev(new DeviceInfo);
+        dev->nLoopId = 3;
+        dev->nOneCode = n;
+        dev->nDeviceType = types.at(n % types.size());
+        dev->nDayNight = n % 2;
+        dev->strZoneNo = n % 3 ? "000001" : "000555";
+        dev->nZoneLocalNo = n;
+        dev->nSpec = n % 2 ? 1001 : 4242;
+        dev->nIsOnline = n % 4 != 0;
+        dev->strDescription = QStringLiteral("device %1").arg(n);
+        loop.m_mapData.insert(QString::number(n), QVariant::fromValue(dev));
+    }
+    QVERIFY(exportNode(&loop, Lumox_LPCB, file("devices.xlsx")).saved);
+    const XlsxProbe probe = read(file("devices.xlsx"));
+    devModel table;
+    table.setManager(&loop);
+    QCOMPARE(table.rowCount(), 14);
+    for (int row = 0; row < table.rowCount(); ++row) {
+        for (int c = 0; c < devModel::ColumnCount; ++c)
+            QCOMPARE(probe.text("Loop3", XlsxProbe::ref(row + 2, c + 1)), table.data(table.index(row, c)).toString());
+    }
+}
+
+void tst_excelManager::foreignWorkbookIsCarriedOver()
+{
+    // A workbook made elsewhere: its sheets keep their parts byte for byte
+    // (date, number, formula and its value, style, width, chart, defined
+    // name), also when the export's own sheet is written a second time.
+    const QString path = file("site.xlsx");
+    QString error;
+    QVERIFY2(XlsxProbe::writeForeign(path, &error), qPrintable(error));
+    const QMap<QString, QString> before = XlsxProbe::partDigests(path);
+    QVERIFY(!before.isEmpty());
+    zoneManager zones;
+    zones.initData(0, 0);
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(exportNode(&zones, Lumox_LPCB, path).saved);
+        const QMap<QString, QString> after = XlsxProbe::partDigests(path);
+        // Only the lists that name the sheets and the package's parts change.
+        const QStringList lists{"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "[Content_Types].xml",
+                                "_rels/.rels"};
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (!lists.contains(it.key()))
+                QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+        }
+        const XlsxProbe probe = read(path);
+        QCOMPARE(probe.sheetNames(), (QStringList{"Site", "Notes", "Zone"}));
+        const QMap<QString, XlsxProbe::Cell> site = probe.cells("Site");
+        QCOMPARE(site.value("A1").type, QString("d"));
+        QCOMPARE(site.value("A1").text, QString("2024-03-01 00:00:00"));
+        QCOMPARE(site.value("B1").type, QString("n"));
+        QCOMPARE(site.value("B1").text, QString("242"));
+        QCOMPARE(site.value("C1").text, QString("=B1*2"));
+        QCOMPARE(probe.cached("Site", "C1"), QString("484"));
+        QCOMPARE(probe.definedNames(), (QMap<QString, QString>{{"Total", "Site!$C$1"}}));
+        QCOMPARE(probe.text("Notes", "A1"), QString("keep"));
+        QCOMPARE(probe.lastRow("Zone"), 101);
+    }
+}
+
+void tst_excelManager::readOnlyFileIsRefusedLinkTargetIsWritten()
+{
+    zoneManager zones;
+    zones.initData(0, 0);
+    const QString locked = file("locked.xlsx");
+    QVERIFY(exportNode(&zones, Lumox_LPCB, locked).saved);
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QMap<QString, QString> before = XlsxProbe::partDigests(locked);
+    formulaManager formulas;
+    Export result = exportNode(&formulas, Lumox_LPCB, locked);
+    QVERIFY(!result.saved);
+    QVERIFY2(result.error.contains("read-only"), qPrintable(result.error));
+    QCOMPARE(XlsxProbe::partDigests(locked), before);
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner));
+
+    // Through a link: the link stays a link, its target gets the sheets.
+    const QString target = file("target.xlsx");
+    const QString link = file("link.xlsx");
+    QVERIFY(exportNode(&zones, Lumox_LPCB, target).saved);
+    QFile::remove(link);
+    QVERIFY(QFile::link(target, link));
+    result = exportNode(&formulas, Lumox_LPCB, link);
+    QVERIFY2(result.saved, qPrintable(result.error));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(read(target).sheetNames(), QStringList{"Zone"} + kFormulaSheets);
+    QFile::remove(link);
 }
 
 void tst_excelManager::missingRecordsStillCount()
@@ -706,12 +911,16 @@ void tst_excelManager::missingRecordsStillCount()
 
 void tst_excelManager::managerOfNoKindWritesNoSheet()
 {
+    // Rows, but none of a sheet kind: nothing to export.
     groupManager groups;
     groups.m_mapData.insert("1", QVariant());
+    excelManager writer;
+    writer.setDbManager(&groups);
+    QCOMPARE(writer.getSaveCount(), 0);
     const Export result = exportNode(&groups, Lumox_LPCB, file("group.xlsx"));
-    QVERIFY(result.saved);
-    const XlsxProbe probe = read(file("group.xlsx"));
-    QCOMPARE(probe.sheetNames(), QStringList{"Sheet1"});
+    QVERIFY(!result.saved);
+    QCOMPARE(result.error, QString("The data is empty"));
+    QVERIFY(!QFile::exists(file("group.xlsx")));
 }
 
 void tst_excelManager::fileThatIsNoWorkbookIsNotTouched()
@@ -726,6 +935,7 @@ void tst_excelManager::fileThatIsNoWorkbookIsNotTouched()
     zones.initData(0, 0);
     const Export result = exportNode(&zones, Lumox_LPCB, path);
     QVERIFY(!result.saved);
+    QVERIFY(!result.error.isEmpty());
     QVERIFY(result.progress.isEmpty());
     QFile text(path);
     QVERIFY(text.open(QIODevice::ReadOnly));

@@ -146,6 +146,13 @@ void tst_specManager::unPackList_data()
     QTest::newRow("reversed range removed, scan goes on")
         << QStringList{"A", "60-50", "1-1", "B"} << QStringList{"A"} + ud({"01"}) + QStringList{"B"};
     QTest::newRow("reversed range first") << QStringList{"9-1", "9-1", "C"} << QStringList{"C"};
+    QTest::newRow("range past the type codes left out")
+        << QStringList{"A", "0-9999", "-9999", "B"} << QStringList{"A", "B"};
+    QStringList allCodes;
+    for (int code = 0; code <= 255; ++code)
+        allCodes << QStringLiteral("%1").arg(code, 2, 10, QLatin1Char('0'));
+    QTest::newRow("range up to the last code") << QStringList{"0-255", "X"} << ud(allCodes) + QStringList{"X"};
+    QTest::newRow("range past the last code") << QStringList{"0-256", "X"} << QStringList{"X"};
     QTest::newRow("User Define dropped") << QStringList{"50-User Define", "A"} << QStringList{"A"};
     QTest::newRow("only User Define") << QStringList{"50-User Define", "51-User Define"} << QStringList{};
     QTest::newRow("case matters") << QStringList{"add new", "50-user define"} << QStringList{"add new", "50-user define"};
@@ -246,22 +253,22 @@ void tst_specManager::writeIsByteExact()
     QCOMPARE(dump(again), dump(mgr));
 }
 
-// Ranges expand to one item per number; written out, each item is a line of
-// its own, and such a file reads back whole.
+// Ranges expand to one item per number, up to the last device type code;
+// written out, each item is a line of its own, and such a file reads back whole.
 void tst_specManager::expandedRangesReadBack()
 {
-    QVERIFY(writeFile(m_file, kHeader + "1,A,3,\"3;-9999;5\",,3,\n2,B,3,\"-9999;-9999;-9999\",,3,\n3,C,4,\"-9999;7\",,4,\n"));
+    QVERIFY(writeFile(m_file, kHeader + "1,A,3,\"3;-255;5\",,3,\n2,B,3,\"-255;-255;-255\",,3,\n3,C,4,\"-255;7\",,4,\n"));
     specManager mgr;
     mgr.setFilePath(m_dir->path());
     mgr.initData(0, 0);
     QCOMPARE(mgr.m_mapData.size(), 3);
     const QStringList first = mgr.m_mapData.value("1").value<SpecPtr>()->listDevType;
-    QCOMPARE(first.size(), 10002);
+    QCOMPARE(first.size(), 258);
     QCOMPARE(first.at(0), QStringLiteral("3"));
     QCOMPARE(first.at(1), QStringLiteral("00-User Define"));
-    QCOMPARE(first.at(10000), QStringLiteral("9999-User Define"));
-    QCOMPARE(first.at(10001), QStringLiteral("5"));
-    QCOMPARE(mgr.m_mapData.value("2").value<SpecPtr>()->listDevType.size(), 30000);
+    QCOMPARE(first.at(256), QStringLiteral("255-User Define"));
+    QCOMPARE(first.at(257), QStringLiteral("5"));
+    QCOMPARE(mgr.m_mapData.value("2").value<SpecPtr>()->listDevType.size(), 768);
     QVERIFY(mgr.save(false));
 
     // Read back, the user-defined items fall away and the rest stays in order.

@@ -278,7 +278,8 @@ private slots:
         QVERIFY(file.readAll().contains("MaxZone=\"3\""));
     }
 
-    // A negative limit in the settings file is no zone at all, not every zone.
+    // A negative limit in the settings file is refused when it is read; one
+    // in memory is no zone at all, not every zone.
     void negativeLimitGivesNoZones()
     {
         exec("insert into ZoneInfo (id, ZoneNo, Description) values (1, '000001', 'Hall'), (2, '000002', 'Lab')");
@@ -290,7 +291,15 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(xml.toUtf8());
         file.close();
+        const int before = config::instance()->getSysSetXmlInfo().nMaxZone;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("MaxZone=\"-1\" \\(line \\d+\\) is outside 0 to 3000"));
         config::instance()->initSysSetXml(m_app->path());
+        QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, before);
+        QVERIFY(config::instance()->readError().contains(m_app->filePath("SysSet.xml")));
+        SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+        info.nMaxZone = -1;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No settings file of this project was read"));
+        QVERIFY(!config::instance()->setSysSetXmlInfo(info)); // in memory only: the file was refused
         QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, -1);
 
         zoneManager manager;

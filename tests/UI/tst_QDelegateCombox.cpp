@@ -126,51 +126,96 @@ private slots:
     }
 
     // Stepping writes prefix, number and suffix into every spacing-th
-    // selected cell; cells skipped by the spacing keep their value.
+    // selected cell; cells skipped by the spacing keep their value. A run
+    // that would leave what the editor offers writes nothing and says so.
     void stepping_data()
     {
+        QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("start");
         QTest::addColumn<int>("cells");
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("spacing");
         QTest::addColumn<bool>("up");
         QTest::addColumn<QStringList>("written");
-        QTest::newRow("up") << "000010" << 4 << 1 << 1 << true << QStringList{"000010", "000011", "000012", "000013", "4.1"};
-        QTest::newRow("spacing 2") << "000010" << 4 << 1 << 2 << true << QStringList{"000010", "1.1", "000011", "3.1", "4.1"};
-        QTest::newRow("spacing 0") << "000010" << 3 << 1 << 0 << true << QStringList{"000010", "000011", "000012", "3.1", "4.1"};
-        QTest::newRow("prefix") << "Zone-0009" << 3 << 1 << 1 << true << QStringList{"Zone-0009", "Zone-0010", "Zone-0011", "3.1", "4.1"};
-        QTest::newRow("outgrows") << "999" << 2 << 1 << 1 << true << QStringList{"999", "1000", "2.1", "3.1", "4.1"};
-        QTest::newRow("step 5") << "A1" << 3 << 5 << 1 << true << QStringList{"A1", "A6", "A11", "3.1", "4.1"};
-        QTest::newRow("down to 0") << "000002" << 4 << 1 << 1 << false << QStringList{"000002", "000001", "000000", "000000", "4.1"};
-        QTest::newRow("negative step") << "000002" << 4 << -1 << 1 << true << QStringList{"000002", "000001", "000000", "000000", "4.1"};
-        QTest::newRow("no digit") << "Lobby" << 2 << 1 << 1 << true << QStringList{"0obby", "1obby", "2.1", "3.1", "4.1"};
+        QTest::addColumn<QString>("refused");   // the value the message names
+        const int number = D::CBTYPE_EDITNUMBER | D::CBTYPE_CREASE;
+        const int text = D::CBTYPE_DYNAMIC;
+        QTest::newRow("up") << number << "000010" << 4 << 1 << 1 << true << QStringList{"000010", "000011", "000012", "000013", "4.1"} << "";
+        QTest::newRow("spacing 2") << number << "000010" << 4 << 1 << 2 << true << QStringList{"000010", "1.1", "000011", "3.1", "4.1"} << "";
+        QTest::newRow("spacing 0") << number << "000010" << 3 << 1 << 0 << true << QStringList{"000010", "000011", "000012", "3.1", "4.1"} << "";
+        QTest::newRow("prefix") << text << "Zone-0009" << 3 << 1 << 1 << true << QStringList{"Zone-0009", "Zone-0010", "Zone-0011", "3.1", "4.1"} << "";
+        QTest::newRow("outgrows") << number << "999" << 2 << 1 << 1 << true << QStringList{"999", "1000", "2.1", "3.1", "4.1"} << "";
+        QTest::newRow("step 5") << text << "A1" << 3 << 5 << 1 << true << QStringList{"A1", "A6", "A11", "3.1", "4.1"} << "";
+        QTest::newRow("down to 0") << number << "000002" << 3 << 1 << 1 << false << QStringList{"000002", "000001", "000000", "3.1", "4.1"} << "";
+        QTest::newRow("down below 0") << number << "000002" << 4 << 1 << 1 << false << QStringList{"000002", "1.1", "2.1", "3.1", "4.1"} << "a number below 0";
+        QTest::newRow("negative step") << number << "000002" << 4 << -1 << 1 << true << QStringList{"000002", "1.1", "2.1", "3.1", "4.1"} << "a number below 0";
+        QTest::newRow("past six digits") << number << "999998" << 3 << 1 << 1 << true << QStringList{"999998", "1.1", "2.1", "3.1", "4.1"} << "1000000";
+        QTest::newRow("text on a number line") << number << "A1" << 2 << 1 << 1 << true << QStringList{"A1", "1.1", "2.1", "3.1", "4.1"} << "A1";
+        QTest::newRow("no digit") << text << "Lobby" << 2 << 1 << 1 << true << QStringList{"0obby", "1obby", "2.1", "3.1", "4.1"} << "";
     }
     void stepping()
     {
+        QFETCH(int, kind);
         QFETCH(QString, start);
         QFETCH(int, cells);
         QFETCH(int, step);
         QFETCH(int, spacing);
         QFETCH(bool, up);
         QFETCH(QStringList, written);
-        install(new QDelegateCombox(m_view.data(), D::CBTYPE_EDITNUMBER | D::CBTYPE_CREASE));
+        QFETCH(QString, refused);
+        ModalDriver driver;
+        install(new QDelegateCombox(m_view.data(), kind));
         m_model->setData(m_model->index(0, 1), start);
         m_delegate->m_nStep = step;
         m_delegate->m_nSpacing = spacing;
         selectRows(cells);
         up ? m_delegate->increase() : m_delegate->decrease();
         QCOMPARE(column(1, 5), written);
+        QCOMPARE(driver.boxes().size(), refused.isEmpty() ? 0 : 1);
+        if (!refused.isEmpty())
+            QCOMPARE(driver.boxes().first().text,
+                     QString("The run would write %1, which this column does not offer. Nothing was changed.").arg(refused));
     }
 
-    // The start number comes from the first cell's user role when it has one.
+    // The start number comes from the first cell's user role when it has
+    // one; a drop-down steps only through its own entries.
     void steppingStartsFromItemValue()
     {
-        install(new QDelegateCombox(m_view.data(), {"07-Seven"}, D::CBTYPE_NORMAL | D::CBTYPE_CREASE | D::CBTYPE_CANCLEAR));
+        ModalDriver driver;
+        install(new QDelegateCombox(m_view.data(), {"07-Seven", "08-Eight"},
+                                    D::CBTYPE_NORMAL | D::CBTYPE_CREASE | D::CBTYPE_CANCLEAR));
         m_model->setData(m_model->index(0, 1), "Seven");
         m_model->setData(m_model->index(0, 1), "07", Qt::UserRole);
         selectRows(2);
         m_delegate->increase();
         QCOMPARE(column(1, 2), QStringList({"07", "08"}));
+        QVERIFY(driver.boxes().isEmpty());
+
+        // 09 is no entry: nothing is written.
+        selectRows(3);
+        m_delegate->increase();
+        QCOMPARE(column(1, 3), QStringList({"07", "08", "2.1"}));
+        QCOMPARE(driver.boxes().size(), 1);
+    }
+
+    // A number line with a range refuses a typed number outside it, with a
+    // message, and writes nothing.
+    void numberRange()
+    {
+        ModalDriver driver;
+        install(new QDelegateCombox(m_view.data(), D::CBTYPE_EDITNUMBER | D::CBTYPE_CREASE));
+        m_delegate->m_nNumberMin = 1;
+        m_delegate->m_nNumberMax = 899999;
+        const QList<QPair<QString, QString>> typed = {{"0", ""}, {"900000", ""}, {"12", "000012"}};
+        for (const auto& t : typed) {
+            m_model->setData(m_model->index(0, 1), "0.1");
+            selectRows(1);
+            typeAndEnter(open(0), t.first);
+            QCOMPARE(cell(0), t.second.isEmpty() ? QString("0.1") : t.second);
+        }
+        QCOMPARE(driver.boxes().size(), 2);
+        QCOMPARE(driver.boxes().at(0).text, QString("000000 is out of range (000001 to 899999)."));
+        QCOMPARE(driver.boxes().at(1).text, QString("900000 is out of range (000001 to 899999)."));
     }
 
     void clearAndStepNeedTheirBits()

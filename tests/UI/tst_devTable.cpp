@@ -457,6 +457,112 @@ private slots:
         QCOMPARE(contextMenuEntries(w.view, 1, toColumn), entries);
     }
 
+    // Increase and Decrease stay inside what the column's editor offers: a
+    // run that would leave it is refused as a whole with one message.
+    void stepsStayInOfferedValues_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<int>("panelType");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("start");   // the first row's value
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("shown");   // rows 0 to 3 after an accepted run
+        QTest::addColumn<QString>("refused");     // the value the message names; empty: none
+
+        const QString down = "&Decrease", up = "&Increase";
+        QTest::newRow("Dev ID up to 255") << kMainLoop1 << int(Lumox_LPCB) << int(ColDevId) << "252" << up
+                                          << QStringList({"252", "253", "254", "255"}) << "";
+        QTest::newRow("Dev ID past 255") << kMainLoop1 << int(Lumox_LPCB) << int(ColDevId) << "254" << up
+                                         << QStringList() << "256";
+        QTest::newRow("Dev ID below 001") << kMainLoop1 << int(Lumox_LPCB) << int(ColDevId) << "2" << down
+                                          << QStringList() << "000";
+        QTest::newRow("zone past the last zone") << kMainLoop1 << int(Lumox_LPCB) << int(ColZoneNo) << "000098" << up
+                                                 << QStringList() << "000101";
+        QTest::newRow("Vela zone past 60") << kVelaLoop1 << int(CONTROLLER_VelaN) << int(ColZoneNo) << "000058" << up
+                                           << QStringList() << "000061";
+    }
+    void stepsStayInOfferedValues()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(int, panelType);
+        QFETCH(int, column);
+        QFETCH(QString, start);
+        QFETCH(QString, action);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, refused);
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        const int panelId = path.first().section('-', 0, 0).toInt();
+        QVERIFY(storeDevice(panelId, panelType, 1, 1, [&](DeviceInfo& d) {
+            if (column == ColDevId)
+                d.nZoneLocalNo = start.toInt();
+            else
+                d.strZoneNo = start;
+        }));
+        QStringList before;
+        for (int address = 1; address <= 4; ++address) {
+            const DevInfoPtr d = stored(panelId, panelType, 1, address);
+            before << (column == ColDevId ? QString::number(d->nZoneLocalNo) : d->strZoneNo);
+        }
+        TableWindow w(QSize(1800, 900));
+        QVERIFY(w.open(path));
+        QStringList shownBefore;
+        for (int row = 0; row < 4; ++row)
+            shownBefore << w.cell(row, column);
+        ModalDriver driver;
+        dragSelect(w.view, 0, column, 3, column);
+        driver.chooseMenu(action);
+        rightClickCell(w.view, 3, column);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
+        QStringList cells;
+        QStringList now;
+        for (int row = 0; row < 4; ++row) {
+            cells << w.cell(row, column);
+            const DevInfoPtr d = stored(panelId, panelType, 1, row + 1);
+            now << (column == ColDevId ? QString::number(d->nZoneLocalNo) : d->strZoneNo);
+        }
+        QCOMPARE(cells, refused.isEmpty() ? shown : shownBefore);
+        if (refused.isEmpty()) {
+            QVERIFY(driver.boxes().isEmpty());
+            return;
+        }
+        QCOMPARE(now, before);
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().first().text,
+                 QString("The run would write %1, which this column does not offer. Nothing was changed.").arg(refused));
+        QCOMPARE(transactionDepth(), 0);
+    }
+
+    // An entry that cannot act on the selection is shown disabled: the
+    // Address column of the serial panels has no editor to step.
+    void menuEntriesThatCannotAct_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("disabled");
+        QTest::newRow("Vela address") << kVelaLoop1 << int(ColDevId) << QStringList({"Increase", "Decrease"});
+        QTest::newRow("Lumo8 address") << kLumo8Loop1 << int(ColDevId) << QStringList({"Increase", "Decrease"});
+        QTest::newRow("Vela zone") << kVelaLoop1 << int(ColZoneNo) << QStringList();
+        QTest::newRow("network Dev ID") << kMainLoop1 << int(ColDevId) << QStringList();
+    }
+    void menuEntriesThatCannotAct()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(int, column);
+        QFETCH(QStringList, disabled);
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        TableWindow w(QSize(1800, 900));
+        QVERIFY(w.open(path));
+        dragSelect(w.view, 0, column, 2, column);
+        ModalDriver driver;
+        driver.chooseMenu(QString());
+        rightClickCell(w.view, 1, column);
+        QVERIFY(ModalDriver::waitFor([&] { return !driver.menus().isEmpty(); }));
+        QVERIFY(driver.menus().first().contains("Increase"));
+        QCOMPARE(driver.disabledMenuEntries().first(), disabled);
+    }
+
     void menuActions()
     {
         FixtureProject fixture;

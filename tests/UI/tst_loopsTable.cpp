@@ -10,6 +10,7 @@
 
 #include "Manager/dbManager.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -139,6 +140,42 @@ private slots:
             QCOMPARE(rows->sectionSize(0), rows->defaultSectionSize());
             QCOMPARE(rows->sectionSize(0), rows->sectionSize(w.view->model()->rowCount() - 1));
         }
+    }
+
+    // A choice over several selected slots goes only into the slots that
+    // offer it; the others keep their card and are named in one message.
+    void choiceOverSlots()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        TableWindow w(QSize(1400, 800));
+        QVERIFY(w.open({"1-Main", "Loop"}));
+        ModalDriver driver;
+        QVERIFY(chooseEntry(doubleClickCell(w.view, 3, 1), "DACR Card"));
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+
+        // S2, then Shift on L1/L2, as a user selects the column.
+        const auto centre = [&](int row) { return w.view->visualRect(w.view->model()->index(row, 1)).center(); };
+        QTest::mouseClick(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, centre(4));
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        QTest::mouseClick(w.view->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(0));
+        QCOMPARE(w.view->selectionModel()->selectedIndexes().size(), 5);
+        QTest::mouseDClick(w.view->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(0));
+        QApplication::processEvents();
+        QWidget* editor = w.view->indexWidget(w.view->model()->index(0, 1));
+        QVERIFY(editor);
+        QCOMPARE(comboTexts(qobject_cast<QComboBox*>(editor)), QStringList({"Single Loop", "Double Loop", "NONE"}));
+        QVERIFY(chooseEntry(editor, "Single Loop"));
+        QVERIFY(ModalDriver::waitFor([&] { return !driver.boxes().isEmpty(); }));
+
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().first().text, QString("\"Single Loop\" can not be put into S1, S2: left as it was."));
+        QCOMPARE(columnTexts(w.view->model(), 1),
+                 QStringList({"Single Loop", "Single Loop", "Single Loop", "DACR Card", "NONE"}));
+        QCOMPARE(storedCard(1, 0), qMakePair(int(LoopCard), int(Single_Loop)));
+        QCOMPARE(storedCard(1, 1), qMakePair(int(LoopCard), int(Single_Loop)));
+        QCOMPARE(storedCard(1, 3), qMakePair(int(DACR), int(Single_Loop)));
+        QCOMPARE(storedCard(1, 4), qMakePair(-1, -1)); // still no card row
     }
 
     // A Lumo8 panel adds and removes single loop cards by loop number.

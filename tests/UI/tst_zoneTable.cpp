@@ -6,11 +6,13 @@
 #include "TableWindow.h"
 #include "ViewTexts.h"
 
+#include "Manager/DbTransaction.h"
 #include "Manager/zoneManager.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
@@ -25,6 +27,33 @@ QString stored(int id, const QString& column)
     query.prepare(QString("select %1 from ZoneInfo where id = ?").arg(column));
     query.addBindValue(id);
     return query.exec() && query.next() ? query.value(0).toString() : QString("<none>");
+}
+
+// How many loop devices, repeaters, keys, formula input and output items
+// of controller 1 (devices: any controller) name the zone number.
+QList<int> naming(const QString& zone)
+{
+    const QStringList sql = {
+        "select count(*) from DeviceInfo where ZoneNo = ? and type = 0",
+        "select count(*) from DeviceInfo where ZoneNo = ? and type = 3",
+        "select count(*) from KeyInfo where ZoneNo = ?",
+        "select count(*) from FormulaInItems_1 where Zone0 = ?",
+        "select count(*) from FormulaOutItems_1 where Zone0 = ?",
+    };
+    QList<int> counts;
+    for (const QString& statement : sql) {
+        QSqlQuery query(TempProject::db());
+        query.prepare(statement);
+        query.addBindValue(zone);
+        counts << (query.exec() && query.next() ? query.value(0).toInt() : -1);
+    }
+    return counts;
+}
+
+int transactionDepth()
+{
+    DbTransaction* tx = DbTransaction::of(TempProject::db());
+    return tx ? tx->depth() : -1;
 }
 
 // The main window on the fixture with the zone table shown.
@@ -121,8 +150,9 @@ private slots:
         QVERIFY(!saveScreenshot(&w.window, "MainWindow_zones").isEmpty());
     }
 
-    // Zone numbers typed into the number cells: stored six digits wide,
-    // unique and below 900000, silently refused otherwise.
+    // Zone numbers typed into the number cells: stored six digits wide and
+    // unique; a number in use is refused silently, one outside 000001 to
+    // 899999 (000000 marks "Undefined") with a message.
     void zoneNumbers()
     {
         struct Case
@@ -131,22 +161,30 @@ private slots:
             int row;
             const char* typed;
             const char* expected;
+            const char* message;
         };
+        const char* const none = "";
         const Case cases[] = {
-            {"number of another zone", 3, "12", "000004"},
-            {"the other zone renumbered", 11, "555555", "555555"},
-            {"short number padded", 3, "12", "000012"},
-            {"number in use", 4, "000001", "000005"},
-            {"largest", 4, "899999", "899999"},
-            {"too large", 5, "900000", "000006"},
+            {"number of another zone", 3, "12", "000004", none},
+            {"the other zone renumbered", 11, "555555", "555555", none},
+            {"short number padded", 3, "12", "000012", none},
+            {"number in use", 4, "000001", "000005", none},
+            {"largest", 4, "899999", "899999", none},
+            {"too large", 5, "900000", "000006", "900000 is out of range (000001 to 899999)."},
+            {"zero", 5, "0", "000006", "000000 is out of range (000001 to 899999)."},
+            {"six zeros", 6, "000000", "000007", "000000 is out of range (000001 to 899999)."},
         };
         ModalDriver driver;
         ZoneWindow w;
         for (const Case& c : cases) {
+            const int boxes = driver.boxes().size();
             QVERIFY2(w.typeInto(c.row, 0, c.typed), c.name);
             QVERIFY2(stored(c.row + 1, "ZoneNo") == c.expected, c.name);
             QVERIFY2(w.shown(c.row, 0) == c.expected, c.name);
+            const QString message = driver.boxes().size() > boxes ? driver.boxes().last().text : QString();
+            QVERIFY2(message == c.message && driver.boxes().size() - boxes <= 1, c.name);
         }
+        driver.clear();
         // One number into three selected cells: the others would repeat it.
         w.selectColumn(0, 6, 8);
         QVERIFY(w.typeInto(6, 0, "777777"));
@@ -204,12 +242,17 @@ private slots:
     {
         ModalDriver driver;
         ZoneWindow w;
-        // The template numbers zones 1 to 100 by their ids: 000100 is freed first.
+        // The template numbers zones 1 to 100 by their ids: 000100 is freed
+        // first. Zone 1's devices stay where they are.
         QVERIFY(w.typeInto(99, 0, "999"));
+        driver.answerBox(QMessageBox::No);
         QVERIFY(w.typeInto(0, 0, "100"));
         QCOMPARE(stored(1, "ZoneNo"), QString("000100"));
-        // From 000100 at the tens digit by 2, upward.
+        QCOMPARE(driver.boxes().size(), 1);
+        // From 000100 at the tens digit by 2, upward; zone 2's device and
+        // formula items stay on its old number.
         w.selectColumn(0, 0, 4);
+        driver.answerBox(QMessageBox::No);
         driver.chooseMenu("Increase/Decrease");
         driver.fillDialog({{"btnZone5", true}, {"spinBoxUnit", 2}}, "btnOk");
         w.contextMenu(0, 0);
@@ -217,15 +260,48 @@ private slots:
         QCOMPARE(w.shownRows(0, 0, 4), QStringList({"000100", "000120", "000140", "000160", "000180"}));
         QCOMPARE(stored(5, "ZoneNo"), QString("000180"));
 
-        // Downward from 000002: a number in use leaves its cell as it was.
-        QVERIFY(w.typeInto(5, 0, "2"));
-        w.selectColumn(0, 5, 8);
+        // Downward from 000003 into the numbers freed above.
+        QVERIFY(w.typeInto(5, 0, "3"));
+        w.selectColumn(0, 5, 7);
         driver.chooseMenu("Increase/Decrease");
         driver.fillDialog({{"radioBtnDecrease", true}}, "btnOk");
         w.contextMenu(5, 0);
         QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
-        QCOMPARE(w.shownRows(0, 5, 8), QStringList({"000002", "000001", "000000", "000009"}));
-        QCOMPARE(stored(8, "ZoneNo"), QString("000000"));
+        QCOMPARE(w.shownRows(0, 5, 8), QStringList({"000003", "000002", "000001", "000009"}));
+        QCOMPARE(stored(8, "ZoneNo"), QString("000001"));
+
+        // A run that would reach 000000 ("Undefined") or leave six digits
+        // is refused as a whole, with one message.
+        struct Run
+        {
+            const char* name;
+            int from, to;
+            QVariantMap dialog;
+            QStringList shown;
+            const char* value;
+        };
+        const Run runs[] = {
+            {"down to 000000", 5, 8, {{"radioBtnDecrease", true}}, {"000003", "000002", "000001", "000009"},
+             "000000"},
+            {"below 0", 6, 8, {{"radioBtnDecrease", true}, {"spinBoxUnit", 3}}, {"000002", "000001", "000009"},
+             "a number below 0"},
+            {"past six digits", 4, 5, {{"btnZone1", true}, {"spinBoxUnit", 9}}, {"000180", "000003"}, "900180"},
+        };
+        for (const Run& r : runs) {
+            driver.clear();
+            w.selectColumn(0, r.from, r.to);
+            driver.chooseMenu("Increase/Decrease");
+            driver.fillDialog(r.dialog, "btnOk");
+            w.contextMenu(r.from, 0);
+            QVERIFY2(ModalDriver::waitFor([&] { return driver.pending() == 0 && !driver.boxes().isEmpty(); }), r.name);
+            QVERIFY2(w.shownRows(0, r.from, r.to) == r.shown, r.name);
+            QVERIFY2(stored(r.from + 1, "ZoneNo") == r.shown.first(), r.name);
+            QCOMPARE(driver.boxes().size(), 1);
+            QCOMPARE(driver.boxes().first().text,
+                     QString("The run would write %1, which this column does not offer. Nothing was changed.")
+                         .arg(r.value));
+        }
+        driver.clear();
 
         // An emptied spacing steps every cell.
         w.selectColumn(0, 10, 12);
@@ -240,8 +316,63 @@ private slots:
         driver.rejectDialog();
         w.contextMenu(5, 0);
         QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
-        QCOMPARE(w.shownRows(0, 5, 8), QStringList({"000002", "000001", "000000", "000009"}));
+        QCOMPARE(w.shownRows(0, 5, 8), QStringList({"000003", "000002", "000001", "000009"}));
         QVERIFY(driver.errors().isEmpty());
+    }
+
+    // Renumbering a zone that devices, a repeater, a key and formula items
+    // name asks whether they move along; Yes moves them with the zone in
+    // one transaction, No renumbers the zone only, Cancel changes nothing.
+    void renumberingMovesWhatNamesTheZone_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("zoneAfter");
+        QTest::addColumn<QString>("namedAfter");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << "000700" << "000700";
+        QTest::newRow("no") << int(QMessageBox::No) << "000700" << "000001";
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << "000001" << "000001";
+    }
+    void renumberingMovesWhatNamesTheZone()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, zoneAfter);
+        QFETCH(QString, namedAfter);
+        ModalDriver driver;
+        ZoneWindow w;
+        driver.answerBox(answer);
+        QVERIFY(w.typeInto(0, 0, "700"));
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().first().title, QString("Renumber Zone"));
+        QCOMPARE(driver.boxes().first().text,
+                 QString("Zone 000001 is named by 2 device(s), 1 repeater(s), 1 key(s), 2 formula item(s).\n"
+                         "Move them to zone 000700?"));
+        QCOMPARE(stored(1, "ZoneNo"), zoneAfter);
+        QCOMPARE(w.shown(0, 0), zoneAfter);
+        QCOMPARE(naming(namedAfter), QList<int>({2, 1, 1, 1, 1}));
+        if (namedAfter != "000001")
+            QCOMPARE(naming("000001"), QList<int>({0, 0, 0, 0, 0}));
+        QCOMPARE(naming("000002"), QList<int>({1, 0, 0, 1, 1}));
+        QCOMPARE(transactionDepth(), 0);
+
+        // A stepped run over zones 2 and 3, both named by a device: one
+        // question answered for all moves both.
+        QSqlQuery name(TempProject::db());
+        QVERIFY(name.exec("update DeviceInfo set ZoneNo = '000003' where ControllerID = 1 and LoopId = 1 "
+                          "and DevOneCode = 3 and type = 0"));
+        driver.clear();
+        driver.answerBox(QMessageBox::YesToAll);
+        w.selectColumn(0, 0, 2);
+        driver.chooseMenu("Increase/Decrease");
+        driver.fillDialog({{"btnZone3", true}}, "btnOk");
+        w.contextMenu(0, 0);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
+        const QString second = QString("%1").arg(zoneAfter.toInt() + 1000, 6, 10, QLatin1Char('0'));
+        const QString third = QString("%1").arg(zoneAfter.toInt() + 2000, 6, 10, QLatin1Char('0'));
+        QCOMPARE(w.shownRows(0, 0, 2), QStringList({zoneAfter, second, third}));
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(naming(second), QList<int>({1, 0, 0, 1, 1}));
+        QCOMPARE(naming(third), QList<int>({1, 0, 0, 0, 0}));
+        QCOMPARE(transactionDepth(), 0);
     }
 
     void menuEntries()
@@ -298,7 +429,9 @@ private slots:
         ModalDriver driver;
         ZoneWindow w;
         QVERIFY(w.choose(0, 3, "1-On"));
+        driver.answerBox(QMessageBox::No);
         QVERIFY(w.typeInto(0, 0, "500"));
+        QCOMPARE(stored(1, "ZoneNo"), QString("000500"));
         zoneManager* manager = w.manager();
         QSignalSpy undo(manager, &dbManager::sigUndoEnabled);
         w.select({{QPoint(1, 0), QPoint(1, 0)}, {QPoint(3, 0), QPoint(3, 0)}});

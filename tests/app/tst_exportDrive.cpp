@@ -1,6 +1,8 @@
 // Export Excel on the main window: which nodes of the selected subtree land
 // in the one workbook, in which order, with which progress and messages;
-// the window takes no input while the walk runs.
+// the question on an existing file, cancel and failures ending the walk
+// with one line; the window takes no input while the walk runs.
+#include "FileSizeLimit.h"
 #include "FixtureProject.h"
 #include "ModalDriver.h"
 #include "TreeItems.h"
@@ -29,6 +31,17 @@ namespace {
 const QStringList kFormulaSheets{"Formula_Alarm", "Formula_Fault", "Formula_Active", "Formula_Mix"};
 const QStringList kLogSheets{"Log_Alarm", "Log_Supervisory", "Log_Fault", "Log_Disable", "Log_Status",
                              "Log_AllEvents"};
+
+QString doneLine(int sheets, const QString& path)
+{
+    return QStringLiteral("Export Excel: Saved %1 sheet(s) to %2.").arg(sheets).arg(path);
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QStringList boxTexts(const ModalDriver& driver)
 {
@@ -72,13 +85,18 @@ private slots:
     void init();
 
     void panelNodeWritesItsDescendants();
-    void descendantWithoutRowsStopsAlone();
+    void descendantWithoutRowsIsPassedOver();
     void selectedNodeWithoutRowsStopsTheExport();
     void zoneTableRowsDecideTheExport();
+    void serialCauseAndEffectHasNothingToExport();
     void velaNKeyPanelCountsSixtyFourKeys();
     void cancelledFileDialogDoesNothing();
-    void unwritableFileStopsTheExport();
-    void cancelStopsOneNodeOnly();
+    void existingFileAsksAddOrReplace();
+    void twoPanelsInOneFile();
+    void fileThatIsNoWorkbookEndsTheWalkWithOneBox();
+    void readOnlyFileIsRefused();
+    void fullDiskEndsTheWalkWithOneBox();
+    void cancelEndsTheWalk();
     void treeTakesNoInputDuringTheWalk();
 
 private:
@@ -118,7 +136,7 @@ void tst_exportDrive::panelNodeWritesItsDescendants()
     ModalDriver driver;
     const QString path = file("main.xlsx");
     QVERIFY(w.exportNode(driver, {"1-Main"}, path));
-    QCOMPARE(boxTexts(driver), QStringList());
+    QCOMPARE(boxTexts(driver), QStringList{doneLine(16, path)});
     const XlsxProbe probe = read(path);
     // Nothing of the panel, the loops node, the key panels node or the group.
     QCOMPARE(probe.sheetNames(), QStringList({"Loop1", "Loop2", "Loop5", "ZCP1", "ZCP2"}) + kFormulaSheets
@@ -137,15 +155,15 @@ void tst_exportDrive::panelNodeWritesItsDescendants()
     QCOMPARE(w.tree->getCurTreeNode()->type, bran_panel);
 }
 
-void tst_exportDrive::descendantWithoutRowsStopsAlone()
+void tst_exportDrive::descendantWithoutRowsIsPassedOver()
 {
-    // The VelaN panel's log holds no records: its box alone, the other
-    // sheets are written.
+    // The VelaN panel's log holds no records: passed over without a
+    // warning, the other sheets are written.
     Window w;
     ModalDriver driver;
     const QString path = file("vela.xlsx");
     QVERIFY(w.exportNode(driver, {"2-Vela"}, path));
-    QCOMPARE(boxTexts(driver), QStringList{"warning: The data is empty"});
+    QCOMPARE(boxTexts(driver), QStringList{doneLine(3, path)});
     const XlsxProbe probe = read(path);
     QCOMPARE(probe.sheetNames(), (QStringList{"Loop1", "ZCP1", "Repeater"}));
     QCOMPARE(probe.lastRow("ZCP1"), 65);
@@ -158,8 +176,7 @@ void tst_exportDrive::selectedNodeWithoutRowsStopsTheExport()
     ModalDriver driver;
     const QString path = file("remote-log.xlsx");
     QVERIFY(w.exportNode(driver, {"4-Remote", "Log"}, path));
-    QCOMPARE(boxTexts(driver),
-             (QStringList{"warning: The data is empty", "warning: Can't save excel file Completely"}));
+    QCOMPARE(boxTexts(driver), QStringList{"warning: The data is empty"});
     QVERIFY(!QFile::exists(path));
 }
 
@@ -169,13 +186,13 @@ void tst_exportDrive::zoneTableRowsDecideTheExport()
         Window w;
         ModalDriver driver;
         QVERIFY(w.exportNode(driver, {"Zone"}, file("zones.xlsx")));
-        QCOMPARE(boxTexts(driver), QStringList());
+        QCOMPARE(boxTexts(driver), QStringList{doneLine(1, file("zones.xlsx"))});
         const XlsxProbe probe = read(file("zones.xlsx"));
         QCOMPARE(probe.sheetNames(), QStringList{"Zone"});
         QCOMPARE(probe.lastRow("Zone"), 101);
         QCOMPARE(probe.text("Zone", "B2"), QString("Ground floor"));
     }
-    // An empty zone table: nothing is written and nothing is said.
+    // An empty zone table: nothing is written, and the user is told.
     SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
     const int zones = info.nMaxZone;
     info.nMaxZone = 0;
@@ -184,11 +201,22 @@ void tst_exportDrive::zoneTableRowsDecideTheExport()
         Window w;
         ModalDriver driver;
         QVERIFY(w.exportNode(driver, {"Zone"}, file("nozones.xlsx")));
-        QCOMPARE(boxTexts(driver), QStringList());
+        QCOMPARE(boxTexts(driver), QStringList{"warning: The data is empty"});
         QVERIFY(!QFile::exists(file("nozones.xlsx")));
     }
     info.nMaxZone = zones;
     QVERIFY(config::instance()->setSysSetXmlInfo(info));
+}
+
+void tst_exportDrive::serialCauseAndEffectHasNothingToExport()
+{
+    // The serial panels' formulas have no sheet: said so, no file.
+    Window w;
+    ModalDriver driver;
+    const QString path = file("serial-ce.xlsx");
+    QVERIFY(w.exportNode(driver, {"10-Lumo8", "C&E"}, path));
+    QCOMPARE(boxTexts(driver), QStringList{"warning: The data is empty"});
+    QVERIFY(!QFile::exists(path));
 }
 
 void tst_exportDrive::velaNKeyPanelCountsSixtyFourKeys()
@@ -196,7 +224,7 @@ void tst_exportDrive::velaNKeyPanelCountsSixtyFourKeys()
     Window w;
     ModalDriver driver;
     QVERIFY(w.exportNode(driver, {"2-Vela", "ZCP", "ZCP1"}, file("vela-zcp.xlsx")));
-    QCOMPARE(boxTexts(driver), QStringList());
+    QCOMPARE(boxTexts(driver), QStringList{doneLine(1, file("vela-zcp.xlsx"))});
     progressDlg* dialog = progressDialog();
     QVERIFY(dialog);
     QCOMPARE(dialog->findChild<QProgressBar*>("progressBar")->maximum(), 64);
@@ -217,8 +245,67 @@ void tst_exportDrive::cancelledFileDialogDoesNothing()
     QVERIFY(QDir(m_dir.path()).entryList({"data.xlsx"}).isEmpty());
 }
 
-void tst_exportDrive::unwritableFileStopsTheExport()
+void tst_exportDrive::existingFileAsksAddOrReplace()
 {
+    const QString path = file("both.xlsx");
+    const QString question = "Export Excel: both.xlsx already exists.\nAdd the exported sheets to this workbook, or "
+                             "replace it with a new workbook?";
+    Window w;
+    {
+        ModalDriver driver;
+        QVERIFY(w.exportNode(driver, {"Zone"}, path));
+        QCOMPARE(boxTexts(driver), QStringList{doneLine(1, path)});
+    }
+    {
+        // Add Sheets: the zones stay, the loops join them.
+        ModalDriver driver;
+        driver.answerBox(QMessageBox::Yes);
+        QVERIFY(w.exportNode(driver, {"1-Main", "Loop"}, path));
+        QCOMPARE(boxTexts(driver), (QStringList{question, doneLine(3, path)}));
+        QCOMPARE(driver.boxes().first().button, QString("Add Sheets"));
+        QCOMPARE(read(path).sheetNames(), (QStringList{"Zone", "Loop1", "Loop2", "Loop5"}));
+    }
+    {
+        // Replace: a new workbook holds the zones alone.
+        ModalDriver driver;
+        driver.answerBox(QMessageBox::No);
+        QVERIFY(w.exportNode(driver, {"Zone"}, path));
+        QCOMPARE(boxTexts(driver), (QStringList{question, doneLine(1, path)}));
+        QCOMPARE(driver.boxes().first().button, QString("Replace"));
+        QCOMPARE(read(path).sheetNames(), QStringList{"Zone"});
+    }
+    {
+        // Cancel: nothing happens to the file.
+        const QByteArray before = bytesOf(path);
+        ModalDriver driver;
+        QVERIFY(w.exportNode(driver, {"1-Main"}, path));
+        QCOMPARE(boxTexts(driver), QStringList{question});
+        QCOMPARE(bytesOf(path), before);
+    }
+}
+
+void tst_exportDrive::twoPanelsInOneFile()
+{
+    // Loop1 of two panels, one export after the other into one file.
+    const QString path = file("loops-of-two.xlsx");
+    Window w;
+    ModalDriver driver;
+    QVERIFY(w.exportNode(driver, {"1-Main", "Loop", "Loop1"}, path));
+    driver.answerBox(QMessageBox::Yes);
+    QVERIFY(w.exportNode(driver, {"2-Vela", "Loop", "Loop1"}, path));
+    QVERIFY(ModalDriver::waitFor([&]() { return driver.boxes().size() == 3; }));
+    const XlsxProbe probe = read(path);
+    QCOMPARE(probe.sheetNames(), (QStringList{"Loop1", "Loop1_P2"}));
+    QCOMPARE(probe.lastRow("Loop1"), 243);
+    QCOMPARE(probe.text("Loop1", "K2"), QString("Entrance"));
+    QCOMPARE(probe.text("Loop1_P2", "A2"), QString("1"));
+    QCOMPARE(probe.properties().value("QovCfg sheet panels"), QString("Loop1:1/Loop1_P2:2"));
+}
+
+void tst_exportDrive::fileThatIsNoWorkbookEndsTheWalkWithOneBox()
+{
+    // A text file chosen as the workbook for a whole panel: one box, the
+    // file untouched.
     const QString path = file("notes.xlsx");
     {
         QFile text(path);
@@ -227,39 +314,105 @@ void tst_exportDrive::unwritableFileStopsTheExport()
     }
     Window w;
     ModalDriver driver;
-    driver.answerBox(QMessageBox::Yes);     // replace the existing file
-    QVERIFY(w.exportNode(driver, {"Zone"}, path));
-    QCOMPARE(boxTexts(driver).mid(1),
-             (QStringList{"warning: Can't save excel file", "warning: Can't save excel file Completely"}));
-    QFile text(path);
-    QVERIFY(text.open(QIODevice::ReadOnly));
-    QCOMPARE(text.readAll(), QByteArray("my notes"));
+    driver.answerBox(QMessageBox::Yes);     // add the sheets to it
+    QVERIFY(w.exportNode(driver, {"1-Main"}, path));
+    const QStringList boxes = boxTexts(driver);
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY2(boxes.at(1).startsWith("warning: Can't save excel file\n" + path + " is no workbook"),
+             qPrintable(boxes.at(1)));
+    QCOMPARE(bytesOf(path), QByteArray("my notes"));
     QVERIFY(!progressDialog()->isVisible());
 }
 
-void tst_exportDrive::cancelStopsOneNodeOnly()
+void tst_exportDrive::readOnlyFileIsRefused()
 {
+    const QString path = file("locked.xlsx");
+    Window w;
+    {
+        ModalDriver driver;
+        QVERIFY(w.exportNode(driver, {"Zone"}, path));
+    }
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = bytesOf(path);
+    for (int answer : {QMessageBox::Yes, QMessageBox::No}) {
+        ModalDriver driver;
+        driver.answerBox(answer);
+        QVERIFY(w.exportNode(driver, {"1-Main", "Loop"}, path));
+        QCOMPARE(boxTexts(driver).mid(1), QStringList{"warning: Can't save excel file\n" + path + " is read-only"});
+        QCOMPARE(bytesOf(path), before);
+    }
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+}
+
+void tst_exportDrive::fullDiskEndsTheWalkWithOneBox()
+{
+    // The whole panel into a disk that takes 4 KiB: one box, no file, no
+    // temporary file left beside it.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("full.xlsx");
     Window w;
     ModalDriver driver;
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(w.exportNode(driver, {"1-Main"}, path));
+    }
+    const QStringList boxes = boxTexts(driver);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith("warning: Can't save excel file\n"), qPrintable(boxes.first()));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void tst_exportDrive::cancelEndsTheWalk()
+{
+    // Cancel at row 50 of Loop1 below the panel: no later node is written,
+    // the file keeps its bytes, the user is told.
+    const QString path = file("cancel.xlsx");
+    Window w;
+    {
+        ModalDriver driver;
+        QVERIFY(w.exportNode(driver, {"Zone"}, path));
+    }
+    const QByteArray before = bytesOf(path);
+    ModalDriver driver;
+    driver.answerBox(QMessageBox::Yes);
     progressDlg* dialog = progressDialog();
     QVERIFY(dialog);
     QProgressBar* bar = dialog->findChild<QProgressBar*>("progressBar");
     bool cancelled = false;
+    QStringList captions;
     QMetaObject::Connection hook = connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+        const QString caption = dialog->findChild<QLabel*>("label")->text();
+        if (value > 0 && !captions.contains(caption))
+            captions << caption;
         if (value == 50 && !cancelled) {
             cancelled = true;
             QTest::mouseClick(dialog->findChild<QPushButton*>("btnCanccel"), Qt::LeftButton);
         }
     });
-    QVERIFY(w.exportNode(driver, {"1-Main", "Loop"}, file("cancel.xlsx")));
+    QVERIFY(w.exportNode(driver, {"1-Main"}, path));
     disconnect(hook);
     QVERIFY(cancelled);
-    QCOMPARE(boxTexts(driver), QStringList());
-    const XlsxProbe probe = read(file("cancel.xlsx"));
-    QCOMPARE(probe.sheetNames(), (QStringList{"Loop1", "Loop2", "Loop5"}));
-    QCOMPARE(probe.lastRow("Loop1"), 51);       // 50 rows, then the cancel
-    QCOMPARE(probe.lastRow("Loop2"), 243);
-    QCOMPARE(probe.lastRow("Loop5"), 243);
+    QCOMPARE(captions, QStringList{"Saving Loop1"});
+    QCOMPARE(boxTexts(driver).mid(1),
+             QStringList{"Export Excel: The export was cancelled; " + path + " was left as it was."});
+    QCOMPARE(bytesOf(path), before);
+    QVERIFY(!dialog->isVisible());
+
+    // Into a new file: none is made.
+    driver.clear();
+    cancelled = false;
+    hook = connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+        if (value == 50 && !cancelled) {
+            cancelled = true;
+            QTest::mouseClick(dialog->findChild<QPushButton*>("btnCanccel"), Qt::LeftButton);
+        }
+    });
+    QVERIFY(w.exportNode(driver, {"1-Main", "Loop"}, file("cancel-new.xlsx")));
+    disconnect(hook);
+    QVERIFY(cancelled);
+    QCOMPARE(boxTexts(driver), QStringList{"Export Excel: The export was cancelled; no file was written."});
+    QVERIFY(!QFile::exists(file("cancel-new.xlsx")));
 }
 
 void tst_exportDrive::treeTakesNoInputDuringTheWalk()
@@ -288,7 +441,7 @@ void tst_exportDrive::treeTakesNoInputDuringTheWalk()
     const XlsxProbe probe = read(file("loops.xlsx"));
     QCOMPARE(probe.sheetNames(), (QStringList{"Loop1", "Loop2", "Loop5"}));
     QCOMPARE(probe.lastRow("Loop5"), 243);
-    QCOMPARE(driver.seen().size(), 1);      // the one file dialog
+    QCOMPARE(driver.seen().size(), 2);      // the one file dialog, the end line
     // After the walk the tree answers again.
     QVERIFY(clickItem(w.tree, {"Zone"}));
     QCOMPARE(w.tree->getCurTreeNode()->type, bran_zone);

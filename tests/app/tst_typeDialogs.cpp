@@ -13,6 +13,8 @@
 #include "UI/nodeTransDlg.h"
 #include "treeWidget.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDomDocument>
@@ -304,6 +306,65 @@ private slots:
         QVERIFY(driver.errors().isEmpty());
     }
 
+    // A type name the panels cannot hold is refused with a warning naming
+    // what is wrong; the table and SysSet.xml keep the stored name.
+    void deviceTypeNames()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        const QString sysSet = fixture.filePath("SysSet.xml");
+        ModalDriver driver;
+        TestWindow w;
+        SysSetXmlInfo settings = config::instance()->getSysSetXmlInfo();
+        settings.deviceType.clear();
+        settings.deviceType.insert(2, deviceType(2, "Heat Detector", 0, true, "02"));
+        QVERIFY(config::instance()->setSysSetXmlInfo(settings));
+        QVERIFY(w.clickItem({"1-Main"}));
+
+        struct Case
+        {
+            const char* name;
+            QString typed;
+            QString warning;    // empty: stored
+        };
+        const QList<Case> cases = {
+            {"empty", "", "The name can not be empty"},
+            {"emoji", QString("Smoke ") + QString::fromUtf8("\xF0\x9F\x98\x80"),
+             QString("Can not contains ") + QString::fromUtf8("\xF0\x9F\x98\x80")},
+            {"accented letter", QString::fromUtf8("Caf\xC3\xA9"), QString("Can not contains ") + QChar(0xE9)},
+            {"forbidden character", "A;B", "Can not contains `~!@$%^&*|{}:;\"',?/"},
+            {"plain", "Smoke Plus", ""},
+        };
+        QVERIFY(inDialog(driver, w, "btnDeviceType", [&](nodeTransDlg* dialog) {
+            auto* view = dialog->findChild<QTableView*>("tableView");
+            QAbstractItemModel* m = view->model();
+            for (const Case& c : cases) {
+                driver.clear();
+                const QString before = m->index(0, 1).data().toString();
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(view, 0, 1));
+                QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(view, 0, 1));
+                auto* line = qobject_cast<QLineEdit*>(view->indexWidget(m->index(0, 1)));
+                QVERIFY2(line, c.name);
+                line->selectAll();
+                line->del();
+                QApplication::clipboard()->setText(c.typed); // an emoji is pasted, not typed
+                line->paste();
+                QTest::keyClick(line, Qt::Key_Return);
+                QVERIFY2(ModalDriver::waitFor([&] { return !view->indexWidget(m->index(0, 1)); }), c.name);
+                const QString expected = c.warning.isEmpty() ? c.typed : before;
+                QVERIFY2(m->index(0, 1).data().toString() == expected, c.name);
+                QVERIFY2(typeAttribute(sysSet, 2, "name") == expected, c.name);
+                QVERIFY2(driver.boxes().size() == (c.warning.isEmpty() ? 0 : 1), c.name);
+                if (!c.warning.isEmpty()) {
+                    QVERIFY2(driver.boxes().first().title == "Warning", c.name);
+                    QVERIFY2(driver.boxes().first().text == c.warning,
+                             qPrintable(QString(c.name) + ": " + driver.boxes().first().text));
+                }
+            }
+        }));
+        QCOMPARE(config::instance()->getSysSetXmlInfo().deviceType.value(2)->strName, QString("Smoke Plus"));
+    }
+
     void deviceModelTable()
     {
         FixtureProject fixture;
@@ -437,6 +498,36 @@ private slots:
         QCOMPARE(list, QStringList({"01-A", "02-B"}));
         QCOMPARE(operations, QStringList({"02-B Insert", "03-C Remove"}));
         QCOMPARE(afterInsert, QStringList({"01-A", "02-B", "03-C", ""}));
+        QVERIFY(driver.errors().isEmpty());
+    }
+
+    // Ok after removing the default type: the file written by that Ok holds
+    // the corrected default, as the table and the record do.
+    void insertDialogOkCorrectsTheDefault()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        QVERIFY(writeModels({model("1002", "02-B", {"02-B", "03-C"}, {"02-B", "03-C"})}));
+
+        ModalDriver driver;
+        TestWindow w;
+        QVERIFY(w.clickItem({"1-Main"}));
+        QVERIFY(inDialog(driver, w, "btnModuleType", [&](nodeTransDlg* dialog) {
+            auto* view = dialog->findChild<QTableView*>("tableView");
+            answerInsertDialog(driver, [&](QWidget* insert) {
+                QVERIFY(chooseInCell(insert->findChild<QTableWidget*>("tableWidgetInsert"), 0, 1, "Remove"));
+                QTest::mouseClick(insert->findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+            });
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(view, 0, 3));
+            QCOMPARE(view->model()->index(0, 2).data().toString(), QString("03-C"));
+            const SpecPtr shown = dialog->treeNode()->pManager->m_mapData.value("1002").value<SpecPtr>();
+            QVERIFY(shown);
+            QCOMPARE(shown->defaultDevType, QString("03-C"));
+        }));
+        const SpecPtr stored = storedModel("1002");
+        QVERIFY(stored);
+        QCOMPARE(stored->listDevType, QStringList({"03-C"}));
+        QCOMPARE(stored->defaultDevType, QString("03-C"));
         QVERIFY(driver.errors().isEmpty());
     }
 

@@ -1,10 +1,20 @@
 #include "FakeUdpPanel.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLockFile>
 #include <QMutexLocker>
 #include <QThread>
 #include <QUdpSocket>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -276,19 +286,104 @@ void FakeUdpPanel::sendFrom(const QHostAddress& from, const QByteArray& datagram
 
 QSharedPointer<QLockFile> FakeUdpPanel::lockPorts(int timeoutMs)
 {
-    QSharedPointer<QLockFile> lock(
-        new QLockFile(QDir::temp().filePath(QStringLiteral("qovcfg-udp-ports.lock"))));
-    // Held for minutes by a live holder; the lock of a crashed one is taken
-    // over because its process is gone.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(timeoutMs)) {
-        portsError() = QStringLiteral("another test program kept the UDP ports for %1 ms").arg(timeoutMs);
-        return QSharedPointer<QLockFile>();
-    }
+    const QSharedPointer<QLockFile> lock =
+        lockFile(QDir::temp().filePath(QStringLiteral("qovcfg-udp-ports.lock")), timeoutMs, &portsError());
+    if (!lock)
+        return lock;
     // A program outside the tests on a port would make every test fail in a
     // way that says nothing about it.
     portsError() = portsInUse();
     return portsError().isEmpty() ? lock : QSharedPointer<QLockFile>();
+}
+
+namespace {
+
+enum class LockState { Held, TakenOver, Unusable };
+
+// A live QLockFile keeps a flock on its file for as long as it holds it, and
+// so does another program that locks the path: a file nobody holds that way
+// is left over (a crashed run, an empty file) and is removed at once. A file
+// just made by a holder is flocked a moment after it appears; an empty one
+// gets that moment.
+LockState takeOverAbandoned(const QString& path, QString* why)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return LockState::TakenOver; // gone meanwhile: try again
+        *why = QString::fromLocal8Bit(strerror(errno));
+        return LockState::Unusable;
+    }
+    LockState state = LockState::Held;
+    struct stat info {};
+    const bool fresh = ::fstat(fd, &info) == 0 && info.st_size == 0 && ::time(nullptr) - info.st_mtime < 1;
+    struct stat now;
+    // The path must still name the file flocked: another taker may have
+    // removed it and a new holder made a new one meanwhile.
+    if (!fresh && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (::stat(name.constData(), &now) != 0 || now.st_ino != info.st_ino) {
+            state = LockState::TakenOver;
+        } else if (::unlink(name.constData()) == 0) {
+            state = LockState::TakenOver;
+        } else {
+            *why = QString::fromLocal8Bit(strerror(errno));
+            state = LockState::Unusable;
+        }
+    }
+    ::close(fd);
+    return state;
+}
+
+QString holderOf(const QLockFile& lock)
+{
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (lock.getLockInfo(&pid, &host, &app))
+        return QStringLiteral("%1 (pid %2)").arg(app.isEmpty() ? QStringLiteral("a program") : app).arg(pid);
+    return QStringLiteral("another program's lock on that path");
+}
+
+} // namespace
+
+QSharedPointer<QLockFile> FakeUdpPanel::lockFile(const QString& path, int timeoutMs, QString* error)
+{
+    QSharedPointer<QLockFile> lock(new QLockFile(path));
+    // Whether a holder is gone is told by its flock (takeOverAbandoned), not
+    // by the age of the file: a live holder keeps the ports for minutes.
+    lock->setStaleLockTime(0);
+    QElapsedTimer waited;
+    waited.start();
+    bool announced = false;
+    forever {
+        if (lock->tryLock(0))
+            return lock;
+        QString why;
+        const LockState state = lock->error() == QLockFile::LockFailedError ? takeOverAbandoned(path, &why)
+                                                                            : LockState::Unusable;
+        if (state == LockState::TakenOver)
+            continue;
+        if (state == LockState::Unusable) {
+            *error = QStringLiteral("the UDP ports lock %1 can neither be taken nor removed: %2")
+                         .arg(path, why.isEmpty() ? QStringLiteral("error %1").arg(int(lock->error())) : why);
+            return QSharedPointer<QLockFile>();
+        }
+        const QString holder = holderOf(*lock);
+        if (waited.elapsed() >= timeoutMs) {
+            *error = QStringLiteral("gave up after %1 s waiting for the UDP ports lock %2, held by %3")
+                         .arg(timeoutMs / 1000.0)
+                         .arg(path, holder);
+            return QSharedPointer<QLockFile>();
+        }
+        if (!announced) {
+            qWarning().noquote() << QStringLiteral("waiting up to %1 s for the UDP ports lock %2, held by %3")
+                                        .arg(timeoutMs / 1000.0)
+                                        .arg(path, holder);
+            announced = true;
+        }
+        QThread::msleep(100);
+    }
 }
 
 QString FakeUdpPanel::portsInUse()

@@ -82,7 +82,12 @@ public:
     // at once: every test program that uses them holds this machine-wide
     // lock for its whole run. Null when it could not be taken in time or a
     // port is held by another program; lockError() then says which.
-    static QSharedPointer<QLockFile> lockPorts(int timeoutMs = 600000);
+    static QSharedPointer<QLockFile> lockPorts(int timeoutMs = 60000);
+    // Takes the lock file `path`. A file whose holder is gone, or that no
+    // one holds (empty, left by a crash), is taken over at once; a live
+    // holder is waited for up to `timeoutMs` with one warning line saying
+    // so. Null, with `error` saying why, when it cannot be had.
+    static QSharedPointer<QLockFile> lockFile(const QString& path, int timeoutMs, QString* error);
     static QString lockError();
     // Which port another program holds, as the failure text; empty when both are free.
     static QString portsInUse();

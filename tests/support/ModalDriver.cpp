@@ -122,6 +122,7 @@ void ModalDriver::clear()
     m_queue.clear();
     m_boxes.clear();
     m_menus.clear();
+    m_disabledMenus.clear();
     m_seen.clear();
     m_errors.clear();
 }
@@ -199,11 +200,16 @@ void ModalDriver::answer(QWidget* widget)
     m_seen << describe(widget);
     if (kind == MenuKind) {
         QStringList entries;
+        QStringList disabled;
         for (QAction* action : widget->actions()) {
-            if (!action->isSeparator())
-                entries << plain(action->text());
+            if (action->isSeparator())
+                continue;
+            entries << plain(action->text());
+            if (!action->isEnabled())
+                disabled << plain(action->text());
         }
         m_menus << entries;
+        m_disabledMenus << disabled;
     }
     if (auto* box = qobject_cast<QMessageBox*>(widget))
         m_boxes << Box{box->windowTitle(), box->text(), QString()};

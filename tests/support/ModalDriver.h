@@ -73,6 +73,8 @@ public:
     QList<Box> boxes() const { return m_boxes; }
     // Texts of the popup menus' entries as each menu was shown.
     QList<QStringList> menus() const { return m_menus; }
+    // Texts of the disabled entries of each of those menus.
+    QList<QStringList> disabledMenuEntries() const { return m_disabledMenus; }
     // Class and window title of every modal window or popup answered.
     QStringList seen() const { return m_seen; }
     // Problems met while answering (unknown widget, missing entry ...).
@@ -111,6 +113,7 @@ private:
     QPointer<QWidget> m_busy;
     QList<Box> m_boxes;
     QList<QStringList> m_menus;
+    QList<QStringList> m_disabledMenus;
     QStringList m_seen;
     QStringList m_errors;
     QStringList m_ignored;

@@ -32,9 +32,20 @@ bool XlsxProbe::runScript(const QStringList& args, QByteArray* out, QString* err
     return true;
 }
 
+namespace {
+QMap<QString, QString> textMap(const QJsonObject& object)
+{
+    QMap<QString, QString> map;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        map.insert(it.key(), it.value().toString());
+    return map;
+}
+} // namespace
+
 bool XlsxProbe::read(const QString& path)
 {
     m_sheets.clear();
+    m_cached.clear();
     QByteArray out;
     if (!runScript({QStringLiteral("dump"), path}, &out, &m_error))
         return false;
@@ -51,8 +62,12 @@ bool XlsxProbe::read(const QString& path)
             const QJsonArray pair = it.value().toArray();
             cells.insert(it.key(), Cell{pair.at(0).toString(), pair.at(1).toString()});
         }
-        m_sheets.append({sheet.toObject().value(QStringLiteral("name")).toString(), cells});
+        const QString name = sheet.toObject().value(QStringLiteral("name")).toString();
+        m_sheets.append({name, cells});
+        m_cached.insert(name, textMap(sheet.toObject().value(QStringLiteral("cached")).toObject()));
     }
+    m_names = textMap(doc.object().value(QStringLiteral("names")).toObject());
+    m_properties = textMap(doc.object().value(QStringLiteral("properties")).toObject());
     return true;
 }
 
@@ -96,6 +111,21 @@ bool XlsxProbe::writeSample(const QString& path, QString* error)
 {
     QByteArray out;
     return runScript({QStringLiteral("sample"), path}, &out, error);
+}
+
+bool XlsxProbe::writeForeign(const QString& path, QString* error)
+{
+    QByteArray out;
+    return runScript({QStringLiteral("foreign"), path}, &out, error);
+}
+
+QMap<QString, QString> XlsxProbe::partDigests(const QString& path)
+{
+    QByteArray out;
+    QString error;
+    if (!runScript({QStringLiteral("parts"), path}, &out, &error))
+        return {};
+    return textMap(QJsonDocument::fromJson(out).object());
 }
 
 QString XlsxProbe::ref(int row, int column)

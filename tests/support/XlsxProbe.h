@@ -29,12 +29,29 @@ public:
     QStringList row(const QString& sheet, int row, int columns) const;
     // The number of the last row that holds a cell; 0 for an empty sheet.
     int lastRow(const QString& sheet) const;
+    // The value a formula cell had when the file was saved, as text.
+    QString cached(const QString& sheet, const QString& ref) const
+    {
+        return m_cached.value(sheet).value(ref);
+    }
+    // The workbook's defined names and their formulas ("Site!$C$1").
+    QMap<QString, QString> definedNames() const { return m_names; }
+    // The custom document properties (text ones).
+    QMap<QString, QString> properties() const { return m_properties; }
 
     // Writes a workbook as another program would: sheets "Devices", "Second"
     // and "Third"; Devices A1 a shared string of two formatted runs and a
     // phonetic run reading "Rich text", B1 42, C1 3.5, D1 true, A3 the inline
     // string "plain", C3 -7; Second B2 "two"; Third empty.
     static bool writeSample(const QString& path, QString* error);
+    // Writes a workbook made elsewhere: sheet "Site" with A1 the date
+    // 2024-03-01, B1 242, C1 =B1*2 with its cached value 484, A2 "bold" in
+    // bold, column B 30 wide and a bar chart; the defined name "Total" for
+    // Site!$C$1; sheet "Notes" with A1 "keep".
+    static bool writeForeign(const QString& path, QString* error);
+    // Every part of the file by name with a digest of its bytes; empty when
+    // the file is no readable zip.
+    static QMap<QString, QString> partDigests(const QString& path);
 
     // "A1" style reference of a row and column counted from 1.
     static QString ref(int row, int column);
@@ -43,6 +60,9 @@ private:
     static bool runScript(const QStringList& args, QByteArray* out, QString* error);
 
     QList<QPair<QString, QMap<QString, Cell>>> m_sheets;
+    QMap<QString, QMap<QString, QString>> m_cached;
+    QMap<QString, QString> m_names;
+    QMap<QString, QString> m_properties;
     QString m_error;
 };
 

@@ -1,9 +1,15 @@
 #!/usr/bin/python3
 """An independent reader and writer of .xlsx files for the tests (openpyxl).
 
-  xlsx_probe.py dump FILE     prints {"sheets": [{"name": ..., "cells": {"A1": [type, text]}}]}
+  xlsx_probe.py dump FILE     prints {"sheets": [{"name": ..., "cells": {"A1": [type, text]},
+                              "cached": {"C1": text}}], "names": {name: value}, "properties": {name: text}}
   xlsx_probe.py sample FILE   writes a workbook as another program would
+  xlsx_probe.py foreign FILE  writes a workbook with a date, numbers, a formula with its cached
+                              value, a style, a column width, a chart and a defined name
+  xlsx_probe.py parts FILE    prints {part name: sha256 of its bytes}
 """
+import datetime
+import hashlib
 import json
 import re
 import shutil
@@ -16,15 +22,68 @@ import openpyxl
 
 def dump(path):
     book = openpyxl.load_workbook(path)
+    values = openpyxl.load_workbook(path, data_only=True)
     sheets = []
     for ws in book.worksheets:
         cells = {}
+        cached = {}
         for row in ws.iter_rows():
             for cell in row:
                 if cell.value is not None:
                     cells[cell.coordinate] = [cell.data_type, str(cell.value)]
-        sheets.append({"name": ws.title, "cells": cells})
-    json.dump({"sheets": sheets}, sys.stdout)
+                if cell.data_type == "f":
+                    cached[cell.coordinate] = str(values[ws.title][cell.coordinate].value)
+        sheets.append({"name": ws.title, "cells": cells, "cached": cached})
+    names = {name.name: name.attr_text for name in book.defined_names.definedName}
+    properties = {}
+    with zipfile.ZipFile(path) as package:
+        if "docProps/custom.xml" in package.namelist():
+            for prop in re.finditer(r'<property [^>]*name="([^"]*)"[^>]*>\s*<vt:lpwstr>([^<]*)</vt:lpwstr>',
+                                    package.read("docProps/custom.xml").decode("utf-8")):
+                properties[prop.group(1)] = prop.group(2)
+    json.dump({"sheets": sheets, "names": names, "properties": properties}, sys.stdout)
+
+
+def parts(path):
+    with zipfile.ZipFile(path) as package:
+        package.testzip()
+        json.dump({name: hashlib.sha256(package.read(name)).hexdigest() for name in package.namelist()},
+                  sys.stdout)
+
+
+def foreign(path):
+    """Sheet "Site": A1 the date 2024-03-01, B1 242, C1 =B1*2 with its cached
+    value 484, A2 "bold" in bold, column B 30 wide, a bar chart of B1:C1;
+    the defined name "Total" for Site!$C$1; sheet "Notes" A1 "keep"."""
+    from openpyxl.chart import BarChart, Reference
+    from openpyxl.styles import Font
+    from openpyxl.workbook.defined_name import DefinedName
+    book = openpyxl.Workbook()
+    site = book.active
+    site.title = "Site"
+    site["A1"] = datetime.date(2024, 3, 1)
+    site["B1"] = 242
+    site["C1"] = "=B1*2"
+    site["A2"] = "bold"
+    site["A2"].font = Font(bold=True)
+    site.column_dimensions["B"].width = 30
+    chart = BarChart()
+    chart.add_data(Reference(site, min_col=2, max_col=3, min_row=1, max_row=1), from_rows=True)
+    site.add_chart(chart, "E5")
+    book.defined_names.append(DefinedName("Total", attr_text="Site!$C$1"))
+    book.create_sheet("Notes")["A1"] = "keep"
+    book.save(path)
+    with zipfile.ZipFile(path) as src:
+        names = src.namelist()
+        files = {name: src.read(name) for name in names}
+    # A spreadsheet program stores a formula with the value it last computed.
+    sheet = "xl/worksheets/sheet1.xml"
+    files[sheet] = re.sub(rb'<f>B1\*2</f><v\s*/?>(</v>)?', b'<f>B1*2</f><v>484</v>', files[sheet])
+    with tempfile.NamedTemporaryFile(suffix=".xlsx", delete=False) as tmp:
+        with zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED) as dst:
+            for name in names:
+                dst.writestr(name, files[name])
+    shutil.move(tmp.name, path)
 
 
 SHARED_TYPE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings"
@@ -90,4 +149,4 @@ def sample(path):
 
 
 if __name__ == "__main__":
-    {"dump": dump, "sample": sample}[sys.argv[1]](sys.argv[2])
+    {"dump": dump, "sample": sample, "foreign": foreign, "parts": parts}[sys.argv[1]](sys.argv[2])

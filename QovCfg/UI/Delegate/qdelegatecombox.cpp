@@ -2,6 +2,7 @@
 
 #include "COM/CGlobal.h"
 #include "COM/TextRules.h"
+#include "UI/Delegate/OfferedValues.h"
 #include "UI/ForbiddenCharCheck.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QRegularExpressionValidator>
 #include <QTableView>
 
@@ -238,12 +240,14 @@ bool QDelegateCombox::editedValue(QWidget* editor, QString* value) const
             refuseForbiddenChars(text);
             return false;
         }
+        if (!offeredText(text))
+            return false;
         *value = text;
         return true;
     }
     if (has(CBTYPE_EDITNUMBER) && line) {
         *value = line->text().rightJustified(6, QLatin1Char('0'));
-        return true;
+        return offeredNumber(*value);
     }
     if ((has(CBTYPE_NORMAL) || has(CBTYPE_IMAGE)) && combo) {
         *value = has(CBTYPE_EDITTEXT) ? combo->currentText() : combo->currentData(Qt::UserRole).toString();
@@ -256,6 +260,31 @@ bool QDelegateCombox::editedValue(QWidget* editor, QString* value) const
         *value = CGlobal::getLimitStr(text, kDynamicBytes);
         return true;
     }
+    return false;
+}
+
+// A free text the editor does not offer (a line break; for a panel text an
+// empty one or characters the panels cannot show) is refused with a warning.
+bool QDelegateCombox::offeredText(const QString& text) const
+{
+    if (refuseForbiddenChars(text))
+        return false;
+    if (!m_bPanelText)
+        return true;
+    if (text.isEmpty()) {
+        QMessageBox::information(nullptr, QStringLiteral("Warning"), tr("The name can not be empty"), QMessageBox::Ok);
+        return false;
+    }
+    return !refuseUncarriedChars(text);
+}
+
+bool QDelegateCombox::offeredNumber(const QString& number) const
+{
+    if (OfferedValues::offers(*this, number))
+        return true;
+    QMessageBox::information(nullptr, QStringLiteral("Warning"),
+                             tr("%1 is out of range (%2).").arg(number, OfferedValues::numberRangeText(*this)),
+                             QMessageBox::Ok);
     return false;
 }
 
@@ -346,11 +375,28 @@ void QDelegateCombox::step(int sign)
     const QStringList parts = getNumFromText(startText(cells.first()));
     qlonglong number = parts.at(1).toLongLong();
     const int spacing = qMax(1, m_nSpacing); // a smaller spacing would never advance
-    QAbstractItemModel* model = m_pTableView->model();
+    // The whole run first: one that leaves the offered values writes nothing.
+    QList<QPair<QModelIndex, QString>> run;
     for (int i = 0; i < cells.size(); i += spacing) {
-        model->setData(cells.at(i), numbered(parts, number), Qt::EditRole);
-        number = qMax<qlonglong>(0, number + sign * qlonglong(m_nStep));
+        const QString text = number < 0 ? QString() : numbered(parts, number);
+        if (text.isEmpty() || !OfferedValues::offers(*this, text)) {
+            refuseStep(number < 0 ? tr("a number below 0") : text);
+            return;
+        }
+        run << qMakePair(cells.at(i), text);
+        number += sign * qlonglong(m_nStep);
     }
+    QAbstractItemModel* model = m_pTableView->model();
+    for (const auto& cell : run)
+        model->setData(cell.first, cell.second, Qt::EditRole);
+}
+
+void QDelegateCombox::refuseStep(const QString& value) const
+{
+    QMessageBox::information(nullptr, QStringLiteral("Warning"),
+                             tr("The run would write %1, which this column does not offer. Nothing was changed.")
+                                 .arg(value),
+                             QMessageBox::Ok);
 }
 
 void QDelegateCombox::increase()

@@ -53,7 +53,9 @@ public:
                      QMap<QString, QString> imageDir, int nComBoxType);
 
     // Number the selected cells from the first one's text, m_nStep apart,
-    // every m_nSpacing-th cell; only with CBTYPE_CREASE. No result below 0.
+    // every m_nSpacing-th cell; only with CBTYPE_CREASE. A run that would
+    // write a value the editor does not offer (or below 0) is refused with a
+    // message and writes nothing.
     void increase();
     void decrease();
     // Empties the selected cells; only with CBTYPE_CANCLEAR.
@@ -82,6 +84,12 @@ public:
     int m_nStep = 1;
     int m_nSpacing = 1;                 // below 1 steps as 1
     int m_nCount = -1;                  // line edit length limit; -1: none of its own
+    // What the editor offers beyond its kind (OfferedValues): the numbers of
+    // a number line, and for a free text whether it is a panel text (not
+    // empty, every character shown by the panels).
+    int m_nNumberMin = 0;
+    int m_nNumberMax = 999999;
+    bool m_bPanelText = false;
 
 signals:
     void sigMutiEdit(bool bStart);
@@ -97,6 +105,9 @@ private:
     static QStringList itemsOf(const QStringList& texts);
     bool has(int bit) const { return (m_nComBoxType & bit) != 0; }
     bool editedValue(QWidget* editor, QString* value) const;
+    bool offeredText(const QString& text) const;
+    bool offeredNumber(const QString& number) const;
+    void refuseStep(const QString& value) const;
     void writeSelection(QAbstractItemModel* model, int column, const QString& value);
     QModelIndexList selection() const;
     QString startText(const QModelIndex& index);

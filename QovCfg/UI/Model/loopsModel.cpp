@@ -108,6 +108,24 @@ void loopsModel::applyBoard(CardInfo* card, const QString& board)
     }
 }
 
+bool loopsModel::refuseBoard(int slot, const QString& board)
+{
+    if (boardsOfSlot(slot).contains(board))
+        return false;
+    m_refusedSlots << data(index(slot, 0)).toString();
+    m_refusedBoard = board;
+    return true;
+}
+
+QStringList loopsModel::takeRefusedSlots(QString* board)
+{
+    *board = m_refusedBoard;
+    m_refusedBoard.clear();
+    QStringList refused;
+    refused.swap(m_refusedSlots);
+    return refused;
+}
+
 bool loopsModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!index.isValid())
@@ -116,6 +134,8 @@ bool loopsModel::setData(const QModelIndex& index, const QVariant& value, int ro
         return true;
     const QList<CardInfo> cards = m_pManager->getCardInfo();
     if (index.row() >= cards.size())
+        return true;
+    if (refuseBoard(index.row(), value.toString()))
         return true;
     CardInfo card = cards.at(index.row());
     card.strName = value.toString();

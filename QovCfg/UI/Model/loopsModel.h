@@ -29,7 +29,16 @@ public:
     // name stands for; an unknown name changes neither.
     static void applyBoard(CardInfo* card, const QString& board);
 
+    // The slots (by name) that refused a board since the last call, and
+    // that board; a choice written over several slots goes only into the
+    // slots that offer it.
+    QStringList takeRefusedSlots(QString* board);
+
 private:
+    bool refuseBoard(int slot, const QString& board);
+
+    QStringList m_refusedSlots;
+    QString m_refusedBoard;
     loopsManager* m_pManager = nullptr;
 };
 

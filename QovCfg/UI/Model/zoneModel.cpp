@@ -1,15 +1,15 @@
 #include "zoneModel.h"
 
 #include "RecordEdit.h"
+#include "ZoneMove.h"
 
+#include "COM/ZoneNumber.h"
 #include "Manager/zoneManager.h"
 
 #include <QBrush>
 #include <QDebug>
 
 namespace {
-// Zone numbers from here on are not zones.
-const int kZoneNoLimit = 900000;
 const int kPreModeTypeB = 3;    // "2-TypeB" as stored
 
 QString onOff(int value)
@@ -85,7 +85,7 @@ bool zoneModel::newValue(const ZoneInfo& zone, int column, const QVariant& value
     switch (column) {
     case ColZoneNo: {
         const QString number = value.toString();
-        if (number == zone.strZoneId || m_pManager->repeatedZoneNo(number) || number.toInt() >= kZoneNoLimit)
+        if (number == zone.strZoneId || m_pManager->repeatedZoneNo(number) || !ZoneNumber::isValid(number))
             return false;
         *stored = number;
         return true;
@@ -148,6 +148,10 @@ bool zoneModel::setData(const QModelIndex& index, const QVariant& value, int rol
         return false;
     QVariant stored;
     if (!newValue(*zone, index.column(), value, &stored))
+        return true;
+    // What names the old number may move along, with the store, in one transaction.
+    ZoneMove move(m_pManager);
+    if (index.column() == ColZoneNo && !move.prepare(zone, stored.toString()))
         return true;
     // The record is shared with the row map: the map holds the new value too.
     store(key, *zone, index.column(), stored);

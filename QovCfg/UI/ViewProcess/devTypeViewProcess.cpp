@@ -28,6 +28,7 @@ void devTypeViewProcess::initDelegate()
 
     auto* name = new QDelegateCombox(m_pView, QDelegateCombox::CBTYPE_EDITTEXT);
     name->m_nCount = kNameLength;
+    name->m_bPanelText = true;  // the panels show it: not empty, their characters only
     m_pView->setItemDelegateForColumn(1, name);
 
     QStringList texts;

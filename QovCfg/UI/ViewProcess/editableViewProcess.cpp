@@ -2,6 +2,7 @@
 
 #include "COM/TextRules.h"
 #include "Manager/zoneManager.h"
+#include "UI/Delegate/OfferedValues.h"
 #include "UI/Delegate/qdelegatecombox.h"
 #include "UI/Model/ItemSelectionModel.h"
 
@@ -71,6 +72,18 @@ void editableViewProcess::addSteps(QMenu* menu, int column, int idColumn, const 
         menu->addAction(operate_ClearAction);
         menu->addSeparator();
     }
+    enableSteps(columnDelegate(column));
+}
+
+// An entry whose column editor cannot step or clear (a column without an
+// editor) would do nothing: it is shown disabled.
+void editableViewProcess::enableSteps(const QDelegateCombox* delegate)
+{
+    const bool steps = OfferedValues::canStep(delegate);
+    operate_IncreaseAction->setEnabled(steps);
+    operate_DecreaseAction->setEnabled(steps);
+    if (operate_ClearAction)
+        operate_ClearAction->setEnabled(OfferedValues::canClear(delegate));
 }
 
 void editableViewProcess::execMenu(QMenu* menu)

@@ -42,6 +42,7 @@ protected:
     // allows them: "&Increase" and "&Decrease" in idColumn, those and
     // "&Clear" in the clearColumns; each followed by a separator.
     void addSteps(QMenu* menu, int column, int idColumn, const QList<int>& clearColumns);
+    void enableSteps(const QDelegateCombox* delegate);
     // Runs the menu at the cursor; an empty menu closes at once.
     void execMenu(QMenu* menu);
 

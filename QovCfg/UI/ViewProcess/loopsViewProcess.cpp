@@ -3,6 +3,8 @@
 #include "UI/Delegate/qdelegatecombox.h"
 #include "UI/Model/loopsModel.h"
 
+#include <QMessageBox>
+
 namespace {
 const int kSlots = 5;
 }
@@ -19,8 +21,23 @@ void loopsViewProcess::initView(dbManager* pManager)
 void loopsViewProcess::initDelegate()
 {
     m_pView->setItemDelegateForColumn(0, new QDelegateCombox(m_pView, QDelegateCombox::CBTYPE_UNUSERD));
-    m_pView->setItemDelegateForColumn(1, new QDelegateCombox(m_pView, loopsModel::boardsOfSlot(0),
-                                                             QDelegateCombox::CBTYPE_NORMAL));
+    auto* boards = new QDelegateCombox(m_pView, loopsModel::boardsOfSlot(0), QDelegateCombox::CBTYPE_NORMAL);
+    m_pView->setItemDelegateForColumn(1, boards);
+    connect(boards, &QDelegateCombox::sigMutiEdit, this, &loopsViewProcess::sltChoiceWritten);
+}
+
+void loopsViewProcess::sltChoiceWritten(bool bStart)
+{
+    auto* model = qobject_cast<loopsModel*>(m_pView ? m_pView->model() : nullptr);
+    if (!model)
+        return;
+    QString board;
+    const QStringList refused = model->takeRefusedSlots(&board);
+    if (bStart || refused.isEmpty())
+        return;
+    QMessageBox::information(nullptr, tr("Warning"),
+                             tr("\"%1\" can not be put into %2: left as it was.").arg(board, refused.join(tr(", "))),
+                             QMessageBox::Ok);
 }
 
 void loopsViewProcess::initCellSize()

@@ -17,6 +17,11 @@ public:
 public slots:
     // Sets the double-clicked slot's board list before its editor opens.
     void sltViewDoubleClicked(const QModelIndex& index);
+
+private slots:
+    // At the end of a choice written over the selection: one message naming
+    // the selected slots that do not offer the board.
+    void sltChoiceWritten(bool bStart);
 };
 
 #endif // LOOPSVIEWPROCESS_H

@@ -70,14 +70,16 @@ void specViewProcess::editAllowedTypes(const SpecPtr& spec)
         return;
     moduleTypeInsertDlg dialog;
     dialog.setModule(spec);
-    if (dialog.exec() == QDialog::Accepted) {
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The dialog edits the shared record even when it is closed: the default
+    // must stay one of the allowed types, and the file written by Ok must
+    // hold the corrected one. An emptied list keeps the default.
+    if (!spec->listDevType.isEmpty() && !spec->listDevType.contains(spec->defaultDevType))
+        spec->defaultDevType = spec->listDevType.first();
+    if (accepted) {
         m_pManager->m_mapData.insert(spec->erp, QVariant::fromValue(dialog.getModule()));
         m_pManager->save(false);
     }
-    // The dialog edits the shared record even when it is closed: the default
-    // must stay one of the allowed types. An emptied list keeps the default.
-    if (!spec->listDevType.isEmpty() && !spec->listDevType.contains(spec->defaultDevType))
-        spec->defaultDevType = spec->listDevType.first();
     m_pView->viewport()->update();
     resizeRows();
 }

@@ -1,8 +1,10 @@
 #include "zoneViewProcess.h"
 
+#include "COM/ZoneNumber.h"
 #include "Dialog/creaseSettingDlg.h"
 #include "Manager/dbManager.h"
 #include "UI/Delegate/qdelegatecombox.h"
+#include "UI/Model/ZoneMove.h"
 #include "UI/Model/zoneModel.h"
 
 #include <QAction>
@@ -39,8 +41,10 @@ void zoneViewProcess::initDelegate()
         {tr("1-Re-sound for new alarm"), tr("0-No re-sound")},
         {tr("0-Off"), tr("1-On")},
     };
-    m_pView->setItemDelegateForColumn(zoneModel::ColZoneNo,
-        new QDelegateCombox(m_pView, QDelegateCombox::CBTYPE_EDITNUMBER + QDelegateCombox::CBTYPE_CREASE));
+    auto* numbers = new QDelegateCombox(m_pView, QDelegateCombox::CBTYPE_EDITNUMBER + QDelegateCombox::CBTYPE_CREASE);
+    numbers->m_nNumberMin = ZoneNumber::First;
+    numbers->m_nNumberMax = ZoneNumber::Last;
+    m_pView->setItemDelegateForColumn(zoneModel::ColZoneNo, numbers);
     m_pView->setItemDelegateForColumn(zoneModel::ColName, new QDelegateCombox(m_pView, QDelegateCombox::CBTYPE_DYNAMIC));
     m_pView->setItemDelegateForColumn(zoneModel::ColColor, new QDelegateCombox(m_pView, QDelegateCombox::CBTYPE_UNUSERD));
     for (int i = 0; i < lists.size(); ++i)
@@ -116,6 +120,7 @@ void zoneViewProcess::renumber(QDelegateCombox* delegate, const QModelIndex& fir
     delegate->m_nStep = setting.bIncrease ? step : -step;
     // A spacing of 0 steps as 1, the delegate's rule.
     delegate->m_nSpacing = setting.nSpacing;
+    const ZoneMove::Run run; // one "to All" answer serves the whole run
     delegate->increase();
 }
 

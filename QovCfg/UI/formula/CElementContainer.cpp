@@ -388,6 +388,12 @@ void CElementContainer::handleRelationClick()
     m_pWidgetSetCanRestore->showNormal();
 }
 
+void CElementContainer::closeRelationPopup()
+{
+    if (m_pWidgetSetCanRestore)
+        m_pWidgetSetCanRestore->hide();
+}
+
 void CElementContainer::handleSetCanRestoreOk(unsigned char isOk)
 {
     if (!m_linkageFormula || !m_pWidgetSetCanRestore)

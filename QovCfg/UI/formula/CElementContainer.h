@@ -24,6 +24,8 @@ public:
     void setFormula(FormulaPtr formula) { m_linkageFormula = formula; }
 
     void deleteElementItem();
+    // Closes the relation settings: they belong to the formula shown now.
+    void closeRelationPopup();
 
     // Cell centres and the cells of scene positions.
     qreal getColtoX(int col) const { return col * m_w + m_w / 2; }

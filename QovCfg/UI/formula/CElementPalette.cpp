@@ -28,6 +28,13 @@ CElementPalette::Entry pseudo(int side, int kind)
     return entry(side, kind, QString::number(kind) + QLatin1Char(' ') + CElementKind::name(kind));
 }
 
+// 91 and 92 stand for any detector or alarm of a zone (causes), 94 and 95
+// for all its sounders (effects).
+bool isFixedKind(int kind)
+{
+    return kind == 91 || kind == 92 || kind == 94 || kind == 95;
+}
+
 } // namespace
 
 bool CElementPalette::isCause(const DeviceType& type, unsigned char t)
@@ -60,7 +67,8 @@ void CElementPalette::entries(unsigned char t, const SysSetXmlInfo& settings,
     std::sort(codes.begin(), codes.end());
     for (const int code : codes) {
         const DevTypePtr type = settings.deviceType.value(code);
-        if (!type || type->isUndefine())
+        // The grouping kinds are the fixed items above, each on its own side.
+        if (!type || type->isUndefine() || isFixedKind(code))
             continue;
         const QString text = QStringLiteral("%1 %2")
                                  .arg(type->id, settings.devtypeWidth, 10, QLatin1Char('0'))

@@ -3,6 +3,8 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QRegExpValidator>
 
 namespace {
@@ -133,13 +135,29 @@ QList<FormulaPtr> QWidgetCopyFormula::copyFormula(const FormulaPtr& formula, con
     return copies;
 }
 
+QString QWidgetCopyFormula::newZoneRefusal(const QString& cell)
+{
+    const QString text = cell.trimmed();
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,6}$"));
+    if (!digits.match(text).hasMatch() || text.toInt() == 0)
+        return tr("The new zone %1 is not a zone: enter 1 to 999999.").arg(text);
+    return QString();
+}
+
 void QWidgetCopyFormula::on_pButton_cloneOk_clicked()
 {
-    newZoneList.clear();
+    QStringList zones;
     for (int row = 0; row < ui->tableWidget_clone->rowCount(); ++row) {
         const auto* edit = qobject_cast<QLineEdit*>(ui->tableWidget_clone->cellWidget(row, 1));
-        newZoneList.append(newZoneText(edit ? edit->text() : QString()));
+        const QString cell = edit ? edit->text() : QString();
+        const QString refused = newZoneRefusal(cell);
+        if (!refused.isEmpty()) {
+            QMessageBox::warning(this, tr("Notice"), refused);
+            return;
+        }
+        zones.append(newZoneText(cell));
     }
+    newZoneList = zones;
     m_listLF = copyFormula(m_linkageFormula, oldZoneList, newZoneList, ui->spinBox_cloneNum->value());
     emit sendOk(true);
 }

@@ -30,6 +30,9 @@ public:
     static QStringList zoneList(const FormulaPtr& formula);
     // The new zone of a table cell: six digits.
     static QString newZoneText(const QString& cell);
+    // Why a new zone cell cannot be used (empty when it can): a zone has 1
+    // to 6 digits and is not 0.
+    static QString newZoneRefusal(const QString& cell);
     // `count` copies of `formula`; copy k gets, for every zone whose new text
     // differs from its old one, the new zone plus k (past 999999 it wraps to 1).
     static QList<FormulaPtr> copyFormula(const FormulaPtr& formula, const QStringList& oldZones,

@@ -61,6 +61,9 @@ QWidgetDefineElement::QWidgetDefineElement(QWidget* parent)
         combo->setShowToolTip(true);
     ui->label_tone->hide();
     ui->comboBox_tone->hide();
+    // A zone typed without Enter changes no index: its devices follow the text.
+    connect(ui->comboBox_zone0, &QComboBox::editTextChanged, this, &QWidgetDefineElement::sltZoneTyped);
+    connect(ui->comboBox_zone1, &QComboBox::editTextChanged, this, &QWidgetDefineElement::sltZoneTyped);
 }
 
 QWidgetDefineElement::~QWidgetDefineElement()
@@ -204,12 +207,22 @@ void QWidgetDefineElement::fillDevices(QComboBoxEx* combo, const QString& zone, 
 
 void QWidgetDefineElement::on_comboBox_zone0_currentIndexChanged(const QString& zone)
 {
+    m_strDevZone0 = zone;
     fillDevices(ui->comboBox_dev0, zone, m_currentElement ? m_currentElement->strDevNum0 : QString(), true);
 }
 
 void QWidgetDefineElement::on_comboBox_zone1_currentIndexChanged(const QString& zone)
 {
+    m_strDevZone1 = zone;
     fillDevices(ui->comboBox_dev1, zone, m_currentElement ? m_currentElement->strDevNum1 : QString(), false);
+}
+
+void QWidgetDefineElement::sltZoneTyped()
+{
+    if (ui->comboBox_zone0->currentText() != m_strDevZone0)
+        on_comboBox_zone0_currentIndexChanged(ui->comboBox_zone0->currentText());
+    if (ui->comboBox_zone1->currentText() != m_strDevZone1)
+        on_comboBox_zone1_currentIndexChanged(ui->comboBox_zone1->currentText());
 }
 
 void QWidgetDefineElement::on_comboBox_state_currentIndexChanged(int index)
@@ -287,6 +300,10 @@ unsigned char QWidgetDefineElement::isDlgCompliance(const Choice& c)
 {
     const int z0 = num(c.zone0), d0 = num(c.dev0), z1 = num(c.zone1), d1 = num(c.dev1);
     const int step = num(c.step);
+    // There is no zone 0: a typed 0 would be stored as no zone at all.
+    const auto noZone = [](const QString& zone) { return zone.trimmed() != tr("All") && num(zone) == 0; };
+    if (noZone(c.zone0) || (c.bRange && noZone(c.zone1)))
+        return STATUS_ZONEZERO;
     if (!c.bRange) {
         if (z0 != 0 && d0 == 0)
             return STATUS_OK;
@@ -362,6 +379,9 @@ void QWidgetDefineElement::on_pButton_ok_clicked()
     case STATUS_SETP_NOT_MATCH:
         ui->lineEdit_step->setText(QStringLiteral("0"));
         ui->label_err->setText(tr("Setp Is Not Match"));
+        return;
+    case STATUS_ZONEZERO:
+        ui->label_err->setText(tr("Enter a zone from 1 to 899999"));
         return;
     default:
         ui->label_err->setText(tr("Not acceptable"));

@@ -24,7 +24,8 @@ enum eumComplianceStatus : unsigned char {
     STATUS_ERRNEIGHBOR = 6,
     STATUS_ERRDELAY = 7,
     STATUS_STARTSTEPERR = 8,
-    STATUS_SETP_NOT_MATCH = 9
+    STATUS_SETP_NOT_MATCH = 9,
+    STATUS_ZONEZERO = 10
 };
 
 // The pop-up that defines one cause or effect of a formula whose kind is a
@@ -60,6 +61,7 @@ public:
 private slots:
     void on_comboBox_zone0_currentIndexChanged(const QString& zone);
     void on_comboBox_zone1_currentIndexChanged(const QString& zone);
+    void sltZoneTyped();
     void on_comboBox_state_currentIndexChanged(int index);
     void on_pButton_addRange_clicked();
     void on_pButton_delRange_clicked();
@@ -86,6 +88,9 @@ private:
     QHash<unsigned char, QString> m_hashEventName;
     QHash<int, QSharedPointer<DeviceType>> m_mapDevType;
     unsigned char m_nFormulaType = 0;
+    // The zones the device lists were filled for.
+    QString m_strDevZone0;
+    QString m_strDevZone1;
 };
 
 #endif // QWIDGETDEFINEELEMENT_H

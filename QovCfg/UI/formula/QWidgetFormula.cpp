@@ -264,15 +264,12 @@ void QWidgetFormula::setTableWidgetRowText(int row, FormulaPtr lf)
     table->setRowHeight(row, 50 + 20 * breaks);
 }
 
-int QWidgetFormula::storedCount() const
+// True (after the message) when `adding` more formulas of the type would
+// pass the limit.
+bool QWidgetFormula::refuseOverLimit(int adding, FormulaType type)
 {
-    return m_pManager ? m_pManager->m_hashFormula.value(m_nFormulaType).size() : 0;
-}
-
-// True (after the message) when `adding` more formulas would pass the limit.
-bool QWidgetFormula::refuseOverLimit(int adding)
-{
-    if (storedCount() + adding <= kMaxFormulas)
+    const int stored = m_pManager ? m_pManager->m_hashFormula.value(type).size() : 0;
+    if (stored + adding <= kMaxFormulas)
         return false;
     critical(tr("Notice"), tr("Can't exceed 1000"));
     return true;
@@ -285,7 +282,7 @@ bool QWidgetFormula::listPageShown() const
 
 void QWidgetFormula::on_btn_new_clicked()
 {
-    if (!m_pManager || refuseOverLimit(1))
+    if (!m_pManager || refuseOverLimit(1, m_nFormulaType))
         return;
     // Save tells a new formula by its index equal to the row count: drop any
     // entry past the rows first.
@@ -309,6 +306,7 @@ void QWidgetFormula::handleCellDoubleClick(int row, int col)
 
 void QWidgetFormula::showFormula()
 {
+    m_pViewZone->closeRelationPopup();
     ui->stackedWidget->setCurrentIndex(1);
     const FormulaPtr lf = m_listLinkageFormula.value(m_iIndex);
     if (!lf)
@@ -415,34 +413,39 @@ void QWidgetFormula::showStoreError()
     critical(tr("Error"), tr("Failed to save the formula"));
 }
 
+QString QWidgetFormula::refusal(const FormulaPtr& lf)
+{
+    if (!lf || lf->listInItems.isEmpty() || lf->listOutItems.isEmpty())
+        return tr("Incomplete formula");
+    switch (checkLfStep(lf)) {
+    case STEP_OK: return QString();
+    case STEP_RANGEERR: return tr("The range of element areas with step size must be consistent!");
+    case STEP_ROWSTEPERR: return tr("Step size must be consistent with relation element!");
+    case STEP_OUTSTEPERR: return tr("The output element step cannot be less than the input element step!");
+    }
+    return QString();
+}
+
+// The list keeps the stored formula until the store accepted the edit.
 void QWidgetFormula::on_btn_save_clicked()
 {
     const FormulaPtr working = m_pViewZone->m_linkageFormula;
     if (!m_pManager || !working || m_iIndex < 0 || m_iIndex >= m_listLinkageFormula.size())
         return;
     const bool isNew = m_iIndex == ui->tableWidget->rowCount();
-    m_listLinkageFormula[m_iIndex] = working;
     if (working->listInItems.isEmpty() || working->listOutItems.isEmpty()) {
         if (!isNew) {
             critical(tr("Error"), tr("Incomplete formula, cancel modification"));
-            m_listLinkageFormula[m_iIndex] = m_backupLinkageFormula->clone();
-            m_pViewZone->m_linkageFormula = m_listLinkageFormula.at(m_iIndex);
+            m_pViewZone->m_linkageFormula = m_backupLinkageFormula->clone();
             m_pViewZone->refreshScene();
         } else {
             critical(tr("Error"), tr("Incomplete formula"));
         }
         return;
     }
-    switch (checkLfStep(working)) {
-    case STEP_OK: break;
-    case STEP_RANGEERR:
-        critical(tr("Error"), tr("The range of element areas with step size must be consistent!"));
-        return;
-    case STEP_ROWSTEPERR:
-        critical(tr("Error"), tr("Step size must be consistent with relation element!"));
-        return;
-    case STEP_OUTSTEPERR:
-        critical(tr("Error"), tr("The output element step cannot be less than the input element step!"));
+    const QString refused = refusal(working);
+    if (!refused.isEmpty()) {
+        critical(tr("Error"), refused);
         return;
     }
     working->title = ui->lineEdit_title->text().trimmed();
@@ -453,6 +456,9 @@ void QWidgetFormula::on_btn_save_clicked()
         showStoreError();
         return;
     }
+    m_listLinkageFormula[m_iIndex] = working;
+    // The grid goes on with a copy: the stored formula is not edited in place.
+    m_pViewZone->m_linkageFormula = working->clone();
     setTableWidgetRowText(m_iIndex, working);
     m_pViewZone->refreshScene();
     on_btn_cancel_clicked();
@@ -505,6 +511,7 @@ eumCheckStepResult QWidgetFormula::checkLfStep(FormulaPtr lf)
 
 void QWidgetFormula::on_btn_cancel_clicked()
 {
+    m_pViewZone->closeRelationPopup();
     refreshFormulaCount();
     // An unsaved new formula leaves the list with its edit.
     if (m_iIndex >= 0 && m_iIndex == ui->tableWidget->rowCount() && m_iIndex < m_listLinkageFormula.size())
@@ -559,10 +566,14 @@ void QWidgetFormula::on_btn_dele_clicked()
         critical(tr("Error"), tr("Failed to delete the formula"));
 }
 
+// While a dialog of the list is open the list, its tools and its type stay.
 void QWidgetFormula::setListEnabled(bool on)
 {
     ui->tableWidget->setEnabled(on);
     ui->widget_oper->setEnabled(on);
+    for (QRadioButton* radio : {ui->radioButton_Alarm, ui->radioButton_Fault, ui->radioButton_Action,
+                                ui->radioButton_Mix})
+        radio->setEnabled(on);
     if (on)
         ui->tableWidget->setFocus();
 }
@@ -578,9 +589,14 @@ void QWidgetFormula::closeDialogs()
                             static_cast<QWidget*>(m_pWidgetFormulaVariable)})
         if (editor)
             editor->hide();
+    if (m_pViewZone)
+        m_pViewZone->closeRelationPopup();
     ui->stackedWidget->setEnabled(true);
     ui->tableWidget->setEnabled(true);
     ui->widget_oper->setEnabled(true);
+    for (QRadioButton* radio : {ui->radioButton_Alarm, ui->radioButton_Fault, ui->radioButton_Action,
+                                ui->radioButton_Mix})
+        radio->setEnabled(true);
 }
 
 void QWidgetFormula::on_btn_copy_clicked()
@@ -588,30 +604,42 @@ void QWidgetFormula::on_btn_copy_clicked()
     const QList<QTableWidgetItem*> selected = ui->tableWidget->selectedItems();
     if (!m_pManager || !listPageShown() || selected.isEmpty() || m_listLinkageFormula.isEmpty())
         return;
-    if (refuseOverLimit(1))
-        return;
     const int row = selected.first()->row();
+    const FormulaPtr source = m_listLinkageFormula.value(row);
+    if (!source || refuseOverLimit(1, source->type))
+        return;
     delete m_pWidgetCopyFormula;
-    m_pWidgetCopyFormula = new QWidgetCopyFormula(this, m_listLinkageFormula.value(row));
+    m_pWidgetCopyFormula = new QWidgetCopyFormula(this, source);
     connect(m_pWidgetCopyFormula, &QWidgetCopyFormula::sendOk, this, &QWidgetFormula::handleCopyOk);
     m_pWidgetCopyFormula->move(200, 60);
     m_pWidgetCopyFormula->show();
     setListEnabled(false);
 }
 
+// Copies take the type, the limit and the checks of the copied formula.
 void QWidgetFormula::handleCopyOk(bool isOk)
 {
     if (isOk && m_pManager && m_pWidgetCopyFormula) {
         const QList<FormulaPtr> copies = m_pWidgetCopyFormula->getNewFormulaList();
-        // Refused: the dialog stays open for a smaller quantity or Cancel.
-        if (refuseOverLimit(copies.size()))
+        const FormulaType type = copies.isEmpty() ? m_nFormulaType : copies.first()->type;
+        // Refused: the dialog stays open for a smaller quantity, other zones or Cancel.
+        if (refuseOverLimit(copies.size(), type))
             return;
+        for (const FormulaPtr& copy : copies) {
+            const QString refused = refusal(copy);
+            if (!refused.isEmpty()) {
+                critical(tr("Error"), refused);
+                return;
+            }
+        }
         bool failed = false;
         for (const FormulaPtr& copy : copies) {
             if (m_pManager->insertLinkageFormula(copy) == -1) {
                 failed = true;
                 continue;
             }
+            if (copy->type != m_nFormulaType)
+                continue;
             setTableWidgetRowText(ui->tableWidget->rowCount(), copy);
             m_listLinkageFormula.append(copy);
         }

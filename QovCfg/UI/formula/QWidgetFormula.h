@@ -85,8 +85,9 @@ private:
     void onLoadDevItem(unsigned char formulaType);
 
     bool listPageShown() const;
-    int storedCount() const;
-    bool refuseOverLimit(int adding);
+    bool refuseOverLimit(int adding, FormulaType type);
+    // The message that refuses storing the formula; empty when it may be.
+    static QString refusal(const FormulaPtr& lf);
     void closeDialogs();
     void setListEnabled(bool on);
     void showStoreError();

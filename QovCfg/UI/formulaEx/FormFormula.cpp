@@ -64,6 +64,8 @@ void FormFormula::initUI()
     initConditionDev();
     initEffectDev();
     initActionMode();
+    // The first formula is shown, but no row is chosen for Save.
+    m_nShownRow = -1;
     if (ui->tableWidget->rowCount() > 0 && ui->tableWidget->item(0, 0))
         formula2UIElements(ui->tableWidget->item(0, 0)->text());
 }
@@ -85,10 +87,13 @@ void FormFormula::initFormulaWidget()
             formulas.append(f);
     std::stable_sort(formulas.begin(), formulas.end(),
                      [](const FormulaExPtr& a, const FormulaExPtr& b) { return a->nId < b->nId; });
+    const QSignalBlocker blocker(table);
     table->clearContents();
     table->setRowCount(formulas.size());
+    table->setCurrentCell(-1, -1);
     for (int row = 0; row < formulas.size(); ++row)
         table->setItem(row, 0, new QTableWidgetItem(formulas.at(row)->content));
+    m_nShownRow = -1;
 }
 
 void FormFormula::initDevTable(QTableWidget* table, const QStringList& headers, bool effect)
@@ -160,7 +165,24 @@ void FormFormula::formula2UIElements(const QString& text)
 void FormFormula::on_tableWidget_itemClicked(QTableWidgetItem* item)
 {
     if (item)
-        formula2UIElements(item->text());
+        showRow(item->row());
+}
+
+// Keys, Delete and Save New move the current row too: the tables follow it.
+void FormFormula::on_tableWidget_currentCellChanged(int row, int, int, int)
+{
+    showRow(row);
+}
+
+void FormFormula::showRow(int row)
+{
+    const QTableWidgetItem* item = row >= 0 ? ui->tableWidget->item(row, 0) : nullptr;
+    m_nShownRow = item ? row : -1;
+    formula2UIElements(item ? item->text() : QString());
+    if (!item) {
+        ui->tableWidgetCondition->setRowCount(1);
+        ui->tableWidgetEffect->setRowCount(1);
+    }
 }
 
 bool FormFormula::insertRow(QTableWidget* table)
@@ -195,8 +217,8 @@ QString FormFormula::composeFormula() const
 
 void FormFormula::on_btnSaveFormula_clicked()
 {
-    const int row = ui->tableWidget->currentRow();
-    if (row < 0) {
+    const int row = m_nShownRow;
+    if (row < 0 || row >= ui->tableWidget->rowCount()) {
         QMessageBox::information(this, tr("Note"), tr("No Formula selected!"));
         return;
     }
@@ -204,7 +226,8 @@ void FormFormula::on_btnSaveFormula_clicked()
     if (!m_pManager || text.isEmpty())
         return;
     setCell(ui->tableWidget, row, 0, text);
-    saveFormula2Manager();
+    if (saveFormula2Manager())
+        showRow(row);
 }
 
 void FormFormula::on_btnSaveNewFormula_clicked()
@@ -213,9 +236,14 @@ void FormFormula::on_btnSaveNewFormula_clicked()
     if (!m_pManager || text.isEmpty())
         return;
     const int row = ui->tableWidget->rowCount();
-    ui->tableWidget->insertRow(row);
-    setCell(ui->tableWidget, row, 0, text);
-    saveFormula2Manager();
+    {
+        const QSignalBlocker blocker(ui->tableWidget);
+        ui->tableWidget->insertRow(row);
+        setCell(ui->tableWidget, row, 0, text);
+    }
+    // The new formula becomes the chosen one, as stored.
+    if (saveFormula2Manager())
+        ui->tableWidget->setCurrentCell(row, 0);
 }
 
 void FormFormula::on_btnDelFormula_clicked()
@@ -223,9 +251,12 @@ void FormFormula::on_btnDelFormula_clicked()
     if (!m_pManager)
         return;
     const int row = ui->tableWidget->currentRow();
-    if (row >= 0)
+    if (row >= 0) {
+        const QSignalBlocker blocker(ui->tableWidget);
         ui->tableWidget->removeRow(row);
-    saveFormula2Manager();
+    }
+    if (saveFormula2Manager() && row >= 0)
+        showRow(ui->tableWidget->currentRow());
 }
 
 // The list, numbered from 1, replaces the stored formulas in one go; when
@@ -244,6 +275,7 @@ bool FormFormula::saveFormula2Manager()
         return true;
     QMessageBox::critical(this, tr("Error"), tr("Failed to save the formulas"));
     initFormulaWidget();
+    showRow(-1);
     return false;
 }
 

@@ -35,6 +35,7 @@ public slots:
 
 private slots:
     void on_tableWidget_itemClicked(QTableWidgetItem* item);
+    void on_tableWidget_currentCellChanged(int row, int column, int previousRow, int previousColumn);
     void on_btnInsertCondition_clicked();
     void on_btnInsertEffect_clicked();
     void on_btnSaveFormula_clicked();
@@ -54,10 +55,15 @@ private:
     QString composeFormula() const;
     bool saveFormula2Manager();
     void applyQuantity(QTableWidget* table, QTableWidgetItem* item);
+    // Loads the tables from list row `row` (none: empty tables); Save
+    // writes back into that row.
+    void showRow(int row);
 
     Ui::FormFormula* ui;
     QPointer<formulaExManager> m_pManager;
     int m_nPanelId;
+    // The list row the tables were loaded from; -1 when none was chosen.
+    int m_nShownRow = -1;
 };
 
 #endif // FORMFORMULA_H

@@ -1,5 +1,8 @@
 #include "FormulaExText.h"
 
+#include "COM/config.h"
+
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
@@ -73,7 +76,9 @@ void FormulaExText::read(const QString& text, QString* action, QList<FormulaExEl
     }
 
     for (const QString& token : pieces.at(1).split(QLatin1Char(' '))) {
-        const int codeLength = token.size() == 11 ? 9 : 8;
+        // A token is its code and a two-digit delay: the pattern codes of the
+        // Lumo8 panel have 11 characters, the codes of the VelaN panel 9.
+        const int codeLength = (token.size() == 13 || token.size() == 11) ? token.size() - 2 : 8;
         FormulaExElement e = element(token.left(codeLength));
         e.delayTime = FormulaText::toInt(token.mid(codeLength, 2));
         effects->append(e);
@@ -95,4 +100,30 @@ QString FormulaExText::applyQuantity(const QString& code, const QString& quantit
     QString zoneCode = code;
     zoneCode.replace(QLatin1Char('G'), QLatin1Char('S'));
     return zoneCode.replace(kQtyPos, kQtyLen, QStringLiteral("%1").arg(value, kQtyLen, 10, QLatin1Char('0')));
+}
+
+bool FormulaExText::isDeviceCode(const QString& code, int panelType)
+{
+    if (code.isEmpty())
+        return true;
+    // What the picker composes (a quantity typed turns a "G" code into an
+    // "S" code with that quantity); a device type has two digits.
+    static const QRegularExpression velaN(QStringLiteral("^(G\\d{8}|S(\\d{3}|\\*{3})\\d{5})$"));
+    static const QRegularExpression lumo8(QStringLiteral("^(\\d{8}|[0-9*]{6}001\\d{2})$"));
+    static const QRegularExpression other(QStringLiteral("^\\d{8}$"));
+    const QRegularExpression& form =
+        panelType == CONTROLLER_VelaN ? velaN : (panelType == CONTROLLER_Lumo8 ? lumo8 : other);
+    return form.match(code).hasMatch();
+}
+
+QString FormulaExText::deviceCodeHint(int panelType)
+{
+    const char* form = panelType == CONTROLLER_VelaN
+                           ? "G and 8 digits (device), or S, a zone of 3 digits or ***, 3 digits of quantity and "
+                             "2 of device type"
+                           : (panelType == CONTROLLER_Lumo8
+                                  ? "8 digits (device), or 6 digits or * followed by 001 and 2 digits of device type"
+                                  : "8 digits (device)");
+    return QCoreApplication::translate("FormulaExText", "The device code is not valid. Enter %1.")
+        .arg(QCoreApplication::translate("FormulaExText", form));
 }

@@ -34,6 +34,11 @@ public:
     // The code after a quantity was typed for it: a "G" or "S" code becomes
     // the zone code for that many devices; anything else stays as it was.
     static QString applyQuantity(const QString& code, const QString& quantityText);
+    // Whether the code is one the device picker can make for a panel of that
+    // type (an empty code stands for an empty cell and passes).
+    static bool isDeviceCode(const QString& code, int panelType);
+    // The message for a code that is not.
+    static QString deviceCodeHint(int panelType);
 };
 
 #endif // FORMULAEXTEXT_H

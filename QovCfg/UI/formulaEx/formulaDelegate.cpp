@@ -2,14 +2,19 @@
 
 #include "UI/formulaEx/FormFormula.h"
 #include "UI/formulaEx/FormItem.h"
+#include "UI/formulaEx/FormulaExText.h"
+#include "Manager/dbManager.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 formulaDelegate::formulaDelegate(Type type, int panelId, QObject* parent, bool bRegExp)
-    : QStyledItemDelegate(parent), m_type(type), m_bRegExp(bRegExp)
+    : QStyledItemDelegate(parent), m_type(type), m_bRegExp(bRegExp), m_nPanelId(panelId)
 {
     if (m_type != POPDIALOG)
         return;
@@ -76,8 +81,31 @@ void formulaDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
 {
     if (auto* combo = qobject_cast<QComboBox*>(editor))
         model->setData(index, combo->currentText(), Qt::EditRole);
-    else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+    else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        if (m_type == POPDIALOG && !acceptDeviceCode(editor, edit->text()))
+            return;
         model->setData(index, edit->text(), Qt::EditRole);
+    }
+}
+
+bool formulaDelegate::acceptDeviceCode(QWidget* editor, const QString& code) const
+{
+    const int panelType = dbManager::getPanelType(m_nPanelId);
+    if (FormulaExText::isDeviceCode(code, panelType))
+        return true;
+    // The box waits until the editor has closed: a modal box inside the
+    // commit would take its focus and commit it again.
+    if (!m_bRefusing) {
+        m_bRefusing = true;
+        QPointer<QWidget> window = editor->window();
+        QPointer<const formulaDelegate> self = this;
+        QTimer::singleShot(0, [window, self, panelType]() {
+            QMessageBox::warning(window, tr("Note"), FormulaExText::deviceCodeHint(panelType));
+            if (self)
+                self->m_bRefusing = false;
+        });
+    }
+    return false;
 }
 
 void formulaDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

@@ -32,9 +32,16 @@ public:
                      const QModelIndex& index) override;
 
 private:
+    // A typed device code the picker could not have made is refused with a
+    // message; the cell keeps what it held.
+    bool acceptDeviceCode(QWidget* editor, const QString& code) const;
+
     Type m_type;
     FormItem* m_pItem = nullptr;
     bool m_bRegExp;
+    int m_nPanelId;
+    // The refusal box is up: the editor's focus loss commits once more.
+    mutable bool m_bRefusing = false;
 };
 
 #endif // FORMULADELEGATE_H

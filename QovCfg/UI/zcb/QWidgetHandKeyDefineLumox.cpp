@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -171,6 +172,12 @@ void selectData(QComboBox* combo, int data)
 {
     combo->setCurrentIndex(combo->findData(data));
 }
+
+// Any Detector, Any Alarm, Any Module, All Sounder, All Sounder/Strobe.
+bool isGroupingType(int id)
+{
+    return id >= 91 && id <= 95;
+}
 } // namespace
 
 QWidgetHandKeyDefineLumox::QWidgetHandKeyDefineLumox(QWidget* parent)
@@ -238,10 +245,13 @@ void QWidgetHandKeyDefineLumox::loadDevType()
         if (name.contains(QLatin1String(kUndefine)) || name.contains(QString::fromUtf8(kUndefineCn)))
             continue;
         const QString text = QStringLiteral("%1 %2").arg(id, 2, 10, QLatin1Char('0')).arg(name);
-        ui->comboBox_dev_devType->addItem(text, id);
+        // The grouping types stand for many devices: no status of one device.
+        if (!isGroupingType(id))
+            ui->comboBox_dev_devType->addItem(text, id);
         ui->comboBox_action_devType->addItem(text, id);
     }
-    ui->comboBox_action_devType->addItem(QStringLiteral("94 ") + tr("All Sounder"), kAllSounder);
+    if (ui->comboBox_action_devType->findData(kAllSounder) < 0)
+        ui->comboBox_action_devType->addItem(QStringLiteral("94 ") + tr("All Sounder"), kAllSounder);
 }
 
 void QWidgetHandKeyDefineLumox::loadZoneInfo()
@@ -430,6 +440,11 @@ void QWidgetHandKeyDefineLumox::selectText(QComboBox* combo, const QString& text
 void QWidgetHandKeyDefineLumox::selectType(QComboBox* combo, int type,
                                            void (QWidgetHandKeyDefineLumox::*cascade)(int))
 {
+    // A stored type the settings lack (uploaded, or removed since) is shown
+    // and kept: OK without a change stores it again.
+    if (type != 0 && combo->findData(type) < 0)
+        combo->addItem(QStringLiteral("%1 %2").arg(type, 2, 10, QLatin1Char('0')).arg(config::instance()->devType2name(static_cast<uchar>(type))),
+                       type);
     const int index = combo->findData(type);
     if (index == combo->currentIndex())
         (this->*cascade)(index);
@@ -448,10 +463,41 @@ void QWidgetHandKeyDefineLumox::on_btn_ok_clicked()
         return;
     if (fn == HK_ZONE && ui->comboBox_zone_zoneNum->currentText().isEmpty())
         return;
+    if (!checkZone(fn))
+        return;
     const HKPtr undo = m_HK->clone();
     writeRecord(fn);
     hide();
     emit sendOk(true, m_HK, undo);
+}
+
+QString QWidgetHandKeyDefineLumox::zoneRefusal(const QString& zone, const QStringList& zones)
+{
+    const QString z = digits(zone, 6);
+    bool number = false;
+    zone.trimmed().toInt(&number, 10);
+    if (number && z != QLatin1String("000000") && zones.contains(z))
+        return QString();
+    return tr("Zone \"%1\" is not a zone of this project.").arg(zone.trimmed());
+}
+
+bool QWidgetHandKeyDefineLumox::checkZone(int fn)
+{
+    QString zone;
+    if (fn == HK_DEVICE)
+        zone = ui->comboBox_dev_zoneNum->currentText();
+    else if (fn == HK_ZONE)
+        zone = ui->comboBox_zone_zoneNum->currentText();
+    else if (fn == HK_ACTION && ui->comboBox_action_zoneNum->currentText() != tr("all")
+             && !ui->comboBox_action_zoneNum->currentText().trimmed().isEmpty())
+        zone = ui->comboBox_action_zoneNum->currentText();
+    else
+        return true;
+    const QString refused = zoneRefusal(zone, dbManager::getAllZoneMap().keys());
+    if (refused.isEmpty())
+        return true;
+    QMessageBox::warning(this, tr("Note"), refused);
+    return false;
 }
 
 void QWidgetHandKeyDefineLumox::writeRecord(int fn)

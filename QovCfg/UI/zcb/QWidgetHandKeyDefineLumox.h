@@ -24,6 +24,10 @@ public:
     void setLed(HKPtr hk);
     void setKey(HKPtr hk);
 
+    // Why a zone typed cannot be used (empty when it can): it is one of the
+    // project's `zones`.
+    static QString zoneRefusal(const QString& zone, const QStringList& zones);
+
 signals:
     // OK: (true, the edited record, its copy before the edit); Cancel: (false, null, null).
     void sendOk(bool isOk, HKPtr hk, HKPtr undo);
@@ -60,6 +64,9 @@ private:
     // Selects the item of that data and runs `cascade` for it even when it was current.
     void selectType(QComboBox* combo, int type, void (QWidgetHandKeyDefineLumox::*cascade)(int));
     void writeRecord(int fn);
+    // The zone of the function is one of the project's; false (after the
+    // message) when it is not.
+    bool checkZone(int fn);
 
     Ui_QWidgetHandKeyDefineLumox* ui;
     HKPtr m_HK;

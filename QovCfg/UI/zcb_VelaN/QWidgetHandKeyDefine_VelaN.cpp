@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -105,9 +106,11 @@ void QWidgetHandKeyDefine_VelaN::initDevice(QList<int> loopIds)
 {
     ui->comboBox_dev_loopId->clear();
     ui->comboBox_dev_addr->clear();
+    m_loopIds = loopIds;
     for (int loop : loopIds)
         ui->comboBox_dev_loopId->addItem(QString::number(loop));
     const int addresses = config::instance()->getSysSetXmlInfo().nMaxDevInLoop;
+    m_nAddresses = addresses;
     for (int address = 1; address <= addresses; ++address)
         ui->comboBox_dev_addr->addItem(QString::number(address));
 }
@@ -116,6 +119,66 @@ void QWidgetHandKeyDefine_VelaN::initZone(QStringList zones)
 {
     ui->comboBox_zone_zoneNum->clear();
     ui->comboBox_zone_zoneNum->addItems(zones);
+    m_zones = zones;
+}
+
+namespace {
+// A whole number of at most `digits` digits, -1 for anything else.
+int plainNumber(const QString& text, int digits)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > digits)
+        return -1;
+    for (const QChar c : t)
+        if (!c.isDigit() || c.unicode() > 127)
+            return -1;
+    return t.toInt();
+}
+} // namespace
+
+QString QWidgetHandKeyDefine_VelaN::deviceRefusal(const QString& loop, const QString& address,
+                                                  const QList<int>& loops, int addresses)
+{
+    const int l = plainNumber(loop, 3);
+    if (l < 0 || !loops.contains(l)) {
+        QStringList have;
+        for (int id : loops)
+            have << QString::number(id);
+        return tr("Loop \"%1\" is not a loop of this panel (%2).")
+            .arg(loop.trimmed(), have.isEmpty() ? tr("it has none") : have.join(QStringLiteral(", ")));
+    }
+    const int a = plainNumber(address, 3);
+    if (a < 1 || a > addresses)
+        return tr("Address \"%1\" is not an address of loop %2 (1 to %3).").arg(address.trimmed()).arg(l).arg(addresses);
+    return QString();
+}
+
+QString QWidgetHandKeyDefine_VelaN::zoneText(const QString& zone)
+{
+    const int z = plainNumber(zone, 6);
+    return z < 0 ? zone.trimmed() : QStringLiteral("%1").arg(z, 6, 10, QLatin1Char('0'));
+}
+
+QString QWidgetHandKeyDefine_VelaN::zoneRefusal(const QString& zone, const QStringList& zones)
+{
+    const QString z = zoneText(zone);
+    if (z == QLatin1String("000000") || !zones.contains(z))
+        return tr("Zone \"%1\" is not a zone of this project.").arg(zone.trimmed());
+    return QString();
+}
+
+bool QWidgetHandKeyDefine_VelaN::checkChoice(int function)
+{
+    QString refused;
+    if (function == HK_DEVICE)
+        refused = deviceRefusal(ui->comboBox_dev_loopId->currentText(), ui->comboBox_dev_addr->currentText(),
+                                m_loopIds, m_nAddresses);
+    else if (function == HK_ZONE)
+        refused = zoneRefusal(ui->comboBox_zone_zoneNum->currentText(), m_zones);
+    if (refused.isEmpty())
+        return true;
+    QMessageBox::warning(this, tr("Note"), refused);
+    return false;
 }
 
 void QWidgetHandKeyDefine_VelaN::setKey(HKPtr key)
@@ -142,18 +205,23 @@ void QWidgetHandKeyDefine_VelaN::on_comboBox_function_currentIndexChanged(int in
 void QWidgetHandKeyDefine_VelaN::on_btn_ok_clicked()
 {
     if (m_HK) {
-        const int loop = ui->comboBox_dev_loopId->currentText().toInt();
-        const int address = ui->comboBox_dev_addr->currentText().toInt();
-        m_HK->devNum = QString::number(loop * kLoopFactor + address);
-        m_HK->zone = ui->comboBox_zone_zoneNum->currentText();
         // The function is decided by the text the box shows.
-        const QString function = ui->comboBox_function->currentText();
-        if (function == tr("Start One Device"))
-            m_HK->keyDefineType = HK_DEVICE;
-        else if (function == tr("Zone Indication"))
-            m_HK->keyDefineType = HK_ZONE;
-        else
-            m_HK->keyDefineType = HK_UNDEFINE;
+        const QString text = ui->comboBox_function->currentText();
+        const int function = text == tr("Start One Device") ? HK_DEVICE
+                             : text == tr("Zone Indication") ? HK_ZONE
+                                                             : HK_UNDEFINE;
+        // Refused: the pop-up stays open and the record as it was.
+        if (!checkChoice(function))
+            return;
+        const QString loop = ui->comboBox_dev_loopId->currentText();
+        const QString address = ui->comboBox_dev_addr->currentText();
+        // Boxes of another function are written only with values the panel has.
+        if (deviceRefusal(loop, address, m_loopIds, m_nAddresses).isEmpty())
+            m_HK->devNum = QString::number(loop.trimmed().toInt() * kLoopFactor + address.trimmed().toInt());
+        const QString zone = ui->comboBox_zone_zoneNum->currentText();
+        if (zoneRefusal(zone, m_zones).isEmpty())
+            m_HK->zone = zoneText(zone);
+        m_HK->keyDefineType = static_cast<eumHandKeyType>(function);
     }
     emit sendOk();
     hide();

@@ -10,7 +10,8 @@
 struct Ui_QWidgetHandKeyDefine_VelaN;
 
 // Defines one key of a VelaN key panel: silence, one loop device started,
-// or one zone indicated. OK writes the record in place without checks.
+// or one zone indicated. OK writes the record in place once the loop, address
+// and zone are ones the panel and the project have.
 class QWidgetHandKeyDefine_VelaN : public QWidget
 {
     Q_OBJECT
@@ -24,6 +25,16 @@ public:
     void setKey(HKPtr key);
     HKPtr getKey() const { return m_HK; }
 
+    // Why a loop and address typed cannot be used (empty when they can):
+    // the loop is one of `loops`, the address 1 to `addresses`.
+    static QString deviceRefusal(const QString& loop, const QString& address, const QList<int>& loops,
+                                 int addresses);
+    // Why a zone typed cannot be used (empty when it can): it is one of
+    // `zones` ("000000" stands for no zone and is none of them).
+    static QString zoneRefusal(const QString& zone, const QStringList& zones);
+    // The zone as the list writes it (six digits), or the text as typed.
+    static QString zoneText(const QString& zone);
+
 signals:
     void sendOk();
 
@@ -33,8 +44,14 @@ private slots:
     void on_btn_cancel_clicked();
 
 private:
+    // The function's own fields are checked with a message; false when refused.
+    bool checkChoice(int function);
+
     Ui_QWidgetHandKeyDefine_VelaN* ui;
     HKPtr m_HK;
+    QList<int> m_loopIds;
+    QStringList m_zones;
+    int m_nAddresses = 0;
 };
 
 #endif // QWIDGETHANDKEYDEFINE_VELAN_H

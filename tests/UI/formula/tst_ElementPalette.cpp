@@ -152,6 +152,19 @@ private slots:
 
         CElementPalette::onLoadDevItem(inGroup, outGroup, 100);
         QCOMPARE(rows(inGroup), mixCauses);
+
+        // The settings list the grouping types 91 to 95 too: each is offered
+        // once, on the side where it means something.
+        for (int type : {1, 3, 6, 100}) {
+            CElementPalette::onLoadDevItem(inGroup, outGroup, type);
+            const QStringList causes = rows(inGroup);
+            const QStringList effects = rows(outGroup);
+            QCOMPARE(causes.toSet().size(), causes.size());
+            QCOMPARE(effects.toSet().size(), effects.size());
+            QCOMPARE(causes.filter(QRegularExpression("^9[1245] ")), QStringList({"91 Any Detector", "92 Any Alarm"}));
+            QCOMPARE(effects.filter(QRegularExpression("^9[1245] ")),
+                     QStringList({"94 All Sounder", "95 All Sounder/Strobe"}));
+        }
     }
 
     // Names, sides and editors of the element kinds.

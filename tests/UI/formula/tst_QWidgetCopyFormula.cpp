@@ -1,3 +1,5 @@
+#include "ModalDriver.h"
+
 #include "UI/formula/QWidgetCopyFormula.h"
 
 #include <QLineEdit>
@@ -77,6 +79,8 @@ private slots:
     void newZoneText_data();
     void newZoneText();
     void cancelAnswersOnly();
+    void typedNewZones_data();
+    void typedNewZones();
 };
 
 void tst_QWidgetCopyFormula::copies_data()
@@ -102,14 +106,9 @@ void tst_QWidgetCopyFormula::copies_data()
         << QStringList{"c:1:000005:000007", "d:2:000007:", "e:6:000005:", "e:6:000007:000005"}
         << QStringList{"000005", "000007"} << QStringList{"100", "200"} << 2
         << QStringList{"000100/000200 000200/ 000100/ 000200/000100", "000101/000201 000201/ 000101/ 000201/000101"};
-    QTest::newRow("cleared cell") << QStringList{"c:1:000010:", "e:6:000012:"} << QStringList{"000010", "000012"}
-                                  << QStringList{"", "000012"} << 2
-                                  << QStringList{"000000/ 000012/", "000001/ 000012/"};
     QTest::newRow("stored 10 counts as changed") << QStringList{"c:1:10:", "e:6:000012:"}
                                                  << QStringList{"10", "000012"} << QStringList{"10", "000012"} << 2
                                                  << QStringList{"000010/ 000012/", "000011/ 000012/"};
-    QTest::newRow("seven digits cut to six") << QStringList{"c:1:000010:"} << QStringList{"000010"}
-                                             << QStringList{"1234567"} << 1 << QStringList{"123456/"};
     QTest::newRow("only special kinds")
         << QStringList{"c:900:1:", "c:960:07:015", "e:904::", "e:902::"} << QStringList{} << QStringList{} << 2
         << QStringList{"1/ 07/015 / /", "1/ 07/015 / /"};
@@ -207,6 +206,45 @@ void tst_QWidgetCopyFormula::cancelAnswersOnly()
     QCOMPARE(qty->minimum(), 1);
     QCOMPARE(qty->maximum(), 10);
     QCOMPARE(qty->value(), 1);
+}
+
+void tst_QWidgetCopyFormula::typedNewZones_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("12") << "12" << true;
+    QTest::newRow("999999") << "999999" << true;
+    QTest::newRow("cleared") << "" << false;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("000000") << "000000" << false;
+    QTest::newRow("seven digits") << "1234567" << false;
+    QTest::newRow("twenty digits") << "99999999999999999999" << false;
+}
+
+// A new zone that is no zone is refused with a message and makes no copy.
+void tst_QWidgetCopyFormula::typedNewZones()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    ModalDriver driver;
+    QWidget page;
+    auto* dialog = new QWidgetCopyFormula(&page, formula({"c:1:000010:"}));
+    page.show();
+    auto* cell = qobject_cast<QLineEdit*>(dialog->findChild<QTableWidget*>("tableWidget_clone")->cellWidget(0, 1));
+    cell->selectAll();
+    QTest::keyClick(cell, Qt::Key_Delete);
+    QTest::keyClicks(cell, typed);
+    QSignalSpy spy(dialog, &QWidgetPopup::sendOk);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("pButton_cloneOk"), Qt::LeftButton);
+    QCOMPARE(spy.count(), accepted ? 1 : 0);
+    QCOMPARE(driver.boxes().size(), accepted ? 0 : 1);
+    if (accepted) {
+        QCOMPARE(zones(dialog->getNewFormulaList().value(0)), QStringLiteral("%1/").arg(typed.toInt(), 6, 10, QLatin1Char('0')));
+    } else {
+        QCOMPARE(driver.boxes().at(0).title, QStringLiteral("Notice"));
+        QVERIFY(driver.boxes().at(0).text.contains(QStringLiteral("enter 1 to 999999")));
+        QVERIFY(dialog->getNewFormulaList().isEmpty());
+    }
 }
 
 QTEST_MAIN(tst_QWidgetCopyFormula)

@@ -78,6 +78,8 @@ private slots:
     void heightAfterShow_data();
     void heightAfterShow();
     void cancelLeavesTheElement();
+    void typedZone_data();
+    void typedZone();
 
 private:
     QComboBoxEx* combo(const char* name) const { return m_editor->findChild<QComboBoxEx*>(name); }
@@ -489,6 +491,49 @@ void tst_QWidgetDefineElement::cancelLeavesTheElement()
     QCOMPARE(spy.at(0).at(0).toBool(), false);
     QVERIFY(!m_editor->isVisible());
     QCOMPARE(fields(e), before);
+}
+
+void tst_QWidgetDefineElement::typedZone_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("written");       // zone0|dev0 after OK, when accepted
+    QTest::newRow("777777") << "777777" << false << "" << "777777|";
+    QTest::newRow("777777, Enter") << "777777" << true << "" << "777777|";
+    QTest::newRow("zone 5") << "000005" << false << "" << "000005|";
+    QTest::newRow("0") << "0" << false << "Enter a zone from 1 to 899999" << "";
+    QTest::newRow("000000") << "000000" << false << "Enter a zone from 1 to 899999" << "";
+    QTest::newRow("cleared") << "" << false << "Enter a zone from 1 to 899999" << "";
+}
+
+// The device list follows the zone as typed, Enter or not; there is no zone 0.
+void tst_QWidgetDefineElement::typedZone()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(QString, error);
+    QFETCH(QString, written);
+    FEPtr e = element(1, false, "000001", "001", QString(), QString(), 1);
+    m_editor->setElement(e, FormulaType_Alarm);
+    m_editor->show();
+    QCOMPARE(combo("comboBox_dev0")->currentText(), QStringLiteral("001"));
+    QLineEdit* zone = combo("comboBox_zone0")->lineEdit();
+    zone->selectAll();
+    QTest::keyClick(zone, Qt::Key_Delete);
+    QTest::keyClicks(zone, typed);
+    // The inline completion proposes a listed zone; the user deletes it.
+    if (zone->hasSelectedText())
+        QTest::keyClick(zone, Qt::Key_Delete);
+    QCOMPARE(zone->text(), typed);
+    if (enter)
+        QTest::keyClick(zone, Qt::Key_Enter);
+    QCOMPARE(combo("comboBox_dev0")->currentText(), QStringLiteral("Any 1"));
+    QSignalSpy spy(m_editor, &QWidgetPopup::sendOk);
+    QTest::mouseClick(w<QPushButton>("pButton_ok"), Qt::LeftButton);
+    QCOMPARE(w<QLabel>("label_err")->text(), error);
+    QCOMPARE(spy.count(), error.isEmpty() ? 1 : 0);
+    QCOMPARE(e->strZone0 + QLatin1Char('|') + e->strDevNum0, error.isEmpty() ? written : QStringLiteral("000001|001"));
 }
 
 QTEST_MAIN(tst_QWidgetDefineElement)

@@ -2,12 +2,15 @@
 #include "FormulaFixtures.h"
 #include "ModalDriver.h"
 #include "Screenshot.h"
+#include "ViewTexts.h"
 
 #include "Manager/DbTransaction.h"
 #include "Manager/formulaManager.h"
 #include "UI/formula/CElementContainer.h"
 #include "UI/formula/CElementGraphicsItem.h"
 #include "UI/formula/CElementTreeWidget.h"
+#include "UI/formula/CRelationGraphicsItem.h"
+#include "UI/formula/QWidgetSetCanRestore.h"
 #include "UI/formula/QWidgetCopyFormula.h"
 #include "UI/formula/QWidgetDefineElement.h"
 #include "UI/formula/QWidgetFormula.h"
@@ -264,7 +267,7 @@ private slots:
             FEPtr e = item(1, ALARM, QStringLiteral("%1").arg(20 + i, 6, 10, QLatin1Char('0')), QStringLiteral("000"));
             longOne->listInItems[0] << e;
         }
-        // A NOT formula fires while its rows are not all alarm conditions.
+        // A NOT formula of alarm conditions does not fire.
         longOne->linkType = FormulaLinkType_NOT;
         makeProject();
         {
@@ -276,8 +279,8 @@ private slots:
         QTableWidget* t = table();
         QCOMPARE(t->rowCount(), 2);
         QCOMPARE(t->horizontalHeaderItem(1)->text(), QStringLiteral("Matrix"));
-        QCOMPARE(t->item(0, 0)->text(), QStringLiteral("Alarm"));
-        QCOMPARE(t->item(1, 0)->text(), QStringLiteral("Alarm\nLinked"));
+        QCOMPARE(t->item(0, 0)->text(), QStringLiteral("Alarm\nLinked"));
+        QCOMPARE(t->item(1, 0)->text(), QStringLiteral("Alarm"));
         for (int row = 0; row < 2; ++row) {
             const FormulaPtr f = hash(FormulaType_Alarm).at(row);
             const QString text = formulaManager::getLinkageFormulaText(f);
@@ -313,6 +316,15 @@ private slots:
         auto* copy = m_page->findChild<QWidgetCopyFormula*>();
         QVERIFY(copy && copy->isVisible());
         QVERIFY(!table()->isEnabled());
+        // The type stays that of the copied formula while the dialog is open.
+        auto* action = child<QRadioButton>("radioButton_Action");
+        QVERIFY(!action->isEnabled());
+        QTest::mouseClick(action, Qt::LeftButton);
+        QCOMPARE(m_page->getCurFormulaType(), FormulaType_Alarm);
+        copy->findChild<QSpinBox*>("spinBox_cloneNum")->setValue(5);
+        QTest::mouseClick(copy->findChild<QPushButton*>("pButton_cloneOk"), Qt::LeftButton);
+        QCOMPARE(m_driver->boxes().value(0).text, QStringLiteral("Can't exceed 1000"));
+        m_driver.reset(new ModalDriver);
         copy->findChild<QSpinBox*>("spinBox_cloneNum")->setValue(3);
         QTest::mouseClick(copy->findChild<QPushButton*>("pButton_cloneOk"), Qt::LeftButton);
         QCOMPARE(m_driver->boxes().size(), 1);
@@ -326,6 +338,8 @@ private slots:
         QTest::mouseClick(copy->findChild<QPushButton*>("pButton_cloneOk"), Qt::LeftButton);
         QVERIFY(!copy->isVisible());
         QVERIFY(table()->isEnabled());
+        QVERIFY(action->isEnabled());
+        QCOMPARE(stored(FormulaType_Action), 1);
         QCOMPARE(table()->rowCount(), 1000);
         QCOMPARE(hash(FormulaType_Alarm).size(), 1000);
         QCOMPARE(stored(FormulaType_Alarm), 1000);
@@ -414,6 +428,101 @@ private slots:
         QCOMPARE(stored(FormulaType_Alarm), 2);
         click("btn_cancel");
         QCOMPARE(table()->rowCount(), 2);
+    }
+
+    // A refused Save leaves the listed formula as stored; Copy stores only
+    // copies that pass Save's checks.
+    void copyChecks()
+    {
+        makeProject();
+        {
+            // Steps c2/e1, as a panel may hold them.
+            formulaManager writer;
+            writer.initData(kMain, 0);
+            FormulaPtr bad = stepped({"c0:2:000001:000005", "e:1:000001:000005"});
+            bad->type = FormulaType_Alarm;
+            QVERIFY(writer.insertLinkageFormula(bad) > 0);
+        }
+        makePage();
+        QCOMPARE(table()->rowCount(), 2);
+        const QString stepRefusal = QStringLiteral("The output element step cannot be less than the input element step!");
+        openRow(0);
+        grid()->m_linkageFormula->listInItems[0].first()->nStep = 2;
+        grid()->m_linkageFormula->listOutItems.first()->nStep = 1;
+        click("btn_save");
+        QCOMPARE(m_driver->boxes().value(0).text, stepRefusal);
+        click("btn_cancel");
+        QCOMPARE(hash(FormulaType_Alarm).at(0)->listOutItems.first()->nStep, 0);
+
+        auto copyRow = [this](int row) {
+            clickRow(row);
+            click("btn_copy");
+            auto* copy = m_page->findChild<QWidgetCopyFormula*>();
+            QTest::mouseClick(copy->findChild<QPushButton*>("pButton_cloneOk"), Qt::LeftButton);
+            return copy;
+        };
+        copyRow(0);
+        QCOMPARE(m_driver->boxes().size(), 1);
+        QCOMPARE(stored(FormulaType_Alarm), 3);
+        QCOMPARE(TempProject::scalar("SELECT COUNT(*) FROM FormulaOutItems_1 WHERE Step <> 0"), 1);
+
+        QWidgetCopyFormula* copy = copyRow(1);
+        QCOMPARE(m_driver->boxes().size(), 2);
+        QCOMPARE(m_driver->boxes().at(1).text, stepRefusal);
+        QVERIFY(copy->isVisible());
+        QCOMPARE(stored(FormulaType_Alarm), 3);
+        QCOMPARE(table()->rowCount(), 3);
+        QTest::mouseClick(copy->findChild<QPushButton*>("pButton_cloneCancel"), Qt::LeftButton);
+        QVERIFY(table()->isEnabled());
+    }
+
+    // The relation pop-up belongs to the formula shown: Cancel, another
+    // formula and a reload close it.
+    void relationPopup()
+    {
+        addFormulas(FormulaType_Alarm, 1);
+        makePage();
+        auto clickRelation = [this] {
+            QVERIFY(grid()->m_giRelation);
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              grid()->mapFromScene(grid()->m_giRelation->pos()));
+            QVERIFY(grid()->m_pWidgetSetCanRestore && grid()->m_pWidgetSetCanRestore->isVisible());
+        };
+        openRow(0);
+        clickRelation();
+        click("btn_cancel");
+        QVERIFY(!grid()->m_pWidgetSetCanRestore->isVisible());
+        openRow(1);
+        QVERIFY(!grid()->m_pWidgetSetCanRestore->isVisible());
+        QCOMPARE(grid()->m_linkageFormula->title, QStringLiteral("F0"));
+        clickRelation();
+        emit m_manager->sigRefreshUI();
+        QVERIFY(!grid()->m_pWidgetSetCanRestore->isVisible());
+        QCOMPARE(stack()->currentIndex(), 0);
+    }
+
+    // The Type column reads the same after a reload: a cause that tests the
+    // alarm state is an alarm condition, also for a formula made in the page.
+    void linkedAfterReload()
+    {
+        makePage();
+        click("btn_new");
+        grid()->m_linkageFormula->listInItems << QList<FEPtr>{item(1, ALARM, "000002", "000")};
+        FEPtr effect = item(6, 7, "000002", "000");
+        effect->bOut = true;
+        grid()->m_linkageFormula->listOutItems << effect;
+        click("btn_save");
+        openRow(0);
+        grid()->m_linkageFormula->linkType = FormulaLinkType_NOT;
+        click("btn_save");
+        const QStringList before = columnTexts(table()->model(), 0);
+        QCOMPARE(before, (QStringList{"Alarm", "Alarm\nLinked"}));
+        emit m_manager->sigRefreshUI();
+        QCOMPARE(columnTexts(table()->model(), 0), before);
+        formulaManager reread;
+        reread.initData(kMain, 0);
+        QVERIFY(reread.m_hashFormula.value(FormulaType_Alarm).at(1)->isInvoke());
+        QVERIFY(!reread.m_hashFormula.value(FormulaType_Alarm).at(0)->isInvoke());
     }
 
     // Rows 2 and 5 go after one question, also after a refused Save left an

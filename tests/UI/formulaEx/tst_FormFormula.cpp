@@ -194,7 +194,9 @@ private slots:
                                          << QStringList{"00701203/0/10"};
         QTest::newRow("token of 9") << "A=123456789" << "=" << QStringList{"A/0/"} << QStringList{"12345678/0/09"};
         QTest::newRow("token of 7") << "A=1234567" << "=" << QStringList{"A/0/"} << QStringList{"1234567/0/00"};
-        QTest::newRow("token of 13") << "A=1234560010305" << "=" << QStringList{"A/0/"} << QStringList{"12345600/0/10"};
+        QTest::newRow("pattern code of 13") << "00701202=123*560010205 12345600103" << "="
+                                            << QStringList{"00701202/0/"}
+                                            << QStringList{"123*5600102/0/05", "123456001/0/03"};
         QTest::newRow("no mode") << "G00100503" << "=" << QStringList{} << QStringList{};
     }
     void read()
@@ -269,6 +271,103 @@ private slots:
         makePage(FixtureProject::VelaId);
         click("btnDelFormula");
         QCOMPARE(storedFormulas(FixtureProject::VelaId), QStringList{"1:S00100203=S002001007"});
+    }
+
+    // The tables show the current row however it became current (mouse,
+    // keys, Delete, Save New) and Save writes into the row they came from.
+    void tablesFollowCurrentRow()
+    {
+        const int vela = FixtureProject::VelaId;
+        makePage(vela);
+        clickListRow(0);
+        typeCell(conditions(), 0, 0, "G00100503");
+        click("btnSaveNewFormula");
+        QCOMPARE(list()->currentRow(), 1);
+        typeCell(conditions(), 0, 0, "G00100603");
+        click("btnSaveFormula");
+        QCOMPARE(storedFormulas(vela), (QStringList{"1:S0010010=S0020010", "2:G00100603=S002001000"}));
+
+        clickListRow(0);
+        QTest::keyClick(list(), Qt::Key_Down);
+        QCOMPARE(tableRows(conditions()), QStringList{"G00100603|0|"});
+        click("btnSaveFormula");
+        QCOMPARE(storedFormulas(vela), (QStringList{"1:S0010010=S0020010", "2:G00100603=S002001000"}));
+
+        clickListRow(0);
+        click("btnDelFormula");
+        QCOMPARE(tableRows(conditions()), QStringList{"G00100603|0|"});
+        typeCell(conditions(), 0, 0, "G00100703");
+        click("btnSaveFormula");
+        QCOMPARE(storedFormulas(vela), QStringList{"1:G00100703=S002001000"});
+
+        click("btnDelFormula");
+        QCOMPARE(storedFormulas(vela), QStringList{});
+        QCOMPARE(tableRows(conditions()), QStringList{"||"});
+        click("btnSaveFormula");
+        QCOMPARE(m_driver->boxes().value(0).text, QStringLiteral("No Formula selected!"));
+        QVERIFY(m_driver->errors().isEmpty());
+    }
+
+    // A pattern code of the Lumo8 picker and its delay read back as made.
+    void patternCodeKept()
+    {
+        makePage(FixtureProject::Lumo8Id);
+        auto* picker = qobject_cast<formulaDelegate*>(effects()->itemDelegateForColumn(0))->picker();
+        picker->findChild<QRadioButton*>("radioBtnFuzzy")->click();
+        const QString pattern = QStringLiteral("123*56");
+        const char* names[] = {"cmbFuzzy1", "cmbFuzzy2", "cmbFuzzy3", "cmbFuzzy4", "cmbFuzzy5", "cmbFuzzy6"};
+        for (int i = 0; i < 6; ++i) {
+            auto* combo = picker->findChild<QComboBox*>(names[i]);
+            combo->setCurrentIndex(combo->findText(pattern.mid(i, 1)));
+        }
+        auto* types = picker->findChild<QComboBox*>("cmbFuzzyDevType2");
+        types->setCurrentIndex(types->findData(2));
+
+        clickListRow(0);
+        effects()->setFocus();
+        effects()->setCurrentCell(0, 0);
+        effects()->editItem(effects()->item(0, 0));
+        auto* edit = qobject_cast<QLineEdit*>(effects()->indexWidget(effects()->model()->index(0, 0)));
+        QVERIFY(edit);
+        m_driver->handleModal([](QWidget* w) {
+            QTest::mouseClick(w->findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+        });
+        QTest::mouseDClick(edit, Qt::LeftButton);
+        QTRY_COMPARE(tableRows(effects()), QStringList{"123*5600102|0|00"});
+        typeCell(effects(), 0, 2, "5");
+        click("btnSaveFormula");
+        QCOMPARE(storedFormulas(FixtureProject::Lumo8Id), QStringList{"1:S0010010=123*560010205"});
+
+        makePage(FixtureProject::Lumo8Id);
+        clickListRow(0);
+        QCOMPARE(tableRows(effects()), QStringList{"123*5600102|0|05"});
+        click("btnSaveFormula");
+        QCOMPARE(storedFormulas(FixtureProject::Lumo8Id), QStringList{"1:S0010010=123*560010205"});
+    }
+
+    // A typed device code the picker could not make is refused in its cell
+    // with a message; the stored formula stays.
+    void typedCodeRefused()
+    {
+        const int vela = FixtureProject::VelaId;
+        makePage(vela);
+        clickListRow(0);
+        for (const QString& typed : {QStringLiteral("G001=0503"), QString(300, QLatin1Char('1'))}) {
+            QTableWidgetItem* item = conditions()->item(0, 0);
+            conditions()->setCurrentCell(0, 0);
+            conditions()->editItem(item);
+            auto* edit = qobject_cast<QLineEdit*>(conditions()->indexWidget(conditions()->model()->index(0, 0)));
+            QVERIFY(edit);
+            edit->selectAll();
+            QTest::keyClicks(edit, typed);
+            QTest::keyClick(edit, Qt::Key_Enter);
+            QTRY_COMPARE(m_driver->boxes().size(), 1);
+            QVERIFY(m_driver->boxes().at(0).text.startsWith(QStringLiteral("The device code is not valid.")));
+            QCOMPARE(item->text(), QStringLiteral("S0010010"));
+            m_driver.reset(new ModalDriver);
+        }
+        click("btnSaveFormula");
+        QCOMPARE(storedFormulas(vela), QStringList{"1:S0010010=S002001000"});
     }
 
     void seventeenRows()

@@ -265,8 +265,36 @@ private slots:
         QVERIFY(device.contains(QString("01 ") + config::instance()->devType2name(1)));
         for (const QString& text : device + action)
             QVERIFY2(!text.startsWith("80") && !text.startsWith("81"), qPrintable(text));
-        QCOMPARE(action.mid(0, action.size() - 1), device);
-        QCOMPARE(action.last(), QString("94 All Sounder"));
+        // Each entry once; the grouping types 91 to 95 only where a type
+        // stands for many devices (key actions), not for one device's status.
+        QCOMPARE(action.filter(QRegularExpression("^9[1-5] ")).size(), 5);
+        QCOMPARE(action.filter("94 All Sounder").size(), 1);
+        QVERIFY(device.filter(QRegularExpression("^9[1-5] ")).isEmpty());
+        QCOMPARE(action.toSet().size(), action.size());
+        QStringList single = action;
+        single.erase(std::remove_if(single.begin(), single.end(),
+                                    [](const QString& t) { return t.contains(QRegularExpression("^9[1-5] ")); }),
+                     single.end());
+        QCOMPARE(single, device);
+    }
+
+    // OK without a change keeps a stored type the settings lack.
+    void unknownTypeKept()
+    {
+        for (int fn : {int(HK_DEVICE), int(HK_ACTION)}) {
+            Popup p;
+            const HKPtr hk = record(LED, 4, eumHandKeyType(fn));
+            hk->devType = 77;
+            hk->keyActionType = fn == HK_DEVICE ? HKACTION_FAULT_ON : HKACTION_START;
+            p.show(hk);
+            const char* combo = fn == HK_DEVICE ? "comboBox_dev_devType" : "comboBox_action_devType";
+            QCOMPARE(p.child(combo)->currentData().toInt(), 77);
+            QVERIFY(p.child(combo)->currentText().startsWith("77 "));
+            p.ok();
+            QCOMPARE(p.answers.count(), 1);
+            QCOMPARE(hk->devType, 77);
+            QCOMPARE(int(hk->keyDefineType), fn);
+        }
     }
 
     // The pop-up follows the mouse while its top-left corner stays on the page.

@@ -1,4 +1,5 @@
 #include "FixtureProject.h"
+#include "ModalDriver.h"
 
 #include "Manager/handKeyManager.h"
 #include "UI/zcb/QWidgetHandKeyDefineLumox.h"
@@ -6,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QtTest>
@@ -179,6 +181,84 @@ private slots:
         QCOMPARE(p.manager.m_mapData.value("32").value<HKPtr>()->type, LED);
         QCOMPARE(p.manager.m_mapData.value("12").value<HKPtr>()->type, KEY);
         QCOMPARE(p.manager.getLedVal(12)->keyDefineType, HK_UNDEFINE);
+    }
+
+    // A record read back with a type the settings lack is stored again as it
+    // was by OK without a change.
+    void unknownTypeKeptInStore()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        QVERIFY(TempProject::exec("update KeyInfo set KeyType = 1, DeviceType = 77, ZoneNo = '000001', "
+                                  "DeviceNumber = 1, KeyEventType = 9 where ControllerID = ? and PanelNo = 1 "
+                                  "and KeyNo = 14 and Type = ?",
+                                  {int(FixtureProject::MainId), int(LED)}));
+        Page p;
+        QTest::mouseClick(p.button("pbLabelLED_14"), Qt::LeftButton);
+        QTest::mouseClick(p.popupChild<QPushButton>("btn_ok"), Qt::LeftButton);
+        QVERIFY(!p.popup()->isVisible());
+        QCOMPARE(TempProject::scalar("select DeviceType from KeyInfo where ControllerID = ? and PanelNo = 1 "
+                                     "and KeyNo = 14 and Type = ?", {int(FixtureProject::MainId), int(LED)}),
+                 77);
+        QCOMPARE(storedRow(LED, 14).keyType, int(HK_DEVICE));
+    }
+
+    void typedZone_data()
+    {
+        QTest::addColumn<int>("fn");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");    // the zone stored; empty: refused
+        QTest::newRow("zone page, 2") << int(HK_ZONE) << "2" << "000002";
+        QTest::newRow("zone page, 000100") << int(HK_ZONE) << "000100" << "000100";
+        QTest::newRow("zone page, 999999") << int(HK_ZONE) << "999999" << "";
+        QTest::newRow("zone page, 101") << int(HK_ZONE) << "101" << "";
+        QTest::newRow("zone page, 0") << int(HK_ZONE) << "0" << "";
+        QTest::newRow("status page, 999999") << int(HK_DEVICE) << "999999" << "";
+        QTest::newRow("action page, 999999") << int(HK_ACTION) << "999999" << "";
+        QTest::newRow("action page, 12") << int(HK_ACTION) << "12" << "000012";
+    }
+    // A typed zone outside the project's zones is refused with a message.
+    void typedZone()
+    {
+        QFETCH(int, fn);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        ModalDriver driver;
+        Page p;
+        const Row before = storedRow(LED, 15);
+        QTest::mouseClick(p.button("pbLabelLED_15"), Qt::LeftButton);
+        auto* function = p.popupChild<QComboBox>("comboBox_function");
+        function->setCurrentIndex(function->findData(fn));
+        emit function->activated(function->currentIndex());
+        if (fn == HK_DEVICE) {
+            auto* types = p.popupChild<QComboBox>("comboBox_dev_devType");
+            types->setCurrentIndex(types->findData(1));
+            p.popupChild<QComboBox>("comboBox_dev_devNum")->setEditText("001");
+        }
+        const char* name = fn == HK_ZONE ? "comboBox_zone_zoneNum"
+                                         : fn == HK_DEVICE ? "comboBox_dev_zoneNum" : "comboBox_action_zoneNum";
+        QLineEdit* zone = p.popupChild<QComboBox>(name)->lineEdit();
+        zone->clear();
+        QTest::keyClicks(zone, typed);
+        if (zone->hasSelectedText())
+            QTest::keyClick(zone, Qt::Key_Delete);
+        if (fn == HK_DEVICE)
+            p.popupChild<QComboBox>("comboBox_dev_devNum")->setEditText("001");
+        QTest::mouseClick(p.popupChild<QPushButton>("btn_ok"), Qt::LeftButton);
+        if (stored.isEmpty()) {
+            QCOMPARE(driver.boxes().size(), 1);
+            QCOMPARE(driver.boxes().at(0).text, QString("Zone \"%1\" is not a zone of this project.").arg(typed));
+            QVERIFY(p.popup()->isVisible());
+            QCOMPARE(storedRow(LED, 15).keyType, before.keyType);
+            QCOMPARE(storedRow(LED, 15).zone, before.zone);
+        } else {
+            QVERIFY(driver.boxes().isEmpty());
+            QVERIFY(!p.popup()->isVisible());
+            QCOMPARE(storedRow(LED, 15).keyType, fn);
+            QCOMPARE(storedRow(LED, 15).zone, stored);
+        }
     }
 
     void editKeyUsesItsNumber()

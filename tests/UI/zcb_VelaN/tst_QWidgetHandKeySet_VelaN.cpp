@@ -1,4 +1,5 @@
 #include "FixtureProject.h"
+#include "ModalDriver.h"
 #include "WidgetTexts.h"
 
 #include "Manager/handKeyManager.h"
@@ -138,14 +139,16 @@ private slots:
         QCOMPARE(p.combo("comboBox_dev_addr")->count(), config::instance()->getSysSetXmlInfo().nMaxDevInLoop);
         QCOMPARE(p.combo("comboBox_zone_zoneNum")->itemText(0), QString("000000"));
         p.combo("comboBox_function")->setCurrentText("Start One Device");
-        p.combo("comboBox_dev_loopId")->setCurrentText("2");
+        p.combo("comboBox_dev_loopId")->setCurrentText("1");
         p.combo("comboBox_dev_addr")->setCurrentText("15");
         p.press("btn_ok");
         QVERIFY(!p.popup()->isVisible());
-        QCOMPARE(p.text(5), QString("Loop:2-Address:15"));
-        QCOMPARE(storedKey(5).mid(0, 2), QVariantList({int(HK_DEVICE), 2015}));
+        QCOMPARE(p.text(5), QString("Loop:1-Address:15"));
+        QCOMPARE(storedKey(5).mid(0, 2), QVariantList({int(HK_DEVICE), 1015}));
 
-        // "Silence" still writes the number and zone of the hidden boxes.
+        // "Silence" writes the number and zone of the hidden boxes when the
+        // panel has them, and keeps the stored ones otherwise.
+        const int number6 = storedKey(6).value(1).toInt();
         p.click(6);
         p.combo("comboBox_function")->setCurrentText("Silence");
         p.combo("comboBox_dev_loopId")->setCurrentText("");
@@ -153,7 +156,7 @@ private slots:
         p.combo("comboBox_zone_zoneNum")->setCurrentText("000002");
         p.press("btn_ok");
         QCOMPARE(p.text(6), QString("Silence"));
-        QCOMPARE(storedKey(6), QVariantList({int(HK_UNDEFINE), 5, QString("000002")}));
+        QCOMPARE(storedKey(6), QVariantList({int(HK_UNDEFINE), number6, QString("000002")}));
 
         // A loop card added later shows in the next pop-up.
         loopsManager loops;
@@ -165,6 +168,76 @@ private slots:
         QVERIFY(loops.setCardInfo(1, card));
         p.click(7);
         QCOMPARE(comboTexts(p.combo("comboBox_dev_loopId")), QStringList({"1", "3", "4"}));
+    }
+
+    void typedValues_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("loop");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("refusal");   // start of the message; empty: stored
+        QTest::addColumn<QVariantList>("stored");
+        const QString device = QStringLiteral("Start One Device");
+        const QString zone = QStringLiteral("Zone Indication");
+        const QString noAddress = QStringLiteral("Address ");
+        const QString noLoop = QStringLiteral("Loop ");
+        const QString noZone = QStringLiteral("Zone ");
+        QTest::newRow("loop 1 address 242") << device << "1" << "242" << "" << "" << QVariantList{int(HK_DEVICE), 1242};
+        QTest::newRow("address 1005") << device << "1" << "1005" << "" << noAddress << QVariantList{};
+        QTest::newRow("address 300") << device << "1" << "300" << "" << noAddress << QVariantList{};
+        QTest::newRow("address -5") << device << "1" << "-5" << "" << noAddress << QVariantList{};
+        QTest::newRow("address 0") << device << "1" << "0" << "" << noAddress << QVariantList{};
+        QTest::newRow("loop 9") << device << "9" << "5" << "" << noLoop << QVariantList{};
+        QTest::newRow("loop 99999999") << device << "99999999" << "5" << "" << noLoop << QVariantList{};
+        QTest::newRow("loop empty") << device << "" << "5" << "" << noLoop << QVariantList{};
+        // The hidden device boxes show loop 1 address 1, a device the panel has: written too.
+        QTest::newRow("zone 2") << zone << "" << "" << "2" << "" << QVariantList{int(HK_ZONE), 1001, QString("000002")};
+        QTest::newRow("zone hello") << zone << "" << "" << "hello" << noZone << QVariantList{};
+        QTest::newRow("zone of 300 characters") << zone << "" << "" << QString(300, '7') << noZone << QVariantList{};
+        QTest::newRow("zone 999999") << zone << "" << "" << "999999" << noZone << QVariantList{};
+        QTest::newRow("zone 000000") << zone << "" << "" << "000000" << noZone << QVariantList{};
+    }
+    // Loop, address and zone as typed are checked against the panel and the
+    // project; a refusal says why and stores nothing.
+    void typedValues()
+    {
+        QFETCH(QString, function);
+        QFETCH(QString, loop);
+        QFETCH(QString, address);
+        QFETCH(QString, zone);
+        QFETCH(QString, refusal);
+        QFETCH(QVariantList, stored);
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        ModalDriver driver;
+        Page p;
+        const QVariantList before = storedKey(8);
+        p.click(8);
+        p.combo("comboBox_function")->setCurrentText(function);
+        const QList<QPair<const char*, QString>> boxes = {
+            {"comboBox_dev_loopId", loop}, {"comboBox_dev_addr", address}, {"comboBox_zone_zoneNum", zone}};
+        for (const auto& box : boxes) {
+            QLineEdit* edit = p.combo(box.first)->lineEdit();
+            if (!edit->isVisible())
+                continue;
+            edit->clear();
+            QTest::keyClicks(edit, box.second);
+            if (edit->hasSelectedText())
+                QTest::keyClick(edit, Qt::Key_Delete);
+            QCOMPARE(edit->text(), box.second);
+        }
+        p.press("btn_ok");
+        if (refusal.isEmpty()) {
+            QVERIFY(driver.boxes().isEmpty());
+            QVERIFY(!p.popup()->isVisible());
+            QCOMPARE(storedKey(8).mid(0, stored.size()), stored);
+        } else {
+            QCOMPARE(driver.boxes().size(), 1);
+            QVERIFY2(driver.boxes().at(0).text.startsWith(refusal), qPrintable(driver.boxes().at(0).text));
+            QVERIFY(p.popup()->isVisible());
+            QCOMPARE(storedKey(8), before);
+        }
     }
 
     void otherManager()

@@ -1,0 +1,28 @@
+#ifndef XLSXCARRY_H
+#define XLSXCARRY_H
+
+#include <QString>
+
+class XlsxBook;
+
+// Builds a workbook file from an existing one and a package of freshly
+// written sheets. The sheets of the book that still hold their source part
+// are carried over with every part they use (styles, shared strings,
+// drawings, charts, defined names) byte for byte; the written sheets take
+// the place of the sheets of their name or are added after the others.
+// Only the lists that name the sheets change: the workbook's sheet list,
+// its relations, the content types, and the custom property that says
+// which panel each sheet belongs to. The calculation chain is dropped when
+// a sheet of the old file is rewritten (the spreadsheet program rebuilds it).
+class XlsxCarry
+{
+public:
+    // `freshPath` holds the book's written sheets under their names, cells
+    // as inline strings in the default style, so that they need neither the
+    // old shared strings nor its styles. False, with the reason, when a
+    // step fails; `outPath` is then incomplete.
+    static bool assemble(const XlsxBook& book, const QString& sourcePath, const QString& freshPath,
+                         const QString& outPath, QString* error);
+};
+
+#endif // XLSXCARRY_H

@@ -1,0 +1,125 @@
+#include "ExportFigure.h"
+
+#include "Measure.h"
+#include "TempProject.h"
+
+#include "Excel/WzExcel.h"
+#include "Excel/XlsxBook.h"
+#include "Excel/XlsxReader.h"
+#include "Excel/excelManager.h"
+#include "Manager/devManager.h"
+
+#include <xlsxwriter.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One sheet's cells as UTF-8, row by row, ready for the library.
+struct RawSheet {
+    QByteArray name;
+    std::vector<std::vector<QByteArray>> rows;
+};
+
+bool exportSite(const std::vector<std::unique_ptr<devManager>>& loops, const QString& path)
+{
+    WzExcel book(path);
+    if (!book.open(false, false))
+        return false;
+    for (const auto& loop : loops) {
+        excelManager writer;
+        writer.setDbManager(loop.get());
+        if (!writer.writeTo(&book))
+            return false;
+    }
+    book.deleteWorkSheet(QStringLiteral("Sheet1"));
+    return book.save();
+}
+
+bool writeRaw(const std::vector<RawSheet>& sheets, const QString& path)
+{
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    if (!workbook)
+        return false;
+    for (const RawSheet& sheet : sheets) {
+        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.name.constData());
+        for (size_t r = 0; r < sheet.rows.size(); ++r) {
+            for (size_t c = 0; c < sheet.rows[r].size(); ++c) {
+                if (!sheet.rows[r][c].isEmpty())
+                    worksheet_write_string(worksheet, lxw_row_t(r), lxw_col_t(c), sheet.rows[r][c].constData(),
+                                           nullptr);
+            }
+        }
+    }
+    return workbook_close(workbook) == LXW_NO_ERROR;
+}
+
+// The cells of the exported file, read back: the baseline writes exactly them.
+std::vector<RawSheet> cellsOf(const QString& path, long* cells)
+{
+    std::vector<RawSheet> sheets;
+    XlsxBook book;
+    if (!XlsxReader::read(path, book))
+        return sheets;
+    *cells = 0;
+    for (int s = 0; s < book.sheetCount(); ++s) {
+        RawSheet sheet;
+        sheet.name = book.sheetName(s).toUtf8();
+        const XlsxBook::Rows rows = book.rows(s);
+        for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+            sheet.rows.resize(size_t(row.key()));
+            std::vector<QByteArray>& cellsOfRow = sheet.rows[size_t(row.key() - 1)];
+            for (auto cell = row->cbegin(); cell != row->cend(); ++cell) {
+                cellsOfRow.resize(size_t(cell.key()));
+                cellsOfRow[size_t(cell.key() - 1)] = cell.value().toUtf8();
+                ++*cells;
+            }
+        }
+        sheets.push_back(std::move(sheet));
+    }
+    return sheets;
+}
+
+} // namespace
+
+void figureExport(const SiteSize& size, int rounds)
+{
+    TempProject site;
+    Site::buildRaw(size);
+    std::vector<std::unique_ptr<devManager>> loops;
+    for (int id = 1; id <= size.controllers; ++id) {
+        for (int loopId = 1; loopId <= size.cards * 2; ++loopId) {
+            std::unique_ptr<devManager> loop(new devManager);
+            loop->initData(id, loopId);
+            loops.push_back(std::move(loop));
+        }
+    }
+    QTemporaryDir dir;
+    const QString exported = dir.filePath(QStringLiteral("site.xlsx"));
+    const QString raw = dir.filePath(QStringLiteral("raw.xlsx"));
+    bool ok = true;
+    const double exportMs = medianMs(rounds, [&]() {
+        QFile::remove(exported);
+        ok = exportSite(loops, exported) && ok;
+    });
+    long cells = 0;
+    const std::vector<RawSheet> sheets = cellsOf(exported, &cells);
+    const double rawMs = medianMs(rounds, [&]() {
+        QFile::remove(raw);
+        ok = writeRaw(sheets, raw) && ok;
+    });
+    if (!ok || sheets.empty()) {
+        std::fprintf(stderr, "the export figure failed\n");
+        return;
+    }
+    printFigure(QStringLiteral("export whole site to xlsx cells/s (%1 sheets)").arg(sheets.size()),
+                cells / (exportMs / 1000), cells / (rawMs / 1000), QStringLiteral("cells/s"));
+}
