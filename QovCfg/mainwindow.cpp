@@ -29,6 +29,7 @@
 #include "UI/formula/QWidgetFormula.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -42,6 +43,8 @@
 #include <QScreen>
 #include <QSet>
 #include <QSplitter>
+#include <QStyle>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -119,8 +122,26 @@ void MainWindow::initUI()
 
     setCentralWidget(m_mainSplitter);
     ui->widgetCodeChk->hide();
+    fitToolButtons();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         setBaseSize(screen->size());
+}
+
+// Every button is as wide as its text needs, and no wider than that or 80
+// px: with the form's 100 px for the short texts the strip is wider than a
+// 1400 px window, which then squeezes the long texts.
+void MainWindow::fitToolButtons()
+{
+    for (QToolButton* button : ui->widgetTitle->findChildren<QToolButton*>()) {
+        int width = button->fontMetrics().horizontalAdvance(button->text()) + 16;
+        // The project menu's arrow is drawn beside the text.
+        if (button == ui->btnPrj)
+            width += 2 * button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button);
+        button->setMinimumWidth(qMax(80, width));
+        // Tall enough for the text's descenders under the icon.
+        const int height = button->iconSize().height() + button->fontMetrics().height() + 12;
+        button->setMinimumHeight(qBound(button->minimumHeight(), height, button->maximumHeight()));
+    }
 }
 
 void MainWindow::init()
@@ -142,8 +163,10 @@ void MainWindow::init()
     connect(ui->tree, &treeWidget::sendCurTreeNode, this, &MainWindow::sltCurNodeChanged);
 
     initBtns();
-    if (!loadLastPrj())
+    if (!loadLastPrj()) {
         qDebug("Open last project database failed!");
+        reportMissingLastPrj();
+    }
     QTimer::singleShot(0, this, [this] { showProjectProblems(m_project->loadError()); });
     ui->widget->hide();
 
@@ -193,6 +216,19 @@ void MainWindow::sltOpenChecked(bool sound, const QString& why)
     const QString file = guard->file();
     delete guard;
     QMessageBox::warning(this, tr("warning"), project::lastProjectRefused(file, why), QMessageBox::Ok);
+}
+
+void MainWindow::reportMissingLastPrj()
+{
+    const QString folder = fileManager::getLastPrjFolder();
+    if (folder.isEmpty() || QFileInfo::exists(folder + QStringLiteral("/QovFireSystem.db")))
+        return;
+    // Said once the window is up; nothing is opened in its place.
+    QTimer::singleShot(0, this, [this, folder] {
+        QMessageBox::warning(this, tr("warning"),
+                             tr("The last project \"%1\" no longer exists. No project was opened.")
+                                 .arg(QDir::toNativeSeparators(folder)));
+    });
 }
 
 void MainWindow::sltCurNodeChanged(TreeNode* node)
@@ -279,6 +315,8 @@ void MainWindow::sltTransFinished()
 
 void MainWindow::sltTransError(const QString& text)
 {
+    if (m_bWalking && m_walkError.isEmpty())
+        m_walkError = text;
     if (m_progressDlg.isVisible())
         m_progressDlg.hide();
     // An error ends the run (the engine has dropped it); during a wait it
@@ -428,6 +466,8 @@ void MainWindow::setNodeCancelState(TreeNode* node, bool bCancel)
 
 void MainWindow::sltRecvCanceled()
 {
+    if (m_bWalking)
+        m_bWalkCancelled = true;
     if (m_pTransfer)
         m_pTransfer->setCancelState(true);
     setNodeCancelState(m_pCurNode, true);
@@ -456,16 +496,21 @@ void MainWindow::on_btnExportExcel_clicked()
         return;
     // The writer runs the event loop after every row: no tree click may free
     // the node being written meanwhile.
-    InputBlocker blocker(this);
-    ExportRun run;
-    run.book.setFileName(fileName);
-    run.book.setNewWorkbook(replace);
-    if (!run.book.open(false, false)) {
-        QMessageBox::warning(this, tr("warning"), tr("Can't save excel file") + QLatin1Char('\n') + run.book.errorString());
-        return;
+    {
+        InputBlocker blocker(this);
+        ExportRun run;
+        run.book.setFileName(fileName);
+        run.book.setNewWorkbook(replace);
+        if (!run.book.open(false, false)) {
+            QMessageBox::warning(this, tr("warning"),
+                                 tr("Can't save excel file") + QLatin1Char('\n') + run.book.errorString());
+        } else {
+            exportToExcel(node, run);
+            finishExport(run, fileName);
+        }
     }
-    exportToExcel(node, run);
-    finishExport(run, fileName);
+    restoreChosen(TreeNode(), false);
+    closeIfAsked();
 }
 
 bool MainWindow::askExportMode(const QString& fileName, bool* replace)
@@ -610,19 +655,42 @@ void MainWindow::runWalk(bool bDownload)
     if (!node)
         return;
     setCurNode(node);
+    // Taken before the link dialogs: a zone node takes the target panel.
+    TreeNode place;
+    place.type = node->type;
+    place.nPanelId = node->nPanelId;
+    place.id = node->id;
+    // An upload through children rebuilds nodes below the chosen one.
+    const bool rebuilds = !bDownload && !node->children.isEmpty();
+    const QTreeWidgetItem* chosen = ui->tree->itemOf(node);
+    const QString what = chosen ? chosen->text(0) : getTransProgressText(node, bDownload, false).trimmed();
+
+    m_bWalkCancelled = false;
+    m_bWalkFailed = false;
+    m_walkError.clear();
+    m_walkRecords = 0;
+    m_walkStored = 0;
+    m_bLinkFailed = false;
     const IOPTR io = getIO(node->nPanelType);
-    if (!io)
+    if (!io) {
+        if (m_bLinkFailed)
+            m_walkError = tr("the link could not be opened.");
+        else
+            m_bWalkCancelled = true;
+        statusBar()->showMessage(walkEndLine(bDownload, what));
         return;
+    }
     m_pTransfer->setIO(io);
     m_walkNotes.clear();
     // A refusal ends its own walk only: the next one starts afresh.
     m_bWalkFailed = false;
     {
         // Only the progress dialog and the message boxes take input until
-        // the walk ends, also after an error or Escape hid the dialog: a tree
-        // click would free the managers being walked, a press would start a
+        // the walk ends, also after an error hid the dialog: a tree click
+        // would free the managers being walked, a press would start a
         // second walk inside this one.
         InputBlocker blocker(this);
+        m_bWalking = true;
         m_progressDlg.show();
         if (bDownload || node->children.isEmpty())
             transNodeData(node, bDownload);
@@ -630,9 +698,87 @@ void MainWindow::runWalk(bool bDownload)
             uploadBranch(node);
         m_progressDlg.hide();
         initProgressDlg(0, 0, QString(), false);
+        m_bWalking = false;
     }
+    restoreChosen(place, rebuilds);
+    statusBar()->showMessage(walkEndLine(bDownload, what));
     if (!m_walkNotes.isEmpty())
         QMessageBox::information(this, tr("Note"), m_walkNotes.join(QLatin1Char('\n')));
+    closeIfAsked();
+}
+
+QString MainWindow::walkEndLine(bool bDownload, const QString& what) const
+{
+    const bool failed = !m_walkError.isEmpty() || m_bWalkFailed;
+    if (bDownload) {
+        const QString sent = m_walkRecords == 0
+            ? tr("Nothing was sent.")
+            : tr("%1 record(s) of %2 were sent before it stopped.").arg(m_walkRecords).arg(what);
+        if (failed)
+            return tr("To Panel failed: %1 %2").arg(m_walkError.isEmpty() ? tr("a run was refused.") : m_walkError, sent);
+        if (m_bWalkCancelled)
+            return tr("To Panel cancelled: %1").arg(sent);
+        return tr("To Panel done: %1 sent (%2 record(s)).").arg(what).arg(m_walkRecords);
+    }
+    const QString stored = m_walkStored == 0 ? tr("Nothing was stored.")
+                                             : tr("%1 part(s) of %2 were stored before it stopped.").arg(m_walkStored).arg(what);
+    if (failed)
+        return tr("To PC failed: %1 %2")
+            .arg(m_walkError.isEmpty() ? tr("the panel's data was refused.") : m_walkError, stored);
+    if (m_bWalkCancelled)
+        return tr("To PC cancelled: %1").arg(stored);
+    return tr("To PC done: %1 read and stored (%2 record(s)).").arg(what).arg(m_walkRecords);
+}
+
+void MainWindow::restoreChosen(const TreeNode& place, bool reload)
+{
+    if (reload) {
+        // A fresh node: what the table shows is what the database now holds.
+        if (QTreeWidgetItem* item = ui->tree->itemOf(&place))
+            ui->tree->selectItem(item);
+        return;
+    }
+    if (QTreeWidgetItem* item = ui->tree->itemOf(m_pCurNode))
+        ui->tree->setCurrentItem(item);
+    if (m_pCurNode && m_viewProcessFactory->getCurTreeNode() != m_pCurNode)
+        m_viewProcessFactory->sltRecvNode(m_pCurNode);
+}
+
+void MainWindow::closeIfAsked()
+{
+    if (!m_bCloseAfterWalk)
+        return;
+    m_bCloseAfterWalk = false;
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!InputBlocker::isBlocked(this)) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // The walk runs inside a button's slot: the window may close only once
+    // it has returned, or the walk would go on (and wait for answers) with
+    // no window.
+    event->ignore();
+    if (m_bCloseAfterWalk)
+        return;
+    const auto answer = QMessageBox::question(this, tr("Close"),
+                                              tr("A transfer is running. Cancel it and close the window?"),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    if (!InputBlocker::isBlocked(this)) {
+        // It ended while the question was open.
+        event->accept();
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    m_bCloseAfterWalk = true;
+    // As the Cancel button: the walk and an export's writer stop.
+    m_progressDlg.setCancelStatus();
+    sltRecvCanceled();
 }
 
 void MainWindow::uploadBranch(TreeNode* node)
@@ -642,9 +788,13 @@ void MainWindow::uploadBranch(TreeNode* node)
     m_bWalkFailed = false;
     DbTransaction::Scope tx(QSqlDatabase::database(dbManager::projectConnection(), false));
     transNodeData(node, false);
-    if (!m_bWalkFailed && !m_pTransfer->getCancelState() && tx.commit())
+    const bool whole = !m_bWalkFailed && !m_pTransfer->getCancelState();
+    if (whole && tx.commit())
         return;
+    if (whole && m_walkError.isEmpty())
+        m_walkError = tr("the upload could not be stored.");
     tx.rollback();
+    m_walkStored = 0;
     // The managers and items still hold what was undone: both are loaded
     // again from the database, and the node is shown afresh.
     ui->tree->reloadNode(node);
@@ -664,14 +814,21 @@ IOPTR MainWindow::getIO(int nPanelType)
         hostSelectDlg dlg;
         if (dlg.exec() != QDialog::Accepted)
             return IOPTR();
-        return m_factory.initIO(QVariant::fromValue(dlg.getCurAddr()), Lumox_LPCB);
+        const IOPTR io = m_factory.initIO(QVariant::fromValue(dlg.getCurAddr()), Lumox_LPCB);
+        if (!io) {
+            m_bLinkFailed = true;
+            QMessageBox::warning(this, tr("warning"), tr("The link could not be opened."));
+        }
+        return io;
     }
     comSelectDlg dlg(this, nPanelType);
     if (dlg.exec() != QDialog::Accepted)
         return IOPTR();
     const IOPTR io = m_factory.initIO(QVariant::fromValue(dlg.getCurAddr()), nPanelType);
-    if (!io)
+    if (!io) {
+        m_bLinkFailed = true;
         QMessageBox::warning(this, tr("warning"), tr("COM open error!"));
+    }
     return io;
 }
 
@@ -751,6 +908,12 @@ bool MainWindow::runEntry(TreeNode* node, int branch, const QList<QVariant>& lis
     waitForRun();
     m_bWaiting = false;
     endRun();
+    if (m_bTransFinished && !m_pTransfer->getCancelState()) {
+        if (bDownload)
+            m_walkRecords += list.size();
+        else if (!m_bWalkFailed)
+            ++m_walkStored;
+    }
     return true;
 }
 
@@ -760,8 +923,12 @@ void MainWindow::waitForRun()
         QEventLoop loop;
         m_waitLoop = &loop;
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-        loop.exec();
+        const int result = loop.exec();
         m_waitLoop = nullptr;
+        // The application is quitting: no loop runs any more, so no answer
+        // can come and the wait would spin. The walk ends as cancelled.
+        if (result < 0)
+            sltRecvCanceled();
     }
 }
 
@@ -783,6 +950,8 @@ void MainWindow::connectUpload(dbManager* manager)
                                 [this, target](QList<EventPtr> list) {
                                     if (target)
                                         target->sltRecvAllData(list);
+                                    if (m_bWalking)
+                                        m_walkRecords += list.size();
                                     // A refused import ends the walk.
                                     if (target && target->importRefused()) {
                                         m_bWalkFailed = true;
@@ -939,6 +1108,9 @@ void MainWindow::leaveProject()
     ui->widget->hide();
     ui->tree->releaseTreeNode(ui->tree->getCurTreeNode());
     sltCurNodeChanged(nullptr);
+    // The duplicates found were the left project's.
+    ui->widgetCodeChk->invoke({});
+    ui->widgetCodeChk->hide();
 }
 
 // The project database is open on "QovCfg": load it, show its tree and its
@@ -982,7 +1154,7 @@ void MainWindow::sltPrjNew()
         QMessageBox::warning(this, tr("warning"), tr("Open database error"), QMessageBox::Ok);
         return;
     }
-    fileManager::setLastPrjName(name);
+    fileManager::setLastPrjName(AppDir::filePath(QStringLiteral("Projects/%1").arg(name)));
     showOpenedProject();
 }
 
@@ -1012,7 +1184,9 @@ void MainWindow::sltPrjOpen()
         QMessageBox::warning(this, tr("warning"), tr("Open database error"), QMessageBox::Ok);
         return;
     }
-    fileManager::setLastPrjName(folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1));
+    // The whole path: a project outside the projects folder is the one
+    // reopened, not one of the same name inside it.
+    fileManager::setLastPrjName(QFileInfo(folder).absoluteFilePath());
     showOpenedProject();
 }
 

@@ -17,6 +17,7 @@
 #include <QVariant>
 
 class ProjectDbGuard;
+class QCloseEvent;
 struct ExportRun;
 class QEventLoop;
 class QSplitter;
@@ -103,10 +104,18 @@ private slots:
     // The end of the check of the last project, made beside its open.
     void sltOpenChecked(bool sound, const QString& why);
 
+protected:
+    // Closing during a walk cancels the walk first (after asking); the
+    // window closes once the walk has stopped.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void initUI();
+    void fitToolButtons();
     void init();
     bool loadLastPrj();
+    // A recorded last project that is gone is said at start.
+    void reportMissingLastPrj();
 
     // What a walk visits of a node: entries by branch, in ascending branch
     // order, each with its rows of the node's table.
@@ -132,6 +141,14 @@ private:
     void endRun();
     int shownFormulaType() const;
     void noteUnsentKeys(TreeNode* node);
+    // The one line a walk ends with: done, cancelled or failed, and what.
+    QString walkEndLine(bool bDownload, const QString& what) const;
+    // After a walk the chosen node is current, highlighted and shown again;
+    // `reload`: a fresh node from the database (an upload rebuilt nodes of
+    // its subtree).
+    void restoreChosen(const TreeNode& place, bool reload);
+    // A close asked for during a walk happens now.
+    void closeIfAsked();
 
     void initBtns();
     void makePrjMsgBox(fileManager::errorCode e);
@@ -168,6 +185,14 @@ private:
     QList<QMetaObject::Connection> m_runConnections;
     // Lines for the message at the end of a walk.
     QStringList m_walkNotes;
+    // What the running walk did, for its end line.
+    bool m_bWalking = false;
+    bool m_bWalkCancelled = false;
+    QString m_walkError;
+    int m_walkRecords = 0;
+    int m_walkStored = 0;       // upload runs whose answers were stored
+    bool m_bLinkFailed = false; // getIO: a link was chosen but did not open
+    bool m_bCloseAfterWalk = false;
 
     // Nodes the window made or took over (the root node of a project just
     // created or opened, a type dialog's node after its transfer), held

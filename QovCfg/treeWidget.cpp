@@ -19,6 +19,8 @@
 #include "Manager/zoneManager.h"
 #include "Dialog/addPanelDlg.h"
 #include "Dialog/setZoneQtyDlg.h"
+#include "UI/ConfirmRemoval.h"
+#include "UI/InputBlocker.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -129,6 +131,7 @@ void treeWidget::loadTree()
     addItem(root, QStringLiteral("Zone"), zone);
 
     setNodeExpandStatus(status);
+    followRebuild();
 }
 
 void treeWidget::addController(QTreeWidgetItem* root, const QString& key, int index)
@@ -418,6 +421,7 @@ void treeWidget::click(QTreeWidgetItem* item, int column)
 {
     if (!item)
         return;
+    m_chosen = itemInfo(item);
     bool bOk = false;
     makeCurrent(QSharedPointer<TreeNode>(getCurManager(item, column, &bOk)));
     if (m_pCurNode->pManager)
@@ -426,14 +430,87 @@ void treeWidget::click(QTreeWidgetItem* item, int column)
         announceCurNode();
 }
 
+namespace {
+// The zone node takes the target panel of a transfer: its item is the one
+// zone item whatever the node's controller.
+bool standsFor(const TreeItemInfo& info, eumTreeBranchType type, int panelId, int id)
+{
+    return info.Type == type && info.nId == id && (type == bran_zone || info.nPanelId == panelId);
+}
+
+// The node's branches are the item's branches, level by level.
+bool sameBranches(const TreeNode* node, const QTreeWidgetItem* item)
+{
+    if (node->children.size() != item->childCount())
+        return false;
+    for (int i = 0; i < item->childCount(); ++i) {
+        const TreeNode* child = node->children.at(i).data();
+        if (!child || !standsFor(treeWidget::itemInfo(item->child(i)), child->type, child->nPanelId, child->id)
+            || !sameBranches(child, item->child(i)))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 QTreeWidgetItem* treeWidget::itemOf(const TreeNode* node)
 {
     for (QTreeWidgetItemIterator it(this); node && *it; ++it) {
-        const TreeItemInfo info = itemInfo(*it);
-        if (info.nId == node->id && info.nPanelId == node->nPanelId && info.Type == node->type)
+        if (standsFor(itemInfo(*it), node->type, node->nPanelId, node->id))
             return *it;
     }
     return nullptr;
+}
+
+QTreeWidgetItem* treeWidget::placeItem(const TreeItemInfo& place)
+{
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        if (standsFor(itemInfo(*it), place.Type, place.nPanelId, place.nId))
+            return *it;
+    }
+    return nullptr;
+}
+
+void treeWidget::selectItem(QTreeWidgetItem* item)
+{
+    if (!item)
+        item = topLevelItem(0);
+    if (!item)
+        return;
+    setCurrentItem(item);
+    click(item, 0);
+}
+
+void treeWidget::followRebuild()
+{
+    // Rebuilt items are new items: the highlight goes back to the chosen one.
+    if (QTreeWidgetItem* item = placeItem(m_chosen))
+        setCurrentItem(item);
+    if (m_bFollowQueued || !m_pCurNode)
+        return;
+    // Queued: the rebuild may come from within an edit of the current node's
+    // table, whose model must outlive that edit.
+    m_bFollowQueued = true;
+    QMetaObject::invokeMethod(this, [this] { followCurrent(); }, Qt::QueuedConnection);
+}
+
+void treeWidget::followCurrent()
+{
+    m_bFollowQueued = false;
+    // A walk rebuilds its nodes itself and restores its node when it ends.
+    if (!m_pCurNode || InputBlocker::isBlocked(window()))
+        return;
+    QTreeWidgetItem* item = itemOf(m_pCurNode);
+    if (item && sameBranches(m_pCurNode, item))
+        return;
+    // A node that lost its item goes to its controller, else to the root.
+    if (!item && m_pCurNode->nPanelId > 0) {
+        TreeItemInfo controller;
+        controller.Type = bran_panel;
+        controller.nPanelId = m_pCurNode->nPanelId;
+        item = placeItem(controller);
+    }
+    selectItem(item);
 }
 
 TreeNode* treeWidget::updateCurNode(TreeNode* old)
@@ -463,6 +540,7 @@ void treeWidget::reloadNode(const TreeNode* node)
 
 void treeWidget::releaseTreeNode(TreeNode* node)
 {
+    m_chosen = TreeItemInfo();
     if (!node)
         return;
     QSharedPointer<TreeNode> held;
@@ -511,6 +589,7 @@ bool treeWidget::reloadController(int panelId)
             setExpanded(getChildByText(QLatin1String(kLoops), fresh), loopsExpanded);
             setExpanded(getChildByText(QLatin1String(kZcbs), fresh), zcbsExpanded);
         }
+        followRebuild();
         return true;
     }
     return false;
@@ -581,14 +660,18 @@ void treeWidget::addPanel()
     // The dialog offers free ids only.
     m_project->addPanel(dlg.getPanelInfo());
     loadTree();
+    // The root stays chosen; its table lists the new controller.
+    selectItem(topLevelItem(0));
 }
 
 void treeWidget::delPanel(QTreeWidgetItem* item)
 {
-    if (!m_project)
+    if (!m_project || !ConfirmRemoval::controller(this, item->text(0)))
         return;
     m_project->delPanel(item->text(0).section(QLatin1Char('-'), 0, 0).toInt());
     loadTree();
+    // Nothing of the deleted controller may stay current or shown.
+    selectItem(topLevelItem(0));
 }
 
 void treeWidget::editPanel(QTreeWidgetItem* item)
@@ -605,6 +688,11 @@ void treeWidget::editPanel(QTreeWidgetItem* item)
     m_project->reName(id, dlg.getPanelInfo());
     m_project->initData(0, 0);
     loadTree();
+    // The current node is the controller under its new id, with fresh rows.
+    TreeItemInfo edited;
+    edited.Type = bran_panel;
+    edited.nPanelId = dlg.getPanelInfo().id;
+    selectItem(placeItem(edited));
 }
 
 void treeWidget::loopCopy(QTreeWidgetItem* item)

@@ -88,6 +88,11 @@ public:
     void setCurNode(TreeNode* node);
     // Emits sendCurTreeNode with the current node.
     void announceCurNode();
+    // The item becomes the highlighted item and is clicked: a fresh node for
+    // it is current and announced. Null: the root item.
+    void selectItem(QTreeWidgetItem* item);
+    // The item standing for the node (same branch, controller and number).
+    QTreeWidgetItem* itemOf(const TreeNode* node);
 
     int getPanelIdbyItem(QTreeWidgetItem* item);
     int getPanelTypebyItem(QTreeWidgetItem* item);
@@ -124,8 +129,8 @@ private:
     // Rebuilds the item of one controller in place, keeping its expansion;
     // false when the tree has no such item.
     bool reloadController(int panelId);
-    // The item standing for the node (same branch, controller and number).
-    QTreeWidgetItem* itemOf(const TreeNode* node);
+    // The item of that branch, controller and number; null when none.
+    QTreeWidgetItem* placeItem(const TreeItemInfo& place);
     QTreeWidgetItem* controllerItem(QTreeWidgetItem* item);
     // The node's manager with its rows loaded; a loop takes its rows from
     // `loopRows` when given (its controller's loops, read together).
@@ -134,6 +139,11 @@ private:
     void makeCurrent(const QSharedPointer<TreeNode>& node);
     void retire(const QSharedPointer<TreeNode>& node);
     static void setExpanded(QTreeWidgetItem* item, bool expanded);
+    // After the items were rebuilt: the current node's item is highlighted
+    // again, and a node whose branches changed (or whose item is gone) is
+    // replaced by a fresh one, once the edit that caused the rebuild is over.
+    void followRebuild();
+    void followCurrent();
 
     // The context menu's entries by branch; false for a branch without a menu.
     bool addMenuEntries(QTreeWidgetItem* item, int column);
@@ -148,6 +158,10 @@ private:
 
     QSharedPointer<TreeNode> m_curNode;     // owns m_pCurNode
     QSharedPointer<TreeNode> m_shownNode;   // the node announced last
+
+    bool m_bFollowQueued = false;
+    // Where the user's last click went: the highlight follows it.
+    TreeItemInfo m_chosen;
 
     QMenu* m_pMenu = nullptr;
     // The loop clipboard: every loop copied, by key; the last copy's key.

@@ -67,6 +67,12 @@ void progressDlg::setCancelStatus()
     emit wasCanceled();
 }
 
+void progressDlg::reject()
+{
+    if (isVisible())
+        setCancelStatus();
+}
+
 void progressDlg::on_btnCanccel_clicked()
 {
     setCancelStatus();

@@ -24,6 +24,11 @@ public:
     void setAutoClose(bool autoClose);
     void setCancelStatus();
 
+    // Escape and the title bar's close button cancel the run as the Cancel
+    // button does: hiding the dialog alone would leave the run going with
+    // no way left to stop it.
+    void reject() override;
+
 signals:
     void wasCanceled();
     void sigFinished();

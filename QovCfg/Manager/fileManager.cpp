@@ -212,26 +212,47 @@ fileManager::errorCode fileManager::closePrj()
     return SUCCESS;
 }
 
-fileManager::errorCode fileManager::getLastPrjName(QString& name)
+namespace {
+fileManager::errorCode readLastPrj(QString& record)
 {
     QFile file(AppDir::filePath(QLatin1String(kLastPrjFile)));
     if (!file.open(QIODevice::ReadWrite))
-        return FILE_OPENFAIL;
+        return fileManager::FILE_OPENFAIL;
     QByteArray bytes = file.readAll();
     file.close();
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
-    name = QString::fromUtf8(bytes);
-    return SUCCESS;
+    record = QString::fromUtf8(bytes);
+    return fileManager::SUCCESS;
+}
+} // namespace
+
+fileManager::errorCode fileManager::getLastPrjName(QString& name)
+{
+    QString record;
+    const errorCode result = readLastPrj(record);
+    if (result == SUCCESS)
+        name = record.mid(record.lastIndexOf(QLatin1Char('/')) + 1);
+    return result;
 }
 
-fileManager::errorCode fileManager::setLastPrjName(const QString& name)
+QString fileManager::getLastPrjFolder()
+{
+    QString record;
+    if (readLastPrj(record) != SUCCESS || record.isEmpty())
+        return QString();
+    if (QDir::isAbsolutePath(record))
+        return QDir::cleanPath(record);
+    return AppDir::filePath(QStringLiteral("Projects/") + record);
+}
+
+fileManager::errorCode fileManager::setLastPrjName(const QString& folder)
 {
     QSaveFile file(AppDir::filePath(QLatin1String(kLastPrjFile)));
     if (!file.open(QIODevice::WriteOnly))
         return FILE_OPENFAIL;
-    file.write(name.toUtf8());
+    file.write(folder.toUtf8());
     if (!file.commit())
         return FILE_OPENFAIL;
     return SUCCESS;

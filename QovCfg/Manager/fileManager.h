@@ -43,8 +43,13 @@ public:
     errorCode saveAsPrj(const QString& path);
     errorCode closePrj();
 
+    // The last project: the record holds the whole path of its folder. The
+    // name is the folder's last part; an older record holding a bare name
+    // means the folder of that name in the projects folder.
     static errorCode getLastPrjName(QString& name);
-    static errorCode setLastPrjName(const QString& name);
+    static errorCode setLastPrjName(const QString& folder);
+    // The last project's folder; empty without a record.
+    static QString getLastPrjFolder();
 
     static QString getPrjPath();
 

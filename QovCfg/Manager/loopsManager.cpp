@@ -106,6 +106,11 @@ bool loopsManager::setCardInfo(int pos, CardInfo info)
     return true;
 }
 
+QList<int> loopsManager::configuredLoopsLostBy(int pos, const CardInfo& info)
+{
+    return m_pPanelInfoManager ? m_pPanelInfoManager->configuredLoopsLostBy(pos, info) : QList<int>();
+}
+
 CardInfo loopsManager::cardFromSlotCode(int code)
 {
     CardInfo card;

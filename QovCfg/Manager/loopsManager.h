@@ -31,6 +31,8 @@ public:
     // False, changing nothing, before initData or for a slot the panel type
     // does not have.
     bool setCardInfo(int pos, CardInfo info);
+    // The loops with configured devices that `info` in slot `pos` would remove.
+    QList<int> configuredLoopsLostBy(int pos, const CardInfo& info);
 
     // The card layout of an uploaded CardInfoDefineEvent; *bOk false for any
     // other event.

@@ -248,6 +248,13 @@ bool panelinfoManager::setZcbCount(int count)
         remove.addBindValue(m_nPanelId);
         remove.addBindValue(count);
         ok = execLogged(remove);
+        // The keys go with their panel: left behind, they would come back
+        // defined when the count is raised again.
+        QSqlQuery keys(m_db);
+        keys.prepare(QStringLiteral("delete from KeyInfo where ControllerID = ? and PanelNo > ?;"));
+        keys.addBindValue(m_nPanelId);
+        keys.addBindValue(count);
+        ok = ok && execLogged(keys);
     }
     QSqlQuery add(m_db);
     add.prepare(QStringLiteral("insert into PanelInfo (controllerId, panelNo, panelType) values (?, ?, 3);"));
@@ -314,6 +321,57 @@ bool panelinfoManager::setRepeater()
             return false;
     }
     return tx.commit();
+}
+
+namespace {
+// The loops a card puts into slot `pos`.
+QList<int> loopsOfCard(int panelType, int pos, const CardInfo& card)
+{
+    if (card.nCardType != LoopCard)
+        return {};
+    const int base = panelinfoManager::loopBase(panelType, pos);
+    if (card.nCardSubType == Single_Loop || panelType == CONTROLLER_Lumo8)
+        return {base + 1};
+    if (card.nCardSubType == Double_Loop)
+        return {base + 1, base + 2};
+    return {};
+}
+} // namespace
+
+QList<int> panelinfoManager::configuredLoopsLostBy(int pos, const CardInfo& info)
+{
+    const QList<CardInfo> cards = getCardInfo();
+    if (pos < 0 || pos >= cards.size())
+        return {};
+    const QList<int> kept = loopsOfCard(m_nPanelType, pos, info);
+    QList<int> lost;
+    for (int loop : loopsOfCard(m_nPanelType, pos, cards.at(pos))) {
+        if (kept.contains(loop))
+            continue;
+        if (countRows(QStringLiteral("select count(*) from DeviceInfo where ControllerID = ? and LoopId = ? "
+                                     "and type = 0 and (DeviceType <> 3 or ZoneNo <> '000000' "
+                                     "or Description <> '');"),
+                      {m_nPanelId, loop})
+            > 0)
+            lost << loop;
+    }
+    return lost;
+}
+
+QList<int> panelinfoManager::definedZcbsAbove(int count)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("select distinct PanelNo from KeyInfo where ControllerID = ? and PanelNo > ? "
+                                 "and KeyType <> ? order by PanelNo;"));
+    query.addBindValue(m_nPanelId);
+    query.addBindValue(count);
+    query.addBindValue(int(HK_UNDEFINE));
+    QList<int> panels;
+    if (!execLogged(query))
+        return panels;
+    while (query.next())
+        panels << query.value(0).toInt();
+    return panels;
 }
 
 QList<int> panelinfoManager::getLoopIds()

@@ -44,10 +44,9 @@ public:
 
     // The highest key panel number, 0 without key panels.
     int getZcbCount();
-    // Removes the key panels above `count` and adds the missing ones up to it
-    // with their keys and LEDs. Keys of removed key panels stay in KeyInfo and
-    // come back when the key panel is added again. False, changing nothing,
-    // when the database refuses a step.
+    // Removes the key panels above `count` with their keys and LEDs, and adds
+    // the missing ones up to it with fresh keys and LEDs. False, changing
+    // nothing, when the database refuses a step.
     bool setZcbCount(int count);
     QList<int> getZcbIds();
     // Seeds the keys and LEDs of a key panel unless it has any.
@@ -57,6 +56,11 @@ public:
     bool setRepeater();
 
     QList<int> getLoopIds();
+    // The loops that `info` in slot `pos` would remove and whose devices were
+    // configured (a type, zone or description other than a new loop's).
+    QList<int> configuredLoopsLostBy(int pos, const CardInfo& info);
+    // The key panels above `count` holding a defined key.
+    QList<int> definedZcbsAbove(int count);
     int getNetWorkCardCount();
     int getFormulaCount();
     QString getPanelDescription();

@@ -61,12 +61,9 @@ QString project::lastProjectRefused(const QString& dbFile, const QString& why)
 bool project::loadLastPrj(ProjectDbGuard* guard)
 {
     m_strLoadError.clear();
-    QString name;
-    if (getLastPrjName(name) != SUCCESS)
-        return false;
-    const QString folder = AppDir::filePath(QStringLiteral("Projects/") + name);
+    const QString folder = getLastPrjFolder();
     const QString dbFile = folder + QStringLiteral("/QovFireSystem.db");
-    if (name.isEmpty() || !QFileInfo(dbFile).isFile())
+    if (folder.isEmpty() || !QFileInfo(dbFile).isFile())
         return false;
     if (!loadDb(dbFile, projectConnection(), guard)) {
         QString why;

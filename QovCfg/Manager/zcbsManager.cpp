@@ -98,6 +98,11 @@ bool zcbsManager::setZcbCount(int count)
     return true;
 }
 
+QList<int> zcbsManager::definedZcbsAbove(int count)
+{
+    return m_pPanelInfoManager ? m_pPanelInfoManager->definedZcbsAbove(count) : QList<int>();
+}
+
 PanelCardInfo zcbsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)
 {
     *bOk = false;

@@ -32,6 +32,8 @@ public:
     int getZcbCount();
     // False, changing nothing, before initData or when the database refuses.
     bool setZcbCount(int count);
+    // The key panels above `count` holding a defined key.
+    QList<int> definedZcbsAbove(int count);
 
     // The key panel count of an uploaded CardInfoDefineEvent; *bOk false for
     // any other event and for a count no controller can have.

@@ -2,6 +2,7 @@
 #include "ui_QWidgetLoopAdd.h"
 
 #include "Manager/loopsManager.h"
+#include "UI/ConfirmRemoval.h"
 
 namespace {
 const int kMaxLoop = 10;
@@ -42,6 +43,8 @@ void QWidgetLoopAdd::putCard(const QString& loopText, int cardType, const QStrin
     card.nCardType = static_cast<CardName>(cardType);
     card.nCardSubType = Single_Loop;
     card.strName = name;
+    if (!ConfirmRemoval::loops(this, m_pLoopsManager->configuredLoopsLostBy(loop - 1, card)))
+        return;
     m_pLoopsManager->setCardInfo(loop - 1, card);
     initLoopCombox();
 }

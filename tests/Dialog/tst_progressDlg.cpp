@@ -126,27 +126,32 @@ private slots:
         QCOMPARE(finishedSpy.count(), 0);
     }
 
-    // Escape (and the title bar) only hide the dialog: the run goes on.
-    void escapeIsNoCancel()
+    // Escape and the title bar's close button cancel as Cancel does: a
+    // hidden dialog would leave no way to stop the run. A hidden dialog
+    // asks nothing.
+    void escapeAndCloseCancel()
     {
         progressDlg dlg;
         dlg.setMinimum(0);
         dlg.setMaximum(5);
         dlg.setAutoClose(false);
-        dlg.setValue(0);
+        dlg.setValue(2);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QSignalSpy canceledSpy(&dlg, &progressDlg::wasCanceled);
         QSignalSpy finishedSpy(&dlg, &progressDlg::sigFinished);
+        QProgressBar* bar = dlg.findChild<QProgressBar*>("progressBar");
         QTest::keyClick(&dlg, Qt::Key_Escape);
         QVERIFY(dlg.isHidden());
+        QCOMPARE(canceledSpy.count(), 1);
+        QCOMPARE(bar->value(), bar->minimum() - 1);
         dlg.show();
         dlg.close();
         QVERIFY(dlg.isHidden());
-        QCOMPARE(canceledSpy.count(), 0);
+        QCOMPARE(canceledSpy.count(), 2);
+        dlg.reject();
+        QCOMPARE(canceledSpy.count(), 2);
         QCOMPARE(finishedSpy.count(), 0);
-        dlg.setValue(5);
-        QCOMPARE(finishedSpy.count(), 1);
     }
 };
 

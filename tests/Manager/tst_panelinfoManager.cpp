@@ -204,15 +204,15 @@ private slots:
         }
         QCOMPARE(TempProject::scalar("select max(KeyNo) from KeyInfo where Type = 2"), keyCount);
 
-        // Down: the key panel rows go, their keys stay and come back unchanged.
+        // Down: the key panels go with their keys; back up, they are fresh.
         exec("update KeyInfo set DeviceType = 9 where PanelNo = 3 and KeyNo = 1 and Type = 2");
         mgr.setZcbCount(1);
         QCOMPARE(mgr.getZcbIds(), QList<int>({1}));
-        QCOMPARE(keys(3, 3, KEY), keyCount);
+        QCOMPARE(keys(3, 3, KEY), 0);
         mgr.setZcbCount(3);
         QCOMPARE(mgr.getZcbCount(), 3);
         QCOMPARE(TempProject::scalar("select count(*) from KeyInfo"), 3 * (keyCount + ledCount));
-        QCOMPARE(TempProject::scalar("select DeviceType from KeyInfo where PanelNo = 3 and KeyNo = 1 and Type = 2"), 9);
+        QCOMPARE(TempProject::scalar("select DeviceType from KeyInfo where PanelNo = 3 and KeyNo = 1 and Type = 2"), 0);
 
         // No key panels: only key panel rows are removed, the cards stay.
         mgr.setZcbCount(0);

@@ -134,8 +134,9 @@ private slots:
         QCOMPARE(mgr.getZcbCount(), 4);
         QCOMPARE(infoOf(mgr).nZcbCount, 4);
         QCOMPARE(TempProject::scalar("select count(*) from PanelInfo where controllerId = 1 and panelType = 3"), 4);
-        // Keys of the removed key panel 5 stay; key panel 4 got no second set.
-        QCOMPARE(TempProject::scalar("select count(*) from KeyInfo where ControllerID = 1"), 5 * 60);
+        // Keys of the removed key panel 5 went with it; key panel 4 got no
+        // second set.
+        QCOMPARE(TempProject::scalar("select count(*) from KeyInfo where ControllerID = 1"), 4 * 60);
         QCOMPARE(DbTransaction::of(QSqlDatabase::database("QovCfg"))->depth(), 0);
     }
 

@@ -1,4 +1,5 @@
 #include "FixtureProject.h"
+#include "ModalDriver.h"
 #include "ViewTexts.h"
 
 #include "Manager/panelManager.h"
@@ -9,6 +10,7 @@
 #include "UI/ViewProcess/zcbsViewProcess.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
 
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -164,6 +166,45 @@ private slots:
         reader.initData(FixtureProject::MainId, 0);
         QCOMPARE(reader.getZcbCount(), 4);
         QCOMPARE(model->index(0, 1).data().toInt(), 4);
+    }
+
+    // Lowering the count below key panels that hold defined keys asks
+    // first; the keys go with their panel, so a panel added again is fresh.
+    void loweringKeyPanelCount()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        auto* manager = new zcbsManager();
+        manager->initData(FixtureProject::MainId, 0);
+        manager->setPanelType(Lumox_LPCB);
+        Shown shown(bran_zcbs, manager);
+        QAbstractItemModel* model = shown.model();
+        const auto keyRows = [](int panel, const char* more) {
+            return TempProject::scalar(
+                QString("select count(*) from KeyInfo where ControllerID = 1 and PanelNo = ? %1").arg(more), {panel});
+        };
+        QVERIFY(keyRows(2, "") > 0);
+        QVERIFY(model->setData(model->index(0, 1), "1")); // ZCP2 holds no definition: not asked
+        QCOMPARE(manager->getZcbCount(), 1);
+        QCOMPARE(keyRows(2, ""), 0);
+        QVERIFY(model->setData(model->index(0, 1), "2"));
+        QVERIFY(keyRows(2, "") > 0);
+
+        ModalDriver driver;
+        QVERIFY(!model->setData(model->index(0, 1), "0"));
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().at(0).text,
+                 QString("ZCP 1 holds defined keys. Lowering the count deletes the key panel with its keys. Go on?"));
+        QCOMPARE(manager->getZcbCount(), 2);
+        QCOMPARE(keyRows(1, "and KeyType <> 0"), 1);
+
+        driver.answerBox(QMessageBox::Yes);
+        QVERIFY(model->setData(model->index(0, 1), "0"));
+        QCOMPARE(manager->getZcbCount(), 0);
+        QCOMPARE(TempProject::scalar("select count(*) from KeyInfo where ControllerID = 1"), 0);
+        QVERIFY(model->setData(model->index(0, 1), "1"));
+        QVERIFY(keyRows(1, "") > 0);
+        QCOMPARE(keyRows(1, "and KeyType <> 0"), 0);
     }
 
     // Only ranges select: a press and drag selects, a click on a selected

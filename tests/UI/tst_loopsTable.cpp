@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -101,11 +104,42 @@ private slots:
         QCOMPARE(storedCard(1, 2), qMakePair(int(NetworkCard), int(Double_Loop)));
         QCOMPARE(w.view->model()->index(2, 1).data().toString(), QString("Network Card"));
 
+        // Loop 1 holds configured devices: asked first, No keeps the card.
+        ModalDriver driver;
         boards = qobject_cast<QComboBox*>(doubleClickCell(w.view, 0, 1));
         QCOMPARE(comboTexts(boards), QStringList({"Single Loop", "Double Loop", "NONE"}));
         QVERIFY(chooseEntry(boards, "NONE"));
+        settleEvents();
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().at(0).text,
+                 QString("Loop 1 holds configured devices. Removing the card deletes them. Remove it?"));
+        QCOMPARE(storedCard(1, 0), qMakePair(int(LoopCard), int(Double_Loop)));
+        QCOMPARE(w.view->model()->index(0, 1).data().toString(), QString("Double Loop"));
+        QCOMPARE(childCaptions(itemAt(w.tree, {"1-Main", "Loop"})), QStringList({"Loop1", "Loop2"}));
+        driver.answerBox(QMessageBox::Yes);
+        QVERIFY(chooseEntry(doubleClickCell(w.view, 0, 1), "NONE"));
+        settleEvents();
+        QCOMPARE(driver.boxes().size(), 2);
         QCOMPARE(storedCard(1, 0), qMakePair(int(NONE), int(Single_Loop)));
         QCOMPARE(childCaptions(itemAt(w.tree, {"1-Main", "Loop"})), QStringList());
+    }
+
+    // A table shown after short ones sized to their contents has rows of
+    // one height.
+    void rowsOfOneHeight()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        TableWindow w(QSize(1400, 800));
+        for (const QStringList& path : QList<QStringList>{{"1-Main", "Loop", "Loop1"}, {"1-Main", "Repeater"}, {"Zone"}}) {
+            QVERIFY(w.open({}));
+            QVERIFY(w.open({"1-Main", "Loop"}));
+            QVERIFY(w.open(path));
+            QHeaderView* rows = w.view->verticalHeader();
+            QVERIFY(w.view->model()->rowCount() > 5);
+            QCOMPARE(rows->sectionSize(0), rows->defaultSectionSize());
+            QCOMPARE(rows->sectionSize(0), rows->sectionSize(w.view->model()->rowCount() - 1));
+        }
     }
 
     // A choice over several selected slots goes only into the slots that
@@ -154,7 +188,14 @@ private slots:
         QVERIFY(w.view->isHidden());
         QVERIFY(w.area->isVisible());
         QVERIFY(combo(w, "comboBox_loopAdd"));
-        QCOMPARE(combo(w, "comboBox_loopAdd")->geometry(), QRect(40, 30, 151, 41));
+        QCOMPARE(combo(w, "comboBox_loopAdd")->geometry(), QRect(190, 30, 151, 41));
+        // Each list has its label.
+        for (const char* box : {"comboBox_loopAdd", "comboBox_loopDel"}) {
+            bool labelled = false;
+            for (QLabel* label : w.area->findChildren<QLabel*>())
+                labelled = labelled || (label->buddy() == combo(w, box) && !label->text().isEmpty());
+            QVERIFY2(labelled, box);
+        }
         QCOMPARE(pushButton(w, "pushButton_add")->text(), QString("Add"));
         QCOMPARE(pushButton(w, "pushButton_del")->text(), QString("Delete"));
         // Loop 12 lies beyond the ten loops the widget offers.

@@ -80,6 +80,8 @@ private slots:
         TempAppDir appDir;
         QVERIFY(appDir.isValid());
         Window w;
+        w.window.resize(1400, 800);
+        QTest::qWait(20);
         const QList<QPair<const char*, const char*>> buttons = {
             {"btnPrj", "Project Managment"}, {"btnDownload", "To Panel"}, {"btnUpload", "To PC"},
             {"btnBack", "Back"}, {"btnCodeChk", "CodeChk"}, {"btnModuleType", "Device Model"},
@@ -94,13 +96,18 @@ private slots:
             QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
             QCOMPARE(button->iconSize(), QSize(48, 48));
             QVERIFY2(!button->icon().pixmap(48, 48).isNull(), b.first);
-            QVERIFY(button->height() <= 80 && button->width() >= 100);
+            QVERIFY(button->height() <= 80 && button->width() >= 80);
             QVERIFY2(button->x() > left, b.first); // left to right in table order
             left = button->x();
+            // The whole text shows, and the button is within the window.
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 4 <= button->width(), b.first);
+            QVERIFY2(button->iconSize().height() + button->fontMetrics().height() + 4 <= button->height(), b.first);
+            QVERIFY2(button->mapTo(&w.window, QPoint(button->width(), 0)).x() <= w.window.width(), b.first);
             if (button->isEnabled())
                 enabled << b.first;
         }
         QCOMPARE(enabled, QStringList({"btnPrj", "btnCodeChk", "btnSimulator", "btnLang", "btnNetMode", "btnAbout"}));
+        saveScreenshot(&w.window, "MainWindow_1400");
         for (const char* menuIcon : {"pNew", "pOpen", "pSave", "pClose", "Config"})
             QVERIFY2(!QIcon(QString(":/image/%1.png").arg(menuIcon)).pixmap(32, 32).isNull(), menuIcon);
 
@@ -405,6 +412,16 @@ private slots:
         QTest::mouseClick(w.button("btnCodeChk"), Qt::LeftButton);
         QVERIFY(pane->isHidden());
         QCOMPARE(driver.boxes().size(), 2);
+
+        // Closing the project takes its duplicates with it.
+        QVERIFY(setDevice(2, 1, 9, "000001", 3, 12));
+        QTest::mouseClick(w.button("btnCodeChk"), Qt::LeftButton);
+        QVERIFY(pane->isVisible());
+        driver.chooseMenu("\tClose project");
+        QTest::mouseClick(w.button("btnPrj"), Qt::LeftButton);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
+        QVERIFY(pane->isHidden());
+        QCOMPARE(table->rowCount(), 0);
     }
 
     // The program starts in its own folder: it removes old day folders,

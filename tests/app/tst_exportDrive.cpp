@@ -421,15 +421,15 @@ void tst_exportDrive::treeTakesNoInputDuringTheWalk()
     ModalDriver driver;
     progressDlg* dialog = progressDialog();
     QVERIFY(dialog);
-    // Halfway through the first loop the user closes the progress dialog
-    // (Escape: no cancel) and clicks another tree item.
+    // Halfway through the first loop the progress dialog is hidden (as an
+    // error hides it) and the user clicks another tree item.
     bool clicked = false;
     QProgressBar* bar = dialog->findChild<QProgressBar*>("progressBar");
     QMetaObject::Connection hook = connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
         if (value != 100 || clicked)
             return;
         clicked = true;
-        QTest::keyClick(dialog, Qt::Key_Escape);
+        dialog->hide();
         QVERIFY(clickItem(w.tree, {"Zone"}));
         QTest::mouseClick(w.exportButton(), Qt::LeftButton);
     });

@@ -3,6 +3,7 @@
 #include "Screenshot.h"
 #include "TestSupport.h"
 #include "TestWindow.h"
+#include "TreeItems.h"
 #include "ViewTexts.h"
 
 #include "COM/AppDir.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QSqlDatabase>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -132,7 +134,7 @@ private slots:
         QVERIFY(QFile::exists(folder + "/QovFireSystem.db"));
         QVERIFY(QFile::exists(folder + "/" + name + ".prj"));
         QCOMPARE(openDatabase(), folder + "/QovFireSystem.db");
-        QCOMPARE(lastProject(), name);
+        QCOMPARE(lastProject(), folder);
         QCOMPARE(w.tree->topLevelItem(0)->text(0), name);
         QCOMPARE(w.rootChildren(), QStringList({"Zone"}));
         QVERIFY(w.window.getPrj()->m_mapData.isEmpty());
@@ -176,7 +178,7 @@ private slots:
         driver.answerFile(siteA + "/other name.prj");
         command(w, driver, kOpen);
         QCOMPARE(driver.boxes().size(), 1);
-        QCOMPARE(lastProject(), QString("Site A"));
+        QCOMPARE(lastProject(), siteA);
         QCOMPARE(openDatabase(), siteA + "/QovFireSystem.db");
         QCOMPARE(w.tree->topLevelItem(0)->text(0), QString("Site A"));
         QCOMPARE(w.rootChildren(), QStringList({"1-Main", "2-Vela", "4-Remote", "10-Lumo8", "Zone"}));
@@ -217,6 +219,56 @@ private slots:
         QCOMPARE(driver.boxes().at(0).text, QString("Can't copy file"));
         QCOMPARE(filesBelow(fixture.folder()), projectFiles);
         QVERIFY(driver.errors().isEmpty());
+    }
+
+    // The record keeps the whole path: a project opened from another folder
+    // is the one reopened, and once it is gone the start says so and opens
+    // nothing in its place (not the project of that name in the projects
+    // folder).
+    void reopensTheProjectOpened()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString copy = elsewhere.filePath(fixture.name());
+        QVERIFY(copyTree(fixture.folder(), copy));
+        {
+            ModalDriver driver;
+            TestWindow w;
+            driver.answerFile(copy + "/" + fixture.name() + ".prj");
+            command(w, driver, kOpen);
+            QVERIFY(driver.boxes().isEmpty());
+            QCOMPARE(lastProject(), copy);
+            // Only the copy loses a controller.
+            driver.chooseMenu("Delete Panel");
+            driver.answerBox(QMessageBox::Yes);
+            QVERIFY(rightClickItem(w.tree, {"10-Lumo8"}));
+            QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
+        }
+        dbManager::releaseDB(dbManager::projectConnection());
+        {
+            ModalDriver driver;
+            TestWindow w;
+            QTest::qWait(20);
+            QVERIFY(driver.boxes().isEmpty());
+            QCOMPARE(openDatabase(), copy + "/QovFireSystem.db");
+            QCOMPARE(w.tree->topLevelItem(0)->text(0), fixture.name());
+            QCOMPARE(w.rootChildren(), QStringList({"1-Main", "2-Vela", "4-Remote", "Zone"}));
+        }
+        dbManager::releaseDB(dbManager::projectConnection());
+        QVERIFY(QDir(copy).removeRecursively());
+        {
+            ModalDriver driver;
+            QTest::ignoreMessage(QtDebugMsg, "Open last project database failed!");
+            TestWindow w;
+            QVERIFY(ModalDriver::waitFor([&] { return driver.boxes().size() == 1; }));
+            QCOMPARE(driver.boxes().at(0).text,
+                     QString("The last project \"%1\" no longer exists. No project was opened.").arg(copy));
+            QCOMPARE(w.tree->topLevelItemCount(), 0);
+            QVERIFY(openDatabase() != fixture.filePath("QovFireSystem.db"));
+            QCOMPARE(nodeButtons(w), QString("00000"));
+        }
     }
 
     void closeThenNew()

@@ -13,6 +13,7 @@
 #include "Comm/RepeaterInfoDefineEvent.h"
 #include "Comm/ZCPKeyDefineEvent.h"
 #include "Comm/transfer.h"
+#include "Manager/project.h"
 #include "Dialog/progressDlg.h"
 #include "Manager/handKeyManager.h"
 #include "Manager/repeaterManager.h"
@@ -20,9 +21,11 @@
 #include "UI/ViewProcess/viewProcessFactory.h"
 #include "UI/formula/QWidgetFormula.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QRadioButton>
 #include <QSet>
 #include <QTableView>
@@ -186,9 +189,9 @@ private slots:
         QCOMPARE(d.link()->addresses, oneTo(d.link()->addresses.size()));
         QVERIFY(!d.link()->repeaters.isEmpty());
         QCOMPARE(d.link()->repeaters, oneTo(d.link()->repeaters.size()));
-        // The last child reached is the one shown.
-        QVERIFY(d.window.findChild<viewProcessFactory*>()->getCurTreeNode());
-        QCOMPARE(d.window.findChild<viewProcessFactory*>()->getCurTreeNode()->type, bran_log);
+        // The chosen node is shown again once the walk is over.
+        QCOMPARE(d.window.findChild<viewProcessFactory*>()->getCurTreeNode(), d.window.getCurNode());
+        QCOMPARE(d.window.getCurNode()->type, bran_panel);
         QVERIFY(d.driver.boxes().isEmpty());
         QVERIFY(progressDialog()->isHidden());
         QVERIFY(!InputBlocker::isBlocked(&d.window));
@@ -389,6 +392,8 @@ private slots:
         QCOMPARE(d.driver.boxes().at(0).text, QString("Communication time out!"));
         QCOMPARE(d.link()->sentCount(), 3); // sent, then twice again
         QVERIFY(!InputBlocker::isBlocked(&d.window));
+        QCOMPARE(d.window.statusBar()->currentMessage(),
+                 QString("To Panel failed: Communication time out! Nothing was sent."));
     }
 
     // After an error hid the progress dialog the walk still blocks the
@@ -443,6 +448,194 @@ private slots:
         QCOMPARE(d.link()->addresses, QList<int>({1, 2, 3}));
         QTest::qWait(20);
         QCOMPARE(imported.size(), 1);
+    }
+
+    // Deleting or editing a controller moves the current node with it:
+    // nothing of the old controller is shown, sent or exported.
+    void controllerDeletedOrEdited()
+    {
+        Drive d;
+        QVERIFY(clickItem(d.tree, {"1-Main", "Loop", "Loop1"}));
+        // Asked first, naming the controller; No keeps it.
+        d.driver.chooseMenu("Delete Panel");
+        QVERIFY(rightClickItem(d.tree, {"1-Main"}));
+        QVERIFY(ModalDriver::waitFor([&] { return d.driver.boxes().size() == 1; }));
+        QVERIFY(d.driver.boxes().at(0).text.contains("\"1-Main\""));
+        QVERIFY(itemAt(d.tree, {"1-Main"}));
+
+        d.driver.chooseMenu("Delete Panel");
+        d.driver.answerBox(QMessageBox::Yes);
+        QVERIFY(rightClickItem(d.tree, {"1-Main"}));
+        QVERIFY(ModalDriver::waitFor([&] { return d.driver.pending() == 0 && !itemAt(d.tree, {"1-Main"}); }));
+        TreeNode* node = d.window.getCurNode();
+        QVERIFY(node && node->type == bran_root);
+        QCOMPARE(d.tree->getCurTreeNode(), node);
+        QCOMPARE(d.tree->currentItem(), d.tree->topLevelItem(0));
+        QCOMPARE(d.window.findChild<viewProcessFactory*>()->getCurTreeNode(), node);
+        QCOMPARE(d.view->model()->rowCount(), 3); // 2, 4, 10
+        for (const char* name : {"btnDownload", "btnUpload", "btnExportExcel", "btnDeviceType", "btnModuleType"})
+            QVERIFY2(!d.button(name)->isEnabled(), name);
+        d.driver.clear();
+        QTest::mouseClick(d.button("btnDownload"), Qt::LeftButton);
+        QTest::mouseClick(d.button("btnExportExcel"), Qt::LeftButton);
+        QTest::qWait(30);
+        QVERIFY(d.links.isEmpty());
+        QVERIFY(d.driver.seen().isEmpty());
+
+        // Edit: the controller under its new id is current; To Panel sends
+        // for that id.
+        d.driver.chooseMenu("Edit Panel");
+        d.driver.fillDialog({{"cmbPanelId", "20"}, {"textEditPanelName", "Vela North"}}, "btnOk");
+        QVERIFY(rightClickItem(d.tree, {"2-Vela"}));
+        QVERIFY(ModalDriver::waitFor([&] { return d.driver.pending() == 0 && itemAt(d.tree, {"20-Vela North"}); }));
+        node = d.window.getCurNode();
+        QVERIFY(node && node->type == bran_panel);
+        QCOMPARE(node->nPanelId, 20);
+        QCOMPARE(d.tree->currentItem(), itemAt(d.tree, {"20-Vela North"}));
+        QList<int> panels;
+        d.setUp = [&panels](AnsweringLink* link) {
+            link->onSend = [&panels](CfgEvent* event) { panels << event->m_nPanelId; };
+        };
+        d.press("btnDownload", true);
+        QVERIFY(!panels.isEmpty());
+        QCOMPARE(QSet<int>(panels.begin(), panels.end()), QSet<int>{20});
+    }
+
+    // A rebuild of the tree during and after To PC leaves the highlight,
+    // the shown table and the current node on the node the user chose.
+    void uploadKeepsTheChosenNode()
+    {
+        Drive d;
+        QVERIFY(clickItem(d.tree, {"2-Vela"}));
+        QVERIFY(clickItem(d.tree, {"1-Main"}));
+        QStringList highlighted;
+        d.setUp = [&](AnsweringLink* link) {
+            link->onSend = [&](CfgEvent*) {
+                d.tree->sltResetTree();
+                highlighted << (d.tree->currentItem() ? d.tree->currentItem()->text(0) : QString());
+            };
+        };
+        d.press("btnUpload", false);
+        QVERIFY(!highlighted.isEmpty());
+        QCOMPARE(QSet<QString>(highlighted.begin(), highlighted.end()), QSet<QString>{"1-Main"});
+        TreeNode* node = d.window.getCurNode();
+        QVERIFY(node && node->type == bran_panel && node->nPanelId == FixtureProject::MainId);
+        QCOMPARE(d.tree->getCurTreeNode(), node);
+        QCOMPARE(d.tree->currentItem(), itemAt(d.tree, {"1-Main"}));
+        QCOMPARE(d.window.findChild<viewProcessFactory*>()->getCurTreeNode(), node);
+        QCOMPARE(d.view->model()->index(0, 0).data().toString(), QString("Loop"));
+        QVERIFY(d.window.statusBar()->currentMessage().startsWith("To PC done: 1-Main read and stored"));
+    }
+
+    // Every walk ends with one line saying how it ended.
+    void endLines()
+    {
+        {
+            // A link that cannot be opened says so.
+            Drive d;
+            IOFactory::setCreator([](int) { return IOPTR(); });
+            QVERIFY(clickItem(d.tree, {"1-Main", "Repeater"}));
+            d.press("btnUpload", false);
+            QCOMPARE(d.driver.boxes().size(), 1);
+            QCOMPARE(d.driver.boxes().at(0).text, QString("The link could not be opened."));
+            QCOMPARE(d.window.statusBar()->currentMessage(),
+                     QString("To PC failed: the link could not be opened. Nothing was stored."));
+        }
+        Drive d;
+        QVERIFY(clickItem(d.tree, {"1-Main", "Repeater"}));
+        d.press("btnDownload", false);
+        const int repeaters = d.link()->repeaters.size();
+        QVERIFY(repeaters > 0);
+        QCOMPARE(d.window.statusBar()->currentMessage(),
+                 QString("To Panel done: Repeater sent (%1 record(s)).").arg(repeaters));
+
+        d.driver.rejectDialog();
+        QTest::mouseClick(d.button("btnDownload"), Qt::LeftButton);
+        QCOMPARE(d.window.statusBar()->currentMessage(), QString("To Panel cancelled: Nothing was sent."));
+
+        d.press("btnUpload", false);
+        QVERIFY(d.window.statusBar()->currentMessage().startsWith("To PC done: Repeater read and stored ("));
+    }
+
+    // Escape on the progress dialog cancels the walk as Cancel does.
+    void escapeCancelsTheWalk()
+    {
+        Drive d;
+        QVERIFY(clickItem(d.tree, {"1-Main", "Loop"}));
+        d.setUp = [](AnsweringLink* link) {
+            link->held << CfgEvent::LoopInfoDefine;
+            link->onSend = [](CfgEvent* event) {
+                if (event->type() == CfgEvent::LoopInfoDefine)
+                    QTimer::singleShot(0, [] { QTest::keyClick(progressDialog(), Qt::Key_Escape); });
+            };
+        };
+        QSignalSpy canceled(progressDialog(), &progressDlg::wasCanceled);
+        d.press("btnDownload", false);
+        QCOMPARE(canceled.size(), 1);
+        QCOMPARE(QSet<int>(d.link()->loops.begin(), d.link()->loops.end()), QSet<int>{1});
+        QCOMPARE(d.window.statusBar()->currentMessage(),
+                 QString("To Panel cancelled: 1 record(s) of Loop were sent before it stopped."));
+        QVERIFY(!InputBlocker::isBlocked(&d.window));
+    }
+
+    // Closing the window during a walk against a panel that never answers:
+    // asked first; No leaves the walk running, Yes cancels it, the window
+    // closes once it stopped and the event loop ends.
+    void closeDuringWalk()
+    {
+        Drive d;
+        QVERIFY(clickItem(d.tree, {"1-Main", "Loop", "Loop1"}));
+        bool stillWalking = false;
+        int sends = 0;
+        d.setUp = [&](AnsweringLink* link) {
+            link->silent = true;
+            link->onSend = [&](CfgEvent*) {
+                if (++sends != 1)
+                    return;
+                QTimer::singleShot(0, [&] {
+                    d.driver.answerBox(QMessageBox::No);
+                    d.window.close();
+                    stillWalking = InputBlocker::isBlocked(&d.window) && d.window.isVisible();
+                    d.driver.answerBox(QMessageBox::Yes);
+                    d.window.close();
+                });
+            };
+        };
+        bool ended = false;
+        QTimer::singleShot(0, [&] { d.press("btnDownload", false); });
+        // Only a stuck walk gets here: the loop is ended so the test fails.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(60000);
+        QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&] { ended = true; });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(ended);
+        QVERIFY(stillWalking);
+        QVERIFY(!d.window.isVisible());
+        QVERIFY(!InputBlocker::isBlocked(&d.window));
+        QCOMPARE(d.driver.boxes().size(), 2);
+        QCOMPARE(d.driver.boxes().at(0).title, QString("Close"));
+        QCOMPARE(d.window.statusBar()->currentMessage(), QString("To Panel cancelled: Nothing was sent."));
+    }
+
+    // The application quitting during a wait ends the walk; it does not
+    // spin in loops that return at once.
+    void quitDuringWalk()
+    {
+        Drive d;
+        QVERIFY(clickItem(d.tree, {"1-Main", "Loop", "Loop1"}));
+        d.setUp = [](AnsweringLink* link) {
+            link->silent = true;
+            link->onSend = [](CfgEvent*) { QTimer::singleShot(0, [] { QCoreApplication::exit(0); }); };
+        };
+        d.press("btnDownload", false);
+        // The quit holds until the main loop ran once more.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        QVERIFY(!InputBlocker::isBlocked(&d.window));
+        QVERIFY(d.window.getTransfer()->getCancelState());
+        QVERIFY(d.window.statusBar()->currentMessage().startsWith("To Panel cancelled"));
     }
 };
 

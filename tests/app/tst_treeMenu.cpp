@@ -10,6 +10,7 @@
 #include "Manager/project.h"
 
 #include <QMenu>
+#include <QMessageBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -202,6 +203,11 @@ private slots:
         driver.fillDialog({{"cmbPanelId", "12"}, {"textEditPanelName", "Lobby"}}, "btnOk");
         QVERIFY(w.menu(driver, {}, "Add Panel"));
         QVERIFY(w.item({"12-Lobby"}));
+        // The root stays current and its table lists the new controller.
+        auto* view = w.window.findChild<QTableView*>("tableView");
+        QCOMPARE(w.window.getCurNode()->type, bran_root);
+        QCOMPARE(view->model()->rowCount(), 5);
+        QCOMPARE(view->model()->index(4, 0).data().toString(), QString("12"));
         // Its per-controller tables come with its editors.
         QVERIFY(w.rightClick({"12-Lobby", "C&E"}));
         QVERIFY(w.rightClick({"12-Lobby", "Net Group"}));
@@ -210,6 +216,7 @@ private slots:
             TempProject::scalar("select count(*) from sqlite_master where type = 'table' and name like '%\\_12' escape '\\'");
         QVERIFY(rowsOf("DeviceInfo", 12) > 0);
 
+        driver.answerBox(QMessageBox::Yes);
         QVERIFY(w.menu(driver, {"12-Lobby"}, "Delete Panel"));
         QVERIFY(!w.item({"12-Lobby"}));
         QCOMPARE(w.captions({}), QStringList({"1-Main", "2-Vela", "4-Remote", "10-Lumo8", "Zone"}));
@@ -272,6 +279,7 @@ private slots:
         QCOMPARE(loopRows(1, 5), target);
 
         QVERIFY(w.menu(driver, {"2-Vela", "Loop", "Loop1"}, "Loop copy"));
+        driver.answerBox(QMessageBox::Yes);
         QVERIFY(w.menu(driver, {"2-Vela"}, "Delete Panel"));
         QVERIFY(w.menu(driver, {"1-Main", "Loop", "Loop5"}, "Loop paste"));
         QCOMPARE(loopRows(1, 5), target);

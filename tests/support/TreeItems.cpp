@@ -4,6 +4,7 @@
 #include "treeWidget.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <QtTest>
 
 QTreeWidgetItem* itemAt(treeWidget* tree, const QStringList& path)
@@ -25,6 +26,19 @@ bool clickItem(treeWidget* tree, const QStringList& path)
         return false;
     tree->scrollToItem(item);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
+    return true;
+}
+
+bool rightClickItem(treeWidget* tree, const QStringList& path)
+{
+    QTreeWidgetItem* item = itemAt(tree, path);
+    if (!item)
+        return false;
+    tree->scrollToItem(item);
+    QWidget* window = tree->window();
+    const QPoint pos = tree->viewport()->mapTo(window, tree->visualItemRect(item).center());
+    QTest::mousePress(window->windowHandle(), Qt::RightButton, Qt::NoModifier, pos);
+    QTest::mouseRelease(window->windowHandle(), Qt::RightButton, Qt::NoModifier, pos);
     return true;
 }
 

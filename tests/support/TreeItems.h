@@ -15,6 +15,9 @@ class treeWidget;
 QTreeWidgetItem* itemAt(treeWidget* tree, const QStringList& path);
 // A left click on that item; false when there is no such item.
 bool clickItem(treeWidget* tree, const QStringList& path);
+// A right press and release on that item through the window (the way the
+// context menu reads the buttons); false when there is no such item.
+bool rightClickItem(treeWidget* tree, const QStringList& path);
 // The captions of the item's children, in order.
 QStringList childCaptions(QTreeWidgetItem* item);
 // The program's one progress dialog; null when no window made it.

@@ -1,6 +1,9 @@
 #include "loopsModel.h"
 
 #include "Manager/loopsManager.h"
+#include "UI/ConfirmRemoval.h"
+
+#include <QWidget>
 
 namespace {
 const int kVelaNSlots = 1;
@@ -137,6 +140,9 @@ bool loopsModel::setData(const QModelIndex& index, const QVariant& value, int ro
     CardInfo card = cards.at(index.row());
     card.strName = value.toString();
     applyBoard(&card, card.strName);
+    if (!ConfirmRemoval::loops(qobject_cast<QWidget*>(QObject::parent()),
+                               m_pManager->configuredLoopsLostBy(index.row(), card)))
+        return false;
     m_pManager->setCardInfo(index.row(), card);
     emit dataChanged(index, index);
     return true;

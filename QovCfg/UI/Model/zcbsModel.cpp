@@ -1,6 +1,9 @@
 #include "zcbsModel.h"
 
 #include "Manager/zcbsManager.h"
+#include "UI/ConfirmRemoval.h"
+
+#include <QWidget>
 
 int zcbsModel::rowCount(const QModelIndex& parent) const
 {
@@ -31,6 +34,9 @@ bool zcbsModel::setData(const QModelIndex& index, const QVariant& value, int rol
         return false;
     if (!isCount(index) || role != Qt::EditRole || !m_pManager)
         return true;
+    if (!ConfirmRemoval::keyPanels(qobject_cast<QWidget*>(QObject::parent()),
+                                   m_pManager->definedZcbsAbove(value.toInt())))
+        return false;
     m_pManager->setZcbCount(value.toInt());
     emit dataChanged(index, index);
     return true;

@@ -3,6 +3,7 @@
 #include "Manager/dbManager.h"
 #include "UI/Delegate/qdelegatecombox.h"
 
+#include <QItemSelectionModel>
 #include <QTableView>
 
 viewProcess::viewProcess(QObject* parent) : QObject(parent) {}
@@ -27,7 +28,14 @@ QDelegateCombox* viewProcess::getDelegate(int row, int col)
 
 void viewProcess::setViewModel(QAbstractItemModel* model)
 {
+    // The header keeps the row sizes of the table shown before (a short
+    // table sized to its contents): without a model it drops them, and every
+    // row of the new table starts at one height.
+    m_pView->setModel(nullptr);
+    QItemSelectionModel* empty = m_pView->selectionModel();
     m_pView->setModel(model);
+    if (empty && empty != m_pView->selectionModel())
+        empty->deleteLater();
 }
 
 void viewProcess::installReadOnlyDelegate()

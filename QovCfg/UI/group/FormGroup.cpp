@@ -144,6 +144,8 @@ void FormGroup::setupTableWidget(QTableWidget* table)
             table->setItem(r, c, box);
         }
     }
+    // Every header text whole ("Silence Buzzer" in the tab's bold font).
+    table->resizeColumnsToContents();
     connect(table, &QTableWidget::cellClicked, this, &FormGroup::sltCellClicked, Qt::UniqueConnection);
 }
 

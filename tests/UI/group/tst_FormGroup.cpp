@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QHeaderView>
 #include <QtTest>
 
 namespace {
@@ -112,6 +113,10 @@ private slots:
             for (int c = 0; c < table->columnCount(); ++c) {
                 QVERIFY(!(table->item(1, c)->flags() & Qt::ItemIsEnabled)); // own panel
                 QVERIFY(table->item(0, c)->flags() & Qt::ItemIsEnabled);
+                // The header text is whole in the tab's bold font.
+                const QString header = table->horizontalHeaderItem(c)->text();
+                QVERIFY2(table->horizontalHeader()->fontMetrics().horizontalAdvance(header) < table->columnWidth(c),
+                         qPrintable(header));
             }
         }
         QCOMPARE(checks(f.event, 0), QStringList({"x", "x", "x", "x", "x"}));
