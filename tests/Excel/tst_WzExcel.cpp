@@ -1,5 +1,6 @@
 // The workbook layer: open, sheets, cells and save, read back by the layer
 // itself and by openpyxl; foreign workbooks; failures that must lose nothing.
+#include "FileBytes.h"
 #include "Excel/WzExcel.h"
 #include "XlsxProbe.h"
 
@@ -14,18 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeBytes(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
 
 // A workbook of sheets "Loop1" (rows 1 to `rows`, "r<row>c<col>" in columns
 // 1 to 3) and "Zone" (A1 "zone"), saved at `path`.
@@ -316,7 +305,7 @@ void tst_WzExcel::fileThatIsNoWorkbookFailsUntouched_data()
     const QString good = m_dir.filePath("good.xlsx");
     QFile::remove(good);
     QVERIFY(writeBase(good));
-    const QByteArray bytes = bytesOf(good);
+    const QByteArray bytes = fileBytes(good);
     QTest::newRow("truncated workbook") << bytes.left(bytes.size() / 2);
     QByteArray damaged = bytes;
     for (int i = 200; i < damaged.size() - 200; i += 97)
@@ -328,20 +317,20 @@ void tst_WzExcel::fileThatIsNoWorkbookFailsUntouched_data()
     QProcess zip;
     zip.start("/usr/bin/python3", {"-c", "import sys, zipfile; zipfile.ZipFile(sys.argv[1], 'w').writestr('a.txt', 'x')", other});
     QVERIFY(zip.waitForFinished() && zip.exitCode() == 0);
-    QTest::newRow("zip without workbook") << bytesOf(other);
+    QTest::newRow("zip without workbook") << fileBytes(other);
 }
 
 void tst_WzExcel::fileThatIsNoWorkbookFailsUntouched()
 {
     QFETCH(QByteArray, content);
     const QString path = m_dir.filePath("bad.xlsx");
-    QVERIFY(writeBytes(path, content));
+    QVERIFY(writeFileBytes(path, content));
     WzExcel excel(path);
     QVERIFY(!excel.open(false, false));
     QVERIFY(!excel.createWorkSheet("Loop1"));
     QVERIFY(!excel.save());
     excel.close();
-    QCOMPARE(bytesOf(path), content);
+    QCOMPARE(fileBytes(path), content);
 }
 
 void tst_WzExcel::failedSaveKeepsOldFile_data()
@@ -358,7 +347,7 @@ void tst_WzExcel::failedSaveKeepsOldFile()
     QVERIFY(folder.isValid());
     const QString path = folder.filePath("data.xlsx");
     QVERIFY(writeBase(path, 3));
-    const QByteArray before = bytesOf(path);
+    const QByteArray before = fileBytes(path);
 
     WzExcel excel(path);
     QVERIFY(excel.open(false, false));
@@ -375,7 +364,7 @@ void tst_WzExcel::failedSaveKeepsOldFile()
         saved = excel.save();
     }
     QVERIFY(!saved);
-    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(fileBytes(path), before);
     QCOMPARE(strayFiles(folder.path(), "data.xlsx"), QStringList());
     QVERIFY(excel.save());      // the fault is gone: the same workbook saves
     XlsxProbe probe;

@@ -1,6 +1,7 @@
 // Damaged and hostile project files met at start-up: the settings file, the
 // device model file and the project database. Each is refused with one box
 // that names the file and the place, and none of them is written to.
+#include "FileBytes.h"
 #include "ModalDriver.h"
 #include "TempProject.h"
 #include "TestWindow.h"
@@ -12,22 +13,6 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QtTest>
-
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
 
 class tst_damagedProjectFiles : public QObject
 {
@@ -94,14 +79,14 @@ private slots:
         QVERIFY(site.isValid());
         QCOMPARE(fileManager::setLastPrjName("Damaged"), fileManager::SUCCESS);
         const QString path = site.filePath(file);
-        QByteArray bytes = readAll(path);
+        QByteArray bytes = fileBytes(path);
         if (from.isEmpty()) {
             bytes.truncate(to.toInt());
         } else {
             QVERIFY2(bytes.contains(from), from.constData());
             bytes.replace(from, to);
         }
-        QVERIFY(writeAll(path, bytes));
+        QVERIFY(writeFileBytes(path, bytes));
         // The window opens the database itself, checking it as it does.
         TempProject::db().close();
 
@@ -129,7 +114,7 @@ private slots:
                 QCOMPARE(driver.boxes().size(), 1);
             }
         }
-        QCOMPARE(readAll(path), bytes);
+        QCOMPARE(fileBytes(path), bytes);
     }
 };
 

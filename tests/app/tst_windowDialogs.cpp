@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "ModalDriver.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
@@ -22,18 +23,6 @@
 #include <signal.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 const char* const kLanguages[] = {"English", "Spain", "France", "Italian", "Hungarian", "Portuguese", "Turkish",
                                   "Russian"};
@@ -74,7 +63,7 @@ private slots:
         const QString ini = appDir.filePath("Config.ini");
         QFile::remove(ini);
         if (initial != "<missing>")
-            QVERIFY(writeAll(ini, initial));
+            QVERIFY(writeFileBytes(ini, initial));
 
         ModalDriver driver;
         TestWindow w;
@@ -100,7 +89,7 @@ private slots:
         QCOMPARE(items, languages);
         QCOMPARE(current, shown);
         if (stored.isEmpty()) {
-            QCOMPARE(readAll(ini), initial);
+            QCOMPARE(fileBytes(ini), initial);
         } else {
             const QSettings settings(ini, QSettings::IniFormat);
             QCOMPARE(settings.value("settings/lang").toString(), stored);
@@ -116,7 +105,7 @@ private slots:
             QSKIP(qPrintable("no tmpfs can be mounted here: " + disk.error()));
         const QString ini = disk.filePath("Config.ini");
         const QByteArray initial = "[settings]\nlang=Russian\n";
-        QVERIFY(writeAll(ini, initial));
+        QVERIFY(writeFileBytes(ini, initial));
         AppDir::setPath(disk.path());
         QVERIFY(disk.fillLeaving(0));
         ModalDriver driver;
@@ -132,7 +121,7 @@ private slots:
         QCOMPARE(driver.boxes().size(), 1);
         QCOMPARE(driver.boxes().at(0).title, QString("warning"));
         QCOMPARE(driver.boxes().at(0).text, QString("Can't modify file"));
-        QCOMPARE(readAll(ini), initial);
+        QCOMPARE(fileBytes(ini), initial);
     }
 
     void netModeRoundTrip()
@@ -206,7 +195,7 @@ private slots:
         const QString folder = appDir.filePath("Panel_Simulator");
         QVERIFY(QDir().mkpath(folder));
         const QString script = folder + "/Tovrin";
-        QVERIFY(writeAll(script, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho $$ > pid\n"
+        QVERIFY(writeFileBytes(script, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho $$ > pid\n"
                                  "while [ ! -e stop ]; do sleep 0.02; done\nrm -f stop\n"));
         QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
 
@@ -218,15 +207,15 @@ private slots:
             QTest::mouseClick(button, Qt::LeftButton);
             QVERIFY(!button->isEnabled());
             QVERIFY(ModalDriver::waitFor([&] { return QFile::exists(folder + "/pid"); }));
-            QVERIFY(writeAll(folder + "/stop", ""));
+            QVERIFY(writeFileBytes(folder + "/stop", ""));
             QVERIFY(ModalDriver::waitFor([&] { return button->isEnabled(); }));
 
             // Started again; the window's closing ends it.
             QFile::remove(folder + "/pid");
             QTest::mouseClick(button, Qt::LeftButton);
             QVERIFY(!button->isEnabled());
-            QVERIFY(ModalDriver::waitFor([&] { return readAll(folder + "/pid").trimmed().toLongLong() > 0; }));
-            pid = readAll(folder + "/pid").trimmed().toLongLong();
+            QVERIFY(ModalDriver::waitFor([&] { return fileBytes(folder + "/pid").trimmed().toLongLong() > 0; }));
+            pid = fileBytes(folder + "/pid").trimmed().toLongLong();
             QVERIFY(::kill(pid_t(pid), 0) == 0);
         }
         QVERIFY(::kill(pid_t(pid), 0) != 0);
