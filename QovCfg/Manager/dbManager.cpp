@@ -44,6 +44,19 @@ void dbManager::requestResetTree()
     emit sigResetTree();
 }
 
+void dbManager::holdResetTree()
+{
+    ++m_nResetHold;
+}
+
+void dbManager::releaseResetTree()
+{
+    if (m_nResetHold > 0 && --m_nResetHold == 0 && m_bResetPending) {
+        m_bResetPending = false;
+        emit sigResetTree();
+    }
+}
+
 QString dbManager::projectConnection()
 {
     return QLatin1String(kProjectConnection);
@@ -338,13 +351,10 @@ bool dbManager::importStore(const QList<EventPtr>& list, const StoreFunction& st
 bool dbManager::importEvents(const QList<EventPtr>& list, const StoreFunction& storeOne)
 {
     int progress = list.size();
-    ++m_nResetHold;
+    holdResetTree();
     const bool stored = importStore(list, storeOne, progress);
     m_bImportRefused = !stored;
-    if (--m_nResetHold == 0 && m_bResetPending) {
-        m_bResetPending = false;
-        emit sigResetTree();
-    }
+    releaseResetTree();
     emit sigSendSaveProcess(progress);
     emit sigRefreshUI();
     return stored;

@@ -83,6 +83,12 @@ public:
     // the statement's own error.
     static bool execLogged(QSqlQuery& query);
 
+    // While held, tree rebuilds wait and come as one at the last release: an
+    // import or a write over several cells rebuilds the tree once, after the
+    // view that is writing has finished with its editor.
+    void holdResetTree();
+    void releaseResetTree();
+
     QMap<QString, QVariant> m_mapData;
     int m_nPanelId = 0;
     int m_nPanelType = Lumox_LPCB;
@@ -136,7 +142,7 @@ protected:
     QList<QPair<QString, QVariant>> m_undoList;
 
 private:
-    int m_nResetHold = 0;       // imports running: resets wait for their end
+    int m_nResetHold = 0;       // holds running: resets wait for their end
     bool m_bResetPending = false;
     bool m_bImportRefused = false;
     QString m_strImportError;

@@ -1,9 +1,12 @@
 #include "loopsViewProcess.h"
 
+#include "Manager/dbManager.h"
 #include "UI/Delegate/qdelegatecombox.h"
 #include "UI/Model/loopsModel.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 const int kSlots = 5;
@@ -28,16 +31,27 @@ void loopsViewProcess::initDelegate()
 
 void loopsViewProcess::sltChoiceWritten(bool bStart)
 {
+    // The tree is rebuilt once, after the whole choice: a rebuild shows the
+    // table again, which must not happen under the editor that is writing.
+    if (m_pManager) {
+        if (bStart)
+            m_pManager->holdResetTree();
+        else
+            m_pManager->releaseResetTree();
+    }
     auto* model = qobject_cast<loopsModel*>(m_pView ? m_pView->model() : nullptr);
-    if (!model)
+    if (bStart || !model)
         return;
     QString board;
     const QStringList refused = model->takeRefusedSlots(&board);
-    if (bStart || refused.isEmpty())
+    if (refused.isEmpty())
         return;
-    QMessageBox::information(nullptr, tr("Warning"),
-                             tr("\"%1\" can not be put into %2: left as it was.").arg(board, refused.join(tr(", "))),
-                             QMessageBox::Ok);
+    // Told once the editor's commit has returned: the box's own event loop
+    // must not run under it.
+    const QString text = tr("\"%1\" can not be put into %2: left as it was.").arg(board, refused.join(tr(", ")));
+    QTimer::singleShot(0, qApp, [text] {
+        QMessageBox::information(nullptr, tr("Warning"), text, QMessageBox::Ok);
+    });
 }
 
 void loopsViewProcess::initCellSize()
