@@ -23,6 +23,7 @@
 #include "Manager/specManager.h"
 #include "UI/About/aboutDlg.h"
 #include "UI/DeviceType/deviceTypeDlg.h"
+#include "UI/EditAction.h"
 #include "UI/InputBlocker.h"
 #include "UI/ModuleType/moduleTypeDlg.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
@@ -279,8 +280,15 @@ void MainWindow::sltUndoEnabled(bool enabled)
 
 void MainWindow::on_btnBack_clicked()
 {
-    if (m_pCurNode && m_pCurNode->pManager)
-        m_pCurNode->pManager->undo();
+    if (!m_pCurNode || !m_pCurNode->pManager || !m_pCurNode->pManager->canUndo())
+        return;
+    // A refused undo keeps its entry; the user is told it was not saved.
+    dbManager* manager = m_pCurNode->pManager.data();
+    EditAction::store(manager, tr("Undoing the last change"), [manager] {
+        const int entries = manager->undoCount();
+        manager->undo();
+        return manager->undoCount() < entries;
+    });
 }
 
 void MainWindow::on_btnCodeChk_clicked()

@@ -1,4 +1,6 @@
 #include "treeWidget.h"
+#include "UI/ControllerEdit.h"
+#include "UI/EditAction.h"
 #include "UI/RowOrder.h"
 
 #include "Manager/DbTransaction.h"
@@ -657,8 +659,10 @@ void treeWidget::addPanel()
     dlg.initUI(DT_NEW, nullptr);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    // The dialog offers free ids only.
-    m_project->addPanel(dlg.getPanelInfo());
+    // The dialog offers free ids only. A refused controller leaves the tree
+    // as it is: it shows what is stored.
+    if (!ControllerEdit::add(m_project, dlg.getPanelInfo()))
+        return;
     loadTree();
     // The root stays chosen; its table lists the new controller.
     selectItem(topLevelItem(0));
@@ -668,7 +672,8 @@ void treeWidget::delPanel(QTreeWidgetItem* item)
 {
     if (!m_project || !ConfirmRemoval::controller(this, item->text(0)))
         return;
-    m_project->delPanel(item->text(0).section(QLatin1Char('-'), 0, 0).toInt());
+    if (!ControllerEdit::remove(m_project, item->text(0).section(QLatin1Char('-'), 0, 0).toInt()))
+        return;
     loadTree();
     // Nothing of the deleted controller may stay current or shown.
     selectItem(topLevelItem(0));
@@ -685,7 +690,8 @@ void treeWidget::editPanel(QTreeWidgetItem* item)
     dlg.initUI(DT_MODIFY, &record);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    m_project->reName(id, dlg.getPanelInfo());
+    if (!ControllerEdit::change(m_project, id, dlg.getPanelInfo()))
+        return;
     m_project->initData(0, 0);
     loadTree();
     // The current node is the controller under its new id, with fresh rows.
@@ -734,8 +740,11 @@ void treeWidget::loopPaste(QTreeWidgetItem* item, int column)
     TreeNode* node = m_pCurNode;
     if (!node->pManager)
         return;
-    node->pManager->copy(source.nPanelId, source.nId, node->nPanelId, node->id);
-    node->pManager->initData(node->nPanelId, node->id);
+    // A refused paste leaves the loop as it is shown: it is not read again.
+    dbManager* manager = node->pManager.data();
+    if (EditAction::store(manager, tr("The pasted loop"),
+                          [&] { return manager->copy(source.nPanelId, source.nId, node->nPanelId, node->id); }))
+        manager->initData(node->nPanelId, node->id);
     announceCurNode();
 }
 

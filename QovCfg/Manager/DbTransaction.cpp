@@ -1,5 +1,7 @@
 #include "DbTransaction.h"
 
+#include "StoreError.h"
+
 #include <QDebug>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -65,7 +67,7 @@ QString DbTransaction::savepointName(int level) const
     return QStringLiteral("qov_level_%1").arg(level);
 }
 
-bool DbTransaction::exec(const QString& sql)
+bool DbTransaction::exec(const QString& sql, bool noteRefusal)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.isOpen())
@@ -73,6 +75,9 @@ bool DbTransaction::exec(const QString& sql)
     QSqlQuery query(db);
     if (!query.exec(sql)) {
         qDebug() << "DbTransaction:" << sql << query.lastError().text();
+        // Undoing after a refusal may fail as well; the refusal itself says why.
+        if (noteRefusal)
+            StoreError::note(query.lastError().text());
         m_lastError = query.lastError().databaseText();
         return false;
     }
@@ -124,13 +129,13 @@ bool DbTransaction::rollback()
     }
     const QString name = savepointName(m_depth);
     // ROLLBACK TO keeps the savepoint open; RELEASE then ends it.
-    const bool undone = exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
-    bool released = exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+    const bool undone = exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name, false);
+    bool released = exec(QStringLiteral("RELEASE SAVEPOINT ") + name, false);
     // Releasing the outermost level is a commit and needs the write lock,
     // which another connection's reader can withhold: end the transaction
     // with ROLLBACK instead, so that no level stays open for good.
     if (!released && undone && m_depth == 1)
-        released = exec(QStringLiteral("ROLLBACK"));
+        released = exec(QStringLiteral("ROLLBACK"), false);
     if (released || !undone)
         --m_depth;
     return undone && released;

@@ -64,7 +64,7 @@ public:
 
 private:
     explicit DbTransaction(QSqlDatabase db, QObject* driver);
-    bool exec(const QString& sql);
+    bool exec(const QString& sql, bool noteRefusal = true);
     QString savepointName(int level) const;
 
     QString m_connectionName;

@@ -1,5 +1,7 @@
 #include "Manager/ProjectDbCheck.h"
 
+#include "Manager/dbManager.h"
+
 #include <QAtomicInt>
 #include <QDebug>
 #include <QFileInfo>
@@ -77,7 +79,7 @@ QString ProjectDbCheck::problemOf(const QString& file)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
         // Read only: a file that fails must stay exactly as it is.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + dbManager::busyTimeoutOption());
         if (!db.open()) {
             problem = db.lastError().text();
         } else {
@@ -133,7 +135,7 @@ void ProjectDbGuard::run(const QString& file, std::promise<QString>* locked)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + dbManager::busyTimeoutOption());
         QString error;
         if (!db.open())
             error = db.lastError().text();

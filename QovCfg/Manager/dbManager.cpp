@@ -2,6 +2,7 @@
 
 #include "DbTransaction.h"
 #include "ProjectDbCheck.h"
+#include "StoreError.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -102,18 +103,24 @@ void dbManager::setDefault(const QString& key)
     Q_UNUSED(key)
 }
 
-void dbManager::copy(int fromPanelId, int fromId, int toPanelId, int toId)
+bool dbManager::copy(int fromPanelId, int fromId, int toPanelId, int toId)
 {
     Q_UNUSED(fromPanelId)
     Q_UNUSED(fromId)
     Q_UNUSED(toPanelId)
     Q_UNUSED(toId)
+    return true;
 }
 
 QVariant dbManager::deepCopy(QVariant value)
 {
     Q_UNUSED(value)
     return QVariant();
+}
+
+QString dbManager::busyTimeoutOption()
+{
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs);
 }
 
 bool dbManager::loadDb(const QString& name, const QString& connName, ProjectDbGuard* guard)
@@ -144,6 +151,7 @@ bool dbManager::loadDb(const QString& name, const QString& connName, ProjectDbGu
         tx->reset();
 
     m_db.setDatabaseName(name);
+    m_db.setConnectOptions(busyTimeoutOption());
     if (!m_db.open()) {
         qDebug() << "Open database failed!";
         return false;
@@ -288,6 +296,7 @@ bool dbManager::execLogged(QSqlQuery& query)
         return true;
     const QSqlError error = prepareError.type() != QSqlError::NoError ? prepareError : query.lastError();
     qWarning().noquote() << "statement refused:" << query.lastQuery() << "-" << error.text();
+    StoreError::note(error.text());
     lastRefusal() = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     return false;
 }
@@ -367,6 +376,14 @@ void dbManager::insertUndoList(QString key, QVariant oldValue)
         return;
     m_undoList.append(qMakePair(key, copied));
     emit sigUndoEnabled(true);
+}
+
+void dbManager::dropLastUndo()
+{
+    if (m_undoList.isEmpty())
+        return;
+    m_undoList.removeLast();
+    emit sigUndoEnabled(!m_undoList.isEmpty());
 }
 
 void dbManager::undo()

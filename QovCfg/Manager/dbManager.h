@@ -36,8 +36,16 @@ public:
     virtual bool saveValue(QVariant value);
     virtual bool saveValue(QList<EventPtr> events);
     virtual void setDefault(const QString& key);
-    virtual void copy(int fromPanelId, int fromId, int toPanelId, int toId);
+    // Replaces the rows of (toPanelId, toId) with copies of (fromPanelId,
+    // fromId); false when the store refused it (nothing changed then).
+    virtual bool copy(int fromPanelId, int fromId, int toPanelId, int toId);
     virtual QVariant deepCopy(QVariant value);
+
+    // How long a statement waits for a lock another process holds on a
+    // database before it is refused; every connection to a project waits
+    // the same, so the window never hangs for long on a busy file.
+    static constexpr int BusyTimeoutMs = 2000;
+    static QString busyTimeoutOption();
 
     // Opens the database file `name` on the connection `connName` (Qt's
     // default connection when empty) and binds it to this manager. On the
@@ -67,8 +75,11 @@ public:
     bool getCancelState();
 
     void insertUndoList(QString key, QVariant oldValue);
+    // Forgets the newest undo entry: the edit it belongs to was undone.
+    void dropLastUndo();
     void undo();
     bool canUndo() const { return !m_undoList.isEmpty(); }
+    int undoCount() const { return m_undoList.size(); }
 
     // Lookups over the project database on the connection "QovCfg".
     static eumControllerType getPanelType(int panelId);

@@ -299,10 +299,10 @@ void devManager::setDefault(const QString& string)
         *info = *before;
 }
 
-void devManager::copy(int nFroPanelId, int nFroLoopId, int nToPanelId, int nToLoopId)
+bool devManager::copy(int nFroPanelId, int nFroLoopId, int nToPanelId, int nToLoopId)
 {
     if (nFroPanelId == nToPanelId && nFroLoopId == nToLoopId)
-        return;
+        return true;
     // One transaction: a failure after the delete must not leave the target empty.
     DbTransaction::Scope tx(m_db);
     bool ok = tx.isOpen();
@@ -312,7 +312,7 @@ void devManager::copy(int nFroPanelId, int nFroLoopId, int nToPanelId, int nToLo
             "DELETE FROM DeviceInfo WHERE ControllerID=? AND LoopId=? AND type=0;"));
         del.addBindValue(nToPanelId);
         del.addBindValue(nToLoopId);
-        ok = del.exec();
+        ok = execLogged(del);
     }
     if (ok) {
         // The copies get their controller and loop at once: no row passes
@@ -328,9 +328,7 @@ void devManager::copy(int nFroPanelId, int nFroLoopId, int nToPanelId, int nToLo
         ins.addBindValue(nToLoopId);
         ins.addBindValue(nFroPanelId);
         ins.addBindValue(nFroLoopId);
-        ok = ins.exec();
-        if (!ok)
-            qWarning().noquote() << "devManager::copy insert failed:" << ins.lastError().text();
+        ok = execLogged(ins);
     }
     if (ok)
         ok = tx.commit();
@@ -340,6 +338,7 @@ void devManager::copy(int nFroPanelId, int nFroLoopId, int nToPanelId, int nToLo
                                     .arg(nFroPanelId).arg(nFroLoopId).arg(nToPanelId).arg(nToLoopId);
     }
     emit sigRefreshUI();
+    return ok;
 }
 
 QVariant devManager::deepCopy(QVariant var)

@@ -37,7 +37,7 @@ public:
     bool saveValue(QVariant var) override;
     bool saveValue(QList<EventPtr> list) override;
     void setDefault(const QString& string) override;
-    void copy(int nFroPanelId, int nFroLoopId, int nToPanelId, int nToLoopId) override;
+    bool copy(int nFroPanelId, int nFroLoopId, int nToPanelId, int nToLoopId) override;
     QVariant deepCopy(QVariant var) override;
 
     // A device from an uploaded loop define event; *bOk false for any other event.

@@ -1,5 +1,6 @@
 #include "loopsManager.h"
 
+#include "COM/CGlobal.h"
 #include "Comm/CardInfoDefineEvent.h"
 #include "Manager/panelinfoManager.h"
 
@@ -39,6 +40,9 @@ void loopsManager::setPanelType(int nPanelType)
     if (m_pPanelInfoManager)
         m_pPanelInfoManager->setPanelType(nPanelType);
     dbManager::setPanelType(nPanelType);
+    // The slot count follows the type: the layout record is read again.
+    if (m_pPanelInfoManager)
+        loadLayout();
 }
 
 void loopsManager::initData(int panelId, int id)
@@ -50,9 +54,14 @@ void loopsManager::initData(int panelId, int id)
     m_pPanelInfoManager->initData(panelId, 0);
     // Keep the slot manager on the type this manager already works for.
     m_pPanelInfoManager->setPanelType(m_nPanelType);
+    loadLayout();
+}
 
+void loopsManager::loadLayout()
+{
     PanelCardInfo layout = emptyLayout();
-    const QList<CardInfo> cards = m_pPanelInfoManager->getCardInfo();
+    m_cards = m_pPanelInfoManager->getCardInfo();
+    const QList<CardInfo>& cards = m_cards;
     const int count = qMin(cards.size(), kInfoSlots);
     for (int i = 0; i < count; ++i)
         layout.cardInfo[i] = cards.at(i);
@@ -74,12 +83,14 @@ QVariant loopsManager::getVariant(const QSqlQuery& query)
 
 QList<CardInfo> loopsManager::getCardInfo()
 {
-    return m_pPanelInfoManager ? m_pPanelInfoManager->getCardInfo() : QList<CardInfo>();
+    // From memory, which follows every stored change: the table asks at every
+    // paint, and a read of a file another process has locked waits for it.
+    return m_pPanelInfoManager ? m_cards : QList<CardInfo>();
 }
 
 QList<int> loopsManager::getLoopIds()
 {
-    return m_pPanelInfoManager ? m_pPanelInfoManager->getLoopIds() : QList<int>();
+    return panelinfoManager::loopIdsOf(m_nPanelType, getCardInfo());
 }
 
 PanelCardInfo loopsManager::infoRecord() const
@@ -96,6 +107,8 @@ bool loopsManager::setCardInfo(int pos, CardInfo info)
     }
     if (!m_pPanelInfoManager->setCardInfo(pos, info))
         return false;
+    if (pos < m_cards.size())
+        m_cards[pos] = info;
     requestResetTree();
 
     if (pos < kInfoSlots) {
@@ -156,7 +169,8 @@ PanelCardInfo loopsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)
 
 bool loopsManager::saveValue(QList<EventPtr> list)
 {
-    return importEvents(list, [this](const EventPtr& event) {
+    const QList<CardInfo> cardsBefore = m_cards;
+    const bool stored = importEvents(list, [this](const EventPtr& event) {
         bool ok = false;
         const PanelCardInfo layout = event2CardInfo(event, &ok);
         if (!ok)
@@ -167,4 +181,8 @@ bool loopsManager::saveValue(QList<EventPtr> list)
         }
         return StoreDone;
     });
+    // An import undone leaves the slots as they were.
+    if (!stored)
+        m_cards = cardsBefore;
+    return stored;
 }

@@ -42,8 +42,11 @@ public:
 
 private:
     PanelCardInfo infoRecord() const;
+    // The layout record of the controller's slots, read from the database.
+    void loadLayout();
 
     panelinfoManager* m_pPanelInfoManager = nullptr;
+    QList<CardInfo> m_cards;    // every slot as stored
 };
 
 #endif // LOOPSMANAGER_H

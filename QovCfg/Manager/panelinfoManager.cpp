@@ -376,13 +376,17 @@ QList<int> panelinfoManager::definedZcbsAbove(int count)
 
 QList<int> panelinfoManager::getLoopIds()
 {
+    return loopIdsOf(m_nPanelType, getCardInfo());
+}
+
+QList<int> panelinfoManager::loopIdsOf(int panelType, const QList<CardInfo>& cards)
+{
     QList<int> loops;
-    const QList<CardInfo> cards = getCardInfo();
     for (int pos = 0; pos < cards.size(); ++pos) {
         const CardInfo& card = cards.at(pos);
         if (card.nCardType != LoopCard)
             continue;
-        const int base = loopBase(m_nPanelType, pos);
+        const int base = loopBase(panelType, pos);
         if (card.nCardSubType == Single_Loop) {
             loops.append(base + 1);
         } else if (card.nCardSubType == Double_Loop) {

@@ -71,6 +71,8 @@ public:
     static int keyCount(int panelType);
     static int ledCount(int panelType);
     static int repeaterCount(int panelType);
+    // The loop numbers the cards of a controller of that type give, in slot order.
+    static QList<int> loopIdsOf(int panelType, const QList<CardInfo>& cards);
     // The first loop number of slot `pos` minus one.
     static int loopBase(int panelType, int pos);
 

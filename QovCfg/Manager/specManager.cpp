@@ -210,8 +210,10 @@ QString specManager::recordText(const Spec& spec)
 bool specManager::save(bool bTrans)
 {
     // A refused file stays as it is: rewriting it would drop what was refused.
-    if (m_path.isEmpty() || !m_strReadError.isEmpty())
+    if (m_path.isEmpty() || !m_strReadError.isEmpty()) {
+        m_strLastError = m_path.isEmpty() ? tr("No device model file of this project was read") : m_strReadError;
         return false;
+    }
     QByteArray bytes = QByteArray(fileHeader) + "\r\n";
     int progress = m_mapData.size() + 1;
     for (auto it = m_mapData.cbegin(); it != m_mapData.cend(); ++it) {
@@ -225,14 +227,16 @@ bool specManager::save(bool bTrans)
     // Unbuffered, so that a short write (disk full) is seen here; the commit
     // alone would not report it.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (written && file.write(bytes) != bytes.size()) {
+        m_strLastError = tr("Cannot write %1: %2").arg(m_path, file.errorString());
         file.cancelWriting();
         file.commit();
         return false;
     }
-    return file.commit();
+    written = written && file.commit();
+    m_strLastError = written ? QString() : tr("Cannot write %1: %2").arg(m_path, file.errorString());
+    return written;
 }
 
 QString specManager::name2Erp(const QString& name)

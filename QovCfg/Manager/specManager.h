@@ -42,6 +42,8 @@ public:
     // Rewrites the model file from the row map; false when it cannot be written
     // (the old file is then kept). With bTrans it reports progress per record.
     bool save(bool bTrans);
+    // Why the last save failed.
+    QString lastError() const { return m_strLastError; }
 
     // ERP code of a model name; empty for an unknown name.
     QString name2Erp(const QString& name);
@@ -62,6 +64,7 @@ private:
     static QString writeListField(const QStringList& items);
 
     QString m_path;
+    QString m_strLastError;
     QString m_strReadError;
     bool m_bPathFixed = false;
     QMap<QString, QString> m_map;

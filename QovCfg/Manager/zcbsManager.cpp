@@ -74,7 +74,12 @@ QVariant zcbsManager::getVariant(const QSqlQuery& query)
 
 int zcbsManager::getZcbCount()
 {
-    return m_pPanelInfoManager ? m_pPanelInfoManager->getZcbCount() : 0;
+    if (!m_pPanelInfoManager)
+        return 0;
+    // From the layout record, which follows every stored change (see loopsManager::getCardInfo).
+    if (m_mapData.contains(QLatin1String(kInfoKey)))
+        return infoRecord().nZcbCount;
+    return m_pPanelInfoManager->getZcbCount();
 }
 
 PanelCardInfo zcbsManager::infoRecord() const

@@ -2,6 +2,7 @@
 #include "ui_QWidgetLoopAdd.h"
 
 #include "Manager/loopsManager.h"
+#include "UI/Model/LayoutEdit.h"
 #include "UI/ConfirmRemoval.h"
 
 namespace {
@@ -45,7 +46,7 @@ void QWidgetLoopAdd::putCard(const QString& loopText, int cardType, const QStrin
     card.strName = name;
     if (!ConfirmRemoval::loops(this, m_pLoopsManager->configuredLoopsLostBy(loop - 1, card)))
         return;
-    m_pLoopsManager->setCardInfo(loop - 1, card);
+    storeLayout(m_pLoopsManager, tr("The loop card"), [&] { return m_pLoopsManager->setCardInfo(loop - 1, card); });
     initLoopCombox();
 }
 

@@ -95,10 +95,12 @@ void ModalDriver::answerColor(const QColor& color)
                      }});
 }
 
-void ModalDriver::chooseMenu(const QString& text)
+void ModalDriver::chooseMenu(const QString& text, const std::function<void()>& first)
 {
-    m_queue.enqueue({MenuKind, [this, text](QWidget* w) {
+    m_queue.enqueue({MenuKind, [this, text, first](QWidget* w) {
                          auto* menu = static_cast<QMenu*>(w);
+                         if (first)
+                             first();
                          if (text.isEmpty()) {
                              menu->close();
                              return;

@@ -66,8 +66,9 @@ public:
     // A QColorDialog: sets `color` and accepts it; an invalid colour rejects.
     void answerColor(const QColor& color);
     // A popup QMenu: triggers the entry with that text, as a click would;
-    // an empty text closes the menu.
-    void chooseMenu(const QString& text);
+    // an empty text closes the menu. `first`, when given, runs while the
+    // menu is open, before the choice.
+    void chooseMenu(const QString& text, const std::function<void()>& first = {});
 
     // The message boxes answered so far, in order.
     QList<Box> boxes() const { return m_boxes; }

@@ -6,6 +6,9 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
+
+class ModalDriver;
 class QAbstractItemModel;
 class QTableView;
 class QToolButton;
@@ -23,6 +26,14 @@ public:
     QAbstractItemModel* model() const;
     QString cell(int row, int column) const;
     QToolButton* button(const char* name) const;
+    // A right press and release on the tree item, through the platform layer
+    // (it sets the application's mouse buttons, which the context menu reads).
+    bool rightClickItem(const QStringList& path);
+    // Chooses the entry of the item's context menu; the driver answers what
+    // it opens. False when the item is missing or an answer failed.
+    // `first`, when given, runs while the menu is open, before the choice.
+    bool menu(ModalDriver& driver, const QStringList& path, const QString& entry,
+              const std::function<void()>& first = {});
 
     MainWindow window;
     treeWidget* tree;

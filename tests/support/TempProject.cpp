@@ -18,6 +18,8 @@ TempProject::TempProject(const QString& name)
     m_folder = fileManager::getPrjPath();
     QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), dbManager::projectConnection());
     conn.setDatabaseName(filePath(QStringLiteral("QovFireSystem.db")));
+    // As the program opens a project: a lock is waited for as long.
+    conn.setConnectOptions(dbManager::busyTimeoutOption());
     m_valid = conn.open();
 }
 

@@ -2,6 +2,7 @@
 #define RECORDEDIT_H
 
 #include "Manager/dbManager.h"
+#include "UI/EditAction.h"
 
 #include <QColor>
 #include <QModelIndex>
@@ -11,7 +12,7 @@
 
 // How the editable tables store an edit of a record of their manager's row
 // map: the field changes only when the value differs, so that an equal
-// value leaves no undo entry and no store.
+// value leaves no undo entry and no store, and only once the store took it.
 
 // The row-map key of a table row: the rows show the keys 1 to N.
 inline QString rowKey(int row)
@@ -60,19 +61,40 @@ inline bool writeInt(int& field, const QVariant& value)
 }
 
 // Applies `write` to a copy of the record; when it reports a change, the
-// manager gets the record's former state as an undo entry, the shared record
-// (the one the row map holds) takes the change and is stored at once.
-// True when the record changed.
+// copy is stored first. Only when the store accepted it does the shared record
+// (the one the row map holds) take the change and the manager get the
+// record's former state as an undo entry; a refusal changes nothing in memory
+// and is told as `what` (once per user action, see EditAction). Within a
+// larger action a later refusal puts the record and the undo list back.
+// True when the record changed. `withUndo` false leaves no undo entry.
 template <class Record, class Write>
-bool editRecord(dbManager* manager, const QString& key, const QSharedPointer<Record>& record, Write write)
+bool editRecord(dbManager* manager, const QString& key, const QSharedPointer<Record>& record, const QString& what,
+                Write write, bool withUndo = true)
 {
     Record changed = *record;
-    if (!write(changed))
+    if (!write(changed) || !EditAction::mayStore())
         return false;
-    manager->insertUndoList(key, manager->m_mapData.value(key));
+    EditAction action(manager);
+    if (!EditAction::mayStore())
+        return false;
+    if (!manager->saveValue(QVariant::fromValue(QSharedPointer<Record>(new Record(changed))))) {
+        EditAction::refused(what);
+        return false;
+    }
+    const Record before = *record;
+    const int undoEntries = manager->undoCount();
+    if (withUndo)
+        manager->insertUndoList(key, QVariant::fromValue(record));
+    const bool undoAdded = manager->undoCount() > undoEntries;
     *record = changed;
-    manager->saveValue(QVariant::fromValue(record));
-    return true;
+    // The store put its own copy into the row map: the shared record stays the row.
+    manager->m_mapData.insert(key, QVariant::fromValue(record));
+    EditAction::accepted(what, [manager, record, before, undoAdded] {
+        *record = before;
+        if (undoAdded)
+            manager->dropLastUndo();
+    });
+    return action.finish();
 }
 
 #endif // RECORDEDIT_H

@@ -202,13 +202,14 @@ bool devModel::setData(const QModelIndex& index, const QVariant& value, int role
     if (!device)
         return false;
     const int column = index.column();
-    const bool changed = editRecord(m_pManager, rowKey(index.row()), device, [&](DeviceInfo& edited) {
+    const auto write = [&](DeviceInfo& edited) {
         if (!writeField(edited, column, value))
             return false;
         if (column == ColDevType)
             resetProperties(edited);
         return true;
-    });
+    };
+    const bool changed = editRecord(m_pManager, rowKey(index.row()), device, tr("The device table"), write);
     if (!changed)
         return true;
     emit dataChanged(index, index, {role});

@@ -17,8 +17,8 @@ class specManager;
 // The devices of one loop: one row per address (row r is the device under
 // the key r + 1), twelve columns. Zone texts and colours, device models and
 // device type names are read once, when the model is built; the type
-// pictures follow the current settings. Every edit leaves an undo entry on
-// the manager and is stored at once.
+// pictures follow the current settings. Every edit is stored first; only a
+// stored one changes the row and leaves an undo entry on the manager.
 class devModel : public baseModel
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "COM/AppDir.h"
 #include "Manager/deviceTypeManager.h"
+#include "UI/EditAction.h"
 #include "UI/RowOrder.h"
 
 #include <QFileInfo>
@@ -117,14 +118,22 @@ bool deviceTypeModel::setData(const QModelIndex& index, const QVariant& value, i
     const DevTypePtr type = typeAt(index.row());
     if (!type)
         return true;
-    QString* field = index.column() == ColName      ? &type->strName
-                     : index.column() == ColPicture ? &type->strPicture
+    // The settings file takes a copy; the record follows only when it was written.
+    const DevTypePtr edited(new DeviceType(*type));
+    QString* field = index.column() == ColName      ? &edited->strName
+                     : index.column() == ColPicture ? &edited->strPicture
                                                     : nullptr;
     const QString text = value.toString();
-    if (!field || *field == text)
+    if (!field || *field == text || !EditAction::mayStore())
         return true;
     *field = text;
-    m_pManager->saveValue(QVariant::fromValue(type));
+    if (!m_pManager->saveValue(QVariant::fromValue(edited))) {
+        EditAction::refused(tr("The device type table (the settings file)"), config::instance()->lastError());
+        emit dataChanged(index, index);
+        return false;
+    }
+    EditAction::accepted(tr("The device type table (the settings file)"), {});
+    emit dataChanged(index, index);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "loopsModel.h"
 
 #include "Manager/loopsManager.h"
+#include "UI/Model/LayoutEdit.h"
 #include "UI/ConfirmRemoval.h"
 
 #include <QWidget>
@@ -143,7 +144,8 @@ bool loopsModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (!ConfirmRemoval::loops(qobject_cast<QWidget*>(QObject::parent()),
                                m_pManager->configuredLoopsLostBy(index.row(), card)))
         return false;
-    m_pManager->setCardInfo(index.row(), card);
+    const bool stored = storeLayout(m_pManager, tr("The loop card"),
+                                    [&] { return m_pManager->setCardInfo(index.row(), card); });
     emit dataChanged(index, index);
-    return true;
+    return stored;
 }

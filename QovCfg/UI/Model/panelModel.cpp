@@ -16,7 +16,22 @@ int panelModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : 2;
 }
 
+panelModel::panelModel(QObject* parent)
+    : baseModel(parent)
+{
+    connect(this, &QAbstractItemModel::modelReset, this, [this] { m_counts.clear(); });
+}
+
 int panelModel::count(int row) const
+{
+    if (m_counts.isEmpty()) {
+        for (int r = 0; r < RowCount; ++r)
+            m_counts << readCount(r);
+    }
+    return m_counts.value(row);
+}
+
+int panelModel::readCount(int row) const
 {
     switch (row) {
     case RowLoop:
@@ -60,4 +75,6 @@ Qt::ItemFlags panelModel::flags(const QModelIndex& index) const
 void panelModel::setManager(dbManager* pManager)
 {
     takeManager(m_pManager, pManager);
+    if (m_pManager)
+        connect(m_pManager, &dbManager::sigRefreshUI, this, &baseModel::refresh, Qt::UniqueConnection);
 }

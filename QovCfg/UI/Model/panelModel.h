@@ -3,6 +3,8 @@
 
 #include "baseModel.h"
 
+#include <QVector>
+
 class panelManager;
 
 // The controller summary: four read-only counts of one controller.
@@ -10,7 +12,7 @@ class panelModel : public baseModel
 {
     Q_OBJECT
 public:
-    using baseModel::baseModel;
+    explicit panelModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -22,8 +24,12 @@ public:
 
 private:
     int count(int row) const;
+    int readCount(int row) const;
 
     panelManager* m_pManager = nullptr;
+    // The counts as read once per reset: the view asks at every paint, and a
+    // read of a file another process has locked waits for it.
+    mutable QVector<int> m_counts;
 };
 
 #endif // PANELMODEL_H

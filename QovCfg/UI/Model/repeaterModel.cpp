@@ -117,9 +117,8 @@ bool repeaterModel::setData(const QModelIndex& index, const QVariant& value, int
     if (!repeater)
         return false;
     // The repeater manager keeps no copies: the undo entry is dropped.
-    const bool changed = editRecord(m_pManager, rowKey(index.row()), repeater, [&](RepeaterInfo& edited) {
-        return writeField(edited, index.column(), value);
-    });
+    const auto write = [&](RepeaterInfo& edited) { return writeField(edited, index.column(), value); };
+    const bool changed = editRecord(m_pManager, rowKey(index.row()), repeater, tr("The repeater table"), write);
     if (!changed)
         return true;
     emit dataChanged(index, index, {role});

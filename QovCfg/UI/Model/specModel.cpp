@@ -1,6 +1,7 @@
 #include "specModel.h"
 
 #include "Manager/specManager.h"
+#include "UI/EditAction.h"
 
 #include <QColor>
 
@@ -69,14 +70,25 @@ bool specModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (!spec)
         return true;
     const QString text = value.toString();
+    const Spec before = *spec;
     if (index.column() == ColDefault && text != spec->defaultDevType) {
         spec->defaultDevType = text;
-        m_pManager->save(false);
     } else if (index.column() == ColAllowed) {
         spec->listDevTypeCanInsert.removeOne(text);
         spec->listDevType.append(text);
-        m_pManager->save(false);
+    } else {
+        return true;
     }
+    // The file is written from the row map: the record takes the change for
+    // the write and keeps it only when the file took it.
+    if (!EditAction::mayStore() || !m_pManager->save(false)) {
+        *spec = before;
+        if (EditAction::mayStore())
+            EditAction::refused(tr("The device model table (spec_EN.csv)"), m_pManager->lastError());
+        emit dataChanged(index, index);
+        return false;
+    }
+    EditAction::accepted(tr("The device model table (spec_EN.csv)"), {});
     emit dataChanged(index, index);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "zcbsModel.h"
 
 #include "Manager/zcbsManager.h"
+#include "UI/Model/LayoutEdit.h"
 #include "UI/ConfirmRemoval.h"
 
 #include <QWidget>
@@ -37,9 +38,10 @@ bool zcbsModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (!ConfirmRemoval::keyPanels(qobject_cast<QWidget*>(QObject::parent()),
                                    m_pManager->definedZcbsAbove(value.toInt())))
         return false;
-    m_pManager->setZcbCount(value.toInt());
+    const bool stored = storeLayout(m_pManager, tr("The key panel quantity"),
+                                    [&] { return m_pManager->setZcbCount(value.toInt()); });
     emit dataChanged(index, index);
-    return true;
+    return stored;
 }
 
 QVariant zcbsModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -115,9 +115,8 @@ bool zoneModel::newValue(const ZoneInfo& zone, int column, const QVariant& value
     }
 }
 
-void zoneModel::store(const QString& key, ZoneInfo& zone, int column, const QVariant& stored)
+void zoneModel::store(ZoneInfo& zone, int column, const QVariant& stored)
 {
-    m_pManager->insertUndoList(key, m_pManager->m_mapData.value(key));
     switch (column) {
     case ColZoneNo:
         zone.strZoneId = stored.toString();
@@ -153,10 +152,12 @@ bool zoneModel::setData(const QModelIndex& index, const QVariant& value, int rol
     ZoneMove move(m_pManager);
     if (index.column() == ColZoneNo && !move.prepare(zone, stored.toString()))
         return true;
-    // The record is shared with the row map: the map holds the new value too.
-    store(key, *zone, index.column(), stored);
-    m_pManager->saveValue(QVariant::fromValue(zone));
-    emit dataChanged(index, index, {Qt::EditRole});
+    const bool changed = editRecord(m_pManager, key, zone, tr("The zone table"), [&](ZoneInfo& edited) {
+        store(edited, index.column(), stored);
+        return true;
+    });
+    if (changed)
+        emit dataChanged(index, index, {Qt::EditRole});
     return true;
 }
 

@@ -8,7 +8,7 @@
 class zoneManager;
 
 // The zones of the whole project: row r is the zone with id r + 1. Every
-// accepted edit leaves an undo entry and is stored at once.
+// accepted edit is stored first and, once stored, leaves an undo entry.
 class zoneModel : public baseModel
 {
     Q_OBJECT
@@ -34,7 +34,7 @@ private:
     QString displayText(const ZoneInfo& zone, int column) const;
     // The value a column stores for an edit; false when the edit is refused.
     bool newValue(const ZoneInfo& zone, int column, const QVariant& value, QVariant* stored) const;
-    void store(const QString& key, ZoneInfo& zone, int column, const QVariant& stored);
+    void store(ZoneInfo& zone, int column, const QVariant& stored);
     // Panels 22 and 160 store SounderMode as shown, the others inverted.
     bool sounderAsShown() const;
 

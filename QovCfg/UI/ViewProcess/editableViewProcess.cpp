@@ -1,6 +1,7 @@
 #include "editableViewProcess.h"
 
 #include "COM/TextRules.h"
+#include "Manager/StoreError.h"
 #include "Manager/zoneManager.h"
 #include "UI/Delegate/OfferedValues.h"
 #include "UI/Delegate/qdelegatecombox.h"
@@ -41,13 +42,18 @@ QDelegateCombox* editableViewProcess::columnDelegate(int column) const
 
 void editableViewProcess::sltMutiEdit(bool bStart)
 {
-    // Only a level this bracket opened is ended here.
+    // The cells of one write are one action: all stored or none, one message.
     if (bStart) {
-        m_bEditOpen = m_pManager && m_pManager->transaction();
-    } else if (m_bEditOpen) {
-        m_bEditOpen = false;
-        m_pManager->commit();
+        if (!m_pEdit)
+            m_pEdit.reset(new EditAction(m_pManager));
+        return;
     }
+    if (!m_pEdit)
+        return;
+    const bool stored = m_pEdit->finish();
+    m_pEdit.reset();
+    if (!stored && m_pView)
+        m_pView->viewport()->update();
 }
 
 QAction* editableViewProcess::makeAction(QAction*& action, const QString& text)
@@ -117,21 +123,39 @@ QStringList editableViewProcess::selectedRowKeys() const
     return keys;
 }
 
-void editableViewProcess::inTransaction(const std::function<void()>& work)
+bool editableViewProcess::inTransaction(const std::function<void()>& work)
 {
-    const bool open = m_pManager->transaction();
+    EditAction action(m_pManager);
     work();
-    if (open)
-        m_pManager->commit();
+    const bool stored = action.finish();
+    if (!stored && m_pView)
+        m_pView->viewport()->update();
+    return stored;
 }
 
 void editableViewProcess::resetRows(const QStringList& keys)
 {
     if (keys.isEmpty() || !m_pManager)
         return;
+    dbManager* manager = m_pManager;
     inTransaction([&] {
-        for (const QString& key : keys)
-            m_pManager->setDefault(key);
+        for (const QString& key : keys) {
+            if (!EditAction::mayStore())
+                return;
+            // The managers' defaults say nothing of a refusal; the store's
+            // error does.
+            const QVariant before = manager->deepCopy(manager->m_mapData.value(key));
+            StoreError::clear();
+            manager->setDefault(key);
+            if (!StoreError::last().isEmpty()) {
+                EditAction::refused(tr("The table's defaults"));
+                return;
+            }
+            if (!before.isNull())
+                EditAction::accepted(tr("The table's defaults"), [manager, key, before] {
+                    manager->m_mapData.insert(key, before);
+                });
+        }
     });
     m_pView->viewport()->update();
 }

@@ -3,11 +3,14 @@
 
 #include "viewProcess.h"
 
+#include "UI/EditAction.h"
+
 #include <QList>
 #include <QPoint>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -52,9 +55,10 @@ protected:
     // The row-map keys (row + 1) of the selected cells, each once, in order
     // of first appearance.
     QStringList selectedRowKeys() const;
-    // Runs work within one transaction of the manager; only a level opened
-    // here is committed here.
-    void inTransaction(const std::function<void()>& work);
+    // Runs work as one edit action on the manager: all of its writes are
+    // stored or none, a refusal is told once and the view shows what is
+    // stored. True when all of it was stored.
+    bool inTransaction(const std::function<void()>& work);
     // Sets the records under the keys to their defaults in one transaction
     // and repaints; nothing for none.
     void resetRows(const QStringList& keys);
@@ -83,7 +87,7 @@ private slots:
     void sltMutiEdit(bool bStart);
 
 private:
-    bool m_bEditOpen = false;   // a multi-cell write opened a transaction
+    std::unique_ptr<EditAction> m_pEdit;   // the multi-cell write under way
 };
 
 #endif // EDITABLEVIEWPROCESS_H

@@ -4,6 +4,7 @@
 #include "Dialog/creaseSettingDlg.h"
 #include "Manager/dbManager.h"
 #include "UI/Delegate/qdelegatecombox.h"
+#include "UI/Model/RecordEdit.h"
 #include "UI/Model/ZoneMove.h"
 #include "UI/Model/zoneModel.h"
 
@@ -149,13 +150,21 @@ void zoneViewProcess::sltViewDoubleClicked(const QModelIndex& index)
     const QColor color = QColorDialog::getColor(Qt::white, nullptr, QString());
     if (!color.isValid())
         return;
-    for (const QModelIndex& cell : selectedCells()) {
-        const QString key = QString::number(cell.row() + 1);
-        const ZoneInfoPtr zone = m_pManager->m_mapData.value(key).value<ZoneInfoPtr>();
-        if (!zone)
-            continue;
-        zone->foreColor = color;
-        m_pManager->saveValue(QVariant::fromValue(zone));
-    }
+    // The colour of every selected zone is one action: all or none.
+    inTransaction([&] {
+        for (const QModelIndex& cell : selectedCells()) {
+            const QString key = QString::number(cell.row() + 1);
+            const ZoneInfoPtr zone = m_pManager->m_mapData.value(key).value<ZoneInfoPtr>();
+            if (!zone)
+                continue;
+            const auto paint = [&color](ZoneInfo& edited) {
+                if (edited.foreColor == color)
+                    return false;
+                edited.foreColor = color;
+                return true;
+            };
+            editRecord(m_pManager, key, zone, tr("The zone colour"), paint, false);
+        }
+    });
     m_pView->viewport()->update();
 }

@@ -4,6 +4,7 @@
 #include "COM/TextRules.h"
 #include "Manager/groupManager.h"
 #include "Manager/project.h"
+#include "UI/EditAction.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -213,6 +214,12 @@ void FormGroup::sltCellClicked(int row, int column)
     const GroupPtr group = entry->value<GroupPtr>();
     if (!group)
         return;
-    group->data = setFilteredPanelData(id, mask);
-    m_pManager->saveValue(QVariant::fromValue(group));
+    // The manager takes the stored copy; a refused one leaves the box as stored.
+    const GroupPtr edited(new Group(*group));
+    edited->data = setFilteredPanelData(id, mask);
+    if (!EditAction::store(m_pManager, tr("The group of panel %1").arg(id),
+                           [&] { return m_pManager->saveValue(QVariant::fromValue(edited)); })) {
+        const QSignalBlocker blocker(table);
+        table->item(row, column)->setCheckState(getItemCheckeState(table, row, column) ? Qt::Checked : Qt::Unchecked);
+    }
 }

@@ -257,7 +257,10 @@ void QWidgetHandKeyDefineLumox::loadDevType()
 void QWidgetHandKeyDefineLumox::loadZoneInfo()
 {
     ui->comboBox_zone_zoneNum->clear();
-    fillWithTips(ui->comboBox_zone_zoneNum, dbManager::getAllZoneMap());
+    // Kept for OK's check: a read there could meet a lock and refuse every zone.
+    const QMap<QString, QString> zones = dbManager::getAllZoneMap();
+    m_zoneNumbers = zones.keys();
+    fillWithTips(ui->comboBox_zone_zoneNum, zones);
 }
 
 void QWidgetHandKeyDefineLumox::on_comboBox_function_activated(int index)
@@ -493,7 +496,7 @@ bool QWidgetHandKeyDefineLumox::checkZone(int fn)
         zone = ui->comboBox_action_zoneNum->currentText();
     else
         return true;
-    const QString refused = zoneRefusal(zone, dbManager::getAllZoneMap().keys());
+    const QString refused = zoneRefusal(zone, m_zoneNumbers);
     if (refused.isEmpty())
         return true;
     QMessageBox::warning(this, tr("Note"), refused);

@@ -70,6 +70,8 @@ private:
 
     Ui_QWidgetHandKeyDefineLumox* ui;
     HKPtr m_HK;
+    // The project's zone numbers, read when the pop-up was filled.
+    QStringList m_zoneNumbers;
     QPoint mousePoint;
     QPoint limitPoint;
     bool isMousePressed = false;

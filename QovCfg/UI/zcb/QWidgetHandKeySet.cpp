@@ -1,6 +1,7 @@
 #include "QWidgetHandKeySet.h"
 
 #include "Manager/handKeyManager.h"
+#include "UI/EditAction.h"
 #include "UI/formula/QWidgetPopup.h"
 #include "UI/zcb/QWidgetHandKeyDefineLumox.h"
 
@@ -300,10 +301,11 @@ void QWidgetHandKeySet::openDefine(const HKPtr& hk, bool isLed)
         return;
     setAreasEnabled(false);
     m_curHandKey = hk;
+    // The pop-up edits a copy: the manager's record changes only once stored.
     if (isLed)
-        m_widgetDefine->setLed(hk);
+        m_widgetDefine->setLed(hk->clone());
     else
-        m_widgetDefine->setKey(hk);
+        m_widgetDefine->setKey(hk->clone());
     m_widgetDefine->move((width() - m_widgetDefine->width()) / 2, (height() - m_widgetDefine->height()) / 2);
     m_widgetDefine->showNormal();
     m_widgetDefine->raise();
@@ -317,14 +319,20 @@ void QWidgetHandKeySet::setAreasEnabled(bool enabled)
 
 void QWidgetHandKeySet::handleDefineOk(bool isOk, HKPtr hk, HKPtr other)
 {
-    if (isOk && m_pZCB && m_curHandKey && other) {
-        if (m_curHandKey->type == LED)
+    if (isOk && m_pZCB && m_curHandKey && hk && other) {
+        const bool isLed = m_curHandKey->type == LED;
+        const bool stored = EditAction::store(m_pZCB, isLed ? tr("The LED") : tr("The key"),
+                                              [&] { return m_pZCB->saveValue(QVariant::fromValue(hk)); });
+        if (stored) {
+            // The manager holds the stored copy from now on.
+            m_curHandKey = hk;
+            const int key = other->id + (other->type != KEY ? kLedKeyOffset : 0);
+            m_pZCB->insertUndoList(QString::number(key), QVariant::fromValue(other));
+        }
+        if (isLed)
             setLedStyle(m_iHandKeyId, m_curHandKey);
         else
             setKeyStyle(m_iHandKeyId, m_curHandKey);
-        const int key = other->id + (other->type != KEY ? kLedKeyOffset : 0);
-        m_pZCB->insertUndoList(QString::number(key), QVariant::fromValue(other));
-        m_pZCB->saveValue(QVariant::fromValue(hk));
     }
     setAreasEnabled(true);
 }

@@ -3,6 +3,7 @@
 #include "Manager/handKeyManager.h"
 #include "Manager/panelManager.h"
 #include "Manager/zoneManager.h"
+#include "UI/EditAction.h"
 #include "UI/formula/QWidgetPopup.h"
 #include "UI/zcb_VelaN/QWidgetHandKeyDefine_VelaN.h"
 #include "UI/zcb_VelaN/QWidgetHandKeyItem.h"
@@ -143,7 +144,8 @@ void QWidgetHandKeySet_VelaN::sltItemClicked(int keyNo)
         m_pDefine->initDevice(panel.getLoopIds());
     }
     m_pDefine->initZone(zoneManager::getZoneMap().keys());
-    m_pDefine->setKey(key);
+    // The pop-up edits a copy: the manager's record changes only once stored.
+    m_pDefine->setKey(key->clone());
     m_pDefine->show();
     m_pDefine->raise();
 }
@@ -153,7 +155,7 @@ void QWidgetHandKeySet_VelaN::sltRecvOk()
     const HKPtr key = m_pDefine->getKey();
     if (!m_pZCB || !key)
         return;
-    m_pZCB->saveValue(QVariant::fromValue(key));
+    EditAction::store(m_pZCB, tr("The key"), [&] { return m_pZCB->saveValue(QVariant::fromValue(key)); });
     setKeyStyle(key->id, record(key->id));
 }
 

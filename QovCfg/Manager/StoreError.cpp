@@ -1,0 +1,7 @@
+#include "StoreError.h"
+
+QString& StoreError::slot()
+{
+    static QString text;
+    return text;
+}

@@ -1,0 +1,55 @@
+#include "ControllerEdit.h"
+
+#include "Manager/panelinfoManager.h"
+#include "Manager/project.h"
+#include "UI/EditAction.h"
+
+#include <QObject>
+
+namespace ControllerEdit {
+
+bool add(project* site, const PanelInfo& info)
+{
+    const QString what = QObject::tr("The new controller %1").arg(info.id);
+    EditAction action(site);
+    if (!EditAction::mayStore() || !site->addPanel(info)) {
+        EditAction::refused(what);
+        return false;
+    }
+    const QString key = QString::number(info.id);
+    EditAction::accepted(what, [site, key] { site->m_mapData.remove(key); });
+    panelinfoManager layout;
+    layout.initData(info.id, 0);
+    layout.setPanelType(info.type);
+    if (!layout.setRepeater())
+        EditAction::refused(what);
+    return action.finish();
+}
+
+namespace {
+// Runs the project's own edit; the controller list goes back should the
+// action's commit be refused after it.
+template <class Edit>
+bool run(project* site, const QString& what, Edit edit)
+{
+    EditAction action(site);
+    const QMap<QString, QVariant> before = site->m_mapData;
+    if (!EditAction::mayStore() || !edit())
+        EditAction::refused(what);
+    else
+        EditAction::accepted(what, [site, before] { site->m_mapData = before; });
+    return action.finish();
+}
+} // namespace
+
+bool remove(project* site, int id)
+{
+    return run(site, QObject::tr("Deleting controller %1").arg(id), [&] { return site->delPanel(id); });
+}
+
+bool change(project* site, int id, const PanelInfo& info)
+{
+    return run(site, QObject::tr("The changes of controller %1").arg(id), [&] { return site->reName(id, info); });
+}
+
+} // namespace ControllerEdit

@@ -1,0 +1,18 @@
+#ifndef CONTROLLEREDIT_H
+#define CONTROLLEREDIT_H
+
+#include "COM/global.h"
+
+class project;
+
+// The tree menu's controller edits, each one edit action: stored whole or not
+// at all, a refusal told once. False when nothing changed; the tree then keeps
+// what it shows, which is what is stored.
+namespace ControllerEdit {
+// The controller with the rows it starts with (its repeaters).
+bool add(project* site, const PanelInfo& info);
+bool remove(project* site, int id);
+bool change(project* site, int id, const PanelInfo& info);
+} // namespace ControllerEdit
+
+#endif // CONTROLLEREDIT_H

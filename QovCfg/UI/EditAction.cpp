@@ -1,0 +1,118 @@
+#include "EditAction.h"
+
+#include "Manager/StoreError.h"
+#include "Manager/dbManager.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSet>
+#include <QTimer>
+
+namespace {
+EditAction* g_current = nullptr;
+
+QSet<QString>& waitingMessages()
+{
+    static QSet<QString> texts;
+    return texts;
+}
+} // namespace
+
+EditAction::EditAction(dbManager* manager)
+{
+    if (g_current)
+        return;
+    g_current = this;
+    m_owner = true;
+    m_pManager = manager;
+    StoreError::clear();
+    if (m_pManager) {
+        m_open = m_pManager->transaction();
+        if (!m_open)
+            refuse(QObject::tr("The change"), StoreError::last());
+    }
+}
+
+EditAction::~EditAction()
+{
+    finish();
+}
+
+bool EditAction::mayStore()
+{
+    return !g_current || !g_current->m_refused;
+}
+
+void EditAction::accepted(const QString& what, const std::function<void()>& revert)
+{
+    if (!g_current)
+        return;
+    g_current->m_lastAccepted = what;
+    if (revert)
+        g_current->m_reverts.append(revert);
+}
+
+void EditAction::refused(const QString& what, const QString& reason)
+{
+    const QString why = reason.isEmpty() ? StoreError::last() : reason;
+    if (g_current)
+        g_current->refuse(what, why);
+    else
+        tell(what, why);
+}
+
+void EditAction::refuse(const QString& what, const QString& reason)
+{
+    if (m_refused)
+        return;
+    m_refused = true;
+    m_what = what;
+    m_reason = reason;
+}
+
+bool EditAction::store(dbManager* manager, const QString& what, const std::function<bool()>& write)
+{
+    EditAction action(manager);
+    if (!mayStore() || !write())
+        refused(what);
+    else
+        accepted(what, {});
+    return action.finish();
+}
+
+bool EditAction::finish()
+{
+    if (!m_owner)
+        return mayStore();
+    if (m_finished)
+        return !m_refused;
+    m_finished = true;
+    g_current = nullptr;
+    if (m_open) {
+        if (m_refused)
+            m_pManager->rollback();
+        else if (!m_pManager->commit())     // a refused commit is undone there
+            refuse(m_lastAccepted.isEmpty() ? QObject::tr("The change") : m_lastAccepted, StoreError::last());
+    }
+    if (!m_refused)
+        return true;
+    for (int i = m_reverts.size() - 1; i >= 0; --i)
+        m_reverts.at(i)();
+    m_reverts.clear();
+    tell(m_what, m_reason);
+    return false;
+}
+
+void EditAction::tell(const QString& what, const QString& reason)
+{
+    const QString because =
+        reason.trimmed().isEmpty() ? QObject::tr("The project store refused it.") : reason.trimmed();
+    const QString text = QObject::tr("%1 could not be saved; the stored value is kept.\n%2").arg(what, because);
+    if (waitingMessages().contains(text))
+        return;
+    waitingMessages().insert(text);
+    QTimer::singleShot(0, qApp, [text] {
+        QMessageBox::critical(QApplication::activeWindow(), QObject::tr("Error"), text, QMessageBox::Ok);
+        waitingMessages().remove(text);
+    });
+}
