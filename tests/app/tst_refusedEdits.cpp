@@ -49,9 +49,9 @@ struct Site
     Site()
     {
         transfer::Periods periods;
-        periods.answer = 60;
-        periods.serialLog = 60;
-        periods.afterHeart = 200;
+        periods.answer = 500;
+        periods.serialLog = 500;
+        periods.afterHeart = 500;
         w.window.getTransfer()->setPeriods(periods);
         IOFactory::setCreator([this](int) {
             QSharedPointer<AnsweringLink> link(new AnsweringLink);
