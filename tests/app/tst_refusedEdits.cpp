@@ -349,6 +349,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("column");
         QTest::newRow("device type table") << "btnDeviceType" << "SysSet.xml" << 1;
+        QTest::newRow("device model table") << "btnModuleType" << "csvconfig/spec_EN.csv" << 2;
     }
 
     // The device type and model tables live in files: a file that cannot be
@@ -394,8 +395,7 @@ private slots:
                 QVERIFY(editor);
                 if (auto* combo = qobject_cast<QComboBox*>(editor)) {
                     const int other = combo->currentIndex() == 0 ? 1 : 0;
-                    combo->setCurrentIndex(other);
-                    emit combo->activated(other);
+                    QVERIFY(chooseEntry(combo, combo->itemText(other)));
                 } else {
                     typeAndEnter(editor, "Refused");
                 }
@@ -409,6 +409,7 @@ private slots:
             QCOMPARE(s.errorBoxes().size(), 1);
             QCOMPARE(cell.data().toString(), shown);
             QCOMPARE(bytes(), before);
+            QTest::qWait(QApplication::doubleClickInterval() + 20);
             edit();
             QVERIFY(cell.data().toString() != shown);
             dialog->close();
