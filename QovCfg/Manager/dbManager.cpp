@@ -403,7 +403,22 @@ void dbManager::undo()
         m_undoList.append(entry);
         return;
     }
+    m_undone = {true, entry, hadValue, current};
     emit sigUndoEnabled(!m_undoList.isEmpty());
+    emit sigRefreshUI();
+}
+
+void dbManager::revertUndo()
+{
+    if (!m_undone.valid)
+        return;
+    m_undone.valid = false;
+    if (m_undone.hadValue)
+        m_mapData.insert(m_undone.entry.first, m_undone.replaced);
+    else
+        m_mapData.remove(m_undone.entry.first);
+    m_undoList.append(m_undone.entry);
+    emit sigUndoEnabled(true);
     emit sigRefreshUI();
 }
 

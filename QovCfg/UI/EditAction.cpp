@@ -73,8 +73,13 @@ void EditAction::refuse(const QString& what, const QString& reason)
 bool EditAction::store(dbManager* manager, const QString& what, const std::function<bool()>& write)
 {
     EditAction action(manager);
+    // The editors hand the manager a new record: should the action's commit
+    // be refused after the write, the manager's rows go back as they were.
+    const QMap<QString, QVariant> rows = manager ? manager->m_mapData : QMap<QString, QVariant>();
     if (!mayStore() || !write())
         refused(what);
+    else if (manager)
+        accepted(what, [manager, rows] { manager->m_mapData = rows; });
     else
         accepted(what, {});
     return action.finish();
