@@ -420,8 +420,9 @@ private slots:
         grid()->m_linkageFormula->listInItems = w->listInItems;
         grid()->m_linkageFormula->listOutItems = w->listOutItems;
         click("btn_save");
-        QCOMPARE(m_driver->boxes().size(), 4);
+        QVERIFY(ModalDriver::waitFor([&] { return m_driver->boxes().size() == 4; }));
         QCOMPARE(m_driver->boxes().at(3).title, QStringLiteral("Error"));
+        QVERIFY2(m_driver->boxes().at(3).text.contains("refused"), qPrintable(m_driver->boxes().at(3).text));
         QCOMPARE(stack()->currentIndex(), 1);
         QCOMPARE(table()->rowCount(), 2);
         QCOMPARE(hash(FormulaType_Alarm).size(), 2);
