@@ -76,12 +76,16 @@ bool EditAction::store(dbManager* manager, const QString& what, const std::funct
     // The editors hand the manager a new record: should the action's commit
     // be refused after the write, the manager's rows go back as they were.
     const QMap<QString, QVariant> rows = manager ? manager->m_mapData : QMap<QString, QVariant>();
-    if (!mayStore() || !write())
+    const std::function<void()> revert = [manager, rows] {
+        if (manager)
+            manager->m_mapData = rows;
+    };
+    if (!mayStore() || !write()) {
+        revert();
         refused(what);
-    else if (manager)
-        accepted(what, [manager, rows] { manager->m_mapData = rows; });
-    else
-        accepted(what, {});
+    } else {
+        accepted(what, revert);
+    }
     return action.finish();
 }
 

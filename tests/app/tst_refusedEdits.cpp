@@ -616,6 +616,50 @@ private slots:
         QVERIFY(fileBytes(path) != before);
     }
 
+    // Back refused: the edit stays shown, stored and sent, and Back stays
+    // enabled; with the store free, Back undoes an edit.
+    void refusedUndoKeepsTheEdit()
+    {
+        enum { DevDescription = 10 };
+        Site s;
+        QVERIFY(s.fixture.isValid());
+        QVERIFY(s.w.open({"1-Main", "Loop", "Loop1"}));
+        const QString sql =
+            "select Description from DeviceInfo where ControllerID = 1 and LoopId = 1 and DevOneCode = 1 and type = 0";
+        typeAndEnter(doubleClickCell(s.w.view, 0, DevDescription), "Edited");
+        settleEvents();
+        QCOMPARE(storedText(sql), QString("Edited"));
+        QVERIFY(s.w.button("btnBack")->isEnabled());
+
+        s.refusing = true;
+        s.lock();
+        QTest::mouseClick(s.w.button("btnBack"), Qt::LeftButton);
+        QVERIFY(ModalDriver::waitFor([&] { return !s.errorBoxes().isEmpty(); }, 15000));
+        settleEvents();
+        QCOMPARE(s.errorBoxes().size(), 1);
+        QVERIFY2(s.errorBoxes().first().text.contains("database is locked"), qPrintable(s.errorBoxes().first().text));
+        QCOMPARE(s.w.cell(0, DevDescription), QString("Edited"));
+        QVERIFY(s.w.button("btnBack")->isEnabled());
+        s.holder.reset();
+        s.refusing = false;
+        QCOMPARE(storedText(sql), QString("Edited"));
+        s.w.view->clearSelection();
+        s.w.view->selectionModel()->select(s.w.model()->index(0, 0), QItemSelectionModel::Select);
+        const QString sent = s.sent(false);
+        QVERIFY2(sent.contains("Edited") && !sent.contains("Entrance"), qPrintable(sent));
+
+        // A transfer leaves Back off: a new edit is undone.
+        s.driver.clear();
+        typeAndEnter(doubleClickCell(s.w.view, 0, DevDescription), "Again");
+        settleEvents();
+        QVERIFY(s.w.button("btnBack")->isEnabled());
+        QTest::mouseClick(s.w.button("btnBack"), Qt::LeftButton);
+        settleEvents();
+        QVERIFY(s.errorBoxes().isEmpty());
+        QCOMPARE(s.w.cell(0, DevDescription), QString("Edited"));
+        QCOMPARE(storedText(sql), QString("Edited"));
+    }
+
     // A write over many cells that the disk refuses part way stores none of
     // them, puts none of them in memory and says so once.
     void multiCellWriteIsAllOrNone()

@@ -417,13 +417,17 @@ bool QWidgetFormula::storeFormulas(const QString& what, const std::function<bool
     EditAction action(manager);
     const auto formulas = manager->m_hashFormula;
     const auto rows = manager->m_mapData;
-    if (!EditAction::mayStore() || !write())
+    const auto revert = [manager, formulas, rows] {
+        manager->m_hashFormula = formulas;
+        manager->m_mapData = rows;
+    };
+    // A write of several formulas refused part way is rolled back whole.
+    if (!EditAction::mayStore() || !write()) {
+        revert();
         EditAction::refused(what);
-    else
-        EditAction::accepted(what, [manager, formulas, rows] {
-            manager->m_hashFormula = formulas;
-            manager->m_mapData = rows;
-        });
+    } else {
+        EditAction::accepted(what, revert);
+    }
     return action.finish();
 }
 
