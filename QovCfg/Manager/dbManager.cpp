@@ -212,8 +212,11 @@ QMap<QString, QVariant> dbManager::handleData(const QString& sql)
         return map;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.exec(sql))
+    if (!query.exec(sql)) {
+        // An edit that reads first (a paste) can say why it stopped.
+        StoreError::note(query.lastError().text());
         return map;
+    }
     takeColumns(query.record());
     while (query.next()) {
         const QString key = rowKey(query);

@@ -230,6 +230,7 @@ struct EditPath
     std::function<QString(Site&)> sent; // null: the path sends nothing of it
     QString sentMark;                   // what the stored value looks like on the wire
     bool locksItself = false;           // the edit takes the lock where its store begins
+    QString refusedMark = QStringLiteral("Refused"); // the refused value on the wire
 };
 
 QString cellOf(Site& s, int row, int column)
@@ -312,6 +313,21 @@ QList<EditPath> editPaths()
              return s.sentLoops();
          },
          "loops 1,12|"},
+        {"loop paste", {"1-Main", "Loop", "Loop2"},
+         [](Site& s) {
+             QVERIFY(s.w.menu(s.driver, {"1-Main", "Loop", "Loop1"}, "Loop copy"));
+             QVERIFY(s.w.menu(s.driver, {"1-Main", "Loop", "Loop2"}, "Loop paste", [&s] { s.lock(); }));
+         },
+         [](Site& s) { return cellOf(s, 0, DevDescription); },
+         "select Description from DeviceInfo where ControllerID = 1 and LoopId = 2 and DevOneCode = 1 and type = 0",
+         "Entrance",
+         [](Site& s) {
+             s.w.view->clearSelection();
+             s.w.view->selectionModel()->select(s.w.model()->index(0, 0), QItemSelectionModel::Select);
+             s.sent(false);
+             return s.sentLoops();
+         },
+         "loops 2|", true, "Entrance"},
         // A controller added or removed is no value a panel is sent: the
         // tree shows what is stored, and To Panel walks the tree.
         {"add panel", {},
@@ -425,7 +441,7 @@ private slots:
         if (p.sent) {
             const QString sent = p.sent(s);
             QVERIFY2(sent.contains(p.sentMark), qPrintable(sent));
-            QVERIFY2(!sent.contains("Refused"), qPrintable(sent));
+            QVERIFY2(!sent.contains(p.refusedMark), qPrintable(sent));
         }
 
         s.driver.clear();
