@@ -676,6 +676,67 @@ private slots:
         QCOMPARE(storedText(sql), QString("Edited"));
     }
 
+    void refusedCommitPutsMemoryBack_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("Back") << "Back";
+        QTest::newRow("Lumox key") << "Lumox key";
+    }
+
+    // The store takes the write and refuses the commit (a deferred check
+    // fails there): what the write changed in memory goes back, the window
+    // shows the stored value and a To Panel sends it.
+    void refusedCommitPutsMemoryBack()
+    {
+        QFETCH(QString, path);
+        enum { DevDescription = 10 };
+        const bool back = path == "Back";
+        Site s;
+        QVERIFY(s.fixture.isValid());
+        QVERIFY(s.w.open(back ? QStringList{"1-Main", "Loop", "Loop1"} : QStringList{"1-Main", "ZCP", "ZCP1"}));
+        if (back) {
+            typeAndEnter(doubleClickCell(s.w.view, 0, DevDescription), "Edited");
+            settleEvents();
+            QVERIFY(s.w.button("btnBack")->isEnabled());
+        }
+        const auto shown = [&] {
+            return back ? s.w.cell(0, DevDescription) : s.pageButton("pbLabelKey_5")->text();
+        };
+        const QString shownBefore = shown();
+        for (const char* sql :
+             {"PRAGMA foreign_keys = ON", "CREATE TABLE RefuseParent (id INTEGER PRIMARY KEY)",
+              "CREATE TABLE RefuseChild (p INTEGER REFERENCES RefuseParent(id) DEFERRABLE INITIALLY DEFERRED)",
+              "CREATE TRIGGER RefuseDev AFTER UPDATE ON DeviceInfo BEGIN INSERT INTO RefuseChild VALUES (1); END",
+              "CREATE TRIGGER RefuseKeyUpdate AFTER UPDATE ON KeyInfo BEGIN INSERT INTO RefuseChild VALUES (1); END",
+              "CREATE TRIGGER RefuseKeyInsert AFTER INSERT ON KeyInfo BEGIN INSERT INTO RefuseChild VALUES (1); END"})
+            QVERIFY(TempProject::exec(QLatin1String(sql)));
+
+        if (back)
+            QTest::mouseClick(s.w.button("btnBack"), Qt::LeftButton);
+        else
+            defineLumoxKey(s);
+        QVERIFY(ModalDriver::waitFor([&] { return !s.errorBoxes().isEmpty(); }));
+        settleEvents();
+        QCOMPARE(s.errorBoxes().size(), 1);
+        QVERIFY2(s.errorBoxes().first().text.contains("FOREIGN KEY"), qPrintable(s.errorBoxes().first().text));
+        QCOMPARE(shown(), shownBefore);
+        QCOMPARE(TempProject::scalar("select count(*) from RefuseChild"), 0);
+        if (back) {
+            QVERIFY(s.w.button("btnBack")->isEnabled());
+            QCOMPARE(storedText("select Description from DeviceInfo where ControllerID = 1 and LoopId = 1 and "
+                                "DevOneCode = 1 and type = 0"),
+                     QString("Edited"));
+            s.w.view->clearSelection();
+            s.w.view->selectionModel()->select(s.w.model()->index(0, 0), QItemSelectionModel::Select);
+            const QString sent = s.sent(false);
+            QVERIFY2(sent.contains("Edited") && !sent.contains("Entrance"), qPrintable(sent));
+        } else {
+            s.sent(false);
+            QVERIFY2(s.sentFields(CfgEvent::ZCPKeyInfoDefine).contains("|1$5$0$0$$$0$0|"),
+                     qPrintable(s.sentFields(CfgEvent::ZCPKeyInfoDefine)));
+        }
+    }
+
     // A write over many cells that the disk refuses part way stores none of
     // them, puts none of them in memory and says so once.
     void multiCellWriteIsAllOrNone()
