@@ -282,13 +282,19 @@ void MainWindow::on_btnBack_clicked()
 {
     if (!m_pCurNode || !m_pCurNode->pManager || !m_pCurNode->pManager->canUndo())
         return;
-    // A refused undo keeps its entry; the user is told it was not saved.
+    // A refused undo keeps its entry and its row; the user is told it was
+    // not saved.
     dbManager* manager = m_pCurNode->pManager.data();
-    EditAction::store(manager, tr("Undoing the last change"), [manager] {
-        const int entries = manager->undoCount();
+    const QString what = tr("Undoing the last change");
+    EditAction action(manager);
+    const int entries = manager->undoCount();
+    if (EditAction::mayStore())
         manager->undo();
-        return manager->undoCount() < entries;
-    });
+    if (manager->undoCount() < entries)
+        EditAction::accepted(what, [manager] { manager->revertUndo(); });
+    else
+        EditAction::refused(what);
+    action.finish();
 }
 
 void MainWindow::on_btnCodeChk_clicked()

@@ -420,8 +420,9 @@ private slots:
         grid()->m_linkageFormula->listInItems = w->listInItems;
         grid()->m_linkageFormula->listOutItems = w->listOutItems;
         click("btn_save");
-        QCOMPARE(m_driver->boxes().size(), 4);
+        QVERIFY(ModalDriver::waitFor([&] { return m_driver->boxes().size() == 4; }));
         QCOMPARE(m_driver->boxes().at(3).title, QStringLiteral("Error"));
+        QVERIFY2(m_driver->boxes().at(3).text.contains("refused"), qPrintable(m_driver->boxes().at(3).text));
         QCOMPARE(stack()->currentIndex(), 1);
         QCOMPARE(table()->rowCount(), 2);
         QCOMPARE(hash(FormulaType_Alarm).size(), 2);
@@ -526,7 +527,7 @@ private slots:
     }
 
     // Rows 2 and 5 go after one question, also after a refused Save left an
-    // edited copy in the page's list.
+    // edited copy in the page's list; a refused delete keeps both.
     void deleteRows()
     {
         addFormulas(FormulaType_Alarm, 5);
@@ -542,12 +543,29 @@ private slots:
                  QStringLiteral("The output element step cannot be less than the input element step!"));
         click("btn_cancel");
 
+        // The store refuses the second row: neither goes, said once.
+        QVERIFY(TempProject::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON FormulaInfo_1 WHEN old.Id = %1 "
+                                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                      .arg(id5)));
         clickRow(1);
         clickRow(4, Qt::ControlModifier);
         m_driver->answerBox(QMessageBox::Yes);
         click("btn_dele");
-        QCOMPARE(m_driver->boxes().size(), 2);
-        QCOMPARE(m_driver->boxes().at(1).text, QStringLiteral("Confirm to Delete?"));
+        QVERIFY(ModalDriver::waitFor([&] { return m_driver->boxes().size() == 3; }));
+        QTest::qWait(20);
+        QCOMPARE(m_driver->boxes().size(), 3);
+        QCOMPARE(m_driver->boxes().at(2).title, QStringLiteral("Error"));
+        QVERIFY2(m_driver->boxes().at(2).text.contains("refused"), qPrintable(m_driver->boxes().at(2).text));
+        QCOMPARE(table()->rowCount(), 6);
+        QCOMPARE(stored(FormulaType_Alarm), 6);
+        QCOMPARE(hash(FormulaType_Alarm).size(), 6);
+        QVERIFY(m_manager->m_mapData.contains(QString::number(id2)));
+        QVERIFY(TempProject::exec("DROP TRIGGER refuse"));
+
+        m_driver->answerBox(QMessageBox::Yes);
+        click("btn_dele");
+        QCOMPARE(m_driver->boxes().size(), 4);
+        QCOMPARE(m_driver->boxes().at(3).text, QStringLiteral("Confirm to Delete?"));
         QCOMPARE(table()->rowCount(), 4);
         QCOMPARE(stored(FormulaType_Alarm), 4);
         for (int id : {id2, id5}) {
