@@ -100,8 +100,8 @@ QString textFault(QWidget* w)
         option.currentText = combo->currentText();
         const QRect room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
                                                           QStyle::SC_ComboBoxEditField, combo);
-        // A line edit keeps a few pixels beside its text.
-        const int need = fm.horizontalAdvance(combo->currentText()) + 4;
+        // The label is drawn a pixel in from each side, a line edit's text two.
+        const int need = fm.horizontalAdvance(combo->currentText()) + (combo->isEditable() ? 4 : 2);
         if (need > room.width())
             return QStringLiteral("current text \"%1\" needs %2 px, has %3")
                 .arg(combo->currentText()).arg(need).arg(room.width());
