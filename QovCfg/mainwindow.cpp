@@ -143,6 +143,10 @@ void MainWindow::fitToolButtons()
         const int height = button->iconSize().height() + button->fontMetrics().height() + 12;
         button->setMinimumHeight(qBound(button->minimumHeight(), height, button->maximumHeight()));
     }
+    // The splitter holds the strip to its set minimum, not to what its
+    // layout needs: without this the buttons' text is cut off below.
+    ui->widgetTitle->layout()->activate(); // the nested row's hints are cached
+    ui->widgetTitle->setMinimumHeight(ui->widgetTitle->minimumSizeHint().height());
 }
 
 void MainWindow::init()

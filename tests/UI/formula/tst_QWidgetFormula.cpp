@@ -1,4 +1,5 @@
 #include "FixtureProject.h"
+#include "FormulaGrid.h"
 #include "FormulaFixtures.h"
 #include "ModalDriver.h"
 #include "Screenshot.h"
@@ -7,8 +8,6 @@
 #include "Manager/DbTransaction.h"
 #include "Manager/formulaManager.h"
 #include "UI/formula/CElementContainer.h"
-#include "UI/formula/CElementGraphicsItem.h"
-#include "UI/formula/CElementTreeWidget.h"
 #include "UI/formula/CRelationGraphicsItem.h"
 #include "UI/formula/QWidgetSetCanRestore.h"
 #include "UI/formula/QWidgetCopyFormula.h"
@@ -18,11 +17,9 @@
 
 #include <QComboBox>
 #include <QSignalSpy>
-#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -157,38 +154,9 @@ private:
 
     // Drops a palette kind on the grid's first cell (a cause) or right of the
     // relation (an effect), as the drag would.
-    bool drop(bool cause, int kind)
-    {
-        auto* palette = child<CElementTreeWidget>(cause ? "m_pInElementTree" : "m_pOutElementTree");
-        QTreeWidgetItem* group = palette->topLevelItem(0);
-        QTreeWidgetItem* source = nullptr;
-        for (int i = 0; group && i < group->childCount(); ++i)
-            if (group->child(i)->data(1, Qt::UserRole).toInt() == kind)
-                source = group->child(i);
-        if (!source)
-            return false;
-        CElementContainer* g = grid();
-        const QPointF scene = cause ? QPointF(g->getColtoX(0), g->getRowtoY(0))
-                                    : QPointF(g->getColtoX(int(g->maxColNum) + 1), g->getRowtoY(0));
-        const QPoint at = g->mapFromScene(scene);
-        QMimeData* data = palette->mimeDataFor(source);
-        QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(g->viewport(), &enter);
-        QDropEvent event(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        event.ignore();
-        QApplication::sendEvent(g->viewport(), &event);
-        delete data;
-        return event.isAccepted();
-    }
+    bool drop(bool cause, int kind) { return FormulaGrid::drop(m_page.get(), cause, kind); }
 
-    void selectOnly(const FEPtr& element)
-    {
-        QGraphicsScene* scene = grid()->scene();
-        scene->clearSelection();
-        for (QGraphicsItem* i : scene->items())
-            if (auto* cell = dynamic_cast<CElementGraphicsItem*>(i))
-                cell->setSelected(cell->m_element == element);
-    }
+    void selectOnly(const FEPtr& element) { FormulaGrid::select(m_page.get(), element); }
 
     int causeCount() const
     {
