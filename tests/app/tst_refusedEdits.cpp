@@ -737,6 +737,70 @@ private slots:
         }
     }
 
+    // The device type table writes the settings file per cell: a name typed
+    // over two selected rows whose second write the disk refuses leaves the
+    // file, and the table, as they were.
+    void settingsFileWriteOverCellsIsAllOrNone()
+    {
+        Site s;
+        QVERIFY(s.fixture.isValid());
+        QVERIFY(s.w.open({"1-Main"}));
+        const QString path = fileManager::getPrjPath() + "/SysSet.xml";
+        const auto bytes = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+        };
+        const QByteArray before = bytes();
+        bool ran = false;
+        s.driver.handleModal([&](QWidget* dialog) {
+            ran = true;
+            auto* view = dialog->findChild<QTableView*>("tableView");
+            dialog->resize(950, 800);
+            settleEvents();
+            // Two neighbouring rows whose name the user may edit.
+            int row = 0;
+            const auto editable = [view](int r) {
+                return bool(view->model()->flags(view->model()->index(r, 1)) & Qt::ItemIsEditable);
+            };
+            while (row + 1 < view->model()->rowCount() && !(editable(row) && editable(row + 1)))
+                ++row;
+            QVERIFY(editable(row) && editable(row + 1));
+            const auto shown = [view, row] {
+                return QStringList({view->model()->index(row, 1).data().toString(),
+                                    view->model()->index(row + 1, 1).data().toString()});
+            };
+            const QStringList names = shown();
+            // Longer than both (a name takes 15 characters): each written
+            // cell makes the file grow; the limit holds one cell's growth, not two.
+            const QString typed(15, QLatin1Char('N'));
+            QVERIFY(names.at(0).size() < typed.size() && names.at(1).size() < typed.size());
+            const int growth = typed.size() - qMin(names.at(0).size(), names.at(1).size());
+            // A click, then Shift on the next row, as a user selects cells.
+            const QModelIndex last = view->model()->index(row + 1, 1);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              view->visualRect(view->model()->index(row, 1)).center());
+            QTest::qWait(QApplication::doubleClickInterval() + 20);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, view->visualRect(last).center());
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, view->visualRect(last).center());
+            QApplication::processEvents();
+            QCOMPARE(view->selectionModel()->selectedIndexes().size(), 2);
+            QWidget* editor = view->indexWidget(last);
+            QVERIFY(editor);
+            {
+                FileSizeLimit limit(before.size() + growth);
+                typeAndEnter(editor, typed);
+                settleEvents();
+            }
+            QVERIFY(ModalDriver::waitFor([&] { return !s.errorBoxes().isEmpty(); }));
+            QCOMPARE(s.errorBoxes().size(), 1);
+            QCOMPARE(shown(), names);
+            QCOMPARE(bytes(), before);
+            dialog->close();
+        });
+        QTest::mouseClick(s.w.button("btnDeviceType"), Qt::LeftButton);
+        QVERIFY(ran);
+    }
+
     // A write over many cells that the disk refuses part way stores none of
     // them, puts none of them in memory and says so once.
     void multiCellWriteIsAllOrNone()

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QPixmap>
+#include <QPointer>
 
 namespace {
 enum { ColId, ColName, ColEventType, ColPicture, ColNote, ColCount };
@@ -132,7 +133,17 @@ bool deviceTypeModel::setData(const QModelIndex& index, const QVariant& value, i
         emit dataChanged(index, index);
         return false;
     }
-    EditAction::accepted(tr("The device type table (the settings file)"), {});
+    // A write over several cells is all or none: when a later cell is refused,
+    // the record this one replaced goes back into the file. Should the file
+    // refuse that write as well, the table keeps what the file holds.
+    const QPointer<deviceTypeModel> model(this);
+    const QPersistentModelIndex cell(index);
+    EditAction::accepted(tr("The device type table (the settings file)"), [model, type, cell] {
+        if (!model || !model->m_pManager)
+            return;
+        model->m_pManager->saveValue(QVariant::fromValue(type));
+        emit model->dataChanged(cell, cell);
+    });
     emit dataChanged(index, index);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "UI/EditAction.h"
 
 #include <QColor>
+#include <QPointer>
 
 namespace {
 enum { ColErp, ColName, ColDefault, ColAllowed, ColCount };
@@ -98,7 +99,18 @@ bool specModel::store(const SpecPtr& spec, const Spec& changed)
         EditAction::refused(what, m_pManager->lastError());
         return false;
     }
-    EditAction::accepted(what, {});
+    // A write over several cells is all or none: when a later cell is refused,
+    // this one goes back into the file too. Should the file refuse that
+    // write as well, the record keeps what the file holds.
+    const QPointer<specModel> model(this);
+    EditAction::accepted(what, [model, spec, before] {
+        const Spec written = *spec;
+        *spec = before;
+        if (!model || !model->m_pManager || !model->m_pManager->save(false))
+            *spec = written;
+        if (model && model->rowCount() > 0)
+            emit model->dataChanged(model->index(0, 0), model->index(model->rowCount() - 1, ColCount - 1));
+    });
     return true;
 }
 

@@ -30,12 +30,15 @@ void devTypeViewProcess::initDelegate()
     name->m_nCount = kNameLength;
     name->m_bPanelText = true;  // the panels show it: not empty, their characters only
     m_pView->setItemDelegateForColumn(1, name);
+    bracketFileEdits(name);
 
     QStringList texts;
     QStringList values;
     QMap<QString, QString> images;
     getPicDelegate(&texts, &values, &images);
-    m_pView->setItemDelegateForColumn(3, new QDelegateCombox(m_pView, texts, values, images));
+    auto* picture = new QDelegateCombox(m_pView, texts, values, images);
+    m_pView->setItemDelegateForColumn(3, picture);
+    bracketFileEdits(picture);
 }
 
 void devTypeViewProcess::initCellSize()

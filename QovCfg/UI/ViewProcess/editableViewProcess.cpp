@@ -43,17 +43,10 @@ QDelegateCombox* editableViewProcess::columnDelegate(int column) const
 void editableViewProcess::sltMutiEdit(bool bStart)
 {
     // The cells of one write are one action: all stored or none, one message.
-    if (bStart) {
-        if (!m_pEdit)
-            m_pEdit.reset(new EditAction(m_pManager));
-        return;
-    }
-    if (!m_pEdit)
-        return;
-    const bool stored = m_pEdit->finish();
-    m_pEdit.reset();
-    if (!stored && m_pView)
-        m_pView->viewport()->update();
+    if (bStart)
+        beginCellsEdit(m_pManager);
+    else
+        endCellsEdit();
 }
 
 QAction* editableViewProcess::makeAction(QAction*& action, const QString& text)

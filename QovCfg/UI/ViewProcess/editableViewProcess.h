@@ -87,7 +87,6 @@ private slots:
     void sltMutiEdit(bool bStart);
 
 private:
-    std::unique_ptr<EditAction> m_pEdit;   // the multi-cell write under way
 };
 
 #endif // EDITABLEVIEWPROCESS_H

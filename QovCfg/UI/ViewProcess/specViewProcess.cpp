@@ -31,6 +31,7 @@ void specViewProcess::initDelegate()
     auto* types = new QDelegateCombox(m_pView, QStringList(), QDelegateCombox::CBTYPE_NORMAL);
     m_pView->setItemDelegateForColumn(ColDefault, types);
     m_pView->setItemDelegateForColumn(ColAllowed, types);
+    bracketFileEdits(types);
 }
 
 void specViewProcess::initCellSize()

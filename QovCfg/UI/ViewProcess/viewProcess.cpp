@@ -2,11 +2,41 @@
 
 #include "Manager/dbManager.h"
 #include "UI/Delegate/qdelegatecombox.h"
+#include "UI/EditAction.h"
 
 #include <QItemSelectionModel>
 #include <QTableView>
 
 viewProcess::viewProcess(QObject* parent) : QObject(parent) {}
+
+viewProcess::~viewProcess() = default;
+
+void viewProcess::beginCellsEdit(dbManager* manager)
+{
+    if (!m_pCellsEdit)
+        m_pCellsEdit.reset(new EditAction(manager));
+}
+
+bool viewProcess::endCellsEdit()
+{
+    if (!m_pCellsEdit)
+        return true;
+    const bool stored = m_pCellsEdit->finish();
+    m_pCellsEdit.reset();
+    if (!stored && m_pView)
+        m_pView->viewport()->update();
+    return stored;
+}
+
+void viewProcess::bracketFileEdits(QDelegateCombox* delegate)
+{
+    connect(delegate, &QDelegateCombox::sigMutiEdit, this, [this](bool bStart) {
+        if (bStart)
+            beginCellsEdit(nullptr);
+        else
+            endCellsEdit();
+    });
+}
 
 void viewProcess::invokeViewHandle(QTableView* pView)
 {

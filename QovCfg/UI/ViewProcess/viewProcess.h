@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QTableView>
 
+#include <memory>
+
+class EditAction;
 class QDelegateCombox;
 class dbManager;
 
@@ -15,6 +18,7 @@ class viewProcess : public QObject
     Q_OBJECT
 public:
     explicit viewProcess(QObject* parent = nullptr);
+    ~viewProcess() override;
 
     void invokeViewHandle(QTableView* pView);
     void setPanelType(int type);
@@ -42,10 +46,21 @@ protected:
     // Repaints the view when the manager's rows change in place (after an
     // upload, a copy or an undo).
     void repaintOnRefresh(dbManager* pManager);
+    // The cells one write puts over the selection are one edit action: all
+    // stored or none, one message. `manager` holds them in one transaction;
+    // none for the tables kept in the settings files.
+    void beginCellsEdit(dbManager* manager);
+    // Ends it: false when it was refused (the view shows what is stored).
+    bool endCellsEdit();
+    // Brackets the writes of `delegate` so, without a transaction.
+    void bracketFileEdits(QDelegateCombox* delegate);
 
     QTableView* m_pView = nullptr;
     dbManager* m_pManager = nullptr;
     int m_nPanelType = 0;
+
+private:
+    std::unique_ptr<EditAction> m_pCellsEdit;   // the multi-cell write under way
 };
 
 #endif // VIEWPROCESS_H
