@@ -244,10 +244,16 @@ QSqlQuery devManager::prepareUpdate() const
 bool devManager::saveValue(QVariant var)
 {
     QSqlQuery update = prepareUpdate();
-    return storeDevice(update, var);
+    return storeDevice(update, var, true);
 }
 
-bool devManager::storeDevice(QSqlQuery& update, const QVariant& var)
+void devManager::logStore(bool ok, const QSqlQuery& update, const QString& what)
+{
+    qCDebug(defaultLog).noquote() << "devManager::saveValue======sql:" << (ok ? "true" : "false")
+                                  << (what.isEmpty() ? update.lastQuery() : update.lastQuery() + QLatin1Char(' ') + what);
+}
+
+bool devManager::storeDevice(QSqlQuery& update, const QVariant& var, bool logLine)
 {
     const DevInfoPtr info = var.value<DevInfoPtr>();
     if (!info || info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
@@ -266,8 +272,8 @@ bool devManager::storeDevice(QSqlQuery& update, const QVariant& var)
     update.bindValue(9, m_nId);
     update.bindValue(10, info->nOneCode);
     const bool ok = execLogged(update);
-    qCDebug(defaultLog).noquote() << "devManager::saveValue======sql:" << (ok ? "true" : "false")
-                                  << update.lastQuery();
+    if (logLine || !ok)
+        logStore(ok, update, QString());
     // The row map follows the database: a refused write leaves it as it was.
     if (ok)
         m_mapData.insert(QString::number(info->nOneCode), var);
@@ -384,7 +390,8 @@ bool devManager::saveValue(QList<EventPtr> list)
     // Model names of the upload are looked up in the models as they are now.
     loadModels();
     QSqlQuery update = prepareUpdate(); // once for the whole upload
-    return importEvents(list, [this, &update](const EventPtr& event) {
+    int stored = 0;
+    const bool done = importEvents(list, [this, &update, &stored](const EventPtr& event) {
         bool converted = false;
         const DevInfoPtr info = event2DeviceInfo(event, &converted);
         if (!converted)
@@ -392,8 +399,18 @@ bool devManager::saveValue(QList<EventPtr> list)
         // Devices of another loop are counted but not stored.
         if (info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
             return StoreDone;
-        return storeDevice(update, QVariant::fromValue(info)) ? StoreDone : StoreFailed;
+        if (!storeDevice(update, QVariant::fromValue(info), false))
+            return StoreFailed;
+        ++stored;
+        return StoreDone;
     });
+    // One line for the upload, not one per device: the statement is the same
+    // for every device, and a refused one has its own line and warning.
+    if (stored > 0)
+        logStore(done, update, QStringLiteral("(%1 devices of controller %2 loop %3%4)")
+                                   .arg(stored).arg(m_nPanelId).arg(m_nId)
+                                   .arg(done ? QString() : QStringLiteral(", undone")));
+    return done;
 }
 
 QList<DevInfoPtr> devManager::getDevList(int nPanelId, int nLoopId, QString strZone)
