@@ -87,6 +87,16 @@ int heatModeOf(const QString& text)
     return 0;
 }
 
+// A prepared statement keeps its bound values between executions, and
+// binding costs several times a comparison: most columns of an upload's
+// devices repeat from one device to the next.
+void bindChanged(QSqlQuery& update, int pos, const QVariant& value)
+{
+    const QVariant bound = update.boundValue(pos);
+    if (bound.userType() != value.userType() || bound.isNull() != value.isNull() || bound != value)
+        update.bindValue(pos, value);
+}
+
 } // namespace
 
 devManager::devManager()
@@ -259,18 +269,18 @@ bool devManager::storeDevice(QSqlQuery& update, const QVariant& var, bool logLin
     if (!info || info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
         return false;
 
-    update.bindValue(0, normalizeZone(info->strZoneNo));
-    update.bindValue(1, info->nDeviceType);
+    bindChanged(update, 0, normalizeZone(info->strZoneNo));
+    bindChanged(update, 1, info->nDeviceType);
     // An empty description is stored as an empty text, never as NULL.
-    update.bindValue(2, info->strDescription.isNull() ? QStringLiteral("") : info->strDescription);
-    update.bindValue(3, info->nZoneLocalNo);
-    update.bindValue(4, packPropertys(info, m_nPanelType));
-    update.bindValue(5, info->nIsOnline);
-    update.bindValue(6, info->nSpec);
-    update.bindValue(7, info->nDayNight);
-    update.bindValue(8, m_nPanelId);
-    update.bindValue(9, m_nId);
-    update.bindValue(10, info->nOneCode);
+    bindChanged(update, 2, info->strDescription.isNull() ? QStringLiteral("") : info->strDescription);
+    bindChanged(update, 3, info->nZoneLocalNo);
+    bindChanged(update, 4, packPropertys(info, m_nPanelType));
+    bindChanged(update, 5, info->nIsOnline);
+    bindChanged(update, 6, info->nSpec);
+    bindChanged(update, 7, info->nDayNight);
+    bindChanged(update, 8, m_nPanelId);
+    bindChanged(update, 9, m_nId);
+    bindChanged(update, 10, info->nOneCode);
     const bool ok = execLogged(update);
     if (logLine || !ok)
         logStore(ok, update, QString());

@@ -169,6 +169,7 @@ private slots:
     void importStoresDevicesOfItsLoop();
     void importEmptyAndCancelled();
     void importLogsOneLineAnEditOneEach();
+    void importStoresValuesRepeatedOrAlike();
     void devList();
 
 private:
@@ -573,6 +574,22 @@ void tst_devManager::importLogsOneLineAnEditOneEach()
     QCOMPARE(log.lines().size(), 2);
     QVERIFY(log.lines().last().startsWith(QStringLiteral("devManager::saveValue======sql: true ") + update));
     QVERIFY(log.lines().last().endsWith(QStringLiteral("DevOneCode=?;")));
+}
+
+void tst_devManager::importStoresValuesRepeatedOrAlike()
+{
+    QVERIFY(seedLoop(1, 1, 4));
+    auto mgr = newManager(1, 1);
+    // Each device is stored whole, whether a value repeats the device before
+    // or differs from it only by case.
+    QVERIFY(mgr->saveValue(QList<EventPtr>{loopEvent(1, 1, 1, "000005001", 2, {0, 1, 0, 0, 0}, "", "Hall"),
+                                           loopEvent(1, 1, 2, "000005001", 2, {0, 1, 0, 0, 0}, "", "hall"),
+                                           loopEvent(1, 1, 3, "000005001", 2, {0, 1, 0, 0, 0}, "", "hall"),
+                                           loopEvent(1, 1, 4, "000006002", 3, {}, "", "")}));
+    QCOMPARE(rowsOf(1, 1), (QStringList{QStringLiteral("1|000005|1|2|0|1|Hall|1|0|7"),
+                                        QStringLiteral("2|000005|1|2|0|1|hall|1|0|7"),
+                                        QStringLiteral("3|000005|1|2|0|1|hall|1|0|7"),
+                                        QStringLiteral("4|000006|2|3|0|0||1|0|1")}));
 }
 
 void tst_devManager::devList()
