@@ -259,8 +259,9 @@ bool devManager::saveValue(QVariant var)
 
 void devManager::logStore(bool ok, const QSqlQuery& update, const QString& what)
 {
+    const QString statement = update.lastQuery();
     qCDebug(defaultLog).noquote() << "devManager::saveValue======sql:" << (ok ? "true" : "false")
-                                  << (what.isEmpty() ? update.lastQuery() : update.lastQuery() + QLatin1Char(' ') + what);
+                                  << (what.isEmpty() ? statement : statement + QLatin1Char(' ') + what);
 }
 
 bool devManager::storeDevice(QSqlQuery& update, const QVariant& var, bool logLine)
