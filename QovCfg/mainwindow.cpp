@@ -143,6 +143,10 @@ void MainWindow::fitToolButtons()
         const int height = button->iconSize().height() + button->fontMetrics().height() + 12;
         button->setMinimumHeight(qBound(button->minimumHeight(), height, button->maximumHeight()));
     }
+    // The splitter holds the strip to its set minimum, not to what its
+    // layout needs: without this the buttons' text is cut off below.
+    ui->widgetTitle->layout()->activate(); // the nested row's hints are cached
+    ui->widgetTitle->setMinimumHeight(ui->widgetTitle->minimumSizeHint().height());
 }
 
 void MainWindow::init()
@@ -282,13 +286,19 @@ void MainWindow::on_btnBack_clicked()
 {
     if (!m_pCurNode || !m_pCurNode->pManager || !m_pCurNode->pManager->canUndo())
         return;
-    // A refused undo keeps its entry; the user is told it was not saved.
+    // A refused undo keeps its entry and its row; the user is told it was
+    // not saved.
     dbManager* manager = m_pCurNode->pManager.data();
-    EditAction::store(manager, tr("Undoing the last change"), [manager] {
-        const int entries = manager->undoCount();
+    const QString what = tr("Undoing the last change");
+    EditAction action(manager);
+    const int entries = manager->undoCount();
+    if (EditAction::mayStore())
         manager->undo();
-        return manager->undoCount() < entries;
-    });
+    if (manager->undoCount() < entries)
+        EditAction::accepted(what, [manager] { manager->revertUndo(); });
+    else
+        EditAction::refused(what);
+    action.finish();
 }
 
 void MainWindow::on_btnCodeChk_clicked()

@@ -1,5 +1,6 @@
 #include "treeWidget.h"
 #include "UI/ControllerEdit.h"
+#include "Manager/StoreError.h"
 #include "UI/EditAction.h"
 #include "UI/RowOrder.h"
 
@@ -732,8 +733,15 @@ bool treeWidget::clipSourceUsable(const TreeItemInfo& source)
 void treeWidget::loopPaste(QTreeWidgetItem* item, int column)
 {
     const auto clip = m_hashClipItem.constFind(m_strClipItem);
-    if (clip == m_hashClipItem.constEnd() || !clipSourceUsable(*clip))
+    if (clip == m_hashClipItem.constEnd())
         return;
+    // A source the store would not even let us read is a refused paste.
+    StoreError::clear();
+    if (!clipSourceUsable(*clip)) {
+        if (!StoreError::last().isEmpty())
+            EditAction::refused(tr("The pasted loop"));
+        return;
+    }
     const TreeItemInfo source = *clip;
     bool bOk = false;
     setCurNode(getCurManager(item, column, &bOk));

@@ -2,6 +2,7 @@
 #include "ui_setZoneQtyDlg.h"
 
 #include "COM/config.h"
+#include "UI/EditAction.h"
 
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -51,10 +52,11 @@ void setZoneQtyDlg::on_btnOk_clicked()
         return;
     }
     // A quantity that only lives in memory would be lost: the settings go
-    // back as they were and the user decides.
+    // back as they were, and the dialog stays open for the user to decide.
     if (!config::instance()->setSysSetXmlInfo(info)) {
+        const QString reason = config::instance()->lastError();
         config::instance()->setSysSetXmlInfo(old);
-        QMessageBox::warning(this, tr("warning"), tr("The zone quantity could not be stored!"), QMessageBox::Ok);
+        EditAction::refused(tr("The zone quantity"), reason);
         return;
     }
     accept();

@@ -212,8 +212,11 @@ QMap<QString, QVariant> dbManager::handleData(const QString& sql)
         return map;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.exec(sql))
+    if (!query.exec(sql)) {
+        // An edit that reads first (a paste) can say why it stopped.
+        StoreError::note(query.lastError().text());
         return map;
+    }
     takeColumns(query.record());
     while (query.next()) {
         const QString key = rowKey(query);
@@ -403,7 +406,22 @@ void dbManager::undo()
         m_undoList.append(entry);
         return;
     }
+    m_undone = {true, entry, hadValue, current};
     emit sigUndoEnabled(!m_undoList.isEmpty());
+    emit sigRefreshUI();
+}
+
+void dbManager::revertUndo()
+{
+    if (!m_undone.valid)
+        return;
+    m_undone.valid = false;
+    if (m_undone.hadValue)
+        m_mapData.insert(m_undone.entry.first, m_undone.replaced);
+    else
+        m_mapData.remove(m_undone.entry.first);
+    m_undoList.append(m_undone.entry);
+    emit sigUndoEnabled(true);
     emit sigRefreshUI();
 }
 

@@ -78,6 +78,9 @@ public:
     // Forgets the newest undo entry: the edit it belongs to was undone.
     void dropLastUndo();
     void undo();
+    // Takes back the last undo() that was stored (its row and its entry come
+    // back): the transaction it was stored in did not commit.
+    void revertUndo();
     bool canUndo() const { return !m_undoList.isEmpty(); }
     int undoCount() const { return m_undoList.size(); }
 
@@ -153,6 +156,14 @@ protected:
     QList<QPair<QString, QVariant>> m_undoList;
 
 private:
+    // What the last stored undo() replaced, for revertUndo().
+    struct Undone
+    {
+        bool valid = false;
+        QPair<QString, QVariant> entry;
+        bool hadValue = false;
+        QVariant replaced;
+    } m_undone;
     int m_nResetHold = 0;       // holds running: resets wait for their end
     bool m_bResetPending = false;
     bool m_bImportRefused = false;

@@ -73,10 +73,19 @@ void EditAction::refuse(const QString& what, const QString& reason)
 bool EditAction::store(dbManager* manager, const QString& what, const std::function<bool()>& write)
 {
     EditAction action(manager);
-    if (!mayStore() || !write())
+    // The editors hand the manager a new record: should the action's commit
+    // be refused after the write, the manager's rows go back as they were.
+    const QMap<QString, QVariant> rows = manager ? manager->m_mapData : QMap<QString, QVariant>();
+    const std::function<void()> revert = [manager, rows] {
+        if (manager)
+            manager->m_mapData = rows;
+    };
+    if (!mayStore() || !write()) {
+        revert();
         refused(what);
-    else
-        accepted(what, {});
+    } else {
+        accepted(what, revert);
+    }
     return action.finish();
 }
 

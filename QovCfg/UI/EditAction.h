@@ -41,7 +41,9 @@ public:
 
     // An editor's store: `write` runs as an action of its own (or as part of
     // the running one); a refusal is told as `what`. True when stored. The
-    // editor then shows what its manager holds, which is what is stored.
+    // editor then shows what its manager holds, which is what is stored: a
+    // refusal (of `write` or of the commit after it) puts the manager's rows
+    // back.
     static bool store(dbManager* manager, const QString& what, const std::function<bool()>& write);
 
     // Ends the action: true when all of it is stored. A joined action ends

@@ -156,8 +156,12 @@ private slots:
 
         QVERIFY(dlg.isVisible());
         QCOMPARE(dlg.result(), 0);
+        QVERIFY(ModalDriver::waitFor([&] { return !driver.boxes().isEmpty(); }));
         QCOMPARE(driver.boxes().size(), 1);
-        QCOMPARE(driver.boxes().at(0).title, QString("warning"));
+        QCOMPARE(driver.boxes().at(0).title, QString("Error"));
+        QVERIFY2(driver.boxes().at(0).text.contains("The zone quantity could not be saved")
+                     && driver.boxes().at(0).text.contains(settingsPath(fixture)),
+                 qPrintable(driver.boxes().at(0).text));
         QCOMPARE(readFile(settingsPath(fixture)), file);
         QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 100);
 

@@ -103,6 +103,8 @@ private slots:
             QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 4 <= button->width(), b.first);
             QVERIFY2(button->iconSize().height() + button->fontMetrics().height() + 4 <= button->height(), b.first);
             QVERIFY2(button->mapTo(&w.window, QPoint(button->width(), 0)).x() <= w.window.width(), b.first);
+            // The strip shows the whole button: nothing of its text is cut off below.
+            QVERIFY2(button->parentWidget()->rect().contains(button->geometry()), b.first);
             if (button->isEnabled())
                 enabled << b.first;
         }

@@ -1,4 +1,5 @@
 #include "AnsweringLink.h"
+#include "FileBytes.h"
 #include "FileSizeLimit.h"
 #include "FixtureProject.h"
 #include "LockHolder.h"
@@ -9,9 +10,12 @@
 #include "treeWidget.h"
 
 #include "COM/CGlobal.h"
+#include "Comm/CfgEvent.h"
 #include "Comm/IOFactory.h"
 #include "Manager/dbManager.h"
 #include "Manager/fileManager.h"
+#include "Manager/specManager.h"
+#include "UI/nodeTransDlg.h"
 #include "UI/zcb/QWidgetHandKeyDefineLumox.h"
 #include "UI/zcb_VelaN/QWidgetHandKeyDefine_VelaN.h"
 
@@ -21,11 +25,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -85,15 +92,62 @@ struct Site
         return boxes;
     }
 
-    // To Panel on the shown node; what the panel was sent, as text.
-    QString sent(bool serial)
+    // To Panel on the shown node; what the panel was sent, as text. `first`
+    // answers a dialog asked before the link's (the panel a zone goes to).
+    QString sent(bool serial, const QVariantMap& first = {})
     {
         links.clear();
+        if (!first.isEmpty())
+            driver.fillDialog(first, "OK");
         driver.fillDialog(serial ? QVariantMap{{"comboBox", "/dev/scripted"}} : QVariantMap(), "OK");
         QTest::mouseClick(w.button("btnDownload"), Qt::LeftButton);
         ModalDriver::waitFor([&] { return !links.isEmpty() && w.button("btnDownload")->isEnabled(); }, 20000);
         settleEvents();
         return links.isEmpty() ? QString() : links.last()->sentTexts().join(QLatin1Char('\n'));
+    }
+
+    // The fields of each event of `type` the last To Panel sent, each
+    // between bars: "|f1$f2$...|f1$...|".
+    QString sentFields(int type) const
+    {
+        QString fields = QStringLiteral("|");
+        if (links.isEmpty())
+            return fields;
+        const QStringList texts = links.last()->sentTexts();
+        const QList<int> types = links.last()->sentTypes();
+        for (int i = 0; i < texts.size() && i < types.size(); ++i)
+            if (types.at(i) == type)
+                fields += texts.at(i).section(QLatin1Char('#'), 3) + QLatin1Char('|');
+        return fields;
+    }
+
+    // The controllers the last To Panel addressed, as "panels 1,2|".
+    QString sentPanels() const
+    {
+        QSet<int> panels;
+        if (!links.isEmpty())
+            for (const QString& text : links.last()->sentTexts())
+                panels << text.section(QLatin1Char('#'), 1, 1).toInt();
+        return QStringLiteral("panels ") + numbers(panels);
+    }
+
+    // The loops whose devices the last To Panel sent, as "loops 1,12|".
+    QString sentLoops() const
+    {
+        QSet<int> loops;
+        if (!links.isEmpty())
+            loops = QSet<int>(links.last()->loops.begin(), links.last()->loops.end());
+        return QStringLiteral("loops ") + numbers(loops);
+    }
+
+    static QString numbers(const QSet<int>& set)
+    {
+        QList<int> sorted = set.values();
+        std::sort(sorted.begin(), sorted.end());
+        QStringList texts;
+        for (int n : sorted)
+            texts << QString::number(n);
+        return texts.join(QLatin1Char(',')) + QLatin1Char('|');
     }
 
     // A tree menu entry chosen, its dialog answered with these fields; the
@@ -176,6 +230,7 @@ struct EditPath
     std::function<QString(Site&)> sent; // null: the path sends nothing of it
     QString sentMark;                   // what the stored value looks like on the wire
     bool locksItself = false;           // the edit takes the lock where its store begins
+    QString refusedMark = QStringLiteral("Refused"); // the refused value on the wire
 };
 
 QString cellOf(Site& s, int row, int column)
@@ -211,7 +266,8 @@ QList<EditPath> editPaths()
          "Lobby repeater"},
         {"zone cell", {"Zone"}, [](Site& s) { typeAndEnter(doubleClickCell(s.w.view, 0, ZoneName), "Refused"); },
          [](Site& s) { return cellOf(s, 0, ZoneName); }, "select Description from ZoneInfo where id = 1", "Refused",
-         nullptr, QString()},
+         [](Site& s) { return s.sent(false, {{"comboBox_PanelType", "1-Main"}}); }, "Ground floor"},
+        // The zone colour is the window's own: no panel is sent it.
         {"zone colour", {"Zone"},
          [](Site& s) {
              s.driver.answerColor(QColor(Qt::red));
@@ -222,11 +278,20 @@ QList<EditPath> editPaths()
         {"loop card", {"1-Main", "Loop"},
          [](Site& s) { chooseEntry(doubleClickCell(s.w.view, 3, 1), "DACR Card"); },
          [](Site& s) { return cellOf(s, 3, 1); },
-         "select count(*) from PanelInfo where controllerId = 1 and panelNo = 4 and panelType <> 3", "DACR Card", nullptr,
-         QString()},
+         "select count(*) from PanelInfo where controllerId = 1 and panelNo = 4 and panelType <> 3", "DACR Card",
+         [](Site& s) {
+             s.sent(false);
+             return s.sentFields(CfgEvent::CardInfoDefine);
+         },
+         "|6$7$106$99$99$-1$"},
         {"key panel count", {"1-Main", "ZCP"}, [](Site& s) { chooseEntry(doubleClickCell(s.w.view, 0, 1), "3"); },
          [](Site& s) { return cellOf(s, 0, 1); },
-         "select count(*) from PanelInfo where controllerId = 1 and panelType = 3", "3", nullptr, QString()},
+         "select count(*) from PanelInfo where controllerId = 1 and panelType = 3", "3",
+         [](Site& s) {
+             s.sent(false);
+             return s.sentFields(CfgEvent::CardInfoDefine);
+         },
+         "|98$98$98$98$98$2$"},
         {"loop add", {"10-Lumo8", "Loop"},
          [](Site& s) {
              chooseEntry(s.w.area->findChild<QComboBox*>("comboBox_loopAdd"), "3");
@@ -240,15 +305,49 @@ QList<EditPath> editPaths()
              return texts.join(',');
          },
          "select count(*) from PanelInfo where controllerId = 10 and panelNo = 3 and panelType <> 3", "1,3",
-         nullptr, QString()},
+         // A serial panel's loops go out from the controller's node.
+         [](Site& s) {
+             if (!s.w.open({"10-Lumo8"}))
+                 return QString("<no controller>");
+             s.sent(true);
+             return s.sentLoops();
+         },
+         "loops 1,12|"},
+        {"loop paste", {"1-Main", "Loop", "Loop2"},
+         [](Site& s) {
+             QVERIFY(s.w.menu(s.driver, {"1-Main", "Loop", "Loop1"}, "Loop copy"));
+             QVERIFY(s.w.menu(s.driver, {"1-Main", "Loop", "Loop2"}, "Loop paste", [&s] { s.lock(); }));
+         },
+         [](Site& s) { return cellOf(s, 0, DevDescription); },
+         "select Description from DeviceInfo where ControllerID = 1 and LoopId = 2 and DevOneCode = 1 and type = 0",
+         "Entrance",
+         [](Site& s) {
+             s.w.view->clearSelection();
+             s.w.view->selectionModel()->select(s.w.model()->index(0, 0), QItemSelectionModel::Select);
+             s.sent(false);
+             return s.sentLoops();
+         },
+         "loops 2|", true, "Entrance"},
+        // A controller added or removed is no value a panel is sent: the
+        // tree shows what is stored, and To Panel walks the tree.
         {"add panel", {},
          [](Site& s) { s.panelMenu({}, "Add Panel", {{"cmbPanelId", "12"}, {"textEditPanelName", "Lobby"}}); },
          treeCaptions, "select count(*) from DeviceInfo where ControllerID = 12",
          "1-Main,2-Vela,4-Remote,10-Lumo8,12-Lobby,Zone", nullptr, QString(), true},
+        // A new id is what the panel hears: its number on every event.
         {"edit panel", {},
-         [](Site& s) { s.panelMenu({"2-Vela"}, "Edit Panel", {{"textEditPanelName", "Refused"}}); }, treeCaptions,
-         "select ControllerName from ControllerInfo where ControllerID = 2",
-         "1-Main,2-Refused,4-Remote,10-Lumo8,Zone", nullptr, QString(), true},
+         [](Site& s) {
+             s.panelMenu({"2-Vela"}, "Edit Panel", {{"cmbPanelId", "7"}, {"textEditPanelName", "Refused"}});
+         },
+         treeCaptions, "select ControllerName from ControllerInfo where ControllerID = 2",
+         "1-Main,4-Remote,7-Refused,10-Lumo8,Zone",
+         [](Site& s) {
+             if (!s.w.open({"2-Vela", "ZCP", "ZCP1"}))
+                 return QString("<no key panel>");
+             s.sent(true);
+             return s.sentPanels();
+         },
+         "panels 2|", true},
         {"delete panel", {},
          [](Site& s) {
              s.driver.answerBox(QMessageBox::Yes); // a confirmation, if one is asked
@@ -259,14 +358,28 @@ QList<EditPath> editPaths()
         {"Lumox key", {"1-Main", "ZCP", "ZCP1"}, defineLumoxKey,
          [](Site& s) { return s.pageButton("pbLabelKey_5")->text(); },
          "select ZoneNo from KeyInfo where ControllerID = 1 and PanelNo = 1 and KeyNo = 5 and Type = 2",
-         "Sounder\n Z:000002", nullptr, QString(), true},
+         "Sounder\n Z:000002",
+         [](Site& s) {
+             s.sent(false);
+             return s.sentFields(CfgEvent::ZCPKeyInfoDefine);
+         },
+         "|1$5$0$0$$$0$0|", true},
         {"VelaN key", {"2-Vela", "ZCP", "ZCP1"}, defineVelaKey, [](Site& s) { return velaTile(s, 3)->text(); },
          "select KeyType from KeyInfo where ControllerID = 2 and PanelNo = 1 and KeyNo = 3",
-         "Sounder\n Z:000002", nullptr, QString(), true},
+         "Sounder\n Z:000002",
+         [](Site& s) {
+             s.sent(true);
+             return s.sentFields(CfgEvent::ZCPKeyInfoDefine);
+         },
+         "|1$3$0$0$$$0$0|", true},
         {"group box", {"1-Main", "Net Group"}, clickGroupBox,
          [](Site& s) { return QString::number(groupEvents(s)->item(1, 1)->checkState()); },
-         "select groupdata from GroupInfo_1 where panelid = 2", QString::number(Qt::Unchecked), nullptr,
-         QString()},
+         "select groupdata from GroupInfo_1 where panelid = 2", QString::number(Qt::Unchecked),
+         [](Site& s) {
+             s.sent(false);
+             return s.sentFields(CfgEvent::GroupInfoDefine);
+         },
+         "|2$250$128$1|"},
     };
 }
 
@@ -328,7 +441,7 @@ private slots:
         if (p.sent) {
             const QString sent = p.sent(s);
             QVERIFY2(sent.contains(p.sentMark), qPrintable(sent));
-            QVERIFY2(!sent.contains("Refused"), qPrintable(sent));
+            QVERIFY2(!sent.contains(p.refusedMark), qPrintable(sent));
         }
 
         s.driver.clear();
@@ -348,17 +461,29 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("column");
-        QTest::newRow("device type table") << "btnDeviceType" << "SysSet.xml" << 1;
-        QTest::newRow("device model table") << "btnModuleType" << "csvconfig/spec_EN.csv" << 2;
+        // How a To Panel from the dialog names the row and where the value goes.
+        QTest::addColumn<int>("sentType");
+        QTest::addColumn<int>("keyColumn");
+        QTest::addColumn<int>("keyField");
+        QTest::addColumn<int>("valueField");
+        QTest::newRow("device type table")
+            << "btnDeviceType" << "SysSet.xml" << 1 << int(CfgEvent::DevNameInfoDefine) << 0 << 0 << 3;
+        QTest::newRow("device model table")
+            << "btnModuleType" << "csvconfig/spec_EN.csv" << 2 << int(CfgEvent::SpecInfoDefine) << 1 << 2 << 3;
     }
 
     // The device type and model tables live in files: a file that cannot be
-    // written keeps its content, the table shows it, and the user is told.
+    // written keeps its content, the table shows it, the user is told, and
+    // the dialog's To Panel sends what the file holds.
     void refusedSettingsFileKeepsTheStoredValue()
     {
         QFETCH(QString, button);
         QFETCH(QString, file);
         QFETCH(int, column);
+        QFETCH(int, sentType);
+        QFETCH(int, keyColumn);
+        QFETCH(int, keyField);
+        QFETCH(int, valueField);
         Site s;
         QVERIFY(s.fixture.isValid());
         QVERIFY(s.w.open({"1-Main"}));
@@ -409,6 +534,22 @@ private slots:
             QCOMPARE(s.errorBoxes().size(), 1);
             QCOMPARE(cell.data().toString(), shown);
             QCOMPARE(bytes(), before);
+
+            const QString key = view->model()->index(row, keyColumn).data().toString();
+            const int records = static_cast<nodeTransDlg*>(dialog)->getTransData().size();
+            s.links.clear();
+            s.driver.fillDialog({}, "OK");
+            QTest::mouseClick(dialog->findChild<QPushButton*>("btnDownload"), Qt::LeftButton);
+            QVERIFY(ModalDriver::waitFor(
+                [&] { return !s.links.isEmpty() && s.links.last()->sentTypes().count(sentType) == records; },
+                20000));
+            settleEvents();
+            QStringList sent;
+            for (const QString& fields : s.sentFields(sentType).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+                if (fields.section(QLatin1Char('$'), keyField, keyField) == key)
+                    sent << fields.section(QLatin1Char('$'), valueField, valueField);
+            QCOMPARE(sent, QStringList{shown});
+
             QTest::qWait(QApplication::doubleClickInterval() + 20);
             edit();
             QVERIFY(cell.data().toString() != shown);
@@ -418,6 +559,182 @@ private slots:
         QVERIFY(ran);
         QCOMPARE(s.errorBoxes().size(), 1);
         QVERIFY(bytes() != before);
+    }
+
+    // The allowed types of a device model, edited in a dialog of their own:
+    // a refused Ok keeps the file, the record and the table as stored, says
+    // so once, and the model dialog's To Panel sends what the file holds.
+    void refusedModelInsertKeepsTheStoredTypes()
+    {
+        Site s;
+        QVERIFY(s.fixture.isValid());
+        {
+            specManager models;
+            models.initData(0, 0);
+            models.m_mapData.clear();
+            SpecPtr spec(new Spec);
+            spec->erp = "2";
+            spec->name = "Model B";
+            spec->defaultDevType = "02-B";
+            spec->listDevType = QStringList{"01-A", "02-B"};
+            spec->listDevTypeCanInsert = QStringList{"02-B", "03-C"};
+            models.m_mapData.insert(spec->erp, QVariant::fromValue(spec));
+            QVERIFY(models.save(false));
+        }
+        QVERIFY(s.w.open({"1-Main"}));
+        const QString path = fileManager::getPrjPath() + "/csvconfig/spec_EN.csv";
+        const QByteArray before = fileBytes(path);
+        bool ran = false;
+        s.driver.handleModal([&](QWidget* dialog) {
+            ran = true;
+            auto* view = dialog->findChild<QTableView*>("tableView");
+            const QModelIndex allowed = view->model()->index(0, 3);
+            const QString shown = allowed.data().toString();
+            QCOMPARE(shown, QString("01-A\n02-B\n"));
+            // "03-C" inserted in the insert dialog, then Ok.
+            const auto insertType = [&] {
+                s.driver.handleModal([&](QWidget* insert) {
+                    auto* ops = insert->findChild<QTableWidget*>("tableWidgetInsert");
+                    QVERIFY(chooseEntry(doubleClickCell(ops, 1, 1), "Insert"));
+                    settleEvents();
+                    QTest::mouseClick(insert->findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+                });
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  view->visualRect(allowed).center());
+                settleEvents();
+            };
+            {
+                FileSizeLimit limit(1);
+                insertType();
+            }
+            QVERIFY(ModalDriver::waitFor([&] { return !s.errorBoxes().isEmpty(); }));
+            settleEvents();
+            QCOMPARE(s.errorBoxes().size(), 1);
+            QCOMPARE(allowed.data().toString(), shown);
+            QCOMPARE(fileBytes(path), before);
+
+            s.links.clear();
+            s.driver.fillDialog({}, "OK");
+            QTest::mouseClick(dialog->findChild<QPushButton*>("btnDownload"), Qt::LeftButton);
+            QVERIFY(ModalDriver::waitFor(
+                [&] { return !s.links.isEmpty() && s.links.last()->sentTypes().contains(CfgEvent::SpecInfoDefine); },
+                20000));
+            settleEvents();
+            QCOMPARE(s.sentFields(CfgEvent::SpecInfoDefine), QString("|1$2$Model B$02-B$2$01-A$02-B$2$02-B$03-C|"));
+
+            insertType();
+            QCOMPARE(allowed.data().toString(), QString("01-A\n02-B\n03-C\n"));
+            dialog->close();
+        });
+        QTest::mouseClick(s.w.button("btnModuleType"), Qt::LeftButton);
+        QVERIFY(ran);
+        QCOMPARE(s.errorBoxes().size(), 1);
+        QVERIFY(fileBytes(path) != before);
+    }
+
+    // Back refused: the edit stays shown, stored and sent, and Back stays
+    // enabled; with the store free, Back undoes an edit.
+    void refusedUndoKeepsTheEdit()
+    {
+        enum { DevDescription = 10 };
+        Site s;
+        QVERIFY(s.fixture.isValid());
+        QVERIFY(s.w.open({"1-Main", "Loop", "Loop1"}));
+        const QString sql =
+            "select Description from DeviceInfo where ControllerID = 1 and LoopId = 1 and DevOneCode = 1 and type = 0";
+        typeAndEnter(doubleClickCell(s.w.view, 0, DevDescription), "Edited");
+        settleEvents();
+        QCOMPARE(storedText(sql), QString("Edited"));
+        QVERIFY(s.w.button("btnBack")->isEnabled());
+
+        s.refusing = true;
+        s.lock();
+        QTest::mouseClick(s.w.button("btnBack"), Qt::LeftButton);
+        QVERIFY(ModalDriver::waitFor([&] { return !s.errorBoxes().isEmpty(); }, 15000));
+        settleEvents();
+        QCOMPARE(s.errorBoxes().size(), 1);
+        QVERIFY2(s.errorBoxes().first().text.contains("database is locked"), qPrintable(s.errorBoxes().first().text));
+        QCOMPARE(s.w.cell(0, DevDescription), QString("Edited"));
+        QVERIFY(s.w.button("btnBack")->isEnabled());
+        s.holder.reset();
+        s.refusing = false;
+        QCOMPARE(storedText(sql), QString("Edited"));
+        s.w.view->clearSelection();
+        s.w.view->selectionModel()->select(s.w.model()->index(0, 0), QItemSelectionModel::Select);
+        const QString sent = s.sent(false);
+        QVERIFY2(sent.contains("Edited") && !sent.contains("Entrance"), qPrintable(sent));
+
+        // A transfer leaves Back off: a new edit is undone.
+        s.driver.clear();
+        typeAndEnter(doubleClickCell(s.w.view, 0, DevDescription), "Again");
+        settleEvents();
+        QVERIFY(s.w.button("btnBack")->isEnabled());
+        QTest::mouseClick(s.w.button("btnBack"), Qt::LeftButton);
+        settleEvents();
+        QVERIFY(s.errorBoxes().isEmpty());
+        QCOMPARE(s.w.cell(0, DevDescription), QString("Edited"));
+        QCOMPARE(storedText(sql), QString("Edited"));
+    }
+
+    void refusedCommitPutsMemoryBack_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("Back") << "Back";
+        QTest::newRow("Lumox key") << "Lumox key";
+    }
+
+    // The store takes the write and refuses the commit (a deferred check
+    // fails there): what the write changed in memory goes back, the window
+    // shows the stored value and a To Panel sends it.
+    void refusedCommitPutsMemoryBack()
+    {
+        QFETCH(QString, path);
+        enum { DevDescription = 10 };
+        const bool back = path == "Back";
+        Site s;
+        QVERIFY(s.fixture.isValid());
+        QVERIFY(s.w.open(back ? QStringList{"1-Main", "Loop", "Loop1"} : QStringList{"1-Main", "ZCP", "ZCP1"}));
+        if (back) {
+            typeAndEnter(doubleClickCell(s.w.view, 0, DevDescription), "Edited");
+            settleEvents();
+            QVERIFY(s.w.button("btnBack")->isEnabled());
+        }
+        const auto shown = [&] {
+            return back ? s.w.cell(0, DevDescription) : s.pageButton("pbLabelKey_5")->text();
+        };
+        const QString shownBefore = shown();
+        for (const char* sql :
+             {"PRAGMA foreign_keys = ON", "CREATE TABLE RefuseParent (id INTEGER PRIMARY KEY)",
+              "CREATE TABLE RefuseChild (p INTEGER REFERENCES RefuseParent(id) DEFERRABLE INITIALLY DEFERRED)",
+              "CREATE TRIGGER RefuseDev AFTER UPDATE ON DeviceInfo BEGIN INSERT INTO RefuseChild VALUES (1); END",
+              "CREATE TRIGGER RefuseKeyUpdate AFTER UPDATE ON KeyInfo BEGIN INSERT INTO RefuseChild VALUES (1); END",
+              "CREATE TRIGGER RefuseKeyInsert AFTER INSERT ON KeyInfo BEGIN INSERT INTO RefuseChild VALUES (1); END"})
+            QVERIFY(TempProject::exec(QLatin1String(sql)));
+
+        if (back)
+            QTest::mouseClick(s.w.button("btnBack"), Qt::LeftButton);
+        else
+            defineLumoxKey(s);
+        QVERIFY(ModalDriver::waitFor([&] { return !s.errorBoxes().isEmpty(); }));
+        settleEvents();
+        QCOMPARE(s.errorBoxes().size(), 1);
+        QVERIFY2(s.errorBoxes().first().text.contains("FOREIGN KEY"), qPrintable(s.errorBoxes().first().text));
+        QCOMPARE(shown(), shownBefore);
+        QCOMPARE(TempProject::scalar("select count(*) from RefuseChild"), 0);
+        if (back) {
+            QVERIFY(s.w.button("btnBack")->isEnabled());
+            QCOMPARE(storedText("select Description from DeviceInfo where ControllerID = 1 and LoopId = 1 and "
+                                "DevOneCode = 1 and type = 0"),
+                     QString("Edited"));
+            s.w.view->clearSelection();
+            s.w.view->selectionModel()->select(s.w.model()->index(0, 0), QItemSelectionModel::Select);
+            const QString sent = s.sent(false);
+            QVERIFY2(sent.contains("Edited") && !sent.contains("Entrance"), qPrintable(sent));
+        } else {
+            s.sent(false);
+            QVERIFY2(s.sentFields(CfgEvent::ZCPKeyInfoDefine).contains("|1$5$0$0$$$0$0|"),
+                     qPrintable(s.sentFields(CfgEvent::ZCPKeyInfoDefine)));
+        }
     }
 
     // A write over many cells that the disk refuses part way stores none of

@@ -431,8 +431,8 @@ private slots:
         QVERIFY(driver.errors().isEmpty());
     }
 
-    // The insert dialog edits the shared record at every change; Ok writes
-    // the file, the title bar's close keeps the changes unsaved.
+    // The insert dialog edits a copy: Ok writes the file and the table shows
+    // it, the title bar's close changes nothing.
     void insertDialog()
     {
         FixtureProject fixture;
@@ -452,8 +452,7 @@ private slots:
             QAbstractItemModel* m = view->model();
             const quint64 before = inode(file);
 
-            // Closed by the title bar: the record keeps the changes, the
-            // default falls to the first remaining type, nothing is written.
+            // Closed by the title bar: the record, the table and the file stay.
             answerInsertDialog(driver, [&](QWidget* insert) {
                 auto* listTable = insert->findChild<QTableWidget*>("tableWidgetList");
                 auto* ops = insert->findChild<QTableWidget*>("tableWidgetInsert");
@@ -469,13 +468,13 @@ private slots:
                 QVERIFY(!listTable->indexWidget(listTable->model()->index(0, 0)));
                 QVERIFY(!ops->indexWidget(ops->model()->index(0, 0)));
                 QVERIFY(chooseInCell(ops, 1, 1, "Insert"));
-                afterInsert = m->index(1, 3).data().toString().split('\n');
+                afterInsert = listTable->model()->index(2, 0).data().toString().split('\n');
                 QVERIFY(chooseInCell(ops, 0, 1, "Remove"));
                 insert->close();
             });
             QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(view, 1, 3));
-            QCOMPARE(m->index(1, 3).data().toString(), QString("01-A\n03-C\n"));
-            QCOMPARE(m->index(1, 2).data().toString(), QString("01-A"));
+            QCOMPARE(m->index(1, 3).data().toString(), QString("01-A\n02-B\n"));
+            QCOMPARE(m->index(1, 2).data().toString(), QString("02-B"));
             QCOMPARE(inode(file), before);
             QCOMPARE(storedModel("2")->listDevType, QStringList({"01-A", "02-B"}));
 
@@ -492,12 +491,12 @@ private slots:
             QVERIFY(stored);
             QCOMPARE(stored->listDevType, QStringList());
             QCOMPARE(stored->listDevTypeCanInsert, QStringList({"04-D"}));
-            // The earlier unsaved edits went along with this write.
-            QCOMPARE(storedModel("2")->listDevType, QStringList({"01-A", "03-C"}));
+            // The closed dialog's edits went nowhere.
+            QCOMPARE(storedModel("2")->listDevType, QStringList({"01-A", "02-B"}));
         }));
         QCOMPARE(list, QStringList({"01-A", "02-B"}));
         QCOMPARE(operations, QStringList({"02-B Insert", "03-C Remove"}));
-        QCOMPARE(afterInsert, QStringList({"01-A", "02-B", "03-C", ""}));
+        QCOMPARE(afterInsert, QStringList({"03-C"}));
         QVERIFY(driver.errors().isEmpty());
     }
 

@@ -70,26 +70,35 @@ bool specModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (!spec)
         return true;
     const QString text = value.toString();
-    const Spec before = *spec;
+    Spec changed = *spec;
     if (index.column() == ColDefault && text != spec->defaultDevType) {
-        spec->defaultDevType = text;
+        changed.defaultDevType = text;
     } else if (index.column() == ColAllowed) {
-        spec->listDevTypeCanInsert.removeOne(text);
-        spec->listDevType.append(text);
+        changed.listDevTypeCanInsert.removeOne(text);
+        changed.listDevType.append(text);
     } else {
         return true;
     }
-    // The file is written from the row map: the record takes the change for
-    // the write and keeps it only when the file took it.
-    if (!EditAction::mayStore() || !m_pManager->save(false)) {
+    const bool stored = store(spec, changed);
+    emit dataChanged(index, index);
+    return stored;
+}
+
+// The file is written from the row map: the record takes the change for
+// the write and keeps it only when the file took it.
+bool specModel::store(const SpecPtr& spec, const Spec& changed)
+{
+    const QString what = tr("The device model table (spec_EN.csv)");
+    if (!spec || !m_pManager || !EditAction::mayStore())
+        return false;
+    const Spec before = *spec;
+    *spec = changed;
+    if (!m_pManager->save(false)) {
         *spec = before;
-        if (EditAction::mayStore())
-            EditAction::refused(tr("The device model table (spec_EN.csv)"), m_pManager->lastError());
-        emit dataChanged(index, index);
+        EditAction::refused(what, m_pManager->lastError());
         return false;
     }
-    EditAction::accepted(tr("The device model table (spec_EN.csv)"), {});
-    emit dataChanged(index, index);
+    EditAction::accepted(what, {});
     return true;
 }
 

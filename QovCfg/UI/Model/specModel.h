@@ -24,6 +24,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     void setManager(dbManager* pManager) override;
 
+    // Writes the model file with `changed` in place of the shared record,
+    // which keeps the change only when the file took it; a refusal is told.
+    bool store(const SpecPtr& spec, const Spec& changed);
+
 private:
     SpecPtr specAt(int row) const;
 

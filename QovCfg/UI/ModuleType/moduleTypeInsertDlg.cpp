@@ -55,7 +55,7 @@ QStringList moduleTypeInsertDlg::getTableTextList(QTableWidget* table, int colum
 void moduleTypeInsertDlg::setModule(SpecPtr spec)
 {
     disconnect(ui->tableWidgetInsert, &QTableWidget::cellChanged, this, &moduleTypeInsertDlg::sltCellChanged);
-    m_spec = spec;
+    m_spec = spec ? SpecPtr(new Spec(*spec)) : SpecPtr();
     if (!m_spec)
         return;
     fillTableWidget(ui->tableWidgetList, m_spec->listDevType, 0);

@@ -13,8 +13,8 @@ class moduleTypeInsertDlg;
 }
 
 // Edits which insertable device types of one device model are among its
-// allowed types. The record is shared with its manager and every change of
-// an operation cell reaches it at once; the caller writes the file.
+// allowed types, on a copy of the record: the caller stores getModule()
+// after Ok, and the record changes only once the file took it.
 class moduleTypeInsertDlg : public QDialog
 {
     Q_OBJECT

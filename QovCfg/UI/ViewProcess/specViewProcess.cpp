@@ -70,16 +70,15 @@ void specViewProcess::editAllowedTypes(const SpecPtr& spec)
         return;
     moduleTypeInsertDlg dialog;
     dialog.setModule(spec);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    // The dialog edits the shared record even when it is closed: the default
-    // must stay one of the allowed types, and the file written by Ok must
-    // hold the corrected one. An emptied list keeps the default.
-    if (!spec->listDevType.isEmpty() && !spec->listDevType.contains(spec->defaultDevType))
-        spec->defaultDevType = spec->listDevType.first();
-    if (accepted) {
-        m_pManager->m_mapData.insert(spec->erp, QVariant::fromValue(dialog.getModule()));
-        m_pManager->save(false);
-    }
+    // The dialog edits a copy: closed without Ok it changes nothing.
+    if (dialog.exec() != QDialog::Accepted || !dialog.getModule())
+        return;
+    Spec changed = *dialog.getModule();
+    // The default stays one of the allowed types; an emptied list keeps it.
+    if (!changed.listDevType.isEmpty() && !changed.listDevType.contains(changed.defaultDevType))
+        changed.defaultDevType = changed.listDevType.first();
+    if (auto* model = qobject_cast<specModel*>(m_pView->model()))
+        model->store(spec, changed);
     m_pView->viewport()->update();
     resizeRows();
 }

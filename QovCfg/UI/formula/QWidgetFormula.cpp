@@ -2,6 +2,7 @@
 #include "ui_QWidgetFormula.h"
 
 #include "Manager/formulaManager.h"
+#include "UI/EditAction.h"
 #include "UI/formula/CElementContainer.h"
 #include "UI/formula/CElementGraphicsItem.h"
 #include "UI/formula/CElementKind.h"
@@ -408,9 +409,26 @@ void QWidgetFormula::on_btn_editItem_clicked()
     }
 }
 
-void QWidgetFormula::showStoreError()
+bool QWidgetFormula::storeFormulas(const QString& what, const std::function<bool()>& write)
 {
-    critical(tr("Error"), tr("Failed to save the formula"));
+    formulaManager* manager = m_pManager;
+    if (!manager)
+        return false;
+    EditAction action(manager);
+    const auto formulas = manager->m_hashFormula;
+    const auto rows = manager->m_mapData;
+    const auto revert = [manager, formulas, rows] {
+        manager->m_hashFormula = formulas;
+        manager->m_mapData = rows;
+    };
+    // A write of several formulas refused part way is rolled back whole.
+    if (!EditAction::mayStore() || !write()) {
+        revert();
+        EditAction::refused(what);
+    } else {
+        EditAction::accepted(what, revert);
+    }
+    return action.finish();
 }
 
 QString QWidgetFormula::refusal(const FormulaPtr& lf)
@@ -450,12 +468,10 @@ void QWidgetFormula::on_btn_save_clicked()
     }
     working->title = ui->lineEdit_title->text().trimmed();
     working->description = ui->lineEdit_desc->text().trimmed();
-    const bool stored = isNew ? m_pManager->insertLinkageFormula(working) != -1
-                              : m_pManager->updateLinkageFormula(working);
-    if (!stored) {
-        showStoreError();
+    if (!storeFormulas(tr("The formula"), [&] {
+            return isNew ? m_pManager->insertLinkageFormula(working) != -1 : m_pManager->updateLinkageFormula(working);
+        }))
         return;
-    }
     m_listLinkageFormula[m_iIndex] = working;
     // The grid goes on with a copy: the stored formula is not edited in place.
     m_pViewZone->m_linkageFormula = working->clone();
@@ -543,27 +559,25 @@ void QWidgetFormula::on_btn_dele_clicked()
         != QMessageBox::Yes)
         return;
     QList<int> rows;
-    bool failed = false;
     for (const QTableWidgetSelectionRange& range : table->selectedRanges()) {
         for (int row = range.topRow(); row <= range.bottomRow(); ++row) {
-            if (rows.contains(row) || row >= m_listLinkageFormula.size())
-                continue;
-            // A row whose formula stays stored stays listed.
-            if (m_pManager->deleteLinkageFormula(managerRecord(m_listLinkageFormula.at(row))))
+            if (!rows.contains(row) && row < m_listLinkageFormula.size())
                 rows.append(row);
-            else
-                failed = true;
         }
     }
+    // All of them or none: refused, every row stays listed as stored.
+    const bool stored = storeFormulas(tr("Deleting the formulas"), [&] {
+        for (int row : qAsConst(rows))
+            if (!m_pManager->deleteLinkageFormula(managerRecord(m_listLinkageFormula.at(row))))
+                return false;
+        return true;
+    });
     std::sort(rows.begin(), rows.end(), std::greater<int>());
-    for (int row : rows) {
+    for (int row : stored ? rows : QList<int>()) {
         table->removeRow(row);
-        if (row < m_listLinkageFormula.size())
-            m_listLinkageFormula.removeAt(row);
+        m_listLinkageFormula.removeAt(row);
     }
     refreshFormulaCount();
-    if (failed)
-        critical(tr("Error"), tr("Failed to delete the formula"));
 }
 
 // While a dialog of the list is open the list, its tools and its type stay.
@@ -632,20 +646,20 @@ void QWidgetFormula::handleCopyOk(bool isOk)
                 return;
             }
         }
-        bool failed = false;
-        for (const FormulaPtr& copy : copies) {
-            if (m_pManager->insertLinkageFormula(copy) == -1) {
-                failed = true;
-                continue;
-            }
+        // All of the copies or none.
+        const bool stored = storeFormulas(tr("The copied formulas"), [&] {
+            for (const FormulaPtr& copy : copies)
+                if (m_pManager->insertLinkageFormula(copy) == -1)
+                    return false;
+            return true;
+        });
+        for (const FormulaPtr& copy : stored ? copies : QList<FormulaPtr>()) {
             if (copy->type != m_nFormulaType)
                 continue;
             setTableWidgetRowText(ui->tableWidget->rowCount(), copy);
             m_listLinkageFormula.append(copy);
         }
         refreshFormulaCount();
-        if (failed)
-            showStoreError();
     }
     if (m_pWidgetCopyFormula)
         m_pWidgetCopyFormula->close();

@@ -4,6 +4,7 @@
 #include "COM/global.h"
 
 #include <QHash>
+#include <functional>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -90,7 +91,10 @@ private:
     static QString refusal(const FormulaPtr& lf);
     void closeDialogs();
     void setListEnabled(bool on);
-    void showStoreError();
+    // One edit action over the formulas: `write` stores; on a refusal (its
+    // own or the commit's) the manager's formulas go back and the user is
+    // told once, with the store's reason. True when stored.
+    bool storeFormulas(const QString& what, const std::function<bool()>& write);
     FormulaPtr managerRecord(const FormulaPtr& lf) const;
     template <class Editor> Editor* editor(Editor*& member, int x, int dy);
 

@@ -2,6 +2,7 @@
 #include "ui_FormFormula.h"
 
 #include "Manager/formulaExManager.h"
+#include "UI/EditAction.h"
 #include "UI/formulaEx/formulaDelegate.h"
 
 #include <QMessageBox>
@@ -81,6 +82,12 @@ void FormFormula::initFormulaWidget()
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pManager->m_mapData.clear();
     m_pManager->initData(m_pManager->m_nPanelId, 0);
+    fillFormulaList();
+}
+
+void FormFormula::fillFormulaList()
+{
+    QTableWidget* table = ui->tableWidget;
     QList<FormulaExPtr> formulas;
     for (const QVariant& value : m_pManager->m_mapData)
         if (const FormulaExPtr f = value.value<FormulaExPtr>())
@@ -271,10 +278,11 @@ bool FormFormula::saveFormula2Manager()
         f->content = cellText(ui->tableWidget, row, 0);
         formulas.append(f);
     }
-    if (m_pManager->replaceAllFormula(formulas))
+    if (EditAction::store(m_pManager.data(), tr("The formulas"), [&] { return m_pManager->replaceAllFormula(formulas); }))
         return true;
-    QMessageBox::critical(this, tr("Error"), tr("Failed to save the formulas"));
-    initFormulaWidget();
+    // The manager holds the stored formulas again; they are not read anew (a
+    // locked store would list none, and the next save would drop them all).
+    fillFormulaList();
     showRow(-1);
     return false;
 }

@@ -46,6 +46,8 @@ private slots:
 
 private:
     void initFormulaWidget();
+    // The list as the manager holds it.
+    void fillFormulaList();
     void initConditionDev();
     void initEffectDev();
     void initActionMode();

@@ -7,6 +7,7 @@
 #include "Manager/panelinfoManager.h"
 
 #include <QButtonGroup>
+#include <QHeaderView>
 
 namespace {
 
@@ -71,6 +72,9 @@ void FormItem::initUI()
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setRowCount(0);
+    // Sized while empty: every header reads whole, whatever the rows hold.
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
     m_bFilled = true;
     fillTableWidget();
     initFuzzyWidget(panelType);

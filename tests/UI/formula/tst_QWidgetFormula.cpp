@@ -1,4 +1,5 @@
 #include "FixtureProject.h"
+#include "FormulaGrid.h"
 #include "FormulaFixtures.h"
 #include "ModalDriver.h"
 #include "Screenshot.h"
@@ -7,8 +8,6 @@
 #include "Manager/DbTransaction.h"
 #include "Manager/formulaManager.h"
 #include "UI/formula/CElementContainer.h"
-#include "UI/formula/CElementGraphicsItem.h"
-#include "UI/formula/CElementTreeWidget.h"
 #include "UI/formula/CRelationGraphicsItem.h"
 #include "UI/formula/QWidgetSetCanRestore.h"
 #include "UI/formula/QWidgetCopyFormula.h"
@@ -18,11 +17,9 @@
 
 #include <QComboBox>
 #include <QSignalSpy>
-#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -157,38 +154,9 @@ private:
 
     // Drops a palette kind on the grid's first cell (a cause) or right of the
     // relation (an effect), as the drag would.
-    bool drop(bool cause, int kind)
-    {
-        auto* palette = child<CElementTreeWidget>(cause ? "m_pInElementTree" : "m_pOutElementTree");
-        QTreeWidgetItem* group = palette->topLevelItem(0);
-        QTreeWidgetItem* source = nullptr;
-        for (int i = 0; group && i < group->childCount(); ++i)
-            if (group->child(i)->data(1, Qt::UserRole).toInt() == kind)
-                source = group->child(i);
-        if (!source)
-            return false;
-        CElementContainer* g = grid();
-        const QPointF scene = cause ? QPointF(g->getColtoX(0), g->getRowtoY(0))
-                                    : QPointF(g->getColtoX(int(g->maxColNum) + 1), g->getRowtoY(0));
-        const QPoint at = g->mapFromScene(scene);
-        QMimeData* data = palette->mimeDataFor(source);
-        QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(g->viewport(), &enter);
-        QDropEvent event(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        event.ignore();
-        QApplication::sendEvent(g->viewport(), &event);
-        delete data;
-        return event.isAccepted();
-    }
+    bool drop(bool cause, int kind) { return FormulaGrid::drop(m_page.get(), cause, kind); }
 
-    void selectOnly(const FEPtr& element)
-    {
-        QGraphicsScene* scene = grid()->scene();
-        scene->clearSelection();
-        for (QGraphicsItem* i : scene->items())
-            if (auto* cell = dynamic_cast<CElementGraphicsItem*>(i))
-                cell->setSelected(cell->m_element == element);
-    }
+    void selectOnly(const FEPtr& element) { FormulaGrid::select(m_page.get(), element); }
 
     int causeCount() const
     {
@@ -420,8 +388,9 @@ private slots:
         grid()->m_linkageFormula->listInItems = w->listInItems;
         grid()->m_linkageFormula->listOutItems = w->listOutItems;
         click("btn_save");
-        QCOMPARE(m_driver->boxes().size(), 4);
+        QVERIFY(ModalDriver::waitFor([&] { return m_driver->boxes().size() == 4; }));
         QCOMPARE(m_driver->boxes().at(3).title, QStringLiteral("Error"));
+        QVERIFY2(m_driver->boxes().at(3).text.contains("refused"), qPrintable(m_driver->boxes().at(3).text));
         QCOMPARE(stack()->currentIndex(), 1);
         QCOMPARE(table()->rowCount(), 2);
         QCOMPARE(hash(FormulaType_Alarm).size(), 2);
@@ -526,7 +495,7 @@ private slots:
     }
 
     // Rows 2 and 5 go after one question, also after a refused Save left an
-    // edited copy in the page's list.
+    // edited copy in the page's list; a refused delete keeps both.
     void deleteRows()
     {
         addFormulas(FormulaType_Alarm, 5);
@@ -542,12 +511,29 @@ private slots:
                  QStringLiteral("The output element step cannot be less than the input element step!"));
         click("btn_cancel");
 
+        // The store refuses the second row: neither goes, said once.
+        QVERIFY(TempProject::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON FormulaInfo_1 WHEN old.Id = %1 "
+                                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                      .arg(id5)));
         clickRow(1);
         clickRow(4, Qt::ControlModifier);
         m_driver->answerBox(QMessageBox::Yes);
         click("btn_dele");
-        QCOMPARE(m_driver->boxes().size(), 2);
-        QCOMPARE(m_driver->boxes().at(1).text, QStringLiteral("Confirm to Delete?"));
+        QVERIFY(ModalDriver::waitFor([&] { return m_driver->boxes().size() == 3; }));
+        QTest::qWait(20);
+        QCOMPARE(m_driver->boxes().size(), 3);
+        QCOMPARE(m_driver->boxes().at(2).title, QStringLiteral("Error"));
+        QVERIFY2(m_driver->boxes().at(2).text.contains("refused"), qPrintable(m_driver->boxes().at(2).text));
+        QCOMPARE(table()->rowCount(), 6);
+        QCOMPARE(stored(FormulaType_Alarm), 6);
+        QCOMPARE(hash(FormulaType_Alarm).size(), 6);
+        QVERIFY(m_manager->m_mapData.contains(QString::number(id2)));
+        QVERIFY(TempProject::exec("DROP TRIGGER refuse"));
+
+        m_driver->answerBox(QMessageBox::Yes);
+        click("btn_dele");
+        QCOMPARE(m_driver->boxes().size(), 4);
+        QCOMPARE(m_driver->boxes().at(3).text, QStringLiteral("Confirm to Delete?"));
         QCOMPARE(table()->rowCount(), 4);
         QCOMPARE(stored(FormulaType_Alarm), 4);
         for (int id : {id2, id5}) {

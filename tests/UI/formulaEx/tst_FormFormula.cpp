@@ -416,7 +416,9 @@ private slots:
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         clickListRow(1);
         click("btnDelFormula");
+        QVERIFY(ModalDriver::waitFor([&] { return !m_driver->boxes().isEmpty(); }));
         QCOMPARE(m_driver->boxes().value(0).title, QStringLiteral("Error"));
+        QVERIFY2(m_driver->boxes().value(0).text.contains("refused"), qPrintable(m_driver->boxes().value(0).text));
         QCOMPARE(storedFormulas(FixtureProject::VelaId).size(), 4);
         QCOMPARE(list()->rowCount(), 4);
         QCOMPARE(m_manager->m_mapData.size(), 4);
