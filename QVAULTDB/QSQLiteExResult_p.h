@@ -29,6 +29,7 @@ public:
     sqlite3 *connection() const;
     bool fitValuesToParameters(QVector<QVariant> &values) const;
     int bindValue(int pos, const QVariant &value);
+    int bindText(int pos, const QString &text);
     int bindAll(const QVector<QVariant> &values);
     void dropBoundData();
     QSqlError fetchError(int code) const;
@@ -44,7 +45,7 @@ public:
     // that their memory outlives the statement's use of it, whatever the
     // caller does with its own bound values in the meantime. Vectors: emptied
     // for every execution, they keep their capacity.
-    QVector<QString> boundTexts;
+    QVector<QByteArray> boundTexts; // UTF-8
     QVector<QByteArray> boundBlobs;
 };
 

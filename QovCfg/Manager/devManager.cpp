@@ -87,6 +87,16 @@ int heatModeOf(const QString& text)
     return 0;
 }
 
+// A prepared statement keeps its bound values between executions, and
+// binding costs several times a comparison: most columns of an upload's
+// devices repeat from one device to the next.
+void bindChanged(QSqlQuery& update, int pos, const QVariant& value)
+{
+    const QVariant bound = update.boundValue(pos);
+    if (bound.userType() != value.userType() || bound.isNull() != value.isNull() || bound != value)
+        update.bindValue(pos, value);
+}
+
 } // namespace
 
 devManager::devManager()
@@ -244,30 +254,37 @@ QSqlQuery devManager::prepareUpdate() const
 bool devManager::saveValue(QVariant var)
 {
     QSqlQuery update = prepareUpdate();
-    return storeDevice(update, var);
+    return storeDevice(update, var, true);
 }
 
-bool devManager::storeDevice(QSqlQuery& update, const QVariant& var)
+void devManager::logStore(bool ok, const QSqlQuery& update, const QString& what)
+{
+    const QString statement = update.lastQuery();
+    qCDebug(defaultLog).noquote() << "devManager::saveValue======sql:" << (ok ? "true" : "false")
+                                  << (what.isEmpty() ? statement : statement + QLatin1Char(' ') + what);
+}
+
+bool devManager::storeDevice(QSqlQuery& update, const QVariant& var, bool logLine)
 {
     const DevInfoPtr info = var.value<DevInfoPtr>();
     if (!info || info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
         return false;
 
-    update.bindValue(0, normalizeZone(info->strZoneNo));
-    update.bindValue(1, info->nDeviceType);
+    bindChanged(update, 0, normalizeZone(info->strZoneNo));
+    bindChanged(update, 1, info->nDeviceType);
     // An empty description is stored as an empty text, never as NULL.
-    update.bindValue(2, info->strDescription.isNull() ? QStringLiteral("") : info->strDescription);
-    update.bindValue(3, info->nZoneLocalNo);
-    update.bindValue(4, packPropertys(info, m_nPanelType));
-    update.bindValue(5, info->nIsOnline);
-    update.bindValue(6, info->nSpec);
-    update.bindValue(7, info->nDayNight);
-    update.bindValue(8, m_nPanelId);
-    update.bindValue(9, m_nId);
-    update.bindValue(10, info->nOneCode);
+    bindChanged(update, 2, info->strDescription.isNull() ? QStringLiteral("") : info->strDescription);
+    bindChanged(update, 3, info->nZoneLocalNo);
+    bindChanged(update, 4, packPropertys(info, m_nPanelType));
+    bindChanged(update, 5, info->nIsOnline);
+    bindChanged(update, 6, info->nSpec);
+    bindChanged(update, 7, info->nDayNight);
+    bindChanged(update, 8, m_nPanelId);
+    bindChanged(update, 9, m_nId);
+    bindChanged(update, 10, info->nOneCode);
     const bool ok = execLogged(update);
-    qCDebug(defaultLog).noquote() << "devManager::saveValue======sql:" << (ok ? "true" : "false")
-                                  << update.lastQuery();
+    if (logLine || !ok)
+        logStore(ok, update, QString());
     // The row map follows the database: a refused write leaves it as it was.
     if (ok)
         m_mapData.insert(QString::number(info->nOneCode), var);
@@ -384,7 +401,8 @@ bool devManager::saveValue(QList<EventPtr> list)
     // Model names of the upload are looked up in the models as they are now.
     loadModels();
     QSqlQuery update = prepareUpdate(); // once for the whole upload
-    return importEvents(list, [this, &update](const EventPtr& event) {
+    int stored = 0;
+    const bool done = importEvents(list, [this, &update, &stored](const EventPtr& event) {
         bool converted = false;
         const DevInfoPtr info = event2DeviceInfo(event, &converted);
         if (!converted)
@@ -392,8 +410,18 @@ bool devManager::saveValue(QList<EventPtr> list)
         // Devices of another loop are counted but not stored.
         if (info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
             return StoreDone;
-        return storeDevice(update, QVariant::fromValue(info)) ? StoreDone : StoreFailed;
+        if (!storeDevice(update, QVariant::fromValue(info), false))
+            return StoreFailed;
+        ++stored;
+        return StoreDone;
     });
+    // One line for the upload, not one per device: the statement is the same
+    // for every device, and a refused one has its own line and warning.
+    if (stored > 0)
+        logStore(done, update, QStringLiteral("(%1 devices of controller %2 loop %3%4)")
+                                   .arg(stored).arg(m_nPanelId).arg(m_nId)
+                                   .arg(done ? QString() : QStringLiteral(", undone")));
+    return done;
 }
 
 QList<DevInfoPtr> devManager::getDevList(int nPanelId, int nLoopId, QString strZone)

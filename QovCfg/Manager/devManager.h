@@ -58,8 +58,10 @@ protected:
     void takeColumns(const QSqlRecord& record) override;
 
 private:
-    // Stores one device through the prepared UPDATE `update`.
-    bool storeDevice(QSqlQuery& update, const QVariant& var);
+    // Stores one device through the prepared UPDATE `update`; its debug line
+    // is written when `logLine` is set or the store was refused.
+    bool storeDevice(QSqlQuery& update, const QVariant& var, bool logLine);
+    static void logStore(bool ok, const QSqlQuery& update, const QString& what);
     QSqlQuery prepareUpdate() const;
     void loadModels();
 

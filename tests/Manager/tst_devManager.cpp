@@ -118,6 +118,25 @@ EventPtr loopEvent(int panelId, int loopId, int address, const QString& devCode,
     return ev;
 }
 
+// The store lines of the device manager written while it is alive.
+class StoreLines
+{
+public:
+    StoreLines() { s_lines.clear(); m_before = qInstallMessageHandler(&StoreLines::take); }
+    ~StoreLines() { qInstallMessageHandler(m_before); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void take(QtMsgType, const QMessageLogContext&, const QString& msg)
+    {
+        if (msg.startsWith(QLatin1String("devManager::saveValue======sql:")))
+            s_lines << msg;
+    }
+    static QStringList s_lines;
+    QtMessageHandler m_before;
+};
+QStringList StoreLines::s_lines;
+
 QList<int> ints(const QSignalSpy& spy)
 {
     QList<int> values;
@@ -149,6 +168,8 @@ private slots:
     void loopPasteFailureLeavesTarget();
     void importStoresDevicesOfItsLoop();
     void importEmptyAndCancelled();
+    void importLogsOneLineAnEditOneEach();
+    void importStoresValuesRepeatedOrAlike();
     void devList();
 
 private:
@@ -530,6 +551,45 @@ void tst_devManager::importEmptyAndCancelled()
     QCOMPARE(ints(progress), QList<int>{2});
     QCOMPARE(refresh.count(), 2);
     QCOMPARE(rowsOf(1, 1), before);
+}
+
+void tst_devManager::importLogsOneLineAnEditOneEach()
+{
+    QVERIFY(seedLoop(1, 1, 3));
+    auto mgr = newManager(1, 1);
+    const QString update = QStringLiteral("UPDATE DeviceInfo SET ZoneNo=?");
+    StoreLines log;
+    QVERIFY(mgr->saveValue(QList<EventPtr>{loopEvent(1, 1, 1, "000005001", 2, {}, ""),
+                                           loopEvent(1, 2, 1, "000005001", 2, {}, ""),
+                                           loopEvent(1, 1, 2, "000005002", 2, {}, ""),
+                                           loopEvent(1, 1, 3, "000005003", 2, {}, "")}));
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY(log.lines().first().startsWith(QStringLiteral("devManager::saveValue======sql: true ") + update));
+    QVERIFY(log.lines().first().endsWith(QStringLiteral("(3 devices of controller 1 loop 1)")));
+
+    // An edit still has its own line: the statement and its result.
+    const DevInfoPtr info = rec(*mgr, "2")->clone();
+    info->strDescription = QStringLiteral("Hall");
+    QVERIFY(mgr->saveValue(QVariant::fromValue(info)));
+    QCOMPARE(log.lines().size(), 2);
+    QVERIFY(log.lines().last().startsWith(QStringLiteral("devManager::saveValue======sql: true ") + update));
+    QVERIFY(log.lines().last().endsWith(QStringLiteral("DevOneCode=?;")));
+}
+
+void tst_devManager::importStoresValuesRepeatedOrAlike()
+{
+    QVERIFY(seedLoop(1, 1, 4));
+    auto mgr = newManager(1, 1);
+    // Each device is stored whole, whether a value repeats the device before
+    // or differs from it only by case.
+    QVERIFY(mgr->saveValue(QList<EventPtr>{loopEvent(1, 1, 1, "000005001", 2, {0, 1, 0, 0, 0}, "", "Hall"),
+                                           loopEvent(1, 1, 2, "000005001", 2, {0, 1, 0, 0, 0}, "", "hall"),
+                                           loopEvent(1, 1, 3, "000005001", 2, {0, 1, 0, 0, 0}, "", "hall"),
+                                           loopEvent(1, 1, 4, "000006002", 3, {}, "", "")}));
+    QCOMPARE(rowsOf(1, 1), (QStringList{QStringLiteral("1|000005|1|2|0|1|Hall|1|0|7"),
+                                        QStringLiteral("2|000005|1|2|0|1|hall|1|0|7"),
+                                        QStringLiteral("3|000005|1|2|0|1|hall|1|0|7"),
+                                        QStringLiteral("4|000006|2|3|0|0||1|0|1")}));
 }
 
 void tst_devManager::devList()

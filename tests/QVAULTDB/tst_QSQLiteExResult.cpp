@@ -86,6 +86,8 @@ void tst_QSQLiteExResult::boundValueTypes_data()
     QTest::newRow("double") << QVariant(1.5) << "real" << "1.5";
     QTest::newRow("string") << QVariant(QString::fromUtf8("Zone Größe ✓")) << "text"
                             << QString::fromUtf8("'Zone Größe ✓'");
+    QTest::newRow("string beyond 16 bits") << QVariant(QString::fromUtf8("Ton \xF0\x9F\x94\x94 an")) << "text"
+                                           << QString::fromUtf8("'Ton \xF0\x9F\x94\x94 an'");
     QTest::newRow("byte array") << QVariant(QByteArray("\x01\x00\xff", 3)) << "blob" << "X'0100FF'";
     QTest::newRow("empty byte array") << QVariant(QByteArray("")) << "blob" << "X''";
     QTest::newRow("time") << QVariant(QTime(3, 4, 5, 6)) << "text" << "'03:04:05.006'";
@@ -126,6 +128,8 @@ void tst_QSQLiteExResult::readValueTypes_data()
     QTest::newRow("real") << "2.25" << QVariant(2.25);
     QTest::newRow("text") << "'Größe'" << QVariant(QString::fromUtf8("Größe"));
     QTest::newRow("empty text") << "''" << QVariant(QStringLiteral(""));
+    QTest::newRow("text beyond 16 bits") << "'Ton \xF0\x9F\x94\x94'" << QVariant(QString::fromUtf8("Ton \xF0\x9F\x94\x94"));
+    QTest::newRow("text holding a zero") << "'a' || char(0) || 'b'" << QVariant(QString(QStringLiteral("a_b")).replace('_', QChar(0)));
     QTest::newRow("blob") << "X'00FF10'" << QVariant(QByteArray("\x00\xff\x10", 3));
     QTest::newRow("empty blob") << "X''" << QVariant(QByteArray(""));
     QTest::newRow("null") << "NULL" << QVariant(QVariant::String);

@@ -4,6 +4,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <functional>
+
 class dbManager;
 
 // Base of the table models: each reads the row map of the manager it is
@@ -43,14 +45,23 @@ protected:
     // captions on the horizontal header, a blank vertical header.
     static QVariant captionHeader(const QStringList& captions, int section, Qt::Orientation orientation, int role)
     {
+        return captionHeader([&captions] { return captions; }, section, orientation, role);
+    }
+    // The same, with the captions made only when one is shown: a view asks
+    // the header of every row it sizes for several roles, and translating
+    // all captions for each ask costs more than the rest of the header.
+    using Captions = std::function<QStringList()>;
+    static QVariant captionHeader(const Captions& captions, int section, Qt::Orientation orientation, int role)
+    {
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignHCenter | Qt::AlignVCenter);
-        if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < captions.size())
-            return captions.at(section);
-        return QVariant();
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0)
+            return QVariant();
+        const QStringList shown = captions();
+        return section < shown.size() ? QVariant(shown.at(section)) : QVariant();
     }
     // The same with the row numbers from 1 on the vertical header.
-    static QVariant numberedHeader(const QStringList& captions, int section, Qt::Orientation orientation, int role)
+    static QVariant numberedHeader(const Captions& captions, int section, Qt::Orientation orientation, int role)
     {
         if (role == Qt::DisplayRole && orientation == Qt::Vertical)
             return QString::number(section + 1);

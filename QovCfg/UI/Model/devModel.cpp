@@ -51,10 +51,12 @@ QString devModel::devTypeText(int code, const QString& name)
 
 QVariant devModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    const bool network = m_pManager && m_pManager->getPanelType() == Lumox_LPCB;
-    const QStringList captions = {tr("Loop"), tr("Zone No."), tr("Zone"), network ? tr("Dev ID") : tr("Address"),
-                                  tr("Model"), tr("Device Type"), tr("Sensitivity"), tr("LED setting"),
-                                  tr("HA Mode"), tr("Day/Night"), tr("Description"), tr("Online")};
+    const auto captions = [this] {
+        const bool network = m_pManager && m_pManager->getPanelType() == Lumox_LPCB;
+        return QStringList{tr("Loop"), tr("Zone No."), tr("Zone"), network ? tr("Dev ID") : tr("Address"),
+                           tr("Model"), tr("Device Type"), tr("Sensitivity"), tr("LED setting"),
+                           tr("HA Mode"), tr("Day/Night"), tr("Description"), tr("Online")};
+    };
     return numberedHeader(captions, section, orientation, role);
 }
 

@@ -25,8 +25,10 @@ int repeaterModel::columnCount(const QModelIndex& parent) const
 
 QVariant repeaterModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    const QStringList captions = {tr("Address"), tr("Zone No."), tr("Zone"),  tr("Dev ID"),
-                                  tr("Device Type"), tr("Description"), tr("Online")};
+    const auto captions = [] {
+        return QStringList{tr("Address"), tr("Zone No."), tr("Zone"),  tr("Dev ID"),
+                           tr("Device Type"), tr("Description"), tr("Online")};
+    };
     return numberedHeader(captions, section, orientation, role);
 }
 

@@ -163,9 +163,11 @@ bool zoneModel::setData(const QModelIndex& index, const QVariant& value, int rol
 
 QVariant zoneModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    return numberedHeader({tr("Zone No."), tr("Zone Name"), tr("FontColor"), tr("Walk Test"), tr("PreMode"),
-                          tr("SounderMode"), tr("ReSoundMode"), tr("DelayMode")},
-                         section, orientation, role);
+    const auto captions = [] {
+        return QStringList{tr("Zone No."), tr("Zone Name"), tr("FontColor"), tr("Walk Test"), tr("PreMode"),
+                           tr("SounderMode"), tr("ReSoundMode"), tr("DelayMode")};
+    };
+    return numberedHeader(captions, section, orientation, role);
 }
 
 Qt::ItemFlags zoneModel::flags(const QModelIndex& index) const
