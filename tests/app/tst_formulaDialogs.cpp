@@ -7,6 +7,7 @@
 #include "ModalDriver.h"
 #include "Screenshot.h"
 #include "TreeItems.h"
+#include "TableWindow.h"
 #include "mainwindow.h"
 #include "treeWidget.h"
 
@@ -146,13 +147,10 @@ private slots:
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
         ModalDriver driver;
-        MainWindow window;
-        window.resize(1400, 800);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(clickItem(window.findChild<treeWidget*>("tree"), {"1-Main", "C&E"}));
+        TableWindow w(QSize(1400, 800));
+        QVERIFY(w.open({"1-Main", "C&E"}));
         settle();
-        auto* page = window.findChild<QWidgetFormula*>();
+        auto* page = w.window.findChild<QWidgetFormula*>();
         QVERIFY(page && page->isVisible());
         auto* list = child<QTableWidget>(page, "tableWidget");
         auto* stack = child<QStackedWidget>(page, "stackedWidget");
@@ -242,14 +240,11 @@ private slots:
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
         ModalDriver driver;
-        MainWindow window;
-        window.resize(1400, 800);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TableWindow w(QSize(1400, 800));
         for (const char* panel : {"2-Vela", "10-Lumo8"}) {
-            QVERIFY2(clickItem(window.findChild<treeWidget*>("tree"), {panel, "C&E"}), panel);
+            QVERIFY2(w.open({panel, "C&E"}), panel);
             settle();
-            auto* page = window.findChild<FormFormula*>();
+            auto* page = w.window.findChild<FormFormula*>();
             QVERIFY(page && page->isVisible());
             auto* list = child<QTableWidget>(page, "tableWidget");
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,

@@ -160,6 +160,21 @@ struct Site
         return w.menu(driver, path, entry, [this] { lock(); });
     }
 
+    // Presses a tool button whose dialog shows a table and runs `work` on the
+    // dialog and its table, sized to show them; false when no dialog came.
+    bool inTableDialog(const char* button, const std::function<void(QWidget*, QTableView*)>& work)
+    {
+        bool ran = false;
+        driver.handleModal([&](QWidget* dialog) {
+            ran = true;
+            dialog->resize(950, 800);
+            settleEvents();
+            work(dialog, dialog->findChild<QTableView*>("tableView"));
+        });
+        QTest::mouseClick(w.button(button), Qt::LeftButton);
+        return ran;
+    }
+
     QPushButton* pageButton(const QString& name) const { return w.area->findChild<QPushButton*>(name); }
 };
 
@@ -205,15 +220,7 @@ QTableWidget* groupEvents(Site& s)
 
 void clickGroupBox(Site& s)
 {
-    QTableWidget* table = groupEvents(s);
-    const QModelIndex index = table->model()->index(1, 1);
-    QStyleOptionViewItem option;
-    option.initFrom(table->viewport());
-    option.rect = table->visualRect(index);
-    option.features = QStyleOptionViewItem::HasCheckIndicator;
-    option.state |= QStyle::State_Enabled;
-    const QRect box = table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    clickCheckBox(groupEvents(s), 1, 1);
 }
 
 // One edit path of the window: where it is, the edit as a user makes it,
@@ -488,17 +495,9 @@ private slots:
         QVERIFY(s.fixture.isValid());
         QVERIFY(s.w.open({"1-Main"}));
         const QString path = fileManager::getPrjPath() + "/" + file;
-        const auto bytes = [&path] {
-            QFile f(path);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-        };
+        const auto bytes = [&path] { return fileBytes(path); };
         const QByteArray before = bytes();
-        bool ran = false;
-        s.driver.handleModal([&](QWidget* dialog) {
-            ran = true;
-            auto* view = dialog->findChild<QTableView*>("tableView");
-            dialog->resize(950, 800);
-            settleEvents();
+        QVERIFY(s.inTableDialog(button.toLatin1().constData(), [&](QWidget* dialog, QTableView* view) {
             // A row whose editor offers another value.
             int row = 0;
             for (; row < view->model()->rowCount(); ++row) {
@@ -554,9 +553,7 @@ private slots:
             edit();
             QVERIFY(cell.data().toString() != shown);
             dialog->close();
-        });
-        QTest::mouseClick(s.w.button(button.toLatin1().constData()), Qt::LeftButton);
-        QVERIFY(ran);
+        }));
         QCOMPARE(s.errorBoxes().size(), 1);
         QVERIFY(bytes() != before);
     }
@@ -746,17 +743,9 @@ private slots:
         QVERIFY(s.fixture.isValid());
         QVERIFY(s.w.open({"1-Main"}));
         const QString path = fileManager::getPrjPath() + "/SysSet.xml";
-        const auto bytes = [&path] {
-            QFile f(path);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-        };
+        const auto bytes = [&path] { return fileBytes(path); };
         const QByteArray before = bytes();
-        bool ran = false;
-        s.driver.handleModal([&](QWidget* dialog) {
-            ran = true;
-            auto* view = dialog->findChild<QTableView*>("tableView");
-            dialog->resize(950, 800);
-            settleEvents();
+        QVERIFY(s.inTableDialog("btnDeviceType", [&](QWidget* dialog, QTableView* view) {
             // Two neighbouring rows whose name the user may edit.
             int row = 0;
             const auto editable = [view](int r) {
@@ -796,9 +785,7 @@ private slots:
             QCOMPARE(shown(), names);
             QCOMPARE(bytes(), before);
             dialog->close();
-        });
-        QTest::mouseClick(s.w.button("btnDeviceType"), Qt::LeftButton);
-        QVERIFY(ran);
+        }));
     }
 
     // A write over many cells that the disk refuses part way stores none of

@@ -15,6 +15,8 @@ class QWidget;
 void dragSelect(QTableView* view, int fromRow, int fromColumn, int toRow, int toColumn);
 // Double-clicks a cell; the editor it opened, or null.
 QWidget* doubleClickCell(QTableView* view, int row, int column);
+// A click on the check box drawn in a cell.
+void clickCheckBox(QTableView* view, int row, int column);
 // Right-clicks a cell: the view's context menu request.
 void rightClickCell(QTableView* view, int row, int column);
 // Right-clicks a cell and closes the menu that opens: its entries without

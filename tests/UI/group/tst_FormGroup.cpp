@@ -1,5 +1,6 @@
 #include "FixtureProject.h"
 #include "FixtureTest.h"
+#include "TableDriver.h"
 #include "ViewTexts.h"
 
 #include "Manager/groupManager.h"
@@ -84,14 +85,7 @@ struct Form
     void clickBox(QTableWidget* table, int row, int column)
     {
         show(table);
-        const QModelIndex index = table->model()->index(row, column);
-        QStyleOptionViewItem option;
-        option.initFrom(table->viewport());
-        option.rect = table->visualRect(index);
-        option.features = QStyleOptionViewItem::HasCheckIndicator;
-        option.state |= QStyle::State_Enabled;
-        const QRect box = table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+        clickCheckBox(table, row, column);
     }
 };
 
