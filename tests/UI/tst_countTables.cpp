@@ -51,6 +51,15 @@ void mouse(QWidget* target, QEvent::Type type, const QPoint& pos, Qt::MouseButto
     QApplication::sendEvent(target, &event);
 }
 
+// The key panel rows of the fixture's main controller, as its ZCP node reads them.
+zcbsManager* mainKeyPanels()
+{
+    auto* manager = new zcbsManager();
+    manager->initData(FixtureProject::MainId, 0);
+    manager->setPanelType(Lumox_LPCB);
+    return manager;
+}
+
 QPoint cellCentre(QTableView* view, int row, int col)
 {
     return view->visualRect(view->model()->index(row, col)).center();
@@ -129,9 +138,7 @@ private slots:
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        auto* manager = new zcbsManager();
-        manager->initData(FixtureProject::MainId, 0);
-        manager->setPanelType(Lumox_LPCB);
+        auto* manager = mainKeyPanels();
         Shown shown(bran_zcbs, manager);
         QAbstractItemModel* model = shown.model();
         QCOMPARE(headerTexts(model), QStringList({"Name", "Qty"}));
@@ -174,9 +181,7 @@ private slots:
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        auto* manager = new zcbsManager();
-        manager->initData(FixtureProject::MainId, 0);
-        manager->setPanelType(Lumox_LPCB);
+        auto* manager = mainKeyPanels();
         Shown shown(bran_zcbs, manager);
         QAbstractItemModel* model = shown.model();
         const auto keyRows = [](int panel, const char* more) {
