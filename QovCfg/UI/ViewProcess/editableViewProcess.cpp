@@ -3,6 +3,7 @@
 #include "COM/TextRules.h"
 #include "Manager/StoreError.h"
 #include "Manager/zoneManager.h"
+#include "UI/EditAction.h"
 #include "UI/Delegate/OfferedValues.h"
 #include "UI/Delegate/qdelegatecombox.h"
 #include "UI/Model/ItemSelectionModel.h"

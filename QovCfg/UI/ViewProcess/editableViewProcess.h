@@ -3,14 +3,11 @@
 
 #include "viewProcess.h"
 
-#include "UI/EditAction.h"
-
 #include <QList>
 #include <QPoint>
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
 class QAction;
 class QMenu;
