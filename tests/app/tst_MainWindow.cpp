@@ -112,6 +112,20 @@ private slots:
         saveScreenshot(&w.window, "MainWindow_1400");
         for (const char* menuIcon : {"pNew", "pOpen", "pSave", "pClose", "Config"})
             QVERIFY2(!QIcon(QString(":/image/%1.png").arg(menuIcon)).pixmap(32, 32).isNull(), menuIcon);
+        // Each button shows its full drawing as a 48 px icon shows it, enabled or not.
+        const QList<QPair<const char*, const char*>> drawings = {
+            {"btnPrj", "project"}, {"btnDownload", "toPanel"}, {"btnUpload", "toPC"},
+            {"btnBack", "undo"}, {"btnCodeChk", "check"}, {"btnModuleType", "module"},
+            {"btnDeviceType", "deviceType"}, {"btnExportExcel", "Excel"}, {"btnSimulator", "Simulator"},
+            {"btnLang", "LangSet"}, {"btnNetMode", "NetMode"}, {"btnAbout", "About"}};
+        for (const auto& d : drawings) {
+            const QIcon full(QString(":/image/%1@2x.png").arg(d.second));
+            QCOMPARE(full.pixmap(96, 96).size(), QSize(96, 96));
+            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+                const QImage shown = w.button(d.first)->icon().pixmap(48, 48, mode).toImage();
+                QVERIFY2(shown == full.pixmap(48, 48, mode).toImage(), d.first);
+            }
+        }
 
         QCOMPARE(w.window.windowTitle(), QString("QOVDEF V4.1"));
         QVERIFY(w.tree->isHeaderHidden());

@@ -331,7 +331,30 @@ struct Icon
 {
     const char* name;
     std::function<void(QPainter&)> draw;
+    // A tool button's icon, shown at half the canvas: its "name.png" is the
+    // drawing already scaled as a 48 px icon would scale it when painted,
+    // and the full drawing is its "name@2x.png" for high-density screens.
+    // Loading then decodes a quarter of the pixels and paints without
+    // scaling.
+    bool tool;
 };
+
+bool save(const QImage& image, const QString& file)
+{
+    if (image.save(file, "PNG"))
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    return false;
+}
+
+// The full drawing scaled as QIcon scales it for a smaller size: read back
+// as the program reads the file, premultiplied as a pixmap holds it, then
+// smoothly scaled.
+QImage halfSize(const QString& fullFile)
+{
+    const QImage full = QImage(fullFile).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return full.scaled(kSize / 2, kSize / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 } // namespace
 
@@ -348,12 +371,12 @@ int main(int argc, char** argv)
     }
 
     const Icon icons[] = {
-        {"Config", drawConfig},       {"project", drawProject},     {"toPanel", drawToPanel},
-        {"toPC", drawToPC},           {"undo", drawUndo},           {"check", drawCheck},
-        {"module", drawModule},       {"deviceType", drawDeviceType}, {"Excel", drawExcel},
-        {"Simulator", drawSimulator}, {"LangSet", drawLangSet},     {"NetMode", drawNetMode},
-        {"About", drawAbout},         {"pNew", drawNew},            {"pOpen", drawOpen},
-        {"pSave", drawSave},          {"pClose", drawClose},
+        {"Config", drawConfig, false},        {"project", drawProject, true},     {"toPanel", drawToPanel, true},
+        {"toPC", drawToPC, true},             {"undo", drawUndo, true},           {"check", drawCheck, true},
+        {"module", drawModule, true},         {"deviceType", drawDeviceType, true}, {"Excel", drawExcel, true},
+        {"Simulator", drawSimulator, true},   {"LangSet", drawLangSet, true},     {"NetMode", drawNetMode, true},
+        {"About", drawAbout, true},           {"pNew", drawNew, false},           {"pOpen", drawOpen, false},
+        {"pSave", drawSave, false},           {"pClose", drawClose, false},
     };
     for (const Icon& icon : icons) {
         QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
@@ -363,11 +386,16 @@ int main(int argc, char** argv)
             painter.setRenderHint(QPainter::Antialiasing);
             icon.draw(painter);
         }
-        const QString file = out.filePath(QString::fromLatin1(icon.name) + QStringLiteral(".png"));
-        if (!image.save(file, "PNG")) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-            return 1;
+        const QString name = QString::fromLatin1(icon.name);
+        const QString file = out.filePath(name + QStringLiteral(".png"));
+        if (!icon.tool) {
+            if (!save(image, file))
+                return 1;
+            continue;
         }
+        const QString fullFile = out.filePath(name + QStringLiteral("@2x.png"));
+        if (!save(image, fullFile) || !save(halfSize(fullFile), file))
+            return 1;
     }
     return 0;
 }

@@ -1,8 +1,12 @@
 # The program's icons are drawn at build time by qov_drawicons and bundled
 # with the rest of the images as the resource "app" (Q_INIT_RESOURCE(app)).
-set(QOV_ICON_NAMES
-    Config project toPanel toPC undo check module deviceType Excel
-    Simulator LangSet NetMode About pNew pOpen pSave pClose)
+set(QOV_ICON_NAMES Config pNew pOpen pSave pClose)
+# The tool buttons' icons come in two files: name.png at the 48 px they are
+# shown at, and name@2x.png, the full drawing, which QIcon adds by itself on
+# a high-density screen (see drawIcons.cpp).
+set(QOV_TOOL_ICON_NAMES
+    project toPanel toPC undo check module deviceType Excel
+    Simulator LangSet NetMode About)
 
 add_executable(qov_drawicons ${CMAKE_CURRENT_LIST_DIR}/drawIcons.cpp)
 target_link_libraries(qov_drawicons PRIVATE Qt5::Gui)
@@ -14,6 +18,10 @@ set(QOV_QRC_ENTRIES "")
 foreach(icon ${QOV_ICON_NAMES})
     list(APPEND QOV_ICON_FILES ${QOV_RES_DIR}/image/${icon}.png)
     string(APPEND QOV_QRC_ENTRIES "        <file>image/${icon}.png</file>\n")
+endforeach()
+foreach(icon ${QOV_TOOL_ICON_NAMES})
+    list(APPEND QOV_ICON_FILES ${QOV_RES_DIR}/image/${icon}.png ${QOV_RES_DIR}/image/${icon}@2x.png)
+    string(APPEND QOV_QRC_ENTRIES "        <file>image/${icon}.png</file>\n        <file>image/${icon}@2x.png</file>\n")
 endforeach()
 
 add_custom_command(OUTPUT ${QOV_ICON_FILES}
