@@ -1061,11 +1061,21 @@ void MainWindow::initBtns()
                    {":/image/pOpen.png", QT_TR_NOOP("Open project"), &MainWindow::sltPrjOpen},
                    {":/image/pSave.png", QT_TR_NOOP("Save as project"), &MainWindow::sltPrjSaveAs},
                    {":/image/pClose.png", QT_TR_NOOP("Close project"), &MainWindow::sltPrjClose}};
+    QList<QPair<QAction*, QString>> icons;
     for (const auto& entry : entries) {
-        auto* action = new QAction(QIcon(QLatin1String(entry.icon)), QStringLiteral("\t") + tr(entry.text), this);
+        auto* action = new QAction(QStringLiteral("\t") + tr(entry.text), this);
         connect(action, &QAction::triggered, this, entry.slot);
         menu->addAction(action);
+        icons.append({action, QLatin1String(entry.icon)});
     }
+    // Nothing shows the icons before the menu opens: they are read then,
+    // not at start.
+    connect(menu, &QMenu::aboutToShow, this, [icons] {
+        for (const auto& icon : icons) {
+            if (icon.first->icon().isNull())
+                icon.first->setIcon(QIcon(icon.second));
+        }
+    });
     ui->btnPrj->setMenu(menu);
     ui->btnPrj->setPopupMode(QToolButton::InstantPopup);
 }

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSqlDatabase>
 #include <QTableView>
@@ -83,8 +84,15 @@ private slots:
         QVERIFY(fixture.isValid());
         ModalDriver driver;
         TestWindow w;
-        command(w, driver, "");
+        // The open menu shows each entry's icon.
+        QStringList icons;
+        driver.chooseMenu("", [&] {
+            for (QAction* action : w.button("btnPrj")->menu()->actions())
+                icons << (action->icon().pixmap(16, 16).isNull() ? "none" : "icon");
+        });
+        QTest::mouseClick(w.button("btnPrj"), Qt::LeftButton);
         QCOMPARE(driver.menus().value(0), QStringList({kNew, kOpen, kSaveAs, kClose}));
+        QCOMPARE(icons, QStringList({"icon", "icon", "icon", "icon"}));
         QCOMPARE(w.button("btnPrj")->popupMode(), QToolButton::InstantPopup);
     }
 
