@@ -1,10 +1,10 @@
 #include "COM/Logger.h"
 #include "COM/global.h"
 #include "Comm/CfgEvent.h"
+#include "UI/PixelIcon.h"
 #include "mainwindow.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char** argv)
 {
@@ -19,6 +19,6 @@ int main(int argc, char** argv)
 
     MainWindow window;
     window.showMaximized();
-    window.setWindowIcon(QIcon(QStringLiteral(":/image/Config.png")));
+    window.setWindowIcon(PixelIcon::make(QStringLiteral("Config"), {96}));
     return app.exec();
 }

@@ -25,6 +25,7 @@
 #include "UI/DeviceType/deviceTypeDlg.h"
 #include "UI/EditAction.h"
 #include "UI/InputBlocker.h"
+#include "UI/PixelIcon.h"
 #include "UI/ModuleType/moduleTypeDlg.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
 #include "UI/formula/QWidgetFormula.h"
@@ -123,6 +124,13 @@ void MainWindow::initUI()
 
     setCentralWidget(m_mainSplitter);
     ui->widgetCodeChk->hide();
+    const QPair<QToolButton*, const char*> icons[] = {
+        {ui->btnPrj, "project"},          {ui->btnDownload, "toPanel"},   {ui->btnUpload, "toPC"},
+        {ui->btnBack, "undo"},            {ui->btnCodeChk, "check"},      {ui->btnModuleType, "module"},
+        {ui->btnDeviceType, "deviceType"}, {ui->btnExportExcel, "Excel"}, {ui->btnSimulator, "Simulator"},
+        {ui->btnLang, "LangSet"},         {ui->btnNetMode, "NetMode"},    {ui->btnAbout, "About"}};
+    for (const auto& icon : icons)
+        icon.first->setIcon(PixelIcon::make(QLatin1String(icon.second), {48, 96}));
     fitToolButtons();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         setBaseSize(screen->size());

@@ -16,6 +16,7 @@
 #include "Manager/loopsManager.h"
 #include "Manager/project.h"
 #include "COM/config.h"
+#include "UI/PixelIcon.h"
 #include "mainwindow.h"
 #include "treeWidget.h"
 
@@ -523,7 +524,7 @@ int childOpen(qint64 startNs, const QString& appDir, int devices)
     PaintCounter treePaints(tree->viewport());
     PaintCounter tablePaints(table->viewport());
     window.showMaximized();
-    window.setWindowIcon(QIcon(QStringLiteral(":/image/Config.png")));
+    window.setWindowIcon(PixelIcon::make(QStringLiteral("Config"), {96}));
     if (!waitFor("painted tree", [&]() { return treePaints.paints > 0; }))
         return 1;
     const double painted = sinceMs(startNs);

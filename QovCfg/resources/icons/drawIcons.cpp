@@ -1,9 +1,13 @@
 // Draws the program's icons (window, tool buttons, project menu) as PNG files
 // into the folder given as the only argument. Run by the build; the pictures
 // are the project's own drawings, made of plain shapes (no text, so no
-// font or display is needed) on a 96 x 96 canvas.
+// font or display is needed) on a 96 x 96 canvas. The icons shown from the
+// start also get their pixels as the program holds them (premultiplied
+// ARGB, native byte order) in raw/<name>-<size>.argb, made into pixmaps
+// without decoding (UI/PixelIcon).
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -331,12 +335,16 @@ struct Icon
 {
     const char* name;
     std::function<void(QPainter&)> draw;
-    // A tool button's icon, shown at half the canvas: its "name.png" is the
-    // drawing already scaled as a 48 px icon would scale it when painted,
-    // and the full drawing is its "name@2x.png" for high-density screens.
-    // Loading then decodes a quarter of the pixels and paints without
-    // scaling.
-    bool tool;
+    enum Kind {
+        Menu,
+        // The window's icon: its pixels at full size as well.
+        Window,
+        // A tool button's icon, shown at half the canvas: its "name.png" is
+        // the drawing already scaled as a 48 px icon would scale it when
+        // painted, and the full drawing is its "name@2x.png" for
+        // high-density screens; its pixels at both sizes as well.
+        Tool
+    } kind;
 };
 
 bool save(const QImage& image, const QString& file)
@@ -347,13 +355,31 @@ bool save(const QImage& image, const QString& file)
     return false;
 }
 
+bool saveRaw(const QImage& image, const QDir& out, const QString& name)
+{
+    const QString file =
+        out.filePath(QStringLiteral("raw/%1-%2.argb").arg(name).arg(image.width()));
+    QFile raw(file);
+    if (image.format() == QImage::Format_ARGB32_Premultiplied && image.bytesPerLine() == image.width() * 4
+        && raw.open(QIODevice::WriteOnly)
+        && raw.write(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()) == image.sizeInBytes())
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    return false;
+}
+
+// The file read as the program reads it, premultiplied as a pixmap holds it.
+QImage asHeld(const QString& file)
+{
+    return QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 // The full drawing scaled as QIcon scales it for a smaller size: read back
 // as the program reads the file, premultiplied as a pixmap holds it, then
 // smoothly scaled.
 QImage halfSize(const QString& fullFile)
 {
-    const QImage full = QImage(fullFile).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return full.scaled(kSize / 2, kSize / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return asHeld(fullFile).scaled(kSize / 2, kSize / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -365,18 +391,21 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(out.path())) {
+    if (!QDir().mkpath(out.filePath(QStringLiteral("raw")))) {
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;
     }
 
     const Icon icons[] = {
-        {"Config", drawConfig, false},        {"project", drawProject, true},     {"toPanel", drawToPanel, true},
-        {"toPC", drawToPC, true},             {"undo", drawUndo, true},           {"check", drawCheck, true},
-        {"module", drawModule, true},         {"deviceType", drawDeviceType, true}, {"Excel", drawExcel, true},
-        {"Simulator", drawSimulator, true},   {"LangSet", drawLangSet, true},     {"NetMode", drawNetMode, true},
-        {"About", drawAbout, true},           {"pNew", drawNew, false},           {"pOpen", drawOpen, false},
-        {"pSave", drawSave, false},           {"pClose", drawClose, false},
+        {"Config", drawConfig, Icon::Window},      {"project", drawProject, Icon::Tool},
+        {"toPanel", drawToPanel, Icon::Tool},      {"toPC", drawToPC, Icon::Tool},
+        {"undo", drawUndo, Icon::Tool},            {"check", drawCheck, Icon::Tool},
+        {"module", drawModule, Icon::Tool},        {"deviceType", drawDeviceType, Icon::Tool},
+        {"Excel", drawExcel, Icon::Tool},          {"Simulator", drawSimulator, Icon::Tool},
+        {"LangSet", drawLangSet, Icon::Tool},      {"NetMode", drawNetMode, Icon::Tool},
+        {"About", drawAbout, Icon::Tool},          {"pNew", drawNew, Icon::Menu},
+        {"pOpen", drawOpen, Icon::Menu},           {"pSave", drawSave, Icon::Menu},
+        {"pClose", drawClose, Icon::Menu},
     };
     for (const Icon& icon : icons) {
         QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
@@ -388,13 +417,14 @@ int main(int argc, char** argv)
         }
         const QString name = QString::fromLatin1(icon.name);
         const QString file = out.filePath(name + QStringLiteral(".png"));
-        if (!icon.tool) {
-            if (!save(image, file))
+        if (icon.kind != Icon::Tool) {
+            if (!save(image, file) || (icon.kind == Icon::Window && !saveRaw(asHeld(file), out, name)))
                 return 1;
             continue;
         }
         const QString fullFile = out.filePath(name + QStringLiteral("@2x.png"));
-        if (!save(image, fullFile) || !save(halfSize(fullFile), file))
+        if (!save(image, fullFile) || !save(halfSize(fullFile), file) || !saveRaw(asHeld(fullFile), out, name)
+            || !saveRaw(asHeld(file), out, name))
             return 1;
     }
     return 0;

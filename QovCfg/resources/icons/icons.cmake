@@ -23,6 +23,16 @@ foreach(icon ${QOV_TOOL_ICON_NAMES})
     list(APPEND QOV_ICON_FILES ${QOV_RES_DIR}/image/${icon}.png ${QOV_RES_DIR}/image/${icon}@2x.png)
     string(APPEND QOV_QRC_ENTRIES "        <file>image/${icon}.png</file>\n        <file>image/${icon}@2x.png</file>\n")
 endforeach()
+# The pixels of the icons shown from the start (UI/PixelIcon), kept
+# uncompressed so that a pixmap is made of them in place.
+set(QOV_RAW_ICONS Config-96)
+foreach(icon ${QOV_TOOL_ICON_NAMES})
+    list(APPEND QOV_RAW_ICONS ${icon}-48 ${icon}-96)
+endforeach()
+foreach(raw ${QOV_RAW_ICONS})
+    list(APPEND QOV_ICON_FILES ${QOV_RES_DIR}/image/raw/${raw}.argb)
+    string(APPEND QOV_QRC_ENTRIES "        <file compression-algorithm=\"none\">image/raw/${raw}.argb</file>\n")
+endforeach()
 
 add_custom_command(OUTPUT ${QOV_ICON_FILES}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
