@@ -14,6 +14,7 @@
 #include "Manager/devManager.h"
 #include "Manager/fileManager.h"
 #include "Manager/loopsManager.h"
+#include "Manager/ProjectDbCheck.h"
 #include "Manager/project.h"
 #include "COM/config.h"
 #include "mainwindow.h"
@@ -570,13 +571,16 @@ int childOpen(qint64 startNs, const QString& appDir, int devices)
     return 0;
 }
 
-// The last project opened and loaded as the window opens it, without a window.
+// The last project opened and loaded as the window opens it, without a
+// window (the guard joins its check after the figure is taken).
 int childProjectOpen(qint64 startNs, const QString& appDir)
 {
     AppDir::setPath(appDir);
     Logger::getInstance();
     project prj;
-    if (!prj.loadLastPrj())
+    // As the window opens it: the whole-file check runs beside the open.
+    ProjectDbGuard check;
+    if (!prj.loadLastPrj(&check))
         return 1;
     prj.initData(0, 0);
     std::printf("%.3f %ld\n", sinceMs(startNs), peakRssKb());
