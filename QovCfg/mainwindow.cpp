@@ -25,8 +25,8 @@
 #include "UI/DeviceType/deviceTypeDlg.h"
 #include "UI/EditAction.h"
 #include "UI/InputBlocker.h"
-#include "UI/PixelIcon.h"
 #include "UI/ModuleType/moduleTypeDlg.h"
+#include "UI/PixelIcon.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
 #include "UI/formula/QWidgetFormula.h"
 
