@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QResource>
+#include <QSysInfo>
 
 namespace PixelIcon {
 
@@ -12,7 +13,9 @@ QIcon make(const QString& name, std::initializer_list<int> sizes)
     for (int size : sizes) {
         const QResource raw(QStringLiteral(":/image/raw/%1-%2.argb").arg(name).arg(size));
         const qint64 bytes = qint64(size) * size * 4;
-        if (!raw.isValid() || raw.compressionAlgorithm() != QResource::NoCompression || raw.size() != bytes)
+        // The kept words are little-endian: elsewhere the PNG is read.
+        if (QSysInfo::ByteOrder != QSysInfo::LittleEndian || !raw.isValid()
+            || raw.compressionAlgorithm() != QResource::NoCompression || raw.size() != bytes)
             return QIcon(QStringLiteral(":/image/%1.png").arg(name));
         // The pixmap may share the resource's bytes: read-only, and there as
         // long as the program runs.

@@ -8,7 +8,8 @@
 
 // The icons shown from the first paint on (the tool buttons, the window),
 // made from the pixels the build keeps for them as a pixmap holds them
-// (":/image/raw/<name>-<size>.argb", premultiplied): no decoding at start.
+// (":/image/raw/<name>-<size>.argb", premultiplied ARGB words,
+// little-endian): no decoding at start.
 // They look as ":/image/<name>.png" does. A size whose pixels are missing or
 // do not fit leaves the icon to that PNG file.
 namespace PixelIcon {

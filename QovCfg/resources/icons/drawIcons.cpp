@@ -3,10 +3,11 @@
 // are the project's own drawings, made of plain shapes (no text, so no
 // font or display is needed) on a 96 x 96 canvas. The icons shown from the
 // start also get their pixels as the program holds them (premultiplied
-// ARGB, native byte order) in raw/<name>-<size>.argb, made into pixmaps
+// ARGB words, little-endian) in raw/<name>-<size>.argb, made into pixmaps
 // without decoding (UI/PixelIcon).
 
 #include <QDir>
+#include <QtEndian>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -355,14 +356,22 @@ bool save(const QImage& image, const QString& file)
     return false;
 }
 
+// The pixels as 32-bit premultiplied ARGB words, little-endian whatever the
+// build machine's byte order.
 bool saveRaw(const QImage& image, const QDir& out, const QString& name)
 {
     const QString file =
         out.filePath(QStringLiteral("raw/%1-%2.argb").arg(name).arg(image.width()));
+    QByteArray bytes(image.width() * image.height() * 4, Qt::Uninitialized);
+    uchar* to = reinterpret_cast<uchar*>(bytes.data());
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x, to += 4)
+            qToLittleEndian(line[x], to);
+    }
     QFile raw(file);
-    if (image.format() == QImage::Format_ARGB32_Premultiplied && image.bytesPerLine() == image.width() * 4
-        && raw.open(QIODevice::WriteOnly)
-        && raw.write(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()) == image.sizeInBytes())
+    if (image.format() == QImage::Format_ARGB32_Premultiplied && raw.open(QIODevice::WriteOnly)
+        && raw.write(bytes) == bytes.size())
         return true;
     std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
     return false;
