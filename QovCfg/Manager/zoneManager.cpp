@@ -64,6 +64,20 @@ void zoneManager::initData(int panelId, int id)
     m_mapData = handleData(QStringLiteral("select * from ZoneInfo order by id limit %1;").arg(limit));
 }
 
+QStringList zoneManager::zoneNumbers()
+{
+    const int limit = zoneLimit();
+    insertDefaultData(limit);
+    QStringList numbers;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select ZoneNo from ZoneInfo order by id limit %1;").arg(limit)))
+        return numbers;
+    while (query.next())
+        numbers << query.value(0).toString();
+    return numbers;
+}
+
 bool zoneManager::insertDefaultData(int count)
 {
     // Every missing id of 1..count gets its default row, so a table with a
