@@ -282,13 +282,25 @@ QMap<QString, QString> zoneManager::getZoneMap()
 
 QMap<QString, QColor> zoneManager::getZoneForeColors()
 {
-    QMap<QString, QColor> map;
+    QMap<QString, QString> names;
+    QMap<QString, QColor> colors;
+    readZoneLook(&names, &colors);
+    return colors;
+}
+
+void zoneManager::readZoneLook(QMap<QString, QString>* names, QMap<QString, QColor>* colors)
+{
+    names->insert(QStringLiteral("000000"), QStringLiteral("Undefined"));
     QSqlQuery query(QSqlDatabase::database(projectConnection(), false));
-    if (!query.exec(QStringLiteral("select ZoneNo, ForwordColor from ZoneInfo order by id limit %1;").arg(zoneLimit())))
-        return map;
-    while (query.next())
-        map.insert(query.value(0).toString(), colorOf(query.value(1).toString()));
-    return map;
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select ZoneNo, Description, ForwordColor from ZoneInfo order by id limit %1;")
+                        .arg(zoneLimit())))
+        return;
+    while (query.next()) {
+        const QString number = query.value(0).toString();
+        names->insert(number, query.value(1).toString());
+        colors->insert(number, colorOf(query.value(2).toString()));
+    }
 }
 
 void zoneManager::takeColumns(const QSqlRecord& record)

@@ -41,6 +41,8 @@ public:
 
     static QMap<QString, QString> getZoneMap();
     static QMap<QString, QColor> getZoneForeColors();
+    // Both of the above from one read of the zones.
+    static void readZoneLook(QMap<QString, QString>* names, QMap<QString, QColor>* colors);
 
     // A stored colour text; opaque black when it names no colour.
     static QColor colorOf(const QString& text);

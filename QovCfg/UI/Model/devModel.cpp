@@ -15,10 +15,9 @@ const char* const kUserDefined = "USER DEFINED";
 devModel::devModel(QObject* parent)
     : baseModel(parent),
       m_pSpecManager(new specManager()),
-      m_mapZone(zoneManager::getZoneMap()),
-      m_mapForeColor(zoneManager::getZoneForeColors()),
       m_hashDevTypes(config::instance()->getSysSetXmlInfo().deviceType)
 {
+    zoneManager::readZoneLook(&m_mapZone, &m_mapForeColor);
     m_pSpecManager->initData(0, 0);
 }
 
