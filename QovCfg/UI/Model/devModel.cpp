@@ -123,9 +123,27 @@ QVariant devModel::devTypePicture(const QModelIndex& index) const
     return image.isNull() ? QVariant() : QVariant(image);
 }
 
+// The view asks every cell it paints for seven roles, most of which the
+// cell has not: those are answered without looking the device up.
+bool devModel::servesRole(int role, int column)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole:
+        return true;
+    case Qt::DecorationRole:
+        return column == ColDevType;
+    case Qt::UserRole:
+        return column == ColZoneNo;
+    default:
+        return false;
+    }
+}
+
 QVariant devModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.column() < 0 || index.column() >= ColumnCount)
+    if (!index.isValid() || index.column() < 0 || index.column() >= ColumnCount || !servesRole(role, index.column()))
         return QVariant();
     const DevInfoPtr device = deviceAt(index.row());
     if (!device)
@@ -136,13 +154,13 @@ QVariant devModel::data(const QModelIndex& index, int role) const
             return device->nLoopId;
         return displayText(*device, index.column());
     case Qt::DecorationRole:
-        return index.column() == ColDevType ? devTypePicture(index) : QVariant();
+        return devTypePicture(index);
     case Qt::ForegroundRole:
         return m_mapForeColor.value(device->strZoneNo);
     case Qt::BackgroundRole:
         return onlineBackground(device->nIsOnline);
     case Qt::UserRole:
-        return index.column() == ColZoneNo ? QVariant(device->strZoneNo) : QVariant();
+        return device->strZoneNo;
     default:
         return QVariant();
     }

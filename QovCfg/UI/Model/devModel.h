@@ -56,6 +56,7 @@ public:
     static QString devTypeText(int code, const QString& name);
 
 private:
+    static bool servesRole(int role, int column);
     DevInfoPtr deviceAt(int row) const;
     QString displayText(const DeviceInfo& device, int column) const;
     QString devTypeName(int code) const;
