@@ -189,7 +189,8 @@ void editableViewProcess::zoneChoices(QStringList* texts, QStringList* values, i
 void editableViewProcess::devIdChoices(QStringList* texts, QStringList* values)
 {
     for (int id = 1; id <= kMaxDevId; ++id) {
-        *texts << QStringLiteral("%1").arg(id, 3, 10, QLatin1Char('0'));
-        *values << QString::number(id);
+        const QString value = QString::number(id);
+        *texts << value.rightJustified(3, QLatin1Char('0'));
+        *values << value;
     }
 }
