@@ -48,15 +48,41 @@ QString devModel::devTypeText(int code, const QString& name)
     return QStringLiteral("%1-%2").arg(code, 2, 10, QLatin1Char('0')).arg(name);
 }
 
+QString devModel::caption(int section) const
+{
+    switch (section) {
+    case ColLoop:
+        return tr("Loop");
+    case ColZoneNo:
+        return tr("Zone No.");
+    case ColZone:
+        return tr("Zone");
+    case ColDevId:
+        return m_pManager && m_pManager->getPanelType() == Lumox_LPCB ? tr("Dev ID") : tr("Address");
+    case ColModel:
+        return tr("Model");
+    case ColDevType:
+        return tr("Device Type");
+    case ColSensitivity:
+        return tr("Sensitivity");
+    case ColLed:
+        return tr("LED setting");
+    case ColHaMode:
+        return tr("HA Mode");
+    case ColDayNight:
+        return tr("Day/Night");
+    case ColDescription:
+        return tr("Description");
+    case ColOnline:
+        return tr("Online");
+    default:
+        return QString();
+    }
+}
+
 QVariant devModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    const auto captions = [this] {
-        const bool network = m_pManager && m_pManager->getPanelType() == Lumox_LPCB;
-        return QStringList{tr("Loop"), tr("Zone No."), tr("Zone"), network ? tr("Dev ID") : tr("Address"),
-                           tr("Model"), tr("Device Type"), tr("Sensitivity"), tr("LED setting"),
-                           tr("HA Mode"), tr("Day/Night"), tr("Description"), tr("Online")};
-    };
-    return numberedHeader(captions, section, orientation, role);
+    return numberedCaption([this](int s) { return caption(s); }, section, orientation, role);
 }
 
 Qt::ItemFlags devModel::flags(const QModelIndex& index) const

@@ -57,6 +57,7 @@ public:
 
 private:
     static bool servesRole(int role, int column);
+    QString caption(int section) const;
     DevInfoPtr deviceAt(int row) const;
     QString displayText(const DeviceInfo& device, int column) const;
     QString devTypeName(int code) const;
