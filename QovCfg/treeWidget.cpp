@@ -4,6 +4,7 @@
 #include "UI/EditAction.h"
 #include "UI/RowOrder.h"
 
+#include "Manager/ControllerLayouts.h"
 #include "Manager/DbTransaction.h"
 #include "Manager/devManager.h"
 #include "Manager/deviceTypeManager.h"
@@ -122,39 +123,37 @@ void treeWidget::loadTree()
     // name means no last project as well.
     if (fileManager::getLastPrjName(name) != fileManager::SUCCESS || name.isEmpty())
         name = QStringLiteral("root");
-    auto* root = new QTreeWidgetItem(this, QStringList(name));
+    // Built whole before it joins the tree: an item added to a shown tree
+    // costs the view an update each.
+    auto* root = new QTreeWidgetItem(QStringList(name));
     root->setData(0, Qt::UserRole, 0);
 
-    const QStringList keys = m_project ? keysByNumber(m_project->m_mapData) : QStringList();
-    for (const QString& key : keys)
-        addController(root, key);
+    QList<int> ids;
+    if (m_project) {
+        for (const QString& key : keysByNumber(m_project->m_mapData))
+            ids << key.toInt();
+    }
+    for (const ControllerLayouts::Layout& layout : ControllerLayouts::read(ids))
+        addController(root, layout);
 
     TreeItemInfo zone;
     zone.Type = bran_zone;
     addItem(root, QStringLiteral("Zone"), zone);
+    addTopLevelItem(root);
 
     setNodeExpandStatus(status);
     followRebuild();
 }
 
-void treeWidget::addController(QTreeWidgetItem* root, const QString& key, int index)
+void treeWidget::addController(QTreeWidgetItem* root, const ControllerLayouts::Layout& layout, int index)
 {
-    panelManager manager;
-    manager.initData(key.toInt(), 0);
-    if (manager.m_mapData.size() != 1)
-        return;
-    const PanelInfo info = manager.m_mapData.first().value<PanelInfo>();
-    // Before the loop list, which depends on it; also seeds missing repeaters.
-    manager.setPanelType(info.type);
-
-    const QString rowKey = manager.m_mapData.firstKey();
+    const PanelInfo& info = layout.info;
     TreeItemInfo panel;
-    panel.nPanelId = rowKey.toInt();
+    panel.nPanelId = layout.id;
     panel.Type = bran_panel;
     panel.nPanelType = info.type;
-    auto* item = new QTreeWidgetItem(QStringList(QStringLiteral("%1-%2").arg(rowKey, info.name)));
+    auto* item = new QTreeWidgetItem(QStringList(QStringLiteral("%1-%2").arg(QString::number(layout.id), info.name)));
     item->setData(0, Qt::UserRole, QVariant::fromValue(panel));
-    root->insertChild(index < 0 ? root->childCount() : index, item);
 
     for (const auto& branch : branchesOf(info)) {
         TreeItemInfo child;
@@ -164,14 +163,15 @@ void treeWidget::addController(QTreeWidgetItem* root, const QString& key, int in
         const bool loops = branch.second == bran_loops;
         if (!loops && branch.second != bran_zcbs)
             continue;
-        const QList<int> ids = loops ? manager.getLoopIds() : manager.getZCBIds();
-        for (int id : ids) {
+        for (int id : loops ? layout.loopIds : layout.zcbIds) {
             TreeItemInfo leaf = child;
             leaf.nId = id;
             leaf.Type = loops ? bran_loop : bran_zcb;
             addItem(branchItem, QLatin1String(loops ? kLoops : kZcbs) + QString::number(id), leaf);
         }
     }
+    // Joins the tree with its branches: one update of the view, not one a branch.
+    root->insertChild(index < 0 ? root->childCount() : index, item);
 }
 
 QSharedPointer<ProjectExpandStatus> treeWidget::getNodeExpandStatus()
@@ -585,7 +585,9 @@ bool treeWidget::reloadController(int panelId)
         const bool loopsExpanded = oldLoops && oldLoops->isExpanded();
         const bool zcbsExpanded = oldZcbs && oldZcbs->isExpanded();
         delete root->takeChild(i);
-        addController(root, QString::number(panelId), i);
+        const QList<ControllerLayouts::Layout> layouts = ControllerLayouts::read({panelId});
+        if (!layouts.isEmpty())
+            addController(root, layouts.first(), i);
         if (i < root->childCount() && itemInfo(root->child(i)).nPanelId == panelId) {
             QTreeWidgetItem* fresh = root->child(i);
             fresh->setExpanded(expanded);

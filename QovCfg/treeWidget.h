@@ -2,6 +2,7 @@
 #define TREEWIDGET_H
 
 #include "COM/global.h"
+#include "Manager/ControllerLayouts.h"
 #include "Manager/devManager.h"
 
 #include <QList>
@@ -125,7 +126,7 @@ private:
     QTreeWidgetItem* addItem(QTreeWidgetItem* parent, const QString& caption, const TreeItemInfo& info);
     // The controller's item with its branches, at `index` among the root's
     // children (-1: last).
-    void addController(QTreeWidgetItem* root, const QString& key, int index = -1);
+    void addController(QTreeWidgetItem* root, const ControllerLayouts::Layout& layout, int index = -1);
     // Rebuilds the item of one controller in place, keeping its expansion;
     // false when the tree has no such item.
     bool reloadController(int panelId);

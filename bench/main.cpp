@@ -14,6 +14,7 @@
 #include "Manager/devManager.h"
 #include "Manager/fileManager.h"
 #include "Manager/loopsManager.h"
+#include "Manager/ProjectDbCheck.h"
 #include "Manager/project.h"
 #include "COM/config.h"
 #include "mainwindow.h"
@@ -25,6 +26,11 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QTableView>
+#include <QHash>
+#include <QTreeWidget>
+#include <QStandardItemModel>
+#include <QSplitter>
+#include <QMainWindow>
 #include <QTest>
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -425,15 +431,16 @@ void figureOpenSite(const Options& o)
     const QStringList open{QStringLiteral("open"), site.app().path(), QString::number(o.site.devices)};
     const QStringList projectOpen{QStringLiteral("project-open"), site.app().path()};
     const QStringList raw{QStringLiteral("raw-open"), dbFile};
+    const QStringList bare{QStringLiteral("bare-window"), dbFile};
     // One round first, not counted: the files in the page cache as for the
     // rounds after it; and the open of a laid out site writes nothing.
     const QFileInfo before(dbFile);
-    inTurns(1, {timedChild(open, 6), timedChild(projectOpen, 2), timedChild(raw, 2)});
+    inTurns(1, {timedChild(open, 6), timedChild(projectOpen, 2), timedChild(raw, 2), timedChild(bare, 3)});
     const QFileInfo after(dbFile);
     if (after.lastModified() != before.lastModified() || after.size() != before.size())
         std::printf("note: opening the site wrote to its database\n");
     const QList<QList<double>> m =
-        inTurns(o.rounds, {timedChild(open, 6), timedChild(projectOpen, 2), timedChild(raw, 2)});
+        inTurns(o.rounds, {timedChild(open, 6), timedChild(projectOpen, 2), timedChild(raw, 2), timedChild(bare, 3)});
     const QList<double>& product = m.at(0);
     const QList<double>& prj = m.at(1);
     const double rawMs = m.at(2).value(0);
@@ -447,6 +454,11 @@ void figureOpenSite(const Options& o)
                 rawMs, ms);
     printFigure(QStringLiteral("open to the painted loop table, peak RSS"), product.value(4), m.at(2).value(1),
                 QStringLiteral("KiB"));
+    // The floor: Qt's own start, window and paints, without the program.
+    printFigure(from + QStringLiteral("bare Qt window, tree and loop table painted (%1 rows)").arg(m.at(3).value(2)),
+                m.at(3).value(0), rawMs, ms);
+    printFigure(QStringLiteral("open to the painted loop table vs the bare Qt window"), product.value(3),
+                m.at(3).value(0), ms);
 }
 
 // ---- keyed driver -------------------------------------------------------
@@ -559,13 +571,16 @@ int childOpen(qint64 startNs, const QString& appDir, int devices)
     return 0;
 }
 
-// The last project opened and loaded as the window opens it, without a window.
+// The last project opened and loaded as the window opens it, without a
+// window (the guard joins its check after the figure is taken).
 int childProjectOpen(qint64 startNs, const QString& appDir)
 {
     AppDir::setPath(appDir);
     Logger::getInstance();
     project prj;
-    if (!prj.loadLastPrj())
+    // As the window opens it: the whole-file check runs beside the open.
+    ProjectDbGuard check;
+    if (!prj.loadLastPrj(&check))
         return 1;
     prj.initData(0, 0);
     std::printf("%.3f %ld\n", sinceMs(startNs), peakRssKb());
@@ -600,6 +615,65 @@ int childRawOpen(qint64 startNs, const QString& dbFile)
     if (controllers.isEmpty() || loop.isEmpty())
         return 1;
     std::printf("%.3f %ld\n", sinceMs(startNs), peakRssKb());
+    return 0;
+}
+
+// The floor under the open: the same start as the program's and a window
+// of the same kind, without the program's code: Qt's own widgets, a tree of
+// the controllers with their branches and loops, and Loop1's rows read raw
+// into a plain table model, shown maximized and painted. What the program
+// takes beyond it is its own work.
+int childBareWindow(qint64 startNs, const QString& dbFile)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+    db.setDatabaseName(dbFile);
+    if (!db.open())
+        return 1;
+    QMainWindow window;
+    auto* splitter = new QSplitter;
+    auto* tree = new QTreeWidget;
+    auto* table = new QTableView;
+    splitter->addWidget(tree);
+    splitter->addWidget(table);
+    window.setCentralWidget(splitter);
+    auto* root = new QTreeWidgetItem(QStringList(QStringLiteral("site")));
+    QHash<int, QTreeWidgetItem*> loopBranches;
+    const QVector<QVariant> controllers = readAll(db, QStringLiteral("select ControllerID, ControllerName from ControllerInfo"));
+    for (int i = 0; i + 1 < controllers.size(); i += 2) {
+        auto* controller = new QTreeWidgetItem(root, QStringList(controllers.at(i + 1).toString()));
+        for (const char* branch : {"Loop", "ZCP", "C&E", "Repeater", "Net Group", "Log"})
+            new QTreeWidgetItem(controller, QStringList(QLatin1String(branch)));
+        loopBranches.insert(controllers.at(i).toInt(), controller->child(0));
+    }
+    const QVector<QVariant> cards =
+        readAll(db, QStringLiteral("select controllerId, panelNo from PanelInfo where panelType = 6 order by rowid"));
+    for (int i = 0; i + 1 < cards.size(); i += 2) {
+        if (QTreeWidgetItem* loops = loopBranches.value(cards.at(i).toInt())) {
+            for (int loop : {2 * cards.at(i + 1).toInt() - 1, 2 * cards.at(i + 1).toInt()})
+                new QTreeWidgetItem(loops, QStringList(QStringLiteral("Loop%1").arg(loop)));
+        }
+    }
+    tree->addTopLevelItem(root);
+    tree->expandAll();
+    PaintCounter treePaints(tree->viewport());
+    PaintCounter tablePaints(table->viewport());
+    window.showMaximized();
+    if (!waitFor("painted bare tree", [&]() { return treePaints.paints > 0; }))
+        return 1;
+    QSqlQuery rows(db);
+    rows.setForwardOnly(true);
+    rows.exec(QStringLiteral("select * from DeviceInfo where ControllerID=1 and LoopId=1 and type=0"));
+    auto* model = new QStandardItemModel(table);
+    model->setColumnCount(rows.record().count());
+    for (int row = 0; rows.next(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column)
+            model->setItem(row, column, new QStandardItem(rows.value(column).toString()));
+    }
+    const int before = tablePaints.paints;
+    table->setModel(model);
+    if (!waitFor("painted bare table", [&]() { return tablePaints.paints > before; }))
+        return 1;
+    std::printf("%.3f %ld %d\n", sinceMs(startNs), peakRssKb(), model->rowCount());
     return 0;
 }
 
@@ -673,6 +747,8 @@ int runChildMode(const QStringList& args)
         return childProjectOpen(startNs, args.value(2));
     if (mode == QLatin1String("raw-open"))
         return childRawOpen(startNs, args.value(2));
+    if (mode == QLatin1String("bare-window"))
+        return childBareWindow(startNs, args.value(2));
     if (mode == QLatin1String("vault"))
         return childVault(args.value(1), args.value(2), args.value(3).toInt());
     return 2;

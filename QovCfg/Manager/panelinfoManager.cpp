@@ -101,7 +101,26 @@ int panelinfoManager::countRows(const QString& sql, const QVariantList& values)
 
 QList<CardInfo> panelinfoManager::getCardInfo()
 {
-    const int slotTotal = slotCount();
+    QList<SlotRow> rows;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("select panelNo, panelType, panelName from PanelInfo "
+                                 "where controllerId = ? and panelType <> 3 order by rowid;"));
+    query.addBindValue(m_nPanelId);
+    if (execLogged(query)) {
+        while (query.next()) {
+            SlotRow row;
+            row.panelNo = query.value(0).toInt();
+            row.panelType = query.value(1).toInt();
+            row.panelName = query.value(2).toString();
+            rows << row;
+        }
+    }
+    return cardsOf(m_nPanelType, rows);
+}
+
+QList<CardInfo> panelinfoManager::cardsOf(int panelType, const QList<SlotRow>& rows)
+{
+    const int slotTotal = CGlobal::instance()->getSlotsCount(panelType);
     QList<CardInfo> cards;
     for (int i = 0; i < slotTotal; ++i) {
         CardInfo none;
@@ -110,23 +129,15 @@ QList<CardInfo> panelinfoManager::getCardInfo()
         none.strName = getNameByType(NONE, Single_Loop);
         cards.append(none);
     }
-
-    // One read for all slotTotal; the first row of a slot wins.
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("select panelNo, panelType, panelName from PanelInfo "
-                                 "where controllerId = ? and panelType <> 3 order by rowid;"));
-    query.addBindValue(m_nPanelId);
-    if (!execLogged(query))
-        return cards;
     QSet<int> seen;
-    while (query.next()) {
-        const int pos = query.value(0).toInt() - 1;
-        if (pos < 0 || pos >= slotTotal || seen.contains(pos))
+    for (const SlotRow& row : rows) {
+        const int pos = row.panelNo - 1;
+        if (row.panelType == ZCP || pos < 0 || pos >= slotTotal || seen.contains(pos))
             continue;
         seen.insert(pos);
         CardInfo& card = cards[pos];
-        card.nCardType = static_cast<CardName>(query.value(1).toInt());
-        card.nCardSubType = static_cast<LoopCardSubType>(query.value(2).toString().toInt());
+        card.nCardType = static_cast<CardName>(row.panelType);
+        card.nCardSubType = static_cast<LoopCardSubType>(row.panelName.toInt());
         card.strName = getNameByType(card.nCardType, card.nCardSubType);
     }
     return cards;

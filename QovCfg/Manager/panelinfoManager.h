@@ -31,6 +31,16 @@ public:
 
     // One card per slot of the panel type, in slot order.
     QList<CardInfo> getCardInfo();
+    // A row of the controller's slots (table PanelInfo).
+    struct SlotRow
+    {
+        int panelNo = 0;
+        int panelType = 0;
+        QString panelName;
+    };
+    // The cards of a controller of `panelType` from its slot rows in the order
+    // they were written: the first row of a slot wins; key panels are no card.
+    static QList<CardInfo> cardsOf(int panelType, const QList<SlotRow>& rows);
     // Puts a card into slot index `pos` (from 0) and creates or deletes the
     // devices of the slot's loops to match. False, changing nothing, for a
     // position outside the slots of the panel type or a key panel (ZCP) kind,

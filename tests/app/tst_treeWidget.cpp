@@ -3,6 +3,7 @@
 
 #include "Manager/devManager.h"
 #include "Manager/loopsManager.h"
+#include "Manager/panelinfoManager.h"
 #include "Manager/project.h"
 #include "Manager/zoneManager.h"
 
@@ -285,6 +286,38 @@ private slots:
         QCOMPARE(compareLoopsWithOwnLoad(lumo8), 2);
         const auto* loop12 = qobject_cast<const devManager*>(lumo8->children.at(1)->pManager.data());
         QCOMPARE(loop12->m_mapData.value("4").value<DevInfoPtr>()->strProperty1, QString("042"));
+    }
+
+    // The whole tree, read for all controllers together, lists what each
+    // controller's own reload lists: the first row of a slot wins, a key
+    // panel row is no card, the key panel count is the highest number, and a
+    // controller lacking its repeaters gets them seeded.
+    void wholeLoadMatchesEachControllerOwn()
+    {
+        QVERIFY(execSql("INSERT INTO PanelInfo (controllerId, panelNo, panelType, panelName) VALUES "
+                        "(1, 1, 6, '0'), (1, 4, 3, '0'), (2, 2, 6, '1'), (2, 40, 6, '1'), (7, 3, 3, '0')"));
+        QVERIFY(execSql("DELETE FROM DeviceInfo WHERE ControllerID = 2 AND type = 3"));
+        QVERIFY(m_fixture->prj()->addPanel(controller(7, "A-B", Lumox_LPCB, Lumox_Panel)));
+        m_tree->loadTree();
+        const QStringList whole = outline(root());
+        QCOMPARE(whole.first(), QString("1-Main[Loop[Loop1,Loop2,Loop5],ZCP[ZCP1,ZCP2,ZCP3,ZCP4],C&E,Repeater,"
+                                        "Net Group,Log]"));
+        QCOMPARE(whole.at(1), QString("2-Vela[Loop[Loop1,Loop3,Loop4],ZCP[ZCP1],C&E,Repeater,Log]"));
+        QCOMPARE(whole.at(3), QString("7-A-B[Loop,ZCP[ZCP1,ZCP2,ZCP3],C&E,Repeater,Net Group,Log]"));
+
+        QSqlQuery repeaters(QSqlDatabase::database(dbManager::projectConnection()));
+        QVERIFY(repeaters.exec("SELECT count(*) FROM DeviceInfo WHERE ControllerID = 2 AND type = 3"));
+        QVERIFY(repeaters.next());
+        QCOMPARE(repeaters.value(0).toInt(), panelinfoManager::repeaterCount(CONTROLLER_VelaN));
+
+        // Each controller's own rebuild, as a manager of it asks for one.
+        for (int id : {1, 2, 4, 7, 10}) {
+            loopsManager manager;
+            manager.initData(id, 0);
+            connect(&manager, &dbManager::sigResetTree, m_tree.data(), &treeWidget::sltResetTree);
+            emit manager.sigResetTree();
+        }
+        QCOMPARE(outline(root()), whole);
     }
 
     // A rebuild keeps each controller's expansion; a new controller opens fully.

@@ -1,0 +1,109 @@
+#include "ControllerLayouts.h"
+
+#include "Manager/ControllerColumns.h"
+#include "Manager/dbManager.h"
+#include "Manager/panelinfoManager.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+// A filter on one controller when only one is read; every row otherwise.
+QString where(const QList<int>& ids, const char* column)
+{
+    return ids.size() == 1 ? QStringLiteral(" where %1 = %2").arg(QLatin1String(column)).arg(ids.first())
+                           : QString();
+}
+
+QHash<int, PanelInfo> readControllers(QSqlDatabase db, const QList<int>& ids)
+{
+    QHash<int, PanelInfo> controllers;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("select * from ControllerInfo") + where(ids, "ControllerID"));
+    if (!dbManager::execLogged(query))
+        return controllers;
+    ControllerColumns columns;
+    columns.take(query.record());
+    while (query.next())
+        controllers.insert(columns.id(query).toInt(), columns.read(query));
+    return controllers;
+}
+
+// The slot rows of each controller in the order they were written.
+QHash<int, QList<panelinfoManager::SlotRow>> readSlots(QSqlDatabase db, const QList<int>& ids)
+{
+    QHash<int, QList<panelinfoManager::SlotRow>> rows;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("select controllerId, panelNo, panelType, panelName from PanelInfo")
+                  + where(ids, "controllerId") + QStringLiteral(" order by rowid"));
+    if (!dbManager::execLogged(query))
+        return rows;
+    while (query.next()) {
+        panelinfoManager::SlotRow row;
+        row.panelNo = query.value(1).toInt();
+        row.panelType = query.value(2).toInt();
+        row.panelName = query.value(3).toString();
+        rows[query.value(0).toInt()].append(row);
+    }
+    return rows;
+}
+
+// Seeds the repeaters of the controllers that should have some and have none.
+void seedRepeaters(QSqlDatabase db, const QList<ControllerLayouts::Layout>& layouts)
+{
+    QSqlQuery count(db);
+    count.prepare(QStringLiteral("select count(*) from DeviceInfo where ControllerID = ? and type = 3"));
+    for (const ControllerLayouts::Layout& layout : layouts) {
+        if (panelinfoManager::repeaterCount(layout.info.type) < 1)
+            continue;
+        count.bindValue(0, layout.id);
+        if (dbManager::execLogged(count) && count.next() && count.value(0).toInt() > 0)
+            continue;
+        count.finish();
+        panelinfoManager seeder;
+        seeder.initData(layout.id, 0);
+        seeder.setPanelType(layout.info.type);
+        seeder.setRepeater();
+    }
+}
+
+QList<int> numbersUpTo(int count)
+{
+    QList<int> numbers;
+    for (int i = 1; i <= count; ++i)
+        numbers << i;
+    return numbers;
+}
+} // namespace
+
+QList<ControllerLayouts::Layout> ControllerLayouts::read(const QList<int>& ids)
+{
+    QList<Layout> layouts;
+    const QSqlDatabase db = QSqlDatabase::database(dbManager::projectConnection(), false);
+    if (!db.isOpen() || ids.isEmpty())
+        return layouts;
+    const QHash<int, PanelInfo> controllers = readControllers(db, ids);
+    const QHash<int, QList<panelinfoManager::SlotRow>> slotRows = readSlots(db, ids);
+    for (int id : ids) {
+        const auto found = controllers.constFind(id);
+        if (found == controllers.constEnd())
+            continue;
+        Layout layout;
+        layout.id = id;
+        layout.info = found.value();
+        const QList<panelinfoManager::SlotRow> rows = slotRows.value(id);
+        layout.loopIds = panelinfoManager::loopIdsOf(layout.info.type, panelinfoManager::cardsOf(layout.info.type, rows));
+        int zcbs = 0;
+        for (const panelinfoManager::SlotRow& row : rows) {
+            if (row.panelType == ZCP)
+                zcbs = qMax(zcbs, row.panelNo);
+        }
+        layout.zcbIds = numbersUpTo(zcbs);
+        layouts << layout;
+    }
+    seedRepeaters(db, layouts);
+    return layouts;
+}

@@ -1,0 +1,27 @@
+#ifndef CONTROLLERLAYOUTS_H
+#define CONTROLLERLAYOUTS_H
+
+#include "COM/global.h"
+
+#include <QList>
+
+// What the project tree lists of each controller: its record, its loops and
+// its key panels, read for all controllers in a few statements. Opening a
+// site would otherwise cost four statements per controller.
+class ControllerLayouts
+{
+public:
+    struct Layout
+    {
+        int id = 0;
+        PanelInfo info;
+        QList<int> loopIds;
+        QList<int> zcbIds;
+    };
+
+    // The controllers `ids`, in that order; one without a record is left
+    // out. Seeds the repeaters a controller lacks, as its node does.
+    static QList<Layout> read(const QList<int>& ids);
+};
+
+#endif // CONTROLLERLAYOUTS_H
