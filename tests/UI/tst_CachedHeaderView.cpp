@@ -48,6 +48,10 @@ void tst_CachedHeaderView::sizesAsPlainHeader_data()
     QTest::newRow("padded by a style sheet") << Change([](QStandardItemModel*, QTableView* v) {
         v->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 9px; }"));
     });
+    QTest::newRow("a highlighted row and column") << Change([](QStandardItemModel*, QTableView* v) {
+        v->selectRow(5);
+        v->selectColumn(1);
+    });
     QTest::newRow("a section's own font") << Change([](QStandardItemModel* m, QTableView*) {
         QFont font;
         font.setPointSize(30);
