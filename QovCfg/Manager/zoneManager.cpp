@@ -64,6 +64,20 @@ void zoneManager::initData(int panelId, int id)
     m_mapData = handleData(QStringLiteral("select * from ZoneInfo order by id limit %1;").arg(limit));
 }
 
+QStringList zoneManager::zoneNumbers()
+{
+    const int limit = zoneLimit();
+    insertDefaultData(limit);
+    QStringList numbers;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select ZoneNo from ZoneInfo order by id limit %1;").arg(limit)))
+        return numbers;
+    while (query.next())
+        numbers << query.value(0).toString();
+    return numbers;
+}
+
 bool zoneManager::insertDefaultData(int count)
 {
     // Every missing id of 1..count gets its default row, so a table with a
@@ -268,13 +282,25 @@ QMap<QString, QString> zoneManager::getZoneMap()
 
 QMap<QString, QColor> zoneManager::getZoneForeColors()
 {
-    QMap<QString, QColor> map;
+    QMap<QString, QString> names;
+    QMap<QString, QColor> colors;
+    readZoneLook(&names, &colors);
+    return colors;
+}
+
+void zoneManager::readZoneLook(QMap<QString, QString>* names, QMap<QString, QColor>* colors)
+{
+    names->insert(QStringLiteral("000000"), QStringLiteral("Undefined"));
     QSqlQuery query(QSqlDatabase::database(projectConnection(), false));
-    if (!query.exec(QStringLiteral("select ZoneNo, ForwordColor from ZoneInfo order by id limit %1;").arg(zoneLimit())))
-        return map;
-    while (query.next())
-        map.insert(query.value(0).toString(), colorOf(query.value(1).toString()));
-    return map;
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select ZoneNo, Description, ForwordColor from ZoneInfo order by id limit %1;")
+                        .arg(zoneLimit())))
+        return;
+    while (query.next()) {
+        const QString number = query.value(0).toString();
+        names->insert(number, query.value(1).toString());
+        colors->insert(number, colorOf(query.value(2).toString()));
+    }
 }
 
 void zoneManager::takeColumns(const QSqlRecord& record)

@@ -29,6 +29,10 @@ public:
     // Makes sure the default rows 1..count exist; false (none added) when the
     // database refuses.
     bool insertDefaultData(int count);
+    // The zone numbers of the zones in use in id order, with the default rows
+    // made as initData makes them: what a zone choice offers, read without
+    // the rest of each row.
+    QStringList zoneNumbers();
     bool repeatedZoneNo(const QString& zoneNo);
     // The zone of an uploaded zone define; *ok false for any other event and
     // for a zone count above MaxZoneCount. Null (with *ok false) when the rows
@@ -37,6 +41,8 @@ public:
 
     static QMap<QString, QString> getZoneMap();
     static QMap<QString, QColor> getZoneForeColors();
+    // Both of the above from one read of the zones.
+    static void readZoneLook(QMap<QString, QString>* names, QMap<QString, QColor>* colors);
 
     // A stored colour text; opaque black when it names no colour.
     static QColor colorOf(const QString& text);

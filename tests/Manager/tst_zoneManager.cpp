@@ -153,6 +153,25 @@ private slots:
         QCOMPARE(row(3), QString("000003|Alarm Zone-0003||0|00000"));
     }
 
+    // The zone numbers as the loaded rows hold them, in id order, up to the
+    // limit, with the missing default rows made.
+    void zoneNumbersAreTheLoadedRows()
+    {
+        exec("insert into ZoneInfo (id, ZoneNo, Description) values (10, '000010', 'Late'), (3, '000303', 'Lab'), "
+             "(1, '000101', 'Hall')");
+        setZoneLimit(4);
+        zoneManager manager;
+        QCOMPARE(manager.zoneNumbers(), (QStringList{"000101", "000002", "000303", "000004"}));
+        QCOMPARE(rowCount(), 5);
+        manager.initData(0, 0);
+        QStringList loaded;
+        for (const QString& key : {"1", "2", "3", "4"})
+            loaded << zone(manager, key)->strZoneId;
+        QCOMPARE(manager.zoneNumbers(), loaded);
+        setZoneLimit(0);
+        QVERIFY(manager.zoneNumbers().isEmpty());
+    }
+
     void savedZoneRoundTrips()
     {
         setZoneLimit(3);

@@ -67,6 +67,18 @@ protected:
             return QString::number(section + 1);
         return captionHeader(captions, section, orientation, role);
     }
+    // The same with only the shown section's caption made: the header asks
+    // for a caption on every measure and paint of its section. A null text
+    // for a section that has none.
+    using Caption = std::function<QString(int section)>;
+    static QVariant numberedCaption(const Caption& caption, int section, Qt::Orientation orientation, int role)
+    {
+        if (role == Qt::DisplayRole && orientation == Qt::Horizontal) {
+            const QString text = section < 0 ? QString() : caption(section);
+            return text.isNull() ? QVariant() : QVariant(text);
+        }
+        return numberedHeader([] { return QStringList(); }, section, orientation, role);
+    }
 };
 
 #endif // BASEMODEL_H

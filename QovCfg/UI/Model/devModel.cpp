@@ -15,10 +15,9 @@ const char* const kUserDefined = "USER DEFINED";
 devModel::devModel(QObject* parent)
     : baseModel(parent),
       m_pSpecManager(new specManager()),
-      m_mapZone(zoneManager::getZoneMap()),
-      m_mapForeColor(zoneManager::getZoneForeColors()),
       m_hashDevTypes(config::instance()->getSysSetXmlInfo().deviceType)
 {
+    zoneManager::readZoneLook(&m_mapZone, &m_mapForeColor);
     m_pSpecManager->initData(0, 0);
 }
 
@@ -49,15 +48,41 @@ QString devModel::devTypeText(int code, const QString& name)
     return QStringLiteral("%1-%2").arg(code, 2, 10, QLatin1Char('0')).arg(name);
 }
 
+QString devModel::caption(int section) const
+{
+    switch (section) {
+    case ColLoop:
+        return tr("Loop");
+    case ColZoneNo:
+        return tr("Zone No.");
+    case ColZone:
+        return tr("Zone");
+    case ColDevId:
+        return m_pManager && m_pManager->getPanelType() == Lumox_LPCB ? tr("Dev ID") : tr("Address");
+    case ColModel:
+        return tr("Model");
+    case ColDevType:
+        return tr("Device Type");
+    case ColSensitivity:
+        return tr("Sensitivity");
+    case ColLed:
+        return tr("LED setting");
+    case ColHaMode:
+        return tr("HA Mode");
+    case ColDayNight:
+        return tr("Day/Night");
+    case ColDescription:
+        return tr("Description");
+    case ColOnline:
+        return tr("Online");
+    default:
+        return QString();
+    }
+}
+
 QVariant devModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    const auto captions = [this] {
-        const bool network = m_pManager && m_pManager->getPanelType() == Lumox_LPCB;
-        return QStringList{tr("Loop"), tr("Zone No."), tr("Zone"), network ? tr("Dev ID") : tr("Address"),
-                           tr("Model"), tr("Device Type"), tr("Sensitivity"), tr("LED setting"),
-                           tr("HA Mode"), tr("Day/Night"), tr("Description"), tr("Online")};
-    };
-    return numberedHeader(captions, section, orientation, role);
+    return numberedCaption([this](int s) { return caption(s); }, section, orientation, role);
 }
 
 Qt::ItemFlags devModel::flags(const QModelIndex& index) const
@@ -124,9 +149,27 @@ QVariant devModel::devTypePicture(const QModelIndex& index) const
     return image.isNull() ? QVariant() : QVariant(image);
 }
 
+// The view asks every cell it paints for seven roles, most of which the
+// cell has not: those are answered without looking the device up.
+bool devModel::servesRole(int role, int column)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole:
+        return true;
+    case Qt::DecorationRole:
+        return column == ColDevType;
+    case Qt::UserRole:
+        return column == ColZoneNo;
+    default:
+        return false;
+    }
+}
+
 QVariant devModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.column() < 0 || index.column() >= ColumnCount)
+    if (!index.isValid() || index.column() < 0 || index.column() >= ColumnCount || !servesRole(role, index.column()))
         return QVariant();
     const DevInfoPtr device = deviceAt(index.row());
     if (!device)
@@ -137,13 +180,13 @@ QVariant devModel::data(const QModelIndex& index, int role) const
             return device->nLoopId;
         return displayText(*device, index.column());
     case Qt::DecorationRole:
-        return index.column() == ColDevType ? devTypePicture(index) : QVariant();
+        return devTypePicture(index);
     case Qt::ForegroundRole:
         return m_mapForeColor.value(device->strZoneNo);
     case Qt::BackgroundRole:
         return onlineBackground(device->nIsOnline);
     case Qt::UserRole:
-        return index.column() == ColZoneNo ? QVariant(device->strZoneNo) : QVariant();
+        return device->strZoneNo;
     default:
         return QVariant();
     }

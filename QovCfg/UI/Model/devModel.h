@@ -56,6 +56,8 @@ public:
     static QString devTypeText(int code, const QString& name);
 
 private:
+    static bool servesRole(int role, int column);
+    QString caption(int section) const;
     DevInfoPtr deviceAt(int row) const;
     QString displayText(const DeviceInfo& device, int column) const;
     QString devTypeName(int code) const;

@@ -67,12 +67,15 @@ void devViewProcess::initDelegate()
     getZoneDelegateData(&texts, &values);
     m_pView->setItemDelegateForColumn(devModel::ColZoneNo, new D(m_pView, texts, values, kDelegateKindStepped));
 
-    texts.clear();
-    values.clear();
-    devIdChoices(&texts, &values);
-    const bool network = m_pManager && m_pManager->getPanelType() == Lumox_LPCB;
-    m_pView->setItemDelegateForColumn(devModel::ColDevId,
-                                      network ? new D(m_pView, texts, values, kDelegateKindStepped) : none);
+    // Only the network panels let the device id be chosen.
+    if (m_pManager && m_pManager->getPanelType() == Lumox_LPCB) {
+        texts.clear();
+        values.clear();
+        devIdChoices(&texts, &values);
+        m_pView->setItemDelegateForColumn(devModel::ColDevId, new D(m_pView, texts, values, kDelegateKindStepped));
+    } else {
+        m_pView->setItemDelegateForColumn(devModel::ColDevId, none);
+    }
 
     texts.clear();
     values.clear();

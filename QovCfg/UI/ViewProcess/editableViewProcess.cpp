@@ -1,6 +1,5 @@
 #include "editableViewProcess.h"
 
-#include "COM/TextRules.h"
 #include "Manager/StoreError.h"
 #include "Manager/zoneManager.h"
 #include "UI/EditAction.h"
@@ -179,22 +178,19 @@ void editableViewProcess::zoneChoices(QStringList* texts, QStringList* values, i
     *texts << tr("Undefined");
     *values << QStringLiteral("000000");
     zoneManager zones;
-    zones.initData(0, 0);
-    QStringList keys = zones.m_mapData.keys();
-    std::sort(keys.begin(), keys.end(), caseLessThan);
-    for (const QString& key : keys) {
-        const ZoneInfoPtr zone = zones.m_mapData.value(key).value<ZoneInfoPtr>();
-        if (!zone || (maxZoneNo > 0 && zone->strZoneId.toInt() > maxZoneNo))
+    for (const QString& number : zones.zoneNumbers()) {
+        if (maxZoneNo > 0 && number.toInt() > maxZoneNo)
             continue;
-        *texts << zone->strZoneId;
-        *values << zone->strZoneId;
+        *texts << number;
+        *values << number;
     }
 }
 
 void editableViewProcess::devIdChoices(QStringList* texts, QStringList* values)
 {
     for (int id = 1; id <= kMaxDevId; ++id) {
-        *texts << QStringLiteral("%1").arg(id, 3, 10, QLatin1Char('0'));
-        *values << QString::number(id);
+        const QString value = QString::number(id);
+        *texts << value.rightJustified(3, QLatin1Char('0'));
+        *values << value;
     }
 }

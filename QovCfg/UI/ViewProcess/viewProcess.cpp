@@ -60,8 +60,10 @@ void viewProcess::setViewModel(QAbstractItemModel* model)
 {
     // The header keeps the row sizes of the table shown before (a short
     // table sized to its contents): without a model it drops them, and every
-    // row of the new table starts at one height.
-    m_pView->setModel(nullptr);
+    // row of the new table starts at one height. A view without a model has
+    // none to drop.
+    if (m_pView->model())
+        m_pView->setModel(nullptr);
     QItemSelectionModel* empty = m_pView->selectionModel();
     m_pView->setModel(model);
     if (empty && empty != m_pView->selectionModel())

@@ -1,5 +1,6 @@
 #include "viewProcessFactory.h"
 
+#include "CachedHeaderView.h"
 #include "devTypeViewProcess.h"
 #include "devViewProcess.h"
 #include "loopsViewProcess.h"
@@ -72,6 +73,8 @@ viewProcessFactory::~viewProcessFactory() = default;
 void viewProcessFactory::setViewHandle(QTableView* pView)
 {
     m_pView = pView;
+    // The tables shown here are long: their row captions are measured once.
+    CachedHeaderView::install(m_pView);
 }
 
 void viewProcessFactory::setWidgetHandle(QWidget* pWidget)
