@@ -2,8 +2,7 @@
 
 #include "Excel/XlsxBook.h"
 #include "Excel/XlsxCarry.h"
-
-#include <xlsxwriter.h>
+#include "Excel/XlsxLibrary.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,39 +23,40 @@ bool fail(QString* error, const QString& reason)
     return false;
 }
 
-QString lxwText(lxw_error code)
+QString lxwText(const XlsxLibrary& lxw, lxw_error code)
 {
-    return QString::fromUtf8(lxw_strerror(code));
+    return QString::fromUtf8(lxw.errorText(code));
 }
 
 // Fills a workbook object with the sheets of `book` (only those written
 // since the book was read, when `writtenOnly`).
-bool fillWorkbook(lxw_workbook* workbook, const XlsxBook& book, bool writtenOnly, QString* error)
+bool fillWorkbook(const XlsxLibrary& lxw, lxw_workbook* workbook, const XlsxBook& book, bool writtenOnly,
+                  QString* error)
 {
     for (int sheet = 0; sheet < book.sheetCount(); ++sheet) {
         if (writtenOnly && !book.sourcePart(sheet).isEmpty())
             continue;
         const QString name = book.sheetName(sheet);
-        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, name.toUtf8().constData());
+        lxw_worksheet* worksheet = lxw.workbookAddWorksheet(workbook, name.toUtf8().constData());
         if (!worksheet)
             return fail(error, QStringLiteral("sheet \"%1\" refused").arg(name));
         const XlsxBook::Rows rows = book.rows(sheet);
         for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
             for (auto cell = row->cbegin(); cell != row->cend(); ++cell) {
-                const lxw_error code = worksheet_write_string(worksheet, static_cast<lxw_row_t>(row.key() - 1),
-                                                              static_cast<lxw_col_t>(cell.key() - 1),
-                                                              cell.value().toUtf8().constData(), nullptr);
+                const lxw_error code = lxw.worksheetWriteString(worksheet, static_cast<lxw_row_t>(row.key() - 1),
+                                                                static_cast<lxw_col_t>(cell.key() - 1),
+                                                                cell.value().toUtf8().constData(), nullptr);
                 if (code != LXW_NO_ERROR)
                     return fail(error, QStringLiteral("cell %1/%2 of \"%3\": %4")
-                                           .arg(row.key()).arg(cell.key()).arg(name, lxwText(code)));
+                                           .arg(row.key()).arg(cell.key()).arg(name, lxwText(lxw, code)));
             }
         }
     }
     for (const auto& property : XlsxBook::panelsProperties(book.sheetPanelsText())) {
-        const lxw_error code = workbook_set_custom_property_string(workbook, property.first.toUtf8().constData(),
+        const lxw_error code = lxw.workbookSetCustomPropertyString(workbook, property.first.toUtf8().constData(),
                                                                    property.second.toUtf8().constData());
         if (code != LXW_NO_ERROR)
-            return fail(error, QStringLiteral("sheet panels: %1").arg(lxwText(code)));
+            return fail(error, QStringLiteral("sheet panels: %1").arg(lxwText(lxw, code)));
     }
     return true;
 }
@@ -81,20 +81,23 @@ void keepAllocatorMemory()
 // they come, in the order the book keeps them, as inline strings.
 bool writeSheets(const XlsxBook& book, const QString& path, bool writtenOnly, QString* error)
 {
+    const XlsxLibrary* lxw = XlsxLibrary::get(error);
+    if (!lxw)
+        return false;
     keepAllocatorMemory();
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_workbook* workbook = lxw->workbookNewOpt(QFile::encodeName(path).constData(), &options);
     if (!workbook)
         return fail(error, QStringLiteral("cannot start a workbook"));
     QString reason;
-    const bool filled = fillWorkbook(workbook, book, writtenOnly, &reason);
+    const bool filled = fillWorkbook(*lxw, workbook, book, writtenOnly, &reason);
     // Closing writes the file; it also frees the workbook after a failure.
-    const lxw_error closed = workbook_close(workbook);
+    const lxw_error closed = lxw->workbookClose(workbook);
     if (!filled)
         return fail(error, reason);
     if (closed != LXW_NO_ERROR)
-        return fail(error, QStringLiteral("writing %1 failed: %2").arg(path, lxwText(closed)));
+        return fail(error, QStringLiteral("writing %1 failed: %2").arg(path, lxwText(*lxw, closed)));
     return true;
 }
 

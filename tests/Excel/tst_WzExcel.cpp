@@ -2,6 +2,7 @@
 // itself and by openpyxl; foreign workbooks; failures that must lose nothing.
 #include "FileBytes.h"
 #include "Excel/WzExcel.h"
+#include "Excel/XlsxLibrary.h"
 #include "XlsxProbe.h"
 
 #include <QtTest>
@@ -107,6 +108,7 @@ private slots:
     void fileThatIsNoWorkbookFailsUntouched();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
+    void missingSpreadsheetLibraryFailsUntouched();
     void workbookOfAnotherProgramIsRead();
     void sheetPanelsSurviveTheFile();
 
@@ -371,6 +373,34 @@ void tst_WzExcel::failedSaveKeepsOldFile()
     QVERIFY2(probe.read(path), qPrintable(probe.error()));
     QCOMPARE(probe.sheetNames(), (QStringList{"Loop1", "Zone", "Repeater"}));
     QCOMPARE(probe.lastRow("Repeater"), 2000);
+}
+
+// The writing library is loaded at the first save: without it a save says
+// so and leaves the file as it was; with it back the same workbook saves.
+void tst_WzExcel::missingSpreadsheetLibraryFailsUntouched()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("data.xlsx");
+    QVERIFY(writeBase(path, 3));
+    const QByteArray before = fileBytes(path);
+
+    WzExcel excel(path);
+    QVERIFY(excel.open(false, false));
+    QVERIFY(excel.createWorkSheet("Repeater"));
+    const QString installed = XlsxLibrary::fileName();
+    XlsxLibrary::setFileName(folder.filePath("libxlsxwriter-missing.so.4"));
+    const bool saved = excel.save();
+    XlsxLibrary::setFileName(installed);
+    QVERIFY(!saved);
+    QVERIFY2(excel.errorString().contains("the spreadsheet library cannot be loaded"), qPrintable(excel.errorString()));
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(strayFiles(folder.path(), "data.xlsx"), QStringList());
+
+    QVERIFY2(excel.save(), qPrintable(excel.errorString()));
+    XlsxProbe probe;
+    QVERIFY2(probe.read(path), qPrintable(probe.error()));
+    QCOMPARE(probe.sheetNames(), (QStringList{"Loop1", "Zone", "Repeater"}));
 }
 
 void tst_WzExcel::workbookOfAnotherProgramIsRead()
