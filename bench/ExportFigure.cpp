@@ -9,7 +9,7 @@
 #include "Excel/excelManager.h"
 #include "Manager/devManager.h"
 
-#include <xlsxwriter.h>
+#include "Excel/XlsxLibrary.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,24 +42,29 @@ bool exportSite(const std::vector<std::unique_ptr<devManager>>& loops, const QSt
     return book.save();
 }
 
+// The library's own calls, reached as the program reaches them: loaded at the
+// first save, so that the open figure's children start as the program does.
 bool writeRaw(const std::vector<RawSheet>& sheets, const QString& path)
 {
+    const XlsxLibrary* lxw = XlsxLibrary::get(nullptr);
+    if (!lxw)
+        return false;
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_workbook* workbook = lxw->workbookNewOpt(QFile::encodeName(path).constData(), &options);
     if (!workbook)
         return false;
     for (const RawSheet& sheet : sheets) {
-        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.name.constData());
+        lxw_worksheet* worksheet = lxw->workbookAddWorksheet(workbook, sheet.name.constData());
         for (size_t r = 0; r < sheet.rows.size(); ++r) {
             for (size_t c = 0; c < sheet.rows[r].size(); ++c) {
                 if (!sheet.rows[r][c].isEmpty())
-                    worksheet_write_string(worksheet, lxw_row_t(r), lxw_col_t(c), sheet.rows[r][c].constData(),
-                                           nullptr);
+                    lxw->worksheetWriteString(worksheet, lxw_row_t(r), lxw_col_t(c), sheet.rows[r][c].constData(),
+                                              nullptr);
             }
         }
     }
-    return workbook_close(workbook) == LXW_NO_ERROR;
+    return lxw->workbookClose(workbook) == LXW_NO_ERROR;
 }
 
 // The cells of the exported file, read back: the baseline writes exactly them.
