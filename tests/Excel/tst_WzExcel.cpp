@@ -108,7 +108,6 @@ private slots:
     void fileThatIsNoWorkbookFailsUntouched();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
-    void missingSpreadsheetLibraryFailsUntouched();
     void workbookOfAnotherProgramIsRead();
     void sheetPanelsSurviveTheFile();
 
@@ -337,14 +336,19 @@ void tst_WzExcel::fileThatIsNoWorkbookFailsUntouched()
 
 void tst_WzExcel::failedSaveKeepsOldFile_data()
 {
-    QTest::addColumn<bool>("readOnlyFolder");
-    QTest::newRow("read-only folder") << true;
-    QTest::newRow("disk full") << false;
+    // The writing library is loaded at the first save: a missing one is a
+    // fault of the save like the others.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only folder") << "read-only folder" << "";
+    QTest::newRow("disk full") << "disk full" << "";
+    QTest::newRow("no spreadsheet library") << "no library" << "the spreadsheet library cannot be loaded";
 }
 
 void tst_WzExcel::failedSaveKeepsOldFile()
 {
-    QFETCH(bool, readOnlyFolder);
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath("data.xlsx");
@@ -358,14 +362,20 @@ void tst_WzExcel::failedSaveKeepsOldFile()
     for (int r = 1; r <= 2000; ++r)
         QVERIFY(excel.insertValue(r, 1, QStringLiteral("row %1 of a larger workbook").arg(r)));
     bool saved = true;
-    if (readOnlyFolder) {
+    if (fault == "read-only folder") {
         ReadOnlyFolder guard(folder.path());
         saved = excel.save();
-    } else {
+    } else if (fault == "disk full") {
         FileSizeLimit guard(before.size());
         saved = excel.save();
+    } else {
+        const QString installed = XlsxLibrary::fileName();
+        XlsxLibrary::setFileName(folder.filePath("libxlsxwriter-missing.so.4"));
+        saved = excel.save();
+        XlsxLibrary::setFileName(installed);
     }
     QVERIFY(!saved);
+    QVERIFY2(excel.errorString().contains(reason), qPrintable(excel.errorString()));
     QCOMPARE(fileBytes(path), before);
     QCOMPARE(strayFiles(folder.path(), "data.xlsx"), QStringList());
     QVERIFY(excel.save());      // the fault is gone: the same workbook saves
@@ -373,34 +383,6 @@ void tst_WzExcel::failedSaveKeepsOldFile()
     QVERIFY2(probe.read(path), qPrintable(probe.error()));
     QCOMPARE(probe.sheetNames(), (QStringList{"Loop1", "Zone", "Repeater"}));
     QCOMPARE(probe.lastRow("Repeater"), 2000);
-}
-
-// The writing library is loaded at the first save: without it a save says
-// so and leaves the file as it was; with it back the same workbook saves.
-void tst_WzExcel::missingSpreadsheetLibraryFailsUntouched()
-{
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString path = folder.filePath("data.xlsx");
-    QVERIFY(writeBase(path, 3));
-    const QByteArray before = fileBytes(path);
-
-    WzExcel excel(path);
-    QVERIFY(excel.open(false, false));
-    QVERIFY(excel.createWorkSheet("Repeater"));
-    const QString installed = XlsxLibrary::fileName();
-    XlsxLibrary::setFileName(folder.filePath("libxlsxwriter-missing.so.4"));
-    const bool saved = excel.save();
-    XlsxLibrary::setFileName(installed);
-    QVERIFY(!saved);
-    QVERIFY2(excel.errorString().contains("the spreadsheet library cannot be loaded"), qPrintable(excel.errorString()));
-    QCOMPARE(fileBytes(path), before);
-    QCOMPARE(strayFiles(folder.path(), "data.xlsx"), QStringList());
-
-    QVERIFY2(excel.save(), qPrintable(excel.errorString()));
-    XlsxProbe probe;
-    QVERIFY2(probe.read(path), qPrintable(probe.error()));
-    QCOMPARE(probe.sheetNames(), (QStringList{"Loop1", "Zone", "Repeater"}));
 }
 
 void tst_WzExcel::workbookOfAnotherProgramIsRead()
