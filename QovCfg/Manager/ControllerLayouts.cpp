@@ -41,13 +41,8 @@ QHash<int, QList<panelinfoManager::SlotRow>> readSlots(QSqlDatabase db, const QL
                   + where(ids, "controllerId") + QStringLiteral(" order by rowid"));
     if (!dbManager::execLogged(query))
         return rows;
-    while (query.next()) {
-        panelinfoManager::SlotRow row;
-        row.panelNo = query.value(1).toInt();
-        row.panelType = query.value(2).toInt();
-        row.panelName = query.value(3).toString();
-        rows[query.value(0).toInt()].append(row);
-    }
+    while (query.next())
+        rows[query.value(0).toInt()].append(panelinfoManager::slotRowAt(query, 1));
     return rows;
 }
 
@@ -68,14 +63,6 @@ void seedRepeaters(QSqlDatabase db, const QList<ControllerLayouts::Layout>& layo
         seeder.setPanelType(layout.info.type);
         seeder.setRepeater();
     }
-}
-
-QList<int> numbersUpTo(int count)
-{
-    QList<int> numbers;
-    for (int i = 1; i <= count; ++i)
-        numbers << i;
-    return numbers;
 }
 } // namespace
 
@@ -101,7 +88,7 @@ QList<ControllerLayouts::Layout> ControllerLayouts::read(const QList<int>& ids)
             if (row.panelType == ZCP)
                 zcbs = qMax(zcbs, row.panelNo);
         }
-        layout.zcbIds = numbersUpTo(zcbs);
+        layout.zcbIds = panelinfoManager::zcbIdsUpTo(zcbs);
         layouts << layout;
     }
     seedRepeaters(db, layouts);

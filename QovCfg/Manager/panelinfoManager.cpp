@@ -107,15 +107,19 @@ QList<CardInfo> panelinfoManager::getCardInfo()
                                  "where controllerId = ? and panelType <> 3 order by rowid;"));
     query.addBindValue(m_nPanelId);
     if (execLogged(query)) {
-        while (query.next()) {
-            SlotRow row;
-            row.panelNo = query.value(0).toInt();
-            row.panelType = query.value(1).toInt();
-            row.panelName = query.value(2).toString();
-            rows << row;
-        }
+        while (query.next())
+            rows << slotRowAt(query, 0);
     }
     return cardsOf(m_nPanelType, rows);
+}
+
+panelinfoManager::SlotRow panelinfoManager::slotRowAt(const QSqlQuery& query, int first)
+{
+    SlotRow row;
+    row.panelNo = query.value(first).toInt();
+    row.panelType = query.value(first + 1).toInt();
+    row.panelName = query.value(first + 2).toString();
+    return row;
 }
 
 QList<CardInfo> panelinfoManager::cardsOf(int panelType, const QList<SlotRow>& rows)
@@ -280,8 +284,12 @@ bool panelinfoManager::setZcbCount(int count)
 
 QList<int> panelinfoManager::getZcbIds()
 {
+    return zcbIdsUpTo(getZcbCount());
+}
+
+QList<int> panelinfoManager::zcbIdsUpTo(int count)
+{
     QList<int> ids;
-    const int count = getZcbCount();
     for (int i = 1; i <= count; ++i)
         ids.append(i);
     return ids;

@@ -41,6 +41,9 @@ public:
     // The cards of a controller of `panelType` from its slot rows in the order
     // they were written: the first row of a slot wins; key panels are no card.
     static QList<CardInfo> cardsOf(int panelType, const QList<SlotRow>& rows);
+    // The slot row whose panelNo, panelType and panelName stand in `query`
+    // from column `first` on.
+    static SlotRow slotRowAt(const QSqlQuery& query, int first);
     // Puts a card into slot index `pos` (from 0) and creates or deletes the
     // devices of the slot's loops to match. False, changing nothing, for a
     // position outside the slots of the panel type or a key panel (ZCP) kind,
@@ -59,6 +62,8 @@ public:
     // nothing, when the database refuses a step.
     bool setZcbCount(int count);
     QList<int> getZcbIds();
+    // The key panel numbers of a controller with `count` key panels.
+    static QList<int> zcbIdsUpTo(int count);
     // Seeds the keys and LEDs of a key panel unless it has any.
     bool setKeyInZcb(int nZcbId);
 
