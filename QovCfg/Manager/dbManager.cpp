@@ -313,6 +313,29 @@ QString transactionError(const QSqlDatabase& db)
 }
 }
 
+void dbManager::putRow(const QString& key, const QVariant& value)
+{
+    const auto it = m_mapData.find(key);
+    const bool existed = it != m_mapData.end();
+    if (m_pImportRows)
+        m_pImportRows->append({key, existed ? it.value() : QVariant(), existed});
+    if (existed)
+        it.value() = value;
+    else
+        m_mapData.insert(key, value);
+}
+
+void dbManager::putBack(const QVector<NotedRow>& noted)
+{
+    // Latest first: a row the import set twice gets its first old value.
+    for (auto row = noted.crbegin(); row != noted.crend(); ++row) {
+        if (row->existed)
+            m_mapData.insert(row->key, row->value);
+        else
+            m_mapData.remove(row->key);
+    }
+}
+
 QString& dbManager::lastRefusal()
 {
     static QString text;
@@ -321,7 +344,14 @@ QString& dbManager::lastRefusal()
 
 bool dbManager::importStore(const QList<EventPtr>& list, const StoreFunction& storeOne, int& progress)
 {
-    const QMap<QString, QVariant> mapBefore = m_mapData;
+    // The map as it was, to put back if the import is undone: the rows the
+    // import set, or for a manager that does not note them, a whole copy.
+    QVector<NotedRow> noted;
+    const bool noting = notesImportRows();
+    if (noting)
+        noted.reserve(list.size()); // one allocation, not one per growth
+    const QMap<QString, QVariant> mapBefore = noting ? QMap<QString, QVariant>() : m_mapData;
+    QVector<NotedRow>* const outerRows = qExchange(m_pImportRows, noting ? &noted : nullptr);
     m_strImportError.clear();
     lastRefusal().clear();
     DbTransaction::Scope tx(m_db);
@@ -352,9 +382,13 @@ bool dbManager::importStore(const QList<EventPtr>& list, const StoreFunction& st
         if (!stored)
             m_strImportError = transactionError(m_db);
     }
+    m_pImportRows = outerRows;
     if (!stored) {
         tx.rollback();
-        m_mapData = mapBefore;
+        if (noting)
+            putBack(noted);
+        else
+            m_mapData = mapBefore;
         qWarning().noquote() << metaObject()->className() << "import undone: nothing of it is stored";
     }
     return stored;

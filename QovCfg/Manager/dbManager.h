@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 
@@ -147,6 +148,14 @@ protected:
     // it, row map included: false.
     bool importStore(const QList<EventPtr>& list, const StoreFunction& storeOne, int& progress);
 
+    // Sets one row of the row map. Inside an import of a manager whose
+    // imports change the map through here only (notesImportRows), the row's
+    // old value is noted first: an undone import then puts back the rows it
+    // set instead of a copy of the whole map taken before it.
+    void putRow(const QString& key, const QVariant& value);
+    // True for a manager whose imports change the row map through putRow only.
+    virtual bool notesImportRows() const { return false; }
+
     // Asks the tree to rebuild: at once, or inside an import once at its end,
     // so that an upload that sets several slots rebuilds the tree once.
     void requestResetTree();
@@ -164,6 +173,15 @@ private:
         bool hadValue = false;
         QVariant replaced;
     } m_undone;
+    // A row map entry as an import found it before setting it.
+    struct NotedRow
+    {
+        QString key;
+        QVariant value;
+        bool existed = false;
+    };
+    void putBack(const QVector<NotedRow>& noted);
+    QVector<NotedRow>* m_pImportRows = nullptr; // the running import's, if it notes rows
     int m_nResetHold = 0;       // holds running: resets wait for their end
     bool m_bResetPending = false;
     bool m_bImportRefused = false;

@@ -87,31 +87,17 @@ int heatModeOf(const QString& text)
     return 0;
 }
 
-// A prepared statement keeps its bound values between executions, and
-// binding costs several times a comparison: most columns of an upload's
-// devices repeat from one device to the next.
-void bindChanged(QSqlQuery& update, int pos, const QVariant& value)
-{
-    const QVariant bound = update.boundValue(pos);
-    if (bound.userType() != value.userType() || bound.isNull() != value.isNull() || bound != value)
-        update.bindValue(pos, value);
-}
-
 } // namespace
 
 devManager::devManager()
     : dbManager(nullptr)
-    , m_pManager(new specManager)
 {
     m_db = QSqlDatabase::database(QStringLiteral("QovCfg"));
     // The model table is read at the first model name looked up: loading a
     // loop table needs none of it.
 }
 
-devManager::~devManager()
-{
-    delete m_pManager;
-}
+devManager::~devManager() = default;
 
 QString devManager::normalizeZone(const QString& zone)
 {
@@ -238,22 +224,20 @@ QVariant devManager::getVariant(const QSqlQuery& qry)
 
 void devManager::loadModels()
 {
-    m_pManager->initData(0, 0);
+    m_models = specManager::currentNames();
     m_bModelsLoaded = true;
 }
 
-QSqlQuery devManager::prepareUpdate() const
+ChangedBinds devManager::prepareUpdate() const
 {
-    QSqlQuery qry(m_db);
-    qry.prepare(QStringLiteral(
+    return ChangedBinds(m_db, QStringLiteral(
         "UPDATE DeviceInfo SET ZoneNo=?, DeviceType=?, Description=?, ZoneLocalNo=?, config3=?, "
         "IsOnline=?, Spec=?, PanelNo=? WHERE ControllerID=? AND LoopId=? AND type=0 AND DevOneCode=?;"));
-    return qry;
 }
 
 bool devManager::saveValue(QVariant var)
 {
-    QSqlQuery update = prepareUpdate();
+    ChangedBinds update = prepareUpdate();
     return storeDevice(update, var, true);
 }
 
@@ -264,30 +248,30 @@ void devManager::logStore(bool ok, const QSqlQuery& update, const QString& what)
                                   << (what.isEmpty() ? statement : statement + QLatin1Char(' ') + what);
 }
 
-bool devManager::storeDevice(QSqlQuery& update, const QVariant& var, bool logLine)
+bool devManager::storeDevice(ChangedBinds& update, const QVariant& var, bool logLine)
 {
     const DevInfoPtr info = var.value<DevInfoPtr>();
     if (!info || info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
         return false;
 
-    bindChanged(update, 0, normalizeZone(info->strZoneNo));
-    bindChanged(update, 1, info->nDeviceType);
+    update.bind(0, normalizeZone(info->strZoneNo));
+    update.bind(1, info->nDeviceType);
     // An empty description is stored as an empty text, never as NULL.
-    bindChanged(update, 2, info->strDescription.isNull() ? QStringLiteral("") : info->strDescription);
-    bindChanged(update, 3, info->nZoneLocalNo);
-    bindChanged(update, 4, packPropertys(info, m_nPanelType));
-    bindChanged(update, 5, info->nIsOnline);
-    bindChanged(update, 6, info->nSpec);
-    bindChanged(update, 7, info->nDayNight);
-    bindChanged(update, 8, m_nPanelId);
-    bindChanged(update, 9, m_nId);
-    bindChanged(update, 10, info->nOneCode);
-    const bool ok = execLogged(update);
+    update.bind(2, info->strDescription.isNull() ? QStringLiteral("") : info->strDescription);
+    update.bind(3, info->nZoneLocalNo);
+    update.bind(4, packPropertys(info, m_nPanelType));
+    update.bind(5, info->nIsOnline);
+    update.bind(6, info->nSpec);
+    update.bind(7, info->nDayNight);
+    update.bind(8, m_nPanelId);
+    update.bind(9, m_nId);
+    update.bind(10, info->nOneCode);
+    const bool ok = execLogged(update.query());
     if (logLine || !ok)
-        logStore(ok, update, QString());
+        logStore(ok, update.query(), QString());
     // The row map follows the database: a refused write leaves it as it was.
     if (ok)
-        m_mapData.insert(QString::number(info->nOneCode), var);
+        putRow(QString::number(info->nOneCode), var);
     return ok;
 }
 
@@ -392,7 +376,7 @@ DevInfoPtr devManager::event2DeviceInfo(EventPtr eventPtr, bool* bOk)
     info->strProperty3 = props.at(2);
     if (!m_bModelsLoaded)
         loadModels();
-    info->nSpec = m_pManager->name2Erp(event->m_strSpec).toInt();
+    info->nSpec = m_models.value(event->m_strSpec).toInt();
     return info;
 }
 
@@ -400,7 +384,7 @@ bool devManager::saveValue(QList<EventPtr> list)
 {
     // Model names of the upload are looked up in the models as they are now.
     loadModels();
-    QSqlQuery update = prepareUpdate(); // once for the whole upload
+    ChangedBinds update = prepareUpdate(); // once for the whole upload
     int stored = 0;
     const bool done = importEvents(list, [this, &update, &stored](const EventPtr& event) {
         bool converted = false;
@@ -418,7 +402,7 @@ bool devManager::saveValue(QList<EventPtr> list)
     // One line for the upload, not one per device: the statement is the same
     // for every device, and a refused one has its own line and warning.
     if (stored > 0)
-        logStore(done, update, QStringLiteral("(%1 devices of controller %2 loop %3%4)")
+        logStore(done, update.query(), QStringLiteral("(%1 devices of controller %2 loop %3%4)")
                                    .arg(stored).arg(m_nPanelId).arg(m_nId)
                                    .arg(done ? QString() : QStringLiteral(", undone")));
     return done;

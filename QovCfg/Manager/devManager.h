@@ -1,6 +1,7 @@
 #ifndef DEVMANAGER_H
 #define DEVMANAGER_H
 
+#include "Manager/ChangedBinds.h"
 #include "Manager/ColumnIndex.h"
 #include "Manager/dbManager.h"
 #include "COM/global.h"
@@ -10,8 +11,6 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
-class specManager;
 
 // The devices of one loop of one controller: rows of DeviceInfo with type 0,
 // keyed by their address in decimal. Set the panel type before initData:
@@ -56,16 +55,17 @@ public:
 
 protected:
     void takeColumns(const QSqlRecord& record) override;
+    bool notesImportRows() const override { return true; }
 
 private:
     // Stores one device through the prepared UPDATE `update`; its debug line
     // is written when `logLine` is set or the store was refused.
-    bool storeDevice(QSqlQuery& update, const QVariant& var, bool logLine);
+    bool storeDevice(ChangedBinds& update, const QVariant& var, bool logLine);
     static void logStore(bool ok, const QSqlQuery& update, const QString& what);
-    QSqlQuery prepareUpdate() const;
+    ChangedBinds prepareUpdate() const;
     void loadModels();
 
-    specManager* m_pManager;
+    QMap<QString, QString> m_models; // model name -> ERP code
     bool m_bModelsLoaded = false;
     ColumnIndex m_columns;
 };

@@ -1,11 +1,14 @@
 #include "Manager/specManager.h"
 
 #include "Comm/HeartEvent.h"
+#include "COM/FileStamp.h"
 #include "Comm/SpecInfoDefineEvent.h"
 #include "Manager/fileManager.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QTextCodec>
 
@@ -16,6 +19,19 @@ const char* const specManager::fileHeader =
 namespace {
 
 const QLatin1String kAddNew("Add New");
+
+// Counts this program's writes of model files: a write within the clock's
+// resolution may leave a file's stamp as it was.
+QAtomicInt g_filesWritten;
+
+// The names of the last model file read for currentNames().
+struct NamesRead
+{
+    QString path;
+    FileStamp stamp;
+    int written = -1;
+    QMap<QString, QString> names;
+};
 const QLatin1String kUserDefine("User Define");
 
 // The format has no escaping: a comma always splits fields, a double quote
@@ -235,6 +251,7 @@ bool specManager::save(bool bTrans)
         return false;
     }
     written = written && file.commit();
+    g_filesWritten.fetchAndAddRelease(1);
     m_strLastError = written ? QString() : tr("Cannot write %1: %2").arg(m_path, file.errorString());
     return written;
 }
@@ -242,6 +259,28 @@ bool specManager::save(bool bTrans)
 QString specManager::name2Erp(const QString& name)
 {
     return m_map.value(name);
+}
+
+QMap<QString, QString> specManager::currentNames()
+{
+    static QMutex lock;
+    static NamesRead last;
+    const QString project = fileManager::getPrjPath();
+    if (project.isEmpty())
+        return {};
+    const QString folder = project + QStringLiteral("/csvconfig");
+    const QString path = folder + QStringLiteral("/spec_EN.csv");
+    // Taken before the read: a write during it makes the next stamp differ.
+    const int written = g_filesWritten.loadAcquire();
+    const FileStamp stamp = FileStamp::of(path);
+    QMutexLocker locked(&lock);
+    if (last.path != path || last.stamp != stamp || last.written != written) {
+        specManager reader;
+        reader.setFilePath(folder);
+        reader.initData(0, 0);
+        last = {path, stamp, written, reader.m_map};
+    }
+    return last.names;
 }
 
 SpecPtr specManager::event2SpecInfo(EventPtr eventPtr, bool* bOk)

@@ -48,6 +48,12 @@ public:
     // ERP code of a model name; empty for an unknown name.
     QString name2Erp(const QString& name);
 
+    // The model names of the open project's model file and their ERP codes,
+    // as initData would read them now. The file is read again only when it
+    // changed since the last such read (FileStamp) or this program rewrote
+    // it: an upload looks its model names up once a loop.
+    static QMap<QString, QString> currentNames();
+
     // A Spec from an uploaded model event; *bOk false for any other event.
     SpecPtr event2SpecInfo(EventPtr eventPtr, bool* bOk);
 

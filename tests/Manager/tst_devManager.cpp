@@ -170,6 +170,7 @@ private slots:
     void importEmptyAndCancelled();
     void importLogsOneLineAnEditOneEach();
     void importStoresValuesRepeatedOrAlike();
+    void importRefusedPartWayPutsTheRowsBack();
     void devList();
 
 private:
@@ -590,6 +591,41 @@ void tst_devManager::importStoresValuesRepeatedOrAlike()
                                         QStringLiteral("2|000005|1|2|0|1|hall|1|0|7"),
                                         QStringLiteral("3|000005|1|2|0|1|hall|1|0|7"),
                                         QStringLiteral("4|000006|2|3|0|0||1|0|1")}));
+}
+
+// An upload the database refuses part way is undone whole, the row map too:
+// a device set twice, one without a row and the records the views share are
+// back as they were; with the fault gone the same upload is stored.
+void tst_devManager::importRefusedPartWayPutsTheRowsBack()
+{
+    QVERIFY(seedLoop(1, 1, 4));
+    QVERIFY(exec("CREATE TRIGGER refuse_third BEFORE UPDATE ON DeviceInfo WHEN NEW.DevOneCode = 3 "
+                 "AND NEW.Description = 'third' BEGIN SELECT RAISE(ABORT, 'refused here'); END"));
+    const QStringList before = rowsOf(1, 1);
+    auto mgr = newManager(1, 1);
+    const QMap<QString, QVariant> mapBefore = mgr->m_mapData;
+    const QString firstBefore = describe(rec(*mgr, "1"));
+    const QList<EventPtr> upload{
+        loopEvent(1, 1, 1, "000005001", 2, {}, "", "first"),
+        loopEvent(1, 1, 300, "000005002", 2, {}, "", "no row"),
+        loopEvent(1, 1, 1, "000005001", 2, {}, "", "first again"),
+        loopEvent(1, 1, 2, "000005003", 2, {}, "", "second"),
+        loopEvent(1, 1, 3, "000005004", 2, {}, "", "third"),
+        loopEvent(1, 1, 4, "000005005", 2, {}, "", "fourth"),
+    };
+
+    QVERIFY(!mgr->saveValue(upload));
+    QCOMPARE(rowsOf(1, 1), before);
+    QCOMPARE(mgr->m_mapData.keys(), mapBefore.keys());
+    for (const QString& key : mapBefore.keys())
+        QCOMPARE(rec(*mgr, key), mapBefore.value(key).value<DevInfoPtr>());
+    QCOMPARE(describe(rec(*mgr, "1")), firstBefore);
+
+    QVERIFY(exec("DROP TRIGGER refuse_third"));
+    QVERIFY(mgr->saveValue(upload));
+    QCOMPARE(rowOf(1, 1, 1).section('|', 6, 6), QStringLiteral("first again"));
+    QCOMPARE(rowOf(1, 1, 4).section('|', 6, 6), QStringLiteral("fourth"));
+    QCOMPARE(rec(*mgr, "300")->strDescription, QStringLiteral("no row"));
 }
 
 void tst_devManager::devList()

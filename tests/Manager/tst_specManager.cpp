@@ -105,6 +105,7 @@ private slots:
     void importStopsOnCancel();
 
     void pathFollowsOpenProject();
+    void currentNamesFollowEveryChange();
 
 private:
     QString m_file;
@@ -454,6 +455,59 @@ void tst_specManager::pathFollowsOpenProject()
     QVERIFY(mgr.save(false));
     QCOMPARE(readFile(betaFile), kHeader + "2,Beta Edited,T,B,,T,\n");
     QCOMPARE(readFile(alphaFile), kHeader + "1,Alpha Model,T,A,,T,\n");
+}
+
+// The names an upload looks its models up in are the file's as it is now,
+// however it changed since the last look: rewritten in place at the same size
+// at once, saved by the program, refused, removed, or another project opened.
+void tst_specManager::currentNamesFollowEveryChange()
+{
+    TempAppDir app;
+    QVERIFY(app.isValid());
+    fileManager files;
+    QCOMPARE(files.newPrj(QStringLiteral("Alpha"), QString()), fileManager::SUCCESS);
+    const QString file = fileManager::getPrjPath() + QStringLiteral("/csvconfig/spec_EN.csv");
+    const auto names = []() {
+        const QMap<QString, QString> map = specManager::currentNames();
+        QStringList list;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            list << it.key() + QLatin1Char('=') + it.value();
+        return list.join(QLatin1Char(' '));
+    };
+
+    QVERIFY(writeFile(file, kHeader + "1,Model A,T,A,,T,\n"));
+    QCOMPARE(names(), QStringLiteral("Model A=1"));
+    QCOMPARE(names(), QStringLiteral("Model A=1"));
+
+    // The same size, written in place right after the last look.
+    QFile inPlace(file);
+    QVERIFY(inPlace.open(QIODevice::ReadWrite));
+    QVERIFY(inPlace.seek(kHeader.size()));
+    QCOMPARE(inPlace.write("2,Model B"), qint64(9));
+    inPlace.close();
+    QCOMPARE(names(), QStringLiteral("Model B=2"));
+
+    specManager mgr;
+    mgr.initData(0, 0);
+    mgr.m_mapData.value("2").value<SpecPtr>()->name = QStringLiteral("Model C");
+    QVERIFY(mgr.save(false));
+    QCOMPARE(names(), QStringLiteral("Model C=2"));
+
+    // A file the reader refuses gives no names, as it gives no rows.
+    QVERIFY(writeFile(file, kHeader + "1,Model A,T,A,,T,\n3,Model D,T,1-300,,T,\n"));
+    mgr.initData(0, 0);
+    QVERIFY(!mgr.readError().isEmpty());
+    QCOMPARE(names(), QString());
+
+    QVERIFY(QFile::remove(file));
+    QCOMPARE(names(), QString());
+    QVERIFY(writeFile(file, kHeader + "4,Model E,T,A,,T,\n"));
+    QCOMPARE(names(), QStringLiteral("Model E=4"));
+
+    QCOMPARE(files.newPrj(QStringLiteral("Beta"), QString()), fileManager::SUCCESS);
+    QVERIFY(writeFile(fileManager::getPrjPath() + QStringLiteral("/csvconfig/spec_EN.csv"),
+                      kHeader + "4,Model F,T,A,,T,\n"));
+    QCOMPARE(names(), QStringLiteral("Model F=4"));
 }
 
 QTEST_GUILESS_MAIN(tst_specManager)
