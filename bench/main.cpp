@@ -39,6 +39,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QVector>
 
@@ -88,9 +89,25 @@ private:
     QByteArray m_old;
 };
 
+// The folder as the figure's line names it: what it stands for, where it is
+// and the file system it is really on (a TMPDIR on disk is not in memory).
 QString folderLabel(const QString& name, const QString& folder)
 {
-    return QStringLiteral(" [%1 %2]").arg(name, folder);
+    const QString fileSystem = QString::fromLatin1(QStorageInfo(folder).fileSystemType());
+    return QStringLiteral(" [%1 %2, %3]").arg(name, folder, fileSystem.isEmpty() ? QStringLiteral("?") : fileSystem);
+}
+
+// A folder in memory: $TMPDIR when it is one, else /dev/shm when that is one,
+// else $TMPDIR whatever it is on (its line says so).
+QString memoryFolder()
+{
+    const auto inMemory = [](const QString& folder) {
+        return QStorageInfo(folder).fileSystemType() == QByteArrayLiteral("tmpfs");
+    };
+    const QString temp = QDir::tempPath();
+    if (!inMemory(temp) && qEnvironmentVariableIsEmpty("TMPDIR") && inMemory(QStringLiteral("/dev/shm")))
+        return QStringLiteral("/dev/shm");
+    return temp;
 }
 
 // ---- upload import ------------------------------------------------------
@@ -832,7 +849,7 @@ int main(int argc, char** argv)
          QStringLiteral("n")},
         {QStringLiteral("tree"), QStringLiteral("Two controller counts of the tree figures (51,102)."),
          QStringLiteral("a,b")},
-        {QStringLiteral("tmpfs"), QStringLiteral("Folder in memory for the import figures ($TMPDIR)."),
+        {QStringLiteral("tmpfs"), QStringLiteral("Folder in memory for the import figures ($TMPDIR, or /dev/shm when TMPDIR is unset and /tmp is on disk)."),
          QStringLiteral("dir")},
         {QStringLiteral("disk"), QStringLiteral("Folder on disk for the import figures (the benchmark's folder)."),
          QStringLiteral("dir")},
@@ -869,7 +886,7 @@ int main(int argc, char** argv)
     const QStringList tree = parser.value(QStringLiteral("tree")).split(QLatin1Char(','));
     if (tree.size() == 2 && tree.at(0).toInt() > 0 && tree.at(1).toInt() > 0)
         o.treeSizes = {tree.at(0).toInt(), tree.at(1).toInt()};
-    o.tmpfs = parser.isSet(QStringLiteral("tmpfs")) ? parser.value(QStringLiteral("tmpfs")) : QDir::tempPath();
+    o.tmpfs = parser.isSet(QStringLiteral("tmpfs")) ? parser.value(QStringLiteral("tmpfs")) : memoryFolder();
     o.disk = parser.isSet(QStringLiteral("disk")) ? parser.value(QStringLiteral("disk"))
                                                   : QCoreApplication::applicationDirPath();
 
