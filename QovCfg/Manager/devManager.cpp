@@ -354,7 +354,7 @@ DevInfoPtr devManager::event2DeviceInfo(EventPtr eventPtr, bool* bOk)
 {
     if (bOk)
         *bOk = false;
-    DevInfoPtr info(new DeviceInfo);
+    DevInfoPtr info = DevInfoPtr::create(); // one allocation for the record and its count
     const QSharedPointer<LoopInfoDefineEvent> event = eventPtr.dynamicCast<LoopInfoDefineEvent>();
     if (!event)
         return info;
@@ -364,7 +364,7 @@ DevInfoPtr devManager::event2DeviceInfo(EventPtr eventPtr, bool* bOk)
     info->nLoopId = event->m_nLoopId;
     info->nOneCode = event->m_nOneCode;
     info->strZoneNo = normalizeZone(event->m_strDevCode.left(6));
-    info->nZoneLocalNo = event->m_strDevCode.mid(6, 3).toInt();
+    info->nZoneLocalNo = event->m_strDevCode.midRef(6, 3).toInt();
     info->nDeviceType = event->m_nDevType;
     info->strDescription = event->m_strNote;
     info->nIsOnline = event->m_nIsOnline;
