@@ -180,7 +180,9 @@ void MainWindow::init()
         qDebug("Open last project database failed!");
         reportMissingLastPrj();
     }
-    QTimer::singleShot(0, this, [this] { showProjectProblems(m_project->loadError()); });
+    QTimer::singleShot(0, this, [this] {
+        showProjectProblems(m_project->loadError().isEmpty() ? projectUnread() : m_project->loadError());
+    });
     ui->widget->hide();
 
     m_pTransfer.reset(new transfer());
@@ -252,6 +254,7 @@ void MainWindow::sltCurNodeChanged(TreeNode* node)
                                     ui->btnModuleType})
             button->setEnabled(false);
         setCurNode(nullptr);
+        guardUnreadNode(nullptr);
         return;
     }
     const int type = node->type;
@@ -266,6 +269,43 @@ void MainWindow::sltCurNodeChanged(TreeNode* node)
     ui->btnDeviceType->setEnabled(type == bran_panel);
     ui->btnModuleType->setEnabled(type == bran_panel && node->nPanelType == Lumox_LPCB);
     setCurNode(node);
+    guardUnreadNode(node);
+}
+
+TreeNode* MainWindow::unreadNode(TreeNode* node)
+{
+    if (!node)
+        return nullptr;
+    if (node->pManager && !node->pManager->isRead())
+        return node;
+    for (const QSharedPointer<TreeNode>& child : qAsConst(node->children)) {
+        if (TreeNode* unread = unreadNode(child.data()))
+            return unread;
+    }
+    return nullptr;
+}
+
+QString MainWindow::unreadText(TreeNode* node)
+{
+    TreeNode* unread = unreadNode(node);
+    if (!unread)
+        return QString();
+    return tr("%1 could not be read: %2").arg(nodeCaption(unread), unread->pManager->readRefusal());
+}
+
+void MainWindow::guardUnreadNode(TreeNode* node, bool tell)
+{
+    // The node is read again when it is selected again: a new node, a new read.
+    const QString unread = unreadText(node);
+    // Rows that could not be read are not the stored ones: nothing may be
+    // edited, pasted, saved or deleted from them.
+    ui->tableView->setEnabled(unread.isEmpty());
+    ui->widget->setEnabled(unread.isEmpty());
+    if (unread.isEmpty() || !tell)
+        return;
+    qWarning().noquote() << unread;
+    QMessageBox::critical(this, tr("Error"),
+                          tr("%1.\nIt is shown read-only; select it again to read it again.").arg(unread));
 }
 
 void MainWindow::setCurNode(TreeNode* node)
@@ -510,6 +550,12 @@ void MainWindow::on_btnExportExcel_clicked()
         return;
     TreeNode* node = ui->tree->getCurTreeNode();
     setCurNode(node);
+    // An empty sheet for rows that were not read would pass for the stored ones.
+    if (unreadNode(node)) {
+        QMessageBox::warning(this, tr("Export Excel"),
+                             tr("%1; no sheet was written.").arg(unreadText(node)));
+        return;
+    }
     // The file dialog would ask to "replace" a file the export may add to:
     // the question comes after it, in the export's own words.
     const QString fileName = QFileDialog::getSaveFileName(this, tr("Save File"), QStringLiteral("data.xlsx"),
@@ -694,9 +740,19 @@ void MainWindow::runWalk(bool bDownload)
     m_bWalkCancelled = false;
     m_bWalkFailed = false;
     m_walkError.clear();
+    m_walkRefusal.clear();
+    m_walkWhat = what;
     m_walkRecords = 0;
     m_walkStored = 0;
     m_bLinkFailed = false;
+    // Rows that were not read are never sent: the panel would take the
+    // empty set for the whole one.
+    if (bDownload && unreadNode(node)) {
+        m_walkError = unreadText(node) + QLatin1Char('.');
+        statusBar()->showMessage(walkEndLine(bDownload, what));
+        QMessageBox::critical(this, tr("Error"), tr("To Panel: %1").arg(m_walkError));
+        return;
+    }
     const IOPTR io = getIO(node->nPanelType);
     if (!io) {
         if (m_bLinkFailed)
@@ -748,9 +804,11 @@ QString MainWindow::walkEndLine(bool bDownload, const QString& what) const
     }
     const QString stored = m_walkStored == 0 ? tr("Nothing was stored.")
                                              : tr("%1 part(s) of %2 were stored before it stopped.").arg(m_walkStored).arg(what);
+    if (failed && m_walkError.isEmpty() && !m_walkRefusal.isEmpty())
+        return tr("To PC failed: nothing of %1 is stored: %2.").arg(what, m_walkRefusal);
     if (failed)
         return tr("To PC failed: %1 %2")
-            .arg(m_walkError.isEmpty() ? tr("the panel's data was refused.") : m_walkError, stored);
+            .arg(m_walkError.isEmpty() ? tr("the project refused to store it.") : m_walkError, stored);
     if (m_bWalkCancelled)
         return tr("To PC cancelled: %1").arg(stored);
     return tr("To PC done: %1 read and stored (%2 record(s)).").arg(what).arg(m_walkRecords);
@@ -812,13 +870,18 @@ void MainWindow::uploadBranch(TreeNode* node)
     // The whole walk is one transaction: a walk that fails or is cancelled
     // stores nothing of it, not even the nodes it finished before.
     m_bWalkFailed = false;
-    DbTransaction::Scope tx(QSqlDatabase::database(dbManager::projectConnection(), false));
+    const QSqlDatabase db = QSqlDatabase::database(dbManager::projectConnection(), false);
+    DbTransaction::Scope tx(db);
     transNodeData(node, false);
     const bool whole = !m_bWalkFailed && !m_pTransfer->getCancelState();
     if (whole && tx.commit())
         return;
-    if (whole && m_walkError.isEmpty())
-        m_walkError = tr("the upload could not be stored.");
+    if (whole && m_walkError.isEmpty()) {
+        const DbTransaction* state = DbTransaction::of(db);
+        const QString why = state && !state->lastError().isEmpty() ? state->lastError()
+                                                                   : tr("the project refused to store it");
+        m_walkError = tr("nothing of %1 is stored: %2.").arg(m_walkWhat, why);
+    }
     tx.rollback();
     m_walkStored = 0;
     // The managers and items still hold what was undone: both are loaded
@@ -923,7 +986,7 @@ bool MainWindow::runEntry(TreeNode* node, int branch, const QList<QVariant>& lis
     initProgressDlg(0, m_pTransfer->getNeededRecvCount(), getTransProgressText(node, bDownload, false), false);
     endRun();
     if (!bDownload)
-        connectUpload(node->pManager.data());
+        connectUpload(node);
     m_bTransFinished = false;
     setNodeCancelState(node, false);
     m_pTransfer->setCancelState(false);
@@ -965,23 +1028,27 @@ void MainWindow::quitWait()
         m_waitLoop->quit();
 }
 
-void MainWindow::connectUpload(dbManager* manager)
+void MainWindow::connectUpload(TreeNode* node)
 {
+    dbManager* manager = node ? node->pManager.data() : nullptr;
     if (!manager)
         return;
     const QPointer<dbManager> target(manager);
+    const QString caption = nodeCaption(node);
     // The answers reach this manager for this run only: a manager left
     // behind must not import a later run's answers.
     m_runConnections << connect(m_pTransfer.data(), &transfer::sigSendAllRecvData, this,
-                                [this, target](QList<EventPtr> list) {
+                                [this, target, caption](QList<EventPtr> list) {
                                     if (target)
                                         target->sltRecvAllData(list);
-                                    if (m_bWalking)
-                                        m_walkRecords += list.size();
+                                    // The records stored, not the answers:
+                                    // heartbeats and card answers store none.
+                                    if (m_bWalking && target)
+                                        m_walkRecords += target->importResult().stored;
                                     // A refused import ends the walk.
                                     if (target && target->importRefused()) {
                                         m_bWalkFailed = true;
-                                        noteRefusedImport(target);
+                                        noteRefusedImport(caption, target->importError());
                                     }
                                     // An import that stores fewer records than
                                     // announced never fills the bar: the run
@@ -1032,7 +1099,7 @@ void MainWindow::sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDown
         return;
     endRun();
     if (!bDownload)
-        connectUpload(node->pManager.data());
+        connectUpload(node);
     m_pTransfer->setIO(io);
     m_pTransfer->setPanelInfo(node->nPanelId, node->nPanelType);
     m_pTransfer->setSendData(list, node->type, bDownload);
@@ -1104,6 +1171,16 @@ void MainWindow::makePrjMsgBox(fileManager::errorCode e)
     QMessageBox::warning(this, tr("warning"), tr(texts[code]), QMessageBox::Ok);
 }
 
+QString MainWindow::projectUnread()
+{
+    // A project the store would not let us read is said so in the one box
+    // of the open, and shown read-only: never as an empty project.
+    const bool read = m_project->isRead();
+    ui->tableView->setEnabled(read);
+    ui->widget->setEnabled(read);
+    return read ? QString() : tr("The project could not be read: %1").arg(m_project->readRefusal());
+}
+
 void MainWindow::showProjectProblems(const QString& loadError)
 {
     QStringList problems;
@@ -1120,11 +1197,26 @@ void MainWindow::showProjectProblems(const QString& loadError)
         QMessageBox::warning(this, tr("warning"), problems.join(QLatin1Char('\n')), QMessageBox::Ok);
 }
 
-void MainWindow::noteRefusedImport(const dbManager* manager)
+QString MainWindow::nodeCaption(TreeNode* node)
 {
-    const QString why = manager->importError();
-    const QString line = why.isEmpty() ? tr("Nothing of the upload is stored: the project refused it")
-                                       : tr("Nothing of the upload is stored: %1").arg(why);
+    if (const QTreeWidgetItem* item = ui->tree->itemOf(node))
+        return item->text(0);
+    switch (node->type) {
+    case bran_root: return tr("The project");
+    case bran_devtype: return tr("the device types");
+    case bran_spec: return tr("the device models");
+    default: return getTransProgressText(node, false, false).section(QLatin1Char(' '), 1);
+    }
+}
+
+void MainWindow::noteRefusedImport(const QString& caption, const QString& why)
+{
+    // The project refused it: the panel's answers were whole.
+    const QString reason = why.isEmpty() ? tr("the project refused to store it") : why;
+    // Within a walk nothing of the whole walk is stored: the chosen node is named.
+    const QString line = tr("Nothing of %1 is stored: %2").arg(m_bWaiting ? m_walkWhat : caption, reason);
+    if (m_walkRefusal.isEmpty())
+        m_walkRefusal = reason;
     qWarning().noquote() << line;
     // Within a walk the line joins the walk's end message; a dialog's own
     // transfer has none, so it is told at once.
@@ -1165,7 +1257,7 @@ void MainWindow::showOpenedProject()
     m_ownNodes << root;
     setCurNode(root.data());
     m_viewProcessFactory->sltRecvNode(root.data());
-    showProjectProblems();
+    showProjectProblems(projectUnread());
 }
 
 void MainWindow::sltPrjNew()

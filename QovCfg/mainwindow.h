@@ -137,7 +137,7 @@ private:
     bool runEntry(TreeNode* node, int branch, const QList<QVariant>& list, bool bDownload);
     void waitForRun();
     void quitWait();
-    void connectUpload(dbManager* manager);
+    void connectUpload(TreeNode* node);
     void endRun();
     int shownFormulaType() const;
     void noteUnsentKeys(TreeNode* node);
@@ -158,8 +158,18 @@ private:
     void releaseOwnNodes();
     // Damaged or refused project files, in one box; nothing is written to them.
     void showProjectProblems(const QString& loadError = QString());
+    // The project's refused read, for the open's box; the view kept read-only.
+    QString projectUnread();
     // A refused upload import: nothing of it is stored, the user is told why.
-    void noteRefusedImport(const dbManager* manager);
+    void noteRefusedImport(const QString& caption, const QString& why);
+    // The node as the user knows it: its tree caption, or what it holds.
+    QString nodeCaption(TreeNode* node);
+    // The first node of the subtree whose rows the store refused to read.
+    TreeNode* unreadNode(TreeNode* node);
+    // "<node> could not be read: <reason>", or empty when all of it was read.
+    QString unreadText(TreeNode* node);
+    // A node whose read was refused: one Error box, shown read-only.
+    void guardUnreadNode(TreeNode* node, bool tell = true);
 
     Ui::MainWindow* ui;
     project* m_project;
@@ -189,6 +199,8 @@ private:
     bool m_bWalking = false;
     bool m_bWalkCancelled = false;
     QString m_walkError;
+    QString m_walkRefusal; // the first refused import's reason
+    QString m_walkWhat;    // the chosen node's caption
     int m_walkRecords = 0;
     int m_walkStored = 0;       // upload runs whose answers were stored
     bool m_bLinkFailed = false; // getIO: a link was chosen but did not open

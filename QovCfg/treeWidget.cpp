@@ -379,7 +379,8 @@ TreeNode* treeWidget::buildNode(QTreeWidgetItem* item, int column, bool* bOk, co
         devManager reader;
         reader.setPanelType(node->nPanelType);
         controllerLoops = reader.loadLoops(node->nPanelId);
-        loopRows = &controllerLoops;
+        // Refused: each loop reads its own rows, and says so if refused too.
+        loopRows = reader.isRead() ? &controllerLoops : nullptr;
     }
     for (int i = 0; item && i < item->childCount(); ++i) {
         bool childOk = true;

@@ -208,13 +208,13 @@ bool dbManager::rollback()
 QMap<QString, QVariant> dbManager::handleData(const QString& sql)
 {
     QMap<QString, QVariant> map;
-    if (!m_db.isOpen())
-        return map;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.exec(sql)) {
+    const bool ok = m_db.isOpen() && query.exec(sql);
+    noteRead(query, ok);
+    if (!ok) {
         // An edit that reads first (a paste) can say why it stopped.
-        StoreError::note(query.lastError().text());
+        StoreError::note(m_db.isOpen() ? query.lastError().text() : m_readRefusal);
         return map;
     }
     takeColumns(query.record());
@@ -224,6 +224,29 @@ QMap<QString, QVariant> dbManager::handleData(const QString& sql)
             map.insert(key, getVariant(query));
     }
     return map;
+}
+
+void dbManager::noteRead(const QSqlQuery& query, bool ok)
+{
+    if (ok) {
+        m_readRefusal.clear();
+        return;
+    }
+    const QSqlError error = query.lastError();
+    m_readRefusal = !m_db.isOpen() ? tr("the project database is not open")
+        : error.databaseText().isEmpty() ? error.text().trimmed()
+                                         : error.databaseText();
+    if (m_readRefusal.isEmpty())
+        m_readRefusal = tr("the project refused the read");
+    qWarning().noquote() << metaObject()->className() << "rows not read:" << m_readRefusal;
+}
+
+bool dbManager::refusedUnread() const
+{
+    if (isRead())
+        return false;
+    StoreError::note(tr("it was not read (%1)").arg(m_readRefusal));
+    return true;
 }
 
 QString dbManager::keyText(const QVariant& value)
@@ -287,7 +310,13 @@ bool dbManager::getCancelState()
 
 void dbManager::sltRecvAllData(QList<EventPtr> events)
 {
-    saveValue(events);
+    m_import = ImportResult();
+    StoreError::clear();
+    lastRefusal().clear();
+    // A manager that stores through a path of its own and only answers no
+    // is refused all the same, with the store's last words.
+    if (!saveValue(events) && !m_import.refused && !m_bCancel)
+        refuseImport();
 }
 
 bool dbManager::execLogged(QSqlQuery& query)
@@ -342,6 +371,19 @@ QString& dbManager::lastRefusal()
     return text;
 }
 
+void dbManager::refuseImport(const QString& reason)
+{
+    m_import.refused = true;
+    m_import.stored = 0;
+    m_import.reason = reason;
+    if (m_import.reason.isEmpty())
+        m_import.reason = lastRefusal();
+    if (m_import.reason.isEmpty())
+        m_import.reason = StoreError::last();
+    if (m_import.reason.isEmpty())
+        m_import.reason = tr("the project refused to store it");
+}
+
 bool dbManager::importStore(const QList<EventPtr>& list, const StoreFunction& storeOne, int& progress)
 {
     // The map as it was, to put back if the import is undone: the rows the
@@ -352,17 +394,22 @@ bool dbManager::importStore(const QList<EventPtr>& list, const StoreFunction& st
         noted.reserve(list.size()); // one allocation, not one per growth
     const QMap<QString, QVariant> mapBefore = noting ? QMap<QString, QVariant>() : m_mapData;
     QVector<NotedRow>* const outerRows = qExchange(m_pImportRows, noting ? &noted : nullptr);
-    m_strImportError.clear();
+    m_import = ImportResult();
     lastRefusal().clear();
+    QString refusal;
     DbTransaction::Scope tx(m_db);
     bool stored = tx.isOpen();
     if (!stored)
-        m_strImportError = transactionError(m_db);
+        refusal = transactionError(m_db);
     for (int i = 0; stored && i < list.size() && !m_bCancel; ++i) {
         switch (storeOne(list.at(i))) {
         case StoreSkipped:
             break;
         case StoreDone:
+            ++m_import.stored;
+            emit sigSendSaveProcess(progress++);
+            break;
+        case StorePassed:
             emit sigSendSaveProcess(progress++);
             break;
         case StoreFailed:
@@ -371,27 +418,33 @@ bool dbManager::importStore(const QList<EventPtr>& list, const StoreFunction& st
             qWarning().noquote() << metaObject()->className() << "import stopped at answer" << i + 1
                                  << "of" << list.size();
             stored = false;
-            m_strImportError = lastRefusal().isEmpty()
+            refusal = lastRefusal().isEmpty()
                 ? tr("answer %1 of %2 could not be stored").arg(i + 1).arg(list.size())
                 : tr("answer %1 of %2 could not be stored (%3)").arg(i + 1).arg(list.size()).arg(lastRefusal());
             break;
         }
     }
-    if (stored) {
+    // A whole set cancelled part way keeps nothing of it: the old set stays.
+    const bool dropped = stored && m_bCancel && !keepsImportPartOnCancel();
+    if (stored && !dropped) {
         stored = tx.commit();
         if (!stored)
-            m_strImportError = transactionError(m_db);
+            refusal = transactionError(m_db);
     }
     m_pImportRows = outerRows;
-    if (!stored) {
+    if (!stored || dropped) {
         tx.rollback();
         if (noting)
             putBack(noted);
         else
             m_mapData = mapBefore;
+        m_import.stored = 0;
+    }
+    if (!stored) {
+        refuseImport(refusal);
         qWarning().noquote() << metaObject()->className() << "import undone: nothing of it is stored";
     }
-    return stored;
+    return stored && !dropped;
 }
 
 bool dbManager::importEvents(const QList<EventPtr>& list, const StoreFunction& storeOne)
@@ -399,7 +452,6 @@ bool dbManager::importEvents(const QList<EventPtr>& list, const StoreFunction& s
     int progress = list.size();
     holdResetTree();
     const bool stored = importStore(list, storeOne, progress);
-    m_bImportRefused = !stored;
     releaseResetTree();
     emit sigSendSaveProcess(progress);
     emit sigRefreshUI();

@@ -64,13 +64,30 @@ public:
     bool commit();
     bool rollback();
 
+    // The rows of `sql` by key. A read the store refuses gives no rows and
+    // leaves the manager "not read" with the store's reason (readRefusal()):
+    // never taken for an empty set.
     QMap<QString, QVariant> handleData(const QString& sql);
+    // False after a read of the rows the store refused: nothing may be
+    // written or sent from this manager's rows until a read succeeds.
+    bool isRead() const { return m_readRefusal.isEmpty(); }
+    // Why the last read was refused, in the store's words; empty once read.
+    QString readRefusal() const { return m_readRefusal; }
     int getPanelType();
 
+    // What the last upload handed to sltRecvAllData came to: refused (nothing
+    // of it stored) with the store's reason, or the number of records stored.
+    struct ImportResult
+    {
+        bool refused = false;
+        QString reason; // the store's words; never empty when refused
+        int stored = 0; // records stored: devices, formulas, keys, log records...
+    };
+    const ImportResult& importResult() const { return m_import; }
     // True when the last upload import was undone (nothing of it stored).
-    bool importRefused() const { return m_bImportRefused; }
+    bool importRefused() const { return m_import.refused; }
     // Why it was undone, in the database's words; empty when it was stored.
-    QString importError() const { return m_strImportError; }
+    QString importError() const { return m_import.reason; }
 
     void setCancelState(bool cancel);
     bool getCancelState();
@@ -116,6 +133,8 @@ signals:
     void sigUndoEnabled(bool enabled);
 
 public slots:
+    // The one entry of every upload: the manager's saveValue stores the
+    // answers, and whatever way it says no, importResult() tells the refusal.
     void sltRecvAllData(QList<EventPtr> events);
 
 protected:
@@ -134,8 +153,10 @@ protected:
     // True when the connection `connName` is open on the file `name`.
     static bool isOpenOn(const QString& connName, const QString& name);
 
-    // What storing one uploaded event came to.
-    enum StoreResult { StoreSkipped, StoreDone, StoreFailed };
+    // What storing one uploaded event came to: not a record, a record
+    // stored, an answer taken that stores nothing of this node (a progress
+    // step only: another loop's device, a card layout), a refusal.
+    enum StoreResult { StoreSkipped, StoreDone, StorePassed, StoreFailed };
     using StoreFunction = std::function<StoreResult(const EventPtr&)>;
 
     // The frame every upload import shares: importStore, then a last progress
@@ -153,8 +174,25 @@ protected:
     // old value is noted first: an undone import then puts back the rows it
     // set instead of a copy of the whole map taken before it.
     void putRow(const QString& key, const QVariant& value);
+    // Notes how a read of this manager's rows ended: read, or refused with
+    // the query's error (never an empty reason).
+    void noteRead(const QSqlQuery& query, bool ok);
+    // A writer that replaces the whole set asks first: true (and the reason
+    // noted as the store's refusal) while the set was not read.
+    bool refusedUnread() const;
+    // This manager's rows come from `other`'s read: so does its refusal.
+    void takeReadOf(const dbManager& other) { m_readRefusal = other.m_readRefusal; }
+
     // True for a manager whose imports change the row map through putRow only.
     virtual bool notesImportRows() const { return false; }
+    // False for a manager whose upload replaces a whole set (a log, a formula
+    // type): a cancel then keeps nothing of it, not the part before it.
+    virtual bool keepsImportPartOnCancel() const { return true; }
+    // The running upload is refused: nothing of it is stored, for `reason`
+    // (the store's last words when empty).
+    void refuseImport(const QString& reason = QString());
+    // An upload stored outside importStore (a settings file): its count.
+    void setImportStored(int count) { m_import.stored = count; }
 
     // Asks the tree to rebuild: at once, or inside an import once at its end,
     // so that an upload that sets several slots rebuilds the tree once.
@@ -184,8 +222,8 @@ private:
     QVector<NotedRow>* m_pImportRows = nullptr; // the running import's, if it notes rows
     int m_nResetHold = 0;       // holds running: resets wait for their end
     bool m_bResetPending = false;
-    bool m_bImportRefused = false;
-    QString m_strImportError;
+    ImportResult m_import;
+    QString m_readRefusal;
     // The database's words for the last statement execLogged saw refused.
     static QString& lastRefusal();
 };

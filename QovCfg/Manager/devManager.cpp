@@ -174,13 +174,13 @@ void devManager::initData(int panelId, int id)
 devManager::LoopRows devManager::loadLoops(int panelId)
 {
     LoopRows loops;
-    if (!m_db.isOpen())
-        return loops;
     QSqlQuery qry(m_db);
     qry.setForwardOnly(true);
     qry.prepare(QStringLiteral("select * from DeviceInfo where ControllerID=? and type=0 order by LoopId, DevOneCode;"));
     qry.addBindValue(panelId);
-    if (!qry.exec())
+    const bool ok = m_db.isOpen() && qry.exec();
+    noteRead(qry, ok); // a refused read is told by isRead(), never as empty loops
+    if (!ok)
         return loops;
     takeColumns(qry.record());
     while (qry.next()) {
@@ -391,9 +391,9 @@ bool devManager::saveValue(QList<EventPtr> list)
         const DevInfoPtr info = event2DeviceInfo(event, &converted);
         if (!converted)
             return StoreSkipped;
-        // Devices of another loop are counted but not stored.
+        // Devices of another loop are a progress step, not a record stored.
         if (info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
-            return StoreDone;
+            return StorePassed;
         if (!storeDevice(update, QVariant::fromValue(info), false))
             return StoreFailed;
         ++stored;

@@ -36,11 +36,13 @@ DevTypePtr deviceTypeManager::event2DeviceType(EventPtr eventPtr, bool* bOk)
     const DevTypePtr known = info.deviceType.value(define->m_nId);
     // A type that is not shown (the serial families show only the lowest
     // codes) still starts from the settings' record, so its flags stay.
+    // A copy: the records are shared with the settings and the dialog, and an
+    // upload the settings file refuses must leave them as they were.
     const DevTypePtr row = m_mapData.value(QString::number(define->m_nId)).value<DevTypePtr>();
     if (row)
-        type = row;
+        *type = *row;
     else if (known)
-        type = known;
+        *type = *known;
 
     type->id = define->m_nId;
     // The serial panels send no event type: the type keeps the one it has.
@@ -75,6 +77,7 @@ bool deviceTypeManager::saveValue(QList<EventPtr> list)
 {
     const QMap<QString, QVariant> mapBefore = m_mapData;
     int progress = list.size();
+    int uploaded = 0;
     for (const EventPtr& event : qAsConst(list)) {
         if (m_bCancel)
             break;
@@ -83,13 +86,17 @@ bool deviceTypeManager::saveValue(QList<EventPtr> list)
         if (!ok)
             continue;
         m_mapData.insert(QString::number(type->id), QVariant::fromValue(type));
+        ++uploaded;
         emit sigSendSaveProcess(++progress);
     }
     // The settings file takes the upload whole or not at all.
     const bool stored = save();
-    if (!stored) {
+    if (stored) {
+        setImportStored(uploaded);
+    } else {
         m_mapData = mapBefore;
         qWarning() << "deviceTypeManager: uploaded device types not written to the settings file";
+        refuseImport(config::instance()->lastError());
     }
     emit sigRefreshUI();
     return stored;

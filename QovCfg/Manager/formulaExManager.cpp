@@ -41,17 +41,16 @@ QVariant formulaExManager::getVariant(const QSqlQuery& query)
 
 bool formulaExManager::deleteRows()
 {
-    const QString sql = QString("DELETE FROM FormulaEx WHERE ControllerId = %1").arg(m_nPanelId);
-    qDebug() << "formulaExManager::deleteAllFormula" << sql;
     QSqlQuery query(m_db);
-    const bool ok = query.exec(sql);
-    if (!ok)
-        qWarning() << "formulaExManager:" << query.lastError().text();
-    return ok;
+    query.prepare(QStringLiteral("DELETE FROM FormulaEx WHERE ControllerId = ?"));
+    query.addBindValue(m_nPanelId);
+    return execLogged(query); // says why when refused
 }
 
 bool formulaExManager::deleteAllFormula()
 {
+    if (refusedUnread())
+        return false;
     if (!deleteRows())
         return false;
     m_mapData.clear();
@@ -114,51 +113,20 @@ bool formulaExManager::saveValue(QList<EventPtr> list)
     // The import clears the controller's formulas before it stores the
     // uploaded ones: a cancelled or failed import rolls back so the formulas
     // stored before stay.
-    const auto mapBefore = m_mapData;
-    DbTransaction::Scope tx(m_db);
-    qDebug() << "formulaExManager::saveValue======list.count:" << list.size();
-    int process = list.size();
     bool cleared = false;
-    bool complete = tx.isOpen();
-    for (const EventPtr& ev : list) {
-        if (!complete)
-            break;
-        if (m_bCancel) {
-            complete = false;
-            break;
-        }
+    return importEvents(list, [this, &cleared](const EventPtr& event) {
         bool ok = false;
-        const FormulaExPtr formula = event2FormulaInfo(ev, &ok);
+        const FormulaExPtr formula = event2FormulaInfo(event, &ok);
         if (!ok)
-            continue;
+            return StoreSkipped;
         if (!cleared) {
-            qDebug() << "formulaExManager::saveValue======clear formula";
-            const bool deleted = deleteRows();
-            qDebug() << (deleted ? "true" : "false");
+            if (!deleteRows())
+                return StoreFailed;
             m_mapData.clear();
             cleared = true;
-            if (!deleted) {
-                complete = false;
-                break;
-            }
         }
         // Stored under this manager's controller, whatever panel the answer names.
         formula->nPanelId = m_nPanelId;
-        if (!saveValue(QVariant::fromValue(formula))) {
-            complete = false;
-            break;
-        }
-        emit sigSendSaveProcess(process);
-        ++process;
-    }
-    if (complete)
-        complete = tx.commit();
-    if (!complete) {
-        tx.rollback();
-        m_mapData = mapBefore;
-    }
-    emit sigSendSaveProcess(process);
-    qDebug() << "-------=sigRefreshUI";
-    emit sigRefreshUI();
-    return complete;
+        return saveValue(QVariant::fromValue(formula)) ? StoreDone : StoreFailed;
+    });
 }

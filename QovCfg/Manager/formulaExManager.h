@@ -29,6 +29,9 @@ public:
 
     FormulaExPtr event2FormulaInfo(EventPtr event, bool* ok);
 
+protected:
+    bool keepsImportPartOnCancel() const override { return false; }
+
 private:
     bool deleteRows();
 };

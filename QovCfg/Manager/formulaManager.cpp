@@ -470,44 +470,20 @@ bool formulaManager::saveValue(QList<EventPtr> list)
     // Replacing the formulas of a type clears them first: a cancelled or
     // failed import rolls back so the formulas stored before stay.
     const auto hashBefore = m_hashFormula;
-    const auto mapBefore = m_mapData;
-    DbTransaction::Scope tx(m_db);
-    int process = list.size();
-    bool deleted = false;
-    bool complete = tx.isOpen();
-    for (const EventPtr& ev : list) {
-        if (!complete)
-            break;
-        if (m_bCancel) {
-            complete = false;
-            break;
-        }
+    bool cleared = false;
+    const bool stored = importEvents(list, [this, &cleared](const EventPtr& event) {
         bool ok = false;
-        const FormulaPtr lf = event2Formula(ev, &ok);
+        const FormulaPtr lf = event2Formula(event, &ok);
         if (!ok)
-            continue;
-        if (!deleted && !clearFormula(lf->type)) {
-            complete = false;
-            break;
-        }
-        deleted = true;
-        if (!saveValue(QVariant::fromValue(lf))) {
-            complete = false;
-            break;
-        }
-        emit sigSendSaveProcess(process);
-        ++process;
-    }
-    if (complete)
-        complete = tx.commit();
-    if (!complete) {
-        tx.rollback();
+            return StoreSkipped;
+        if (!cleared && !clearFormula(lf->type))
+            return StoreFailed;
+        cleared = true;
+        return saveValue(QVariant::fromValue(lf)) ? StoreDone : StoreFailed;
+    });
+    if (!stored)
         m_hashFormula = hashBefore;
-        m_mapData = mapBefore;
-    }
-    emit sigSendSaveProcess(process);
-    emit sigRefreshUI();
-    return complete;
+    return stored;
 }
 
 FormulaPtr formulaManager::event2Formula(EventPtr eventPtr, bool* bOk)

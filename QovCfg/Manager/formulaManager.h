@@ -49,6 +49,9 @@ public:
 
     QHash<FormulaType, QList<FormulaPtr>> m_hashFormula;
 
+protected:
+    bool keepsImportPartOnCancel() const override { return false; }
+
 private:
     static FormulaPtr event2Formula(EventPtr eventPtr, bool* bOk);
 

@@ -69,6 +69,9 @@ void groupManager::initData(int panelId, int id)
 
     m_listRepair.clear();
     m_mapData = handleData(QStringLiteral("select * from GroupInfo_%1 order by panelid;").arg(panelId));
+    // Masks that could not be read are not missing: nothing is seeded over them.
+    if (!isRead())
+        return;
 
     QList<int> missing;
     for (int panel = MinPanelId; panel <= MaxPanelId; ++panel) {

@@ -156,10 +156,10 @@ bool handKeyManager::saveValue(QList<EventPtr> events)
         const HKPtr key = event2HandKey(event, &ok);
         if (!ok)
             return StoreSkipped;
-        // Keys of another key panel, or numbers it does not have, are counted
-        // but not stored.
+        // Keys of another key panel, or numbers it does not have, are a
+        // progress step, not a record stored.
         if (!hasRow(key))
-            return StoreDone;
+            return StorePassed;
         return saveValue(QVariant::fromValue(key)) ? StoreDone : StoreFailed;
     }, progress);
     if (!stored) {

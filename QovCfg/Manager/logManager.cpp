@@ -124,6 +124,7 @@ void logManager::initData(int panelId, int id)
     m_hashLogNum.clear();
     m_nPanelId = panelId;
     m_nId = id;
+    noteRead(QSqlQuery(), true); // until a count is refused
     for (int type = LOGTYPE_ALARM; type <= LOGTYPE_ALLEVENTS; ++type)
         m_hashLogNum.insert(static_cast<LOGTYPE>(type), getLogCount(static_cast<LOGTYPE>(type)));
 }
@@ -171,9 +172,12 @@ int logManager::getLogCount(LOGTYPE type)
     if (type < LOGTYPE_ALARM || type > LOGTYPE_ALLEVENTS)
         return 0;
     QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("select COUNT(*) from %1 %2;").arg(tableName(), pageCondition(type)))
-        || !query.next())
+    if (!m_db.isOpen() || !query.exec(QStringLiteral("select COUNT(*) from %1 %2;").arg(tableName(), pageCondition(type)))
+        || !query.next()) {
+        // A log the store would not count is not an empty log.
+        noteRead(query, false);
         return 0;
+    }
     return query.value(0).toInt();
 }
 
@@ -259,6 +263,8 @@ bool logManager::saveValue(QList<EventPtr> events)
     deleteDbTable(m_nPanelId);
     int progress = events.size();
     bool stored = tx.isOpen() && newDbTable(m_nPanelId);
+    if (!stored)
+        refuseImport();
     if (stored) {
         stored = importStore(events, [this](const EventPtr& event) {
             bool ok = false;
@@ -268,11 +274,14 @@ bool logManager::saveValue(QList<EventPtr> events)
             return saveValue(QVariant::fromValue(log)) ? StoreDone : StoreFailed;
         }, progress);
     }
-    // A cancel keeps nothing of the upload: the old log stays.
-    if (stored && !m_bCancel)
+    // A cancel keeps nothing of the upload (importStore undid its part).
+    if (stored) {
         stored = tx.commit();
-    else
+        if (!stored)
+            refuseImport();
+    } else {
         tx.rollback();
+    }
     emit sigSendSaveProcess(progress);
     initData(m_nPanelId, m_nId);
     emit sigRefreshUI();

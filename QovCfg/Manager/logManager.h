@@ -46,6 +46,9 @@ public:
 
     QHash<LOGTYPE, int> m_hashLogNum;
 
+protected:
+    bool keepsImportPartOnCancel() const override { return false; }
+
 private:
     QString tableName() const;
 };

@@ -61,6 +61,7 @@ void loopsManager::loadLayout()
 {
     PanelCardInfo layout = emptyLayout();
     m_cards = m_pPanelInfoManager->getCardInfo();
+    takeReadOf(*m_pPanelInfoManager);
     const QList<CardInfo>& cards = m_cards;
     const int count = qMin(cards.size(), kInfoSlots);
     for (int i = 0; i < count; ++i)
@@ -179,7 +180,8 @@ bool loopsManager::saveValue(QList<EventPtr> list)
             if (!setCardInfo(i, layout.cardInfo[i]))
                 return StoreFailed;
         }
-        return StoreDone;
+        // The card answer is the layout, not a record of the count.
+        return StorePassed;
     });
     // An import undone leaves the slots as they were.
     if (!stored)

@@ -106,7 +106,9 @@ QList<CardInfo> panelinfoManager::getCardInfo()
     query.prepare(QStringLiteral("select panelNo, panelType, panelName from PanelInfo "
                                  "where controllerId = ? and panelType <> 3 order by rowid;"));
     query.addBindValue(m_nPanelId);
-    if (execLogged(query)) {
+    const bool read = execLogged(query);
+    noteRead(query, read); // refused: no cards is not the stored layout
+    if (read) {
         while (query.next())
             rows << slotRowAt(query, 0);
     }
@@ -246,7 +248,9 @@ int panelinfoManager::getZcbCount()
     query.prepare(QStringLiteral("select panelNo from PanelInfo where controllerId = ? and panelType = 3 "
                                  "order by panelNo desc limit 1;"));
     query.addBindValue(m_nPanelId);
-    if (!execLogged(query) || !query.next())
+    const bool read = execLogged(query);
+    noteRead(query, read); // refused: no key panels is not the stored count
+    if (!read || !query.next())
         return 0;
     return query.value(0).toInt();
 }

@@ -303,8 +303,11 @@ SpecPtr specManager::event2SpecInfo(EventPtr eventPtr, bool* bOk)
 
 bool specManager::saveValue(QList<EventPtr> list)
 {
+    // Put back when the file refuses the upload: the models shown are the stored ones.
+    const QMap<QString, QVariant> mapBefore = m_mapData;
+    const auto namesBefore = m_map;
     const int count = list.size();
-    bool replacedAny = false;
+    int replaced = 0;
     for (const EventPtr& event : list) {
         if (m_bCancel)
             break;
@@ -326,13 +329,19 @@ bool specManager::saveValue(QList<EventPtr> list)
             m_map.remove(old->name);
         m_mapData.insert(spec->erp, QVariant::fromValue(spec));
         m_map.insert(spec->name, spec->erp);
-        replacedAny = true;
+        ++replaced;
         qDebug() << "spec replaced" << spec->erp << spec->name << spec->defaultDevType
                  << spec->listDevType << spec->listDevTypeCanInsert;
     }
     // Whatever the last answer was: every replaced model reaches the file.
-    if (replacedAny)
-        save(true);
+    const bool stored = replaced == 0 || save(true);
+    if (stored) {
+        setImportStored(replaced);
+    } else {
+        m_mapData = mapBefore;
+        m_map = namesBefore;
+        refuseImport(m_strLastError);
+    }
     emit sigRefreshUI();
-    return true;
+    return stored;
 }

@@ -56,6 +56,7 @@ void zcbsManager::initData(int panelId, int id)
     for (int i = 0; i < slotTotal; ++i)
         layout.cardInfo[i].nCardType = Skip;
     layout.nZcbCount = m_pPanelInfoManager->getZcbCount();
+    takeReadOf(*m_pPanelInfoManager);
     m_mapData.clear();
     m_mapData.insert(QLatin1String(kInfoKey), QVariant::fromValue(layout));
 }
@@ -133,6 +134,7 @@ bool zcbsManager::saveValue(QList<EventPtr> list)
         const PanelCardInfo layout = event2CardInfo(event, &ok);
         if (!ok)
             return StoreSkipped;
-        return setZcbCount(layout.nZcbCount) ? StoreDone : StoreFailed;
+        // The card answer is the layout, not a record of the count.
+        return setZcbCount(layout.nZcbCount) ? StorePassed : StoreFailed;
     });
 }

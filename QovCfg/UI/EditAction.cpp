@@ -26,6 +26,12 @@ EditAction::EditAction(dbManager* manager)
     m_owner = true;
     m_pManager = manager;
     StoreError::clear();
+    // Rows the store would not let us read are not the stored ones: no
+    // write may start from them.
+    if (m_pManager && !m_pManager->isRead()) {
+        refuse(QObject::tr("The change"), QObject::tr("It was not read: %1").arg(m_pManager->readRefusal()));
+        return;
+    }
     if (m_pManager) {
         m_open = m_pManager->transaction();
         if (!m_open)

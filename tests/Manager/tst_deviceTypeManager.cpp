@@ -1,6 +1,8 @@
 #include "Manager/deviceTypeManager.h"
 #include "Comm/DevNameDefineEvent.h"
 #include "Comm/HeartEvent.h"
+#include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 
 #include <QDomDocument>
@@ -139,7 +141,6 @@ private slots:
         QCOMPARE(refresh.count(), 1);
 
         const DevTypePtr smoke = row(manager, 5);
-        QCOMPARE(smoke, before);
         QCOMPARE(smoke->strName, QString("Smoke"));
         QCOMPARE(int(smoke->uchEventType), 3);
         QCOMPARE(smoke->strPicture, QString("05"));
@@ -204,6 +205,36 @@ private slots:
         QVERIFY(type->bCanStart);
         QCOMPARE(type->moduleType, 2);
         QCOMPARE(manager.m_mapData.size(), 66);
+    }
+
+    // The settings file refuses the upload: the dialog's rows, the records
+    // the settings share with it and the file stay as stored, and the one
+    // upload entry says so with the file's reason. Stored, it counts the
+    // types, not the heartbeat.
+    void refusedUploadLeavesTheSharedTypes()
+    {
+        deviceTypeManager manager;
+        manager.initData(0, 0);
+        const DevTypePtr shared = settings()->getSysSetXmlInfo().deviceType.value(5);
+        const QString name = shared->strName;
+        const QString file = m_app->filePath("SysSet.xml");
+        const QByteArray bytes = fileBytes(file);
+        const QList<EventPtr> events{nameEvent(5, "Smoke", "3"), EventPtr(new HeartEvent), nameEvent(6, "Out", "1")};
+        {
+            const FileSizeLimit limit(512);
+            manager.sltRecvAllData(events);
+        }
+        QVERIFY(manager.importRefused());
+        QVERIFY(!manager.importError().isEmpty());
+        QCOMPARE(shared->strName, name);
+        QCOMPARE(row(manager, 5)->strName, name);
+        QCOMPARE(settings()->getSysSetXmlInfo().deviceType.value(5)->strName, name);
+        QCOMPARE(fileBytes(file), bytes);
+
+        manager.sltRecvAllData(events);
+        QVERIFY(!manager.importRefused());
+        QCOMPARE(manager.importResult().stored, 2);
+        QCOMPARE(fileType(file, 5).value("name"), QString("Smoke"));
     }
 
     void cancelBeforeTheImportStillStores()

@@ -103,6 +103,7 @@ private slots:
     void importReplacesKnownModels();
     void importRewritesWhateverTheLastAnswer();
     void importStopsOnCancel();
+    void refusedImportKeepsTheStoredModels();
 
     void pathFollowsOpenProject();
     void currentNamesFollowEveryChange();
@@ -428,6 +429,36 @@ void tst_specManager::importStopsOnCancel()
     QCOMPARE(dump(mgr), QStringLiteral("1|One|T|A|"));
     QCOMPARE(readFile(m_file), kHeader + "1,One,T,A,,T,\n");
     QCOMPARE(refresh.count(), 1);
+}
+
+// The file refuses the upload: the models shown are the stored ones, and the
+// one upload entry says why. Stored, it counts the models replaced.
+void tst_specManager::refusedImportKeepsTheStoredModels()
+{
+    QByteArray old = kHeader;
+    for (int i = 1; i <= 60; ++i)
+        old += QByteArray::number(i) + ",Model " + QByteArray::number(i) + ",T,A,,T,\n";
+    QVERIFY(writeFile(m_file, old));
+    specManager mgr;
+    mgr.setFilePath(m_dir->path());
+    mgr.initData(0, 0);
+    const QString before = dump(mgr);
+    const QList<EventPtr> events{specEvent("2", "Two New", "U", {"A"}), EventPtr(new HeartEvent),
+                                 specEvent("3", "Three New", "U", {"A"})};
+    {
+        const FileSizeLimit limit(512);
+        mgr.sltRecvAllData(events);
+    }
+    QVERIFY(mgr.importRefused());
+    QVERIFY(!mgr.importError().isEmpty());
+    QCOMPARE(dump(mgr), before);
+    QCOMPARE(mgr.name2Erp(QStringLiteral("Model 2")), QStringLiteral("2"));
+    QCOMPARE(readFile(m_file), old);
+
+    mgr.sltRecvAllData(events);
+    QVERIFY(!mgr.importRefused());
+    QCOMPARE(mgr.importResult().stored, 2);
+    QCOMPARE(mgr.name2Erp(QStringLiteral("Two New")), QStringLiteral("2"));
 }
 
 // A manager that lives on while another project is opened reads and writes

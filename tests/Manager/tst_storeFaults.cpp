@@ -14,7 +14,9 @@
 #include "Manager/ProjectDbCheck.h"
 #include "Manager/devManager.h"
 #include "Manager/fileManager.h"
+#include "Comm/HeartEvent.h"
 #include "Manager/formulaExManager.h"
+#include "Manager/formulaManager.h"
 #include "Manager/groupManager.h"
 #include "Manager/handKeyManager.h"
 #include "Manager/logManager.h"
@@ -172,6 +174,7 @@ struct Import
 {
     QSharedPointer<dbManager> manager;
     QList<EventPtr> events;
+    int records = 0; // what a stored import counts: records, not card answers
 };
 
 Import importOf(const QString& kind)
@@ -183,13 +186,13 @@ Import importOf(const QString& kind)
         QSharedPointer<CardInfoDefineEvent> event(new CardInfoDefineEvent);
         for (int& slot : event->m_nSlot)
             slot = 6; // double loop cards
-        import = {cards, {event}};
+        import = {cards, {event}, 0};
     } else if (kind == "key panels") {
         QSharedPointer<zcbsManager> panels(new zcbsManager);
         panels->initData(kPanel, 0);
         QSharedPointer<CardInfoDefineEvent> event(new CardInfoDefineEvent);
         event->m_nZcbCount = 3;
-        import = {panels, {event}};
+        import = {panels, {event}, 0};
     } else if (kind == "repeaters") {
         QSharedPointer<repeaterManager> repeaters(new repeaterManager);
         repeaters->initData(kPanel, 0);
@@ -239,6 +242,18 @@ Import importOf(const QString& kind)
             import.events << event;
         }
         import.manager = formulas;
+    } else if (kind == "linkage formulas") {
+        QSharedPointer<formulaManager> formulas(new formulaManager);
+        formulas->initData(kPanel, 0);
+        for (int n = 1; n <= 3; ++n) {
+            QSharedPointer<FormulaDefineEvent> event(new FormulaDefineEvent);
+            event->m_nPanelId = kPanel;
+            event->m_nId = n;
+            event->m_nType = 1; // alarm
+            event->m_strContend = QStringLiteral("1,3,13 = 7,0,22,e;=Lobby=Alarm %1=0").arg(n);
+            import.events << event;
+        }
+        import.manager = formulas;
     } else if (kind == "logs") {
         QSharedPointer<logManager> logs(new logManager);
         logs->initData(kPanel, 0);
@@ -250,6 +265,10 @@ Import importOf(const QString& kind)
         }
         import.manager = logs;
     }
+    if (import.records == 0 && import.events.size() > 1)
+        import.records = import.events.size();
+    // The link's heartbeat comes with every upload: it is no record.
+    import.events << EventPtr(new HeartEvent);
     return import;
 }
 
@@ -469,13 +488,15 @@ private slots:
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("file");
         const QString project = dbManager::projectConnection();
-        for (const char* kind : {"loop cards", "key panels", "repeaters", "keys", "groups", "extended formulas"})
+        for (const char* kind :
+             {"loop cards", "key panels", "repeaters", "keys", "groups", "extended formulas", "linkage formulas"})
             QTest::newRow(kind) << kind << project << "QovFireSystem.db";
         QTest::newRow("logs") << "logs" << logManager::logConnection() << "Log.db";
     }
 
     // Every import that another process's lock refuses stores nothing and
-    // says so; with the lock gone the same answers are stored.
+    // says so through the one upload entry, with the store's reason; with the
+    // lock gone the same answers are stored and counted as the records stored.
     void importsUnderLockStoreNothing()
     {
         QFETCH(QString, kind);
@@ -485,14 +506,21 @@ private slots:
         QVERIFY(import.manager);
         QVERIFY(shortBusyTimeout(connection));
         const QStringList before = dump(connection);
+        const QByteArray bytesBefore = readFile(m_project->filePath(file));
         {
             LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), m_project->filePath(file));
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
-            QVERIFY(!import.manager->saveValue(import.events));
-            QVERIFY(logged("database is locked"));
+            import.manager->sltRecvAllData(import.events);
+            const dbManager::ImportResult refused = import.manager->importResult();
+            QVERIFY(refused.refused);
+            QVERIFY2(refused.reason.contains("database is locked"), qPrintable(refused.reason));
+            QCOMPARE(refused.stored, 0);
         }
         QCOMPARE(dump(connection), before);
-        QVERIFY(import.manager->saveValue(import.events));
+        QCOMPARE(readFile(m_project->filePath(file)), bytesBefore);
+        import.manager->sltRecvAllData(import.events);
+        QVERIFY2(!import.manager->importRefused(), qPrintable(import.manager->importError()));
+        QCOMPARE(import.manager->importResult().stored, import.records);
         QVERIFY(dump(connection) != before);
     }
 

@@ -3,6 +3,8 @@
 // or the project ends up holding the records.
 #include "FakeLumo8Panel.h"
 #include "FakeUdpPanel.h"
+#include "FileBytes.h"
+#include "LockHolder.h"
 #include "Screenshot.h"
 #include "SmallDisk.h"
 #include "TransferWindow.h"
@@ -18,6 +20,7 @@
 #include "UI/InputBlocker.h"
 
 #include <QLockFile>
+#include <QStatusBar>
 #include <QRadioButton>
 #include <QTableView>
 #include <QSqlQuery>
@@ -198,9 +201,11 @@ private slots:
         // The user is told that nothing was stored, and why.
         QCOMPARE(w.driver.boxes().size(), 1);
         QCOMPARE(w.driver.boxes().at(0).title, QString("Note"));
-        QVERIFY2(w.driver.boxes().at(0).text.startsWith("Nothing of the upload is stored: answer ")
+        QVERIFY2(w.driver.boxes().at(0).text.startsWith("Nothing of Loop is stored: answer ")
                      && w.driver.boxes().at(0).text.contains("(refused)"),
                  qPrintable(w.driver.boxes().at(0).text));
+        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC failed: nothing of Loop is stored: answer "),
+                 qPrintable(w.window.statusBar()->currentMessage()));
         QVERIFY(progressDialog()->isHidden());
         QVERIFY(!InputBlocker::isBlocked(&w.window));
 
@@ -242,7 +247,7 @@ private slots:
         w.press("btnUpload", kLoopback);
         QCOMPARE(w.driver.boxes().size(), 1);
         QCOMPARE(w.driver.boxes().at(0).title, QString("Note"));
-        QVERIFY2(w.driver.boxes().at(0).text.startsWith("Nothing of the upload is stored: ")
+        QVERIFY2(w.driver.boxes().at(0).text.startsWith("Nothing of Loop1 is stored: ")
                      && w.driver.boxes().at(0).text.contains("database or disk is full"),
                  qPrintable(w.driver.boxes().at(0).text));
         disk.makeRoom();
@@ -261,6 +266,65 @@ private slots:
         devManager stored;
         stored.initData(1, 1);
         QCOMPARE(stored.m_mapData.value("2").value<DevInfoPtr>()->strDescription, QString("Up 2"));
+    }
+
+    void uploadsUnderLockStoreNothing_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<int>("records");
+        // The page shows the alarm formulas: the two alarm formulas are
+        // stored, the mix one is not asked for.
+        QTest::newRow("C&E") << QStringList{"1-Main", "C&E"} << 2;
+        QTest::newRow("key panel") << QStringList{"1-Main", "ZCP", "ZCP1"} << 2;
+        QTest::newRow("repeaters") << QStringList{"1-Main", "Repeater"} << 2;
+    }
+
+    // To PC while another process holds the project's lock: the end line and
+    // the box say that nothing of the node is stored and why, and the file
+    // is as it was. With the lock gone the count is the records stored, not
+    // the answers (card answers and heartbeats store nothing).
+    void uploadsUnderLockStoreNothing()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(int, records);
+        FakeUdpPanel panel(1);
+        panel.putRecord(109, {"1", "1", "0", "1,3,13 = 7,0,22,e;=Lobby=Alarm 1=0", "2", "0"});
+        panel.putRecord(109, {"2", "1", "0", "l2,0,13 = 9,1,40,d;=East wing=Alarm 2=30", "2", "1"});
+        panel.putRecord(109, {"3", "100", "0", "f1,3,13 = 8,1,13,10s;=D3=Mix=0", "2", "0"});
+        panel.putRecord(103, {"1", "1", "1", "0", "000001", "000001", "1", "3"});
+        panel.putRecord(103, {"1", "2", "1", "0", "000002", "000002", "1", "3"});
+        panel.putRecord(106, {"1", "1", "000001001", "Up 1", "1"});
+        panel.putRecord(106, {"1", "2", "000001002", "Up 2", "1"});
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        const QString file = w.fixture.filePath("QovFireSystem.db");
+        QVERIFY(clickItem(w.tree, path));
+        const QString caption = path.last();
+        const QByteArray before = fileBytes(file);
+        {
+            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+            w.press("btnUpload", kLoopback);
+            const QString line = w.window.statusBar()->currentMessage();
+            QVERIFY2(line.startsWith(QString("To PC failed: nothing of %1 is stored: ").arg(caption))
+                         && line.contains("database is locked"),
+                     qPrintable(line));
+            bool told = false;
+            for (const ModalDriver::Box& box : w.driver.boxes())
+                told = told || box.text.startsWith(QString("Nothing of %1 is stored: ").arg(caption));
+            QVERIFY2(told, qPrintable(w.driver.boxes().value(0).text));
+        }
+        QCOMPARE(fileBytes(file), before);
+        QVERIFY(progressDialog()->isHidden());
+        QVERIFY(!InputBlocker::isBlocked(&w.window));
+
+        QVERIFY(clickItem(w.tree, path));
+        w.driver.clear();
+        w.press("btnUpload", kLoopback);
+        QCOMPARE(w.window.statusBar()->currentMessage(),
+                 QString("To PC done: %1 read and stored (%2 record(s)).").arg(caption).arg(records));
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
     }
 
     // A panel that refuses: its reason in a "Note" box, and the walk ends.

@@ -1,0 +1,143 @@
+// A node whose rows the store refuses to read (another process holds the
+// file's lock) is never taken for an empty one: the window says so once,
+// keeps it read-only, sends and exports nothing of it, and reads it again
+// when the user selects it again.
+#include "AnsweringLink.h"
+#include "FileBytes.h"
+#include "LockHolder.h"
+#include "TransferWindow.h"
+#include "TreeItems.h"
+#include "treeWidget.h"
+
+#include "COM/CGlobal.h"
+#include "Comm/IOFactory.h"
+#include "Manager/logManager.h"
+
+#include <QAbstractItemModel>
+#include <QSqlDatabase>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// The main window on the fixture; every link it makes is counted.
+struct Site : TransferWindow
+{
+    QList<QSharedPointer<AnsweringLink>> links;
+
+    Site()
+    {
+        IOFactory::setCreator([this](int) {
+            QSharedPointer<AnsweringLink> link(new AnsweringLink);
+            link->engine = window.getTransfer().data();
+            links << link;
+            return link;
+        });
+    }
+    ~Site() { IOFactory::setCreator({}); }
+
+    QWidget* editorArea() const { return window.findChild<QWidget*>(QStringLiteral("widget")); }
+
+    QList<ModalDriver::Box> boxesTitled(const QString& title) const
+    {
+        QList<ModalDriver::Box> found;
+        for (const ModalDriver::Box& box : driver.boxes())
+            if (box.title == title)
+                found << box;
+        return found;
+    }
+};
+
+QString logDatabase()
+{
+    return QSqlDatabase::database(logManager::logConnection(), false).databaseName();
+}
+
+} // namespace
+
+class tst_unreadNodes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { CGlobal::instance()->setNetMode(false); }
+
+    void refusedReadIsReadOnly_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<bool>("table");  // rows in the table view, or an editor
+        QTest::addColumn<bool>("logFile"); // read from the log database
+        QTest::newRow("loop") << QStringList{"1-Main", "Loop", "Loop1"} << true << false;
+        QTest::newRow("cards") << QStringList{"1-Main", "Loop"} << true << false;
+        QTest::newRow("zone") << QStringList{"Zone"} << true << false;
+        QTest::newRow("repeater") << QStringList{"1-Main", "Repeater"} << true << false;
+        QTest::newRow("key page") << QStringList{"1-Main", "ZCP", "ZCP1"} << false << false;
+        QTest::newRow("serial key page") << QStringList{"2-Vela", "ZCP", "ZCP1"} << false << false;
+        QTest::newRow("graphic formulas") << QStringList{"1-Main", "C&E"} << false << false;
+        QTest::newRow("extended formulas") << QStringList{"2-Vela", "C&E"} << false << false;
+        QTest::newRow("group form") << QStringList{"1-Main", "Net Group"} << false << false;
+        QTest::newRow("log viewer") << QStringList{"1-Main", "Log"} << false << true;
+    }
+
+    void refusedReadIsReadOnly()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(bool, table);
+        QFETCH(bool, logFile);
+        Site w;
+        QVERIFY(w.fixture.isValid());
+        const QString file = logFile ? logDatabase() : w.fixture.filePath("QovFireSystem.db");
+        QVERIFY(QFileInfo::exists(file));
+        const QByteArray before = fileBytes(file);
+        const QString caption = path.last();
+        {
+            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+            QVERIFY(clickItem(w.tree, path));
+            const QList<ModalDriver::Box> errors = w.boxesTitled("Error");
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.at(0).text.startsWith(caption + " could not be read: ")
+                         && errors.at(0).text.contains("database is locked"),
+                     qPrintable(errors.at(0).text));
+            // Nothing of it can be edited, pasted, saved or deleted.
+            QVERIFY(!w.view->isEnabled());
+            QVERIFY(!w.editorArea()->isEnabled());
+
+            // To Panel sends nothing of it and says why.
+            if (w.button("btnDownload")->isEnabled()) {
+                w.driver.clear();
+                QTest::mouseClick(w.button("btnDownload"), Qt::LeftButton);
+                QVERIFY(w.links.isEmpty());
+                const QString line = w.window.statusBar()->currentMessage();
+                QVERIFY2(line.startsWith("To Panel failed: ") && line.contains(" could not be read: ")
+                             && line.endsWith("Nothing was sent."),
+                         qPrintable(line));
+            }
+            // An export writes no sheet of it and says why, before any file is chosen.
+            if (w.button("btnExportExcel")->isEnabled()) {
+                w.driver.clear();
+                QTest::mouseClick(w.button("btnExportExcel"), Qt::LeftButton);
+                QCOMPARE(w.driver.boxes().size(), 1);
+                QVERIFY2(w.driver.boxes().at(0).text.endsWith("no sheet was written."),
+                         qPrintable(w.driver.boxes().at(0).text));
+                QVERIFY(!w.driver.seen().join(' ').contains("QFileDialog"));
+            }
+        }
+        QCOMPARE(fileBytes(file), before);
+
+        // Selected again, it is read again: the stored rows, editable.
+        w.driver.clear();
+        QVERIFY(clickItem(w.tree, path));
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+        QVERIFY(w.view->isEnabled());
+        QVERIFY(w.editorArea()->isEnabled());
+        TreeNode* node = w.window.getCurNode();
+        QVERIFY(node && node->pManager && node->pManager->isRead());
+        if (table)
+            QVERIFY(w.view->model() && w.view->model()->rowCount() > 0);
+    }
+};
+
+QTEST_MAIN(tst_unreadNodes)
+#include "tst_unreadNodes.moc"
