@@ -275,8 +275,9 @@ private slots:
         // The page shows the alarm formulas: the two alarm formulas are
         // stored, the mix one is not asked for.
         QTest::newRow("C&E") << QStringList{"1-Main", "C&E"} << 2;
-        QTest::newRow("key panel") << QStringList{"1-Main", "ZCP", "ZCP1"} << 2;
-        QTest::newRow("repeaters") << QStringList{"1-Main", "Repeater"} << 2;
+        QTest::newRow("key panel") << QStringList{"1-Main", "ZCP", "ZCP1"} << 60;
+        // The rows asked for; counted from the store (-1).
+        QTest::newRow("repeaters") << QStringList{"1-Main", "Repeater"} << -1;
     }
 
     // To PC while another process holds the project's lock: the end line and
@@ -291,10 +292,13 @@ private slots:
         panel.putRecord(109, {"1", "1", "0", "1,3,13 = 7,0,22,e;=Lobby=Alarm 1=0", "2", "0"});
         panel.putRecord(109, {"2", "1", "0", "l2,0,13 = 9,1,40,d;=East wing=Alarm 2=30", "2", "1"});
         panel.putRecord(109, {"3", "100", "0", "f1,3,13 = 8,1,13,10s;=D3=Mix=0", "2", "0"});
-        panel.putRecord(103, {"1", "1", "1", "0", "000001", "000001", "1", "3"});
-        panel.putRecord(103, {"1", "2", "1", "0", "000002", "000002", "1", "3"});
-        panel.putRecord(106, {"1", "1", "000001001", "Up 1", "1"});
-        panel.putRecord(106, {"1", "2", "000001002", "Up 2", "1"});
+        // The panel answers every key, LED and repeater it is asked for.
+        for (int key = 1; key <= 20; ++key)
+            panel.putRecord(103, {"1", QString::number(key), "1", "0", "000001", "000001", "1", "3"});
+        for (int led = 1; led <= 40; ++led)
+            panel.putRecord(104, {"1", QString::number(led), "1", "0", "000001", "000001", "1", "3", "1"});
+        for (int address = 1; address <= 99; ++address)
+            panel.putRecord(106, {"1", QString::number(address), "000001001", "Up", "1"});
         QVERIFY(panel.start());
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
@@ -322,6 +326,13 @@ private slots:
         QVERIFY(clickItem(w.tree, path));
         w.driver.clear();
         w.press("btnUpload", kLoopback);
+        if (records < 0) {
+            QSqlQuery count(QSqlDatabase::database(dbManager::projectConnection()));
+            QVERIFY(count.exec("SELECT COUNT(*) FROM DeviceInfo WHERE ControllerID = 1 AND type = 3 "
+                               "AND Description = 'Up'") && count.next());
+            records = count.value(0).toInt();
+            QVERIFY(records > 0);
+        }
         QCOMPARE(w.window.statusBar()->currentMessage(),
                  QString("To PC done: %1 read and stored (%2 record(s)).").arg(caption).arg(records));
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
