@@ -285,5 +285,6 @@ bool logManager::saveValue(QList<EventPtr> events)
     emit sigSendSaveProcess(progress);
     initData(m_nPanelId, m_nId);
     emit sigRefreshUI();
-    return stored;
+    // A cancel is no refusal: the old log stays, and nothing failed.
+    return stored || (m_bCancel && !importRefused());
 }

@@ -94,8 +94,9 @@ int panelinfoManager::countRows(const QString& sql, const QVariantList& values)
     query.prepare(sql);
     for (const QVariant& value : values)
         query.addBindValue(value);
+    // -1 when the store refused the count: no row is not the same as not read.
     if (!execLogged(query) || !query.next())
-        return 0;
+        return -1;
     return query.value(0).toInt();
 }
 
@@ -154,6 +155,8 @@ bool panelinfoManager::storeCard(int pos, const CardInfo& info)
     const int existing = countRows(QStringLiteral("select count(*) from PanelInfo where controllerId = ? "
                                                   "and panelNo = ? and panelType <> 3;"),
                                    {m_nPanelId, pos + 1});
+    if (existing < 0)
+        return false; // not read: an insert could double the slot's row
     QSqlQuery query(m_db);
     if (existing > 0) {
         query.prepare(QStringLiteral("update PanelInfo set panelType = ?, panelName = ? "
@@ -214,6 +217,8 @@ bool panelinfoManager::setDevInLoop(int nLoopId)
     const int existing = countRows(QStringLiteral("select count(*) from DeviceInfo where ControllerID = ? "
                                                   "and LoopId = ? and type = 0;"),
                                    {m_nPanelId, nLoopId});
+    if (existing < 0)
+        return false; // not read: seeding could double the stored rows
     if (existing > 0)
         return true;
 
@@ -304,6 +309,8 @@ bool panelinfoManager::setKeyInZcb(int nZcbId)
     const int existing = countRows(QStringLiteral("select count(*) from KeyInfo where ControllerID = ? "
                                                   "and PanelNo = ?;"),
                                    {m_nPanelId, nZcbId});
+    if (existing < 0)
+        return false; // not read: seeding could double the stored rows
     if (existing > 0)
         return true;
 
@@ -330,6 +337,8 @@ bool panelinfoManager::setRepeater()
                                                   "and type = 3;"),
                                    {m_nPanelId});
     const int count = repeaterCount(m_nPanelType);
+    if (existing < 0)
+        return false; // not read: seeding could double the stored rows
     if (existing > 0 || count < 1)
         return true;
 
@@ -375,7 +384,7 @@ QList<int> panelinfoManager::configuredLoopsLostBy(int pos, const CardInfo& info
                                      "and type = 0 and (DeviceType <> 3 or ZoneNo <> '000000' "
                                      "or Description <> '');"),
                       {m_nPanelId, loop})
-            > 0)
+            != 0) // refused to count: taken as configured, the user is asked
             lost << loop;
     }
     return lost;
