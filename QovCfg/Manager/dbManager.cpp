@@ -94,8 +94,10 @@ bool dbManager::saveValue(QVariant value)
 
 bool dbManager::saveValue(QList<EventPtr> events)
 {
+    // A node with no records of its own to upload (a controller) stores
+    // nothing of the answers, and nothing of them is refused.
     Q_UNUSED(events)
-    return false;
+    return true;
 }
 
 void dbManager::setDefault(const QString& key)
@@ -315,8 +317,10 @@ void dbManager::sltRecvAllData(QList<EventPtr> events)
     lastRefusal().clear();
     // A manager that stores through a path of its own and only answers no
     // is refused all the same, with the store's last words.
-    if (!saveValue(events) && !m_import.refused && !m_bCancel)
+    if (!saveValue(events) && !m_import.refused && !m_bCancel) {
         refuseImport();
+        qWarning().noquote() << metaObject()->className() << "upload not stored:" << m_import.reason;
+    }
 }
 
 bool dbManager::execLogged(QSqlQuery& query)
