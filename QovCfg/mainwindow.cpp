@@ -180,9 +180,9 @@ void MainWindow::init()
         qDebug("Open last project database failed!");
         reportMissingLastPrj();
     }
-    QTimer::singleShot(0, this, [this] {
-        showProjectProblems(m_project->loadError().isEmpty() ? projectUnread() : m_project->loadError());
-    });
+    // A refused read of the last project is told when its check ends: a
+    // damaged file has its own box there, a sound one the refused read.
+    QTimer::singleShot(0, this, [this] { showProjectProblems(m_project->loadError()); });
     ui->widget->hide();
 
     m_pTransfer.reset(new transfer());
@@ -219,6 +219,9 @@ void MainWindow::sltOpenChecked(bool sound, const QString& why)
     // Another project opened since is not this check's business.
     if (sound || !guard || !db.isOpen() || db.databaseName() != guard->file()) {
         delete guard;
+        const QString unread = sound && db.isOpen() ? projectUnread() : QString();
+        if (!unread.isEmpty())
+            QMessageBox::warning(this, tr("warning"), unread, QMessageBox::Ok);
         return;
     }
     // The project goes before the file is let go.
