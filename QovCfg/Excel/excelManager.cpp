@@ -1,5 +1,6 @@
 #include "Excel/excelManager.h"
 
+#include "COM/DeviceTexts.h"
 #include "COM/ZoneSettings.h"
 #include "Excel/WzExcel.h"
 #include "Manager/devManager.h"
@@ -9,7 +10,6 @@
 #include "Manager/repeaterManager.h"
 #include "Manager/specManager.h"
 #include "Manager/zoneManager.h"
-#include "UI/Model/devModel.h"
 
 #include <QCoreApplication>
 
@@ -359,14 +359,14 @@ QStringList excelManager::devInfo2QStringList(QSharedPointer<DeviceInfo> dev)
     // Type and Day/Night as the device table shows them.
     const DevTypePtr type = m_hashDevTypes.value(dev->nDeviceType);
     QString dayNight = QStringLiteral("N/A");
-    if (devModel::hasDayNight(dev->nDeviceType))
+    if (DeviceTexts::hasDayNight(dev->nDeviceType))
         dayNight = dev->nDayNight == 1 ? QStringLiteral("   On") : QStringLiteral("  Off");
     return {QString::number(dev->nLoopId),
             dev->strZoneNo,
             zoneName(dev->strZoneNo),
             padded3(dev->nZoneLocalNo),
             spec ? spec->name : tr("Undefined"),
-            devModel::devTypeText(dev->nDeviceType, type ? type->strName : QStringLiteral("USER DEFINED")),
+            DeviceTexts::devTypeText(dev->nDeviceType, type ? type->strName : QStringLiteral("USER DEFINED")),
             dev->strProperty1,
             dev->strProperty2,
             dev->strProperty3,
