@@ -183,6 +183,23 @@ private slots:
         QCOMPARE(shown, now);
     }
 
+    // A VelaN repeater's description goes into 8 codes.
+    void repeaterDescriptionEntry()
+    {
+        Drive d;
+        QVERIFY(d.fixture.isValid());
+        QVERIFY(clickItem(d.tree, {"2-Vela", "Repeater"}));
+        const int description = 5;
+        const QString before = d.view->model()->index(0, description).data().toString();
+        QVERIFY(typeAndEnter(doubleClickCell(d.view, 0, description), "Reception"));
+        QCOMPARE(d.driver.boxes().size(), 1);
+        QCOMPARE(d.driver.boxes().at(0).text, QStringLiteral("Can not be longer than 8 characters"));
+        QCOMPARE(d.view->model()->index(0, description).data().toString(), before);
+        QVERIFY(typeAndEnter(doubleClickCell(d.view, 0, description), "Foyer"));
+        QCOMPARE(d.driver.boxes().size(), 1);
+        QCOMPARE(d.view->model()->index(0, description).data().toString(), QStringLiteral("Foyer"));
+    }
+
     // A zone name is the project's: it is kept to what the widest family of
     // the project takes (here the network's 40 bytes).
     void zoneNameEntry()
