@@ -757,6 +757,11 @@ bool MainWindow::confirmSentTexts(TreeNode* node)
 {
     SendTexts texts;
     collectSentTexts(node, true, &texts);
+    return askSendTexts(texts);
+}
+
+bool MainWindow::askSendTexts(const SendTexts& texts)
+{
     if (texts.isEmpty())
         return true;
     QMessageBox box(QMessageBox::Question, tr("To Panel"), texts.question(), QMessageBox::Ok | QMessageBox::Cancel,
@@ -1063,6 +1068,12 @@ void MainWindow::sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDown
     const IOPTR io = getIO(node->nPanelType);
     if (!io)
         return;
+    if (bDownload) {
+        SendTexts texts;
+        texts.check(node->nPanelType, node->type, list);
+        if (!askSendTexts(texts))
+            return;
+    }
     endRun();
     if (!bDownload)
         connectUpload(node->pManager.data());

@@ -137,6 +137,7 @@ private:
     // Send or Cancel; true when there are none or the user chose Send.
     bool confirmSentTexts(TreeNode* node);
     void collectSentTexts(TreeNode* node, bool top, SendTexts* texts);
+    bool askSendTexts(const SendTexts& texts);
     // The upload walk of a node with children, in one transaction.
     void uploadBranch(TreeNode* node);
     void walkChildren(TreeNode* node, bool bDownload);

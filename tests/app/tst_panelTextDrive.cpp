@@ -4,6 +4,7 @@
 #include "TreeItems.h"
 #include "mainwindow.h"
 #include "treeWidget.h"
+#include "UI/nodeTransDlg.h"
 
 #include "COM/CGlobal.h"
 #include "Comm/CIOCOM_VelaN.h"
@@ -20,6 +21,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QtTest>
@@ -256,6 +259,32 @@ private slots:
         }
         // The store was never changed by the send.
         QCOMPARE(storedZone(1)->strDescription, QStringLiteral("Ground floor"));
+    }
+
+    // The device type dialog's download to a VelaN panel asks the same
+    // question: its 9 codes cut most names. Cancel sends nothing.
+    void deviceTypesFromTheDialog()
+    {
+        Drive d;
+        QVERIFY(d.fixture.isValid());
+        QVERIFY(clickItem(d.tree, {"2-Vela"}));
+        bool ran = false;
+        d.driver.handleModal([&](QWidget* widget) {
+            if (auto* dialog = qobject_cast<nodeTransDlg*>(widget)) {
+                ran = true;
+                d.driver.fillDialog({{"comboBox", "/dev/scripted"}}, "OK");
+                d.driver.answerBox(QMessageBox::Cancel);
+                QTest::mouseClick(dialog->findChild<QPushButton*>("btnDownload"), Qt::LeftButton);
+            }
+            widget->close();
+        });
+        QTest::mouseClick(d.button("btnDeviceType"), Qt::LeftButton);
+        QVERIFY(ran);
+        QCOMPARE(d.driver.boxes().size(), 1);
+        QVERIFY(d.driver.boxes().at(0).text.contains(QStringLiteral("texts will be cut or changed:")));
+        QVERIFY(d.driver.boxes().at(0).text.contains(QStringLiteral("\"Heat Detector\" arrives as \"Heat Dete\"")));
+        for (const auto& link : d.links)
+            QCOMPARE(link->sentCount(), 0);
     }
 
     // Names every family takes whole go without a question.
