@@ -16,8 +16,13 @@ import shutil
 import sys
 import tempfile
 import zipfile
+from xml.etree import ElementTree
 
 import openpyxl
+
+
+CUSTOM_NS = "http://schemas.openxmlformats.org/officeDocument/2006/custom-properties"
+VARIANT_NS = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"
 
 
 def dump(path):
@@ -38,9 +43,12 @@ def dump(path):
     properties = {}
     with zipfile.ZipFile(path) as package:
         if "docProps/custom.xml" in package.namelist():
-            for prop in re.finditer(r'<property [^>]*name="([^"]*)"[^>]*>\s*<vt:lpwstr>([^<]*)</vt:lpwstr>',
-                                    package.read("docProps/custom.xml").decode("utf-8")):
-                properties[prop.group(1)] = prop.group(2)
+            # By the namespaces, whatever prefixes the file uses.
+            root = ElementTree.fromstring(package.read("docProps/custom.xml"))
+            for prop in root.findall("{%s}property" % CUSTOM_NS):
+                value = prop.find("{%s}lpwstr" % VARIANT_NS)
+                if value is not None:
+                    properties[prop.get("name")] = value.text or ""
     json.dump({"sheets": sheets, "names": names, "properties": properties}, sys.stdout)
 
 
