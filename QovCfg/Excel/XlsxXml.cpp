@@ -134,17 +134,27 @@ bool XlsxXml::parse(const QString& text, QList<Element>* elements, QString* erro
 
 bool XlsxXml::load(const QByteArray& data, QString* error)
 {
-    m_bom = data.startsWith(kBom);
-    const QByteArray body = m_bom ? data.mid(3) : data;
-    if (body.startsWith("\xFF\xFE") || body.startsWith("\xFE\xFF"))
-        return fail(error, QStringLiteral("the part is written in UTF-16, which is not supported"));
+    // The byte order mark says the encoding; without one the part is UTF-8.
+    QByteArray codecName = "UTF-8";
+    m_bom.clear();
+    if (data.startsWith(kBom))
+        m_bom = QByteArray(kBom);
+    else if (data.startsWith("\xFF\xFE"))
+        m_bom = "\xFF\xFE", codecName = "UTF-16LE";
+    else if (data.startsWith("\xFE\xFF"))
+        m_bom = "\xFE\xFF", codecName = "UTF-16BE";
+    QTextCodec* codec = QTextCodec::codecForName(codecName);
+    if (!codec)
+        return fail(error, QStringLiteral("no %1 text codec").arg(QString::fromLatin1(codecName)));
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(body.constData(), body.size(), &state);
-    if (state.invalidChars > 0)
-        return fail(error, QStringLiteral("the part is no UTF-8 text"));
+    const QString text =
+        codec->toUnicode(data.constData() + m_bom.size(), data.size() - m_bom.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        return fail(error, QStringLiteral("the part is no %1 text").arg(QString::fromLatin1(codecName)));
     QList<Element> elements;
     if (!parse(text, &elements, error))
         return false;
+    m_codec = codec;
     m_text = text;
     m_elements = elements;
     m_changed = false;
@@ -167,7 +177,10 @@ bool XlsxXml::isWellFormed(const QByteArray& data, QString* error)
 
 QByteArray XlsxXml::bytes() const
 {
-    return (m_bom ? QByteArray(kBom) : QByteArray()) + m_text.toUtf8();
+    if (!m_codec)
+        return QByteArray();
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return m_bom + m_codec->fromUnicode(m_text.constData(), m_text.size(), &state);
 }
 
 QList<XlsxXml::Element> XlsxXml::elements(const QString& name) const

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QXmlStreamAttributes>
 
+class QTextCodec;
+
 // One XML part of a workbook package as text, with the exact place of each
 // of its elements, so that entries are added and removed by the structure
 // of the part whatever its writer made of whitespace, line ends, namespace
@@ -30,8 +32,8 @@ public:
         QXmlStreamNamespaceDeclarations namespaces;     // declared on this element
     };
 
-    // False, with the reason, for bytes that are no UTF-8 or no
-    // well-formed XML with every prefix declared.
+    // False, with the reason, for bytes that are no UTF-8 (or UTF-16 after
+    // its byte order mark) or no well-formed XML with every prefix declared.
     bool load(const QByteArray& data, QString* error);
     // The text as it stands, encoded as it was read.
     QByteArray bytes() const;
@@ -63,7 +65,8 @@ private:
 
     QString m_text;
     QList<Element> m_elements;
-    bool m_bom = false;
+    QByteArray m_bom;               // the byte order mark the part began with
+    QTextCodec* m_codec = nullptr;  // UTF-8, or UTF-16 after its mark
     bool m_changed = false;
 };
 

@@ -1,2 +1,3 @@
 qov_add_test(tst_WzExcel SOURCES ${QOV_TEST_DIR}/tst_WzExcel.cpp)
 qov_add_test(tst_excelManager SOURCES ${QOV_TEST_DIR}/tst_excelManager.cpp)
+qov_add_test(tst_foreignWorkbooks SOURCES ${QOV_TEST_DIR}/tst_foreignWorkbooks.cpp LABELS unit slow)
