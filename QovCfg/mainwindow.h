@@ -161,6 +161,28 @@ private:
     // A refused upload import: nothing of it is stored, the user is told why.
     void noteRefusedImport(const dbManager* manager);
 
+    // Takes the owner lock of `folder` into `lock`. When another program
+    // holds it, one box names that program and offers to open the project
+    // read-only (`readOnly` then holds the reason every write is refused
+    // with) or not at all (false).
+    bool claimProject(const QString& folder, ProjectLock& lock, QString* readOnly);
+    // The box of claimProject for a project `owner` holds.
+    bool askReadOnly(const QString& folder, const ProjectLock::Owner& owner, QString* readOnly);
+    // The project of `folder` is open: its lock becomes the window's (the
+    // lock of the project left goes with `lock`), and its connections write
+    // or not as `readOnly` says.
+    void adoptProject(ProjectLock& lock, const QString& folder, const QString& readOnly);
+    // The window's title and status line say when the project is read-only.
+    void showAccess();
+    // In a read-only project To PC is refused with one message: true then.
+    bool refuseReadOnlyUpload();
+    // In a read-only project the chosen node is read again before To Panel
+    // or an export, so that they send and write what is stored now.
+    void rereadReadOnlyNode();
+    // Opens the existing project `prjFile` (its folder's .prj file) with the
+    // lock claimed for it; false when it is refused (the user was told).
+    bool openClaimedProject(const QString& prjFile, ProjectLock& lock, const QString& readOnly);
+
     Ui::MainWindow* ui;
     project* m_project;
     viewProcessFactory* m_viewProcessFactory = nullptr;
@@ -173,6 +195,8 @@ private:
     QProcess* m_process;
     // Checks the last project beside its open until it passed.
     ProjectDbGuard* m_openCheck = nullptr;
+    // The owner lock of the open project; not held when it is read-only.
+    ProjectLock m_projectLock;
     bool m_bTransFinished = false;
     IOFactory m_factory;
     // The manager whose undo signal drives Back.

@@ -1,6 +1,7 @@
 #include "EditAction.h"
 
 #include "Manager/StoreError.h"
+#include "Manager/StoreReason.h"
 #include "Manager/dbManager.h"
 
 #include <QApplication>
@@ -114,8 +115,9 @@ bool EditAction::finish()
 
 void EditAction::tell(const QString& what, const QString& reason)
 {
+    // The user's words first, the store's own text after them.
     const QString because =
-        reason.trimmed().isEmpty() ? QObject::tr("The project store refused it.") : reason.trimmed();
+        reason.trimmed().isEmpty() ? QObject::tr("The project store refused it.") : StoreReason::inWords(reason);
     const QString text = QObject::tr("%1 could not be saved; the stored value is kept.\n%2").arg(what, because);
     if (waitingMessages().contains(text))
         return;
