@@ -288,6 +288,8 @@ void MainWindow::sltCurNodeChanged(TreeNode* node)
 
 void MainWindow::setCurNode(TreeNode* node)
 {
+    if (node != m_pCurNode && !ProjectLock::writeRefusal().isEmpty())
+        m_nodeDataVersion = projectDataVersion();
     m_pCurNode = node;
     ui->btnBack->setEnabled(false);
     // Back follows the current node's manager only: a manager left behind
@@ -526,7 +528,8 @@ void MainWindow::on_btnExportExcel_clicked()
 {
     if (InputBlocker::isBlocked(this))
         return;
-    rereadReadOnlyNode();
+    if (refuseStaleReadOnlyNode())
+        return;
     TreeNode* node = ui->tree->getCurTreeNode();
     setCurNode(node);
     // The file dialog would ask to "replace" a file the export may add to:
@@ -696,9 +699,7 @@ void MainWindow::runWalk(bool bDownload)
 {
     if (InputBlocker::isBlocked(this))
         return;
-    if (bDownload)
-        rereadReadOnlyNode();
-    else if (refuseReadOnlyUpload())
+    if (bDownload ? refuseStaleReadOnlyNode() : refuseReadOnlyUpload())
         return;
     TreeNode* node = ui->tree->getCurTreeNode();
     if (!node)
@@ -1207,7 +1208,8 @@ void MainWindow::sltPrjNew()
     QString readOnly;
     // A project of that name that another program holds: said as for Open,
     // and it may be opened read-only.
-    if (result == fileManager::DIR_EXIST && !lock.take(folder, &owner) && owner.error.isEmpty()) {
+    if (result == fileManager::DIR_EXIST && ProjectLock::hasLockFile(folder) && !lock.take(folder, &owner)
+        && owner.error.isEmpty()) {
         if (askReadOnly(folder, owner, &readOnly))
             openClaimedProject(folder + QStringLiteral("/%1.prj").arg(name), lock, readOnly);
         return;
@@ -1459,10 +1461,23 @@ bool MainWindow::refuseReadOnlyUpload()
     return true;
 }
 
-void MainWindow::rereadReadOnlyNode()
+qint64 MainWindow::projectDataVersion()
 {
-    if (ProjectLock::writeRefusal().isEmpty() || !ui->tree->getCurTreeNode())
-        return;
-    // The other program may have changed it since it was shown.
-    ui->tree->reloadNode(ui->tree->getCurTreeNode());
+    QSqlQuery query(QSqlDatabase::database(dbManager::projectConnection(), false));
+    return query.exec(QStringLiteral("PRAGMA data_version")) && query.next() ? query.value(0).toLongLong() : -1;
+}
+
+bool MainWindow::refuseStaleReadOnlyNode()
+{
+    TreeNode* node = ui->tree->getCurTreeNode();
+    if (ProjectLock::writeRefusal().isEmpty() || !node || projectDataVersion() == m_nodeDataVersion)
+        return false;
+    // Sending or writing what this window read before would not be what is
+    // stored; the rows chosen may not be the same rows any more either.
+    ui->tree->reloadNode(node);
+    const QString text = tr("The other program changed the project since this node was read. It is shown again "
+                            "as it is stored now; check it, then start again.");
+    statusBar()->showMessage(text);
+    QMessageBox::information(this, tr("Note"), text);
+    return true;
 }

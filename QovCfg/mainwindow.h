@@ -176,9 +176,14 @@ private:
     void showAccess();
     // In a read-only project To PC is refused with one message: true then.
     bool refuseReadOnlyUpload();
-    // In a read-only project the chosen node is read again before To Panel
-    // or an export, so that they send and write what is stored now.
-    void rereadReadOnlyNode();
+    // In a read-only project To Panel and export act on what is stored: when
+    // the other program changed the project since the chosen node was read,
+    // the node is read again and shown, the user is told, and true is
+    // returned (nothing is sent or written).
+    bool refuseStaleReadOnlyNode();
+    // PRAGMA data_version of the project connection: it changes whenever
+    // another connection commits to the file.
+    static qint64 projectDataVersion();
     // Opens the existing project `prjFile` (its folder's .prj file) with the
     // lock claimed for it; false when it is refused (the user was told).
     bool openClaimedProject(const QString& prjFile, ProjectLock& lock, const QString& readOnly);
@@ -197,6 +202,8 @@ private:
     ProjectDbGuard* m_openCheck = nullptr;
     // The owner lock of the open project; not held when it is read-only.
     ProjectLock m_projectLock;
+    // projectDataVersion() when the current node of a read-only project was read.
+    qint64 m_nodeDataVersion = 0;
     bool m_bTransFinished = false;
     IOFactory m_factory;
     // The manager whose undo signal drives Back.

@@ -99,6 +99,11 @@ QString ProjectLock::fileName()
     return QLatin1String(kLockFile);
 }
 
+bool ProjectLock::hasLockFile(const QString& folder)
+{
+    return QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(kLockFile));
+}
+
 bool ProjectLock::take(const QString& folder, Owner* owner)
 {
     Owner found;

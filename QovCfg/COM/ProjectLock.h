@@ -47,6 +47,9 @@ public:
 
     // The lock file's name in a project folder.
     static QString fileName();
+    // False for a folder no program has opened as a project: every program
+    // makes the lock file there before it opens the project.
+    static bool hasLockFile(const QString& folder);
 
     // "another program (process 1234, open since 2026-12-15 14:02:11)".
     static QString ownerText(const Owner& owner);

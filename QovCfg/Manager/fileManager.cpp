@@ -154,10 +154,12 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path)
     if (path.isEmpty() || isSameOrInside(path, m_strPrjPath))
         return FILE_COPYFAIL;
     // A project another program holds is never replaced; while the copies
-    // replace the files, this program holds the target's lock.
+    // replace the files, this program holds the target's lock. A folder
+    // without a lock file was never opened as a project: it gets none, so
+    // that a failed copy leaves it exactly as it was.
     m_heldBy = ProjectLock::Owner();
     ProjectLock targetLock;
-    if (QFileInfo(path).isDir() && !targetLock.take(path, &m_heldBy))
+    if (ProjectLock::hasLockFile(path) && !targetLock.take(path, &m_heldBy))
         return PRJ_HELD;
 
     // Everything is copied beside its target first; only when every copy is

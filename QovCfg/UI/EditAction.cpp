@@ -29,8 +29,10 @@ EditAction::EditAction(dbManager* manager)
     StoreError::clear();
     if (m_pManager) {
         m_open = m_pManager->transaction();
-        if (!m_open)
+        if (!m_open) {
             refuse(QObject::tr("The change"), StoreError::last());
+            m_beginRefused = true;
+        }
     }
 }
 
@@ -64,6 +66,13 @@ void EditAction::refused(const QString& what, const QString& reason)
 
 void EditAction::refuse(const QString& what, const QString& reason)
 {
+    // A refusal at the action's start knows no more than "the change": the
+    // first write that names itself says what was not saved.
+    if (m_refused && m_beginRefused && !what.isEmpty()) {
+        m_beginRefused = false;
+        m_what = what;
+        return;
+    }
     if (m_refused)
         return;
     m_refused = true;

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "TestWindow.h"
 #include "TreeItems.h"
+#include "XlsxProbe.h"
 
 #include "COM/AppDir.h"
 #include "COM/ProjectLock.h"
@@ -18,6 +19,9 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -44,6 +48,36 @@ QMap<QString, QByteArray> folderBytes(const QString& folder)
 QString openDatabase()
 {
     return QSqlDatabase::database("QovCfg", false).databaseName();
+}
+
+// Another program's commit: a device of controller 1 Loop1 renamed.
+bool renameFirstDevice(const QString& dbFile, const QString& name)
+{
+    bool stored = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "anotherProgram");
+        db.setDatabaseName(dbFile);
+        QSqlQuery query(db);
+        stored = db.open()
+            && query.exec(QString("update DeviceInfo set Description = '%1' where ControllerID = 1 and LoopId = 1 "
+                                  "and DevOneCode = 1 and type = 0")
+                              .arg(name))
+            && query.numRowsAffected() == 1;
+    }
+    QSqlDatabase::removeDatabase("anotherProgram");
+    return stored;
+}
+
+bool tableShows(QTableView* view, const QString& text)
+{
+    const QAbstractItemModel* model = view ? view->model() : nullptr;
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (model->index(row, column).data().toString() == text)
+                return true;
+        }
+    }
+    return false;
 }
 
 void command(TestWindow& w, ModalDriver& driver, const char* entry)
@@ -88,7 +122,7 @@ private slots:
         QVERIFY(rightClickItem(w.tree, {"10-Lumo8"}));
         QVERIFY(ModalDriver::waitFor([&] { return driver.boxes().size() == 3; }));
         QCOMPARE(driver.boxes().at(2).title, QString("Error"));
-        QCOMPARE(driver.boxes().at(2).text, QString("The change could not be saved; the stored value is kept.\n") + reason);
+        QCOMPARE(driver.boxes().at(2).text, QString("Deleting controller 10 could not be saved; the stored value is kept.\n") + reason);
         QCOMPARE(w.rootChildren(), kControllers);
 
         // To PC: one message, and no link is even asked for.
@@ -107,6 +141,46 @@ private slots:
 
         QCOMPARE(driver.boxes().size(), 5);
         QCOMPARE(folderBytes(fixture.folder()), files);
+        QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
+    }
+
+    // To Panel and export act on what is stored: a node the other program
+    // changed since it was read is read again, and nothing stale is sent.
+    void toPanelAndExportActOnWhatIsStored()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        ProjectHolder other(fixture.folder());
+        QVERIFY(other.holds());
+        ModalDriver driver;
+        driver.answerBox(QMessageBox::Open);
+        TestWindow w;
+        QVERIFY(w.clickItem({"1-Main", "Loop", "Loop1"}));
+        auto* view = w.window.findChild<QTableView*>("tableView");
+        QVERIFY(tableShows(view, "Entrance"));
+
+        QVERIFY(renameFirstDevice(fixture.filePath("QovFireSystem.db"), "Renamed elsewhere"));
+        QTest::mouseClick(w.button("btnDownload"), Qt::LeftButton);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.boxes().size() == 2; }));
+        QCOMPARE(driver.boxes().at(1).title, QString("Note"));
+        QVERIFY2(driver.boxes().at(1).text.startsWith("The other program changed the project"),
+                 qPrintable(driver.boxes().at(1).text));
+        QCOMPARE(driver.seen().filter("QMessageBox").size(), driver.seen().size()); // no link was asked for
+        QVERIFY(tableShows(view, "Renamed elsewhere"));
+
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        driver.answerFile(out.filePath("loop.xlsx"));
+        QTest::mouseClick(w.button("btnExportExcel"), Qt::LeftButton);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.boxes().size() == 3; }));
+        QCOMPARE(driver.boxes().at(2).title, QString("Export Excel"));
+        XlsxProbe book;
+        QVERIFY2(book.read(out.filePath("loop.xlsx")), qPrintable(book.error()));
+        QStringList texts;
+        for (const XlsxProbe::Cell& cell : book.cells("Loop1"))
+            texts << cell.text;
+        QVERIFY(texts.contains("Renamed elsewhere"));
+        QVERIFY(!texts.contains("Entrance"));
         QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
     }
 
