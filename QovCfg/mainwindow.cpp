@@ -4,6 +4,7 @@
 
 #include "COM/AppDir.h"
 #include "COM/CGlobal.h"
+#include "COM/ProjectLock.h"
 #include "Comm/SendTexts.h"
 #include "Comm/transfer.h"
 #include "Dialog/CodeSelectDlg.h"
@@ -46,6 +47,8 @@
 #include <QScreen>
 #include <QSet>
 #include <QSplitter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QStatusBar>
 #include <QTableView>
@@ -95,6 +98,13 @@ MainWindow::~MainWindow()
     if (CGlobal::instance()->getProject() == m_project)
         CGlobal::instance()->setProject(nullptr);
     delete m_project;
+    // The lock goes with the window; a read-only state must not outlive it.
+    m_projectLock.release();
+    if (!ProjectLock::writeRefusal().isEmpty()) {
+        ProjectLock::setReadOnly(QString(), QString());
+        dbManager::applyWriteRefusal(dbManager::projectConnection());
+        dbManager::applyWriteRefusal(logManager::logConnection());
+    }
 }
 
 void MainWindow::initUI()
@@ -196,6 +206,12 @@ void MainWindow::init()
 bool MainWindow::loadLastPrj()
 {
     m_project = new project();
+    const QString folder = fileManager::getLastPrjFolder();
+    ProjectLock lock;
+    QString readOnly;
+    if (!folder.isEmpty() && QFileInfo(folder + QStringLiteral("/QovFireSystem.db")).isFile()
+        && !claimProject(folder, lock, &readOnly))
+        return false;
     // The whole file is checked beside the open, so that the window is on
     // screen first; a damaged file is held against writes and then left.
     m_openCheck = new ProjectDbGuard(this);
@@ -205,6 +221,7 @@ bool MainWindow::loadLastPrj()
         m_openCheck = nullptr;
         return false;
     }
+    adoptProject(lock, folder, readOnly);
     m_project->initData(0, 0);
     ui->tree->setProject(m_project);
     CGlobal::instance()->setProject(m_project);
@@ -232,6 +249,7 @@ void MainWindow::sltOpenChecked(bool sound, const QString& why)
     if (CGlobal::instance()->getProject() == m_project)
         CGlobal::instance()->setProject(nullptr);
     dbManager::releaseDB(dbManager::projectConnection());
+    m_projectLock.release();
     const QString file = guard->file();
     delete guard;
     QMessageBox::warning(this, tr("warning"), project::lastProjectRefused(file, why), QMessageBox::Ok);
@@ -314,6 +332,8 @@ void MainWindow::guardUnreadNode(TreeNode* node, bool tell)
 
 void MainWindow::setCurNode(TreeNode* node)
 {
+    if (node != m_pCurNode && !ProjectLock::writeRefusal().isEmpty())
+        m_nodeDataVersion = projectDataVersion();
     m_pCurNode = node;
     ui->btnBack->setEnabled(false);
     // Back follows the current node's manager only: a manager left behind
@@ -552,6 +572,8 @@ void MainWindow::on_btnExportExcel_clicked()
 {
     if (InputBlocker::isBlocked(this))
         return;
+    if (refuseStaleReadOnlyNode())
+        return;
     TreeNode* node = ui->tree->getCurTreeNode();
     setCurNode(node);
     // An empty sheet for rows that were not read would pass for the stored ones.
@@ -726,6 +748,8 @@ void MainWindow::on_btnUpload_clicked()
 void MainWindow::runWalk(bool bDownload)
 {
     if (InputBlocker::isBlocked(this))
+        return;
+    if (bDownload ? refuseStaleReadOnlyNode() : refuseReadOnlyUpload())
         return;
     TreeNode* node = ui->tree->getCurTreeNode();
     if (!node)
@@ -1132,6 +1156,8 @@ void MainWindow::sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDown
 {
     if (list.isEmpty() || !node || InputBlocker::isBlocked(this))
         return;
+    if (!bDownload && refuseReadOnlyUpload())
+        return;
     setCurNode(node);
     if (node->pManager)
         node->pManager->setCancelState(false);
@@ -1314,12 +1340,26 @@ void MainWindow::sltPrjNew()
         return;
     m_project->closePrj();
     const QString name = dialog.m_strPrjName;
+    const QString folder = AppDir::filePath(QStringLiteral("Projects/%1").arg(name));
     const fileManager::errorCode result = m_project->newPrj(name, dialog.m_strPrjNote);
+    ProjectLock lock;
+    ProjectLock::Owner owner;
+    QString readOnly;
+    // A project of that name that another program holds: said as for Open,
+    // and it may be opened read-only.
+    if (result == fileManager::DIR_EXIST && ProjectLock::hasLockFile(folder) && !lock.take(folder, &owner)
+        && owner.error.isEmpty()) {
+        if (askReadOnly(folder, owner, &readOnly))
+            openClaimedProject(folder + QStringLiteral("/%1.prj").arg(name), lock, readOnly);
+        return;
+    }
     // A refused folder leaves the open project as it is, controllers included.
     if (result != fileManager::SUCCESS) {
         makePrjMsgBox(result);
         return;
     }
+    if (!claimProject(folder, lock, &readOnly))
+        return;
     m_project->m_mapData.clear();
     leaveProject();
     dbManager::releaseDB(dbManager::projectConnection());
@@ -1329,7 +1369,8 @@ void MainWindow::sltPrjNew()
         QMessageBox::warning(this, tr("warning"), tr("Open database error"), QMessageBox::Ok);
         return;
     }
-    fileManager::setLastPrjName(AppDir::filePath(QStringLiteral("Projects/%1").arg(name)));
+    adoptProject(lock, folder, readOnly);
+    fileManager::setLastPrjName(folder);
     showOpenedProject();
 }
 
@@ -1345,24 +1386,38 @@ void MainWindow::sltPrjOpen()
         QMessageBox::warning(this, tr("warning"), tr("Select one project!"), QMessageBox::Ok);
         return;
     }
-    m_project->closePrj();
     const QString file = files.first();
+    // Asked before anything of the open project is left: "not at all" keeps
+    // it open. A folder that is gone is refused by the open itself.
+    const QString folder = file.left(file.lastIndexOf(QLatin1Char('/')));
+    ProjectLock lock;
+    QString readOnly;
+    if (QFileInfo(folder).isDir() && !claimProject(folder, lock, &readOnly))
+        return;
+    openClaimedProject(file, lock, readOnly);
+}
+
+bool MainWindow::openClaimedProject(const QString& file, ProjectLock& lock, const QString& readOnly)
+{
+    m_project->closePrj();
     const fileManager::errorCode result = fileManager::openPrj(file);
     if (result != fileManager::SUCCESS) {
         makePrjMsgBox(result);
-        return;
+        return false;
     }
     leaveProject();
     // A project is known by its folder, whatever its .prj file is called.
     const QString folder = file.left(file.lastIndexOf(QLatin1Char('/')));
     if (!m_project->loadDb(folder + QStringLiteral("/QovFireSystem.db"), dbManager::projectConnection())) {
         QMessageBox::warning(this, tr("warning"), tr("Open database error"), QMessageBox::Ok);
-        return;
+        return false;
     }
+    adoptProject(lock, folder, readOnly);
     // The whole path: a project outside the projects folder is the one
     // reopened, not one of the same name inside it.
     fileManager::setLastPrjName(QFileInfo(folder).absoluteFilePath());
     showOpenedProject();
+    return true;
 }
 
 void MainWindow::sltPrjSaveAs()
@@ -1371,7 +1426,28 @@ void MainWindow::sltPrjSaveAs()
     dialog.setFileMode(QFileDialog::Directory);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const fileManager::errorCode result = m_project->saveAsPrj(dialog.selectedFiles().first());
+    const QString target = dialog.selectedFiles().first();
+    fileManager::errorCode result;
+    {
+        // A read-only project is copied inside a read of its database: the
+        // program that writes it cannot commit half way through the copy.
+        const bool readOnly = !ProjectLock::writeRefusal().isEmpty();
+        QSqlQuery read(QSqlDatabase::database(dbManager::projectConnection(), false));
+        const bool reading = readOnly && read.exec(QStringLiteral("BEGIN"))
+            && read.exec(QStringLiteral("select count(*) from sqlite_master")) && read.next();
+        result = m_project->saveAsPrj(target);
+        if (reading) {
+            read.finish();
+            read.exec(QStringLiteral("COMMIT"));
+        }
+    }
+    if (result == fileManager::PRJ_HELD) {
+        QMessageBox::warning(this, tr("warning"),
+                             ProjectLock::heldText(target, m_project->heldBy()) + QLatin1Char('\n')
+                                 + tr("Save As does not replace it: nothing was copied."),
+                             QMessageBox::Ok);
+        return;
+    }
     if (result != fileManager::SUCCESS)
         makePrjMsgBox(result);
 }
@@ -1380,6 +1456,8 @@ void MainWindow::sltPrjClose()
 {
     m_project->closePrj();
     leaveProject();
+    // Nothing of it can be changed here any more: another program may write it.
+    m_projectLock.release();
     ui->tree->clear();
     ui->tableView->hide();
 }
@@ -1459,4 +1537,86 @@ void MainWindow::on_btnAbout_clicked()
 {
     aboutDlg dialog(nullptr);
     dialog.exec();
+}
+
+// ---------------------------------------------------------------------------
+// One program writes a project: the owner lock of the open project, and a
+// project another program holds opened read-only.
+
+bool MainWindow::claimProject(const QString& folder, ProjectLock& lock, QString* readOnly)
+{
+    readOnly->clear();
+    ProjectLock::Owner owner;
+    if (lock.take(folder, &owner))
+        return true;
+    return askReadOnly(folder, owner, readOnly);
+}
+
+bool MainWindow::askReadOnly(const QString& folder, const ProjectLock::Owner& owner, QString* readOnly)
+{
+    const QString held = ProjectLock::heldText(folder, owner);
+    qWarning().noquote() << held;
+    QMessageBox box(QMessageBox::Warning, tr("Project in use"),
+                    held + QLatin1Char('\n') + tr("Open it read-only (nothing can be changed or uploaded into it here), "
+                                                  "or do not open it?"),
+                    QMessageBox::Open | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Open)->setText(tr("Open Read-Only"));
+    box.button(QMessageBox::Cancel)->setText(tr("Do Not Open"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    if (box.exec() != QMessageBox::Open)
+        return false;
+    *readOnly = ProjectLock::readOnlyReason(owner);
+    return true;
+}
+
+void MainWindow::adoptProject(ProjectLock& lock, const QString& folder, const QString& readOnly)
+{
+    m_projectLock.swap(lock);
+    ProjectLock::setReadOnly(readOnly.isEmpty() ? QString() : folder, readOnly);
+    dbManager::applyWriteRefusal(dbManager::projectConnection());
+    dbManager::applyWriteRefusal(logManager::logConnection());
+    showAccess();
+}
+
+void MainWindow::showAccess()
+{
+    const QString refusal = ProjectLock::writeRefusal();
+    const QString title = refusal.isEmpty() ? tr("QOVDEF V4.1") : tr("QOVDEF V4.1 - read-only");
+    if (!refusal.isEmpty())
+        statusBar()->showMessage(refusal);
+    else if (windowTitle() != title)
+        statusBar()->clearMessage(); // it said the project left was read-only
+    setWindowTitle(title);
+}
+
+bool MainWindow::refuseReadOnlyUpload()
+{
+    const QString refusal = ProjectLock::writeRefusal();
+    if (refusal.isEmpty())
+        return false;
+    const QString text = tr("To PC stores into the project: nothing was uploaded.") + QLatin1Char('\n') + refusal;
+    statusBar()->showMessage(text);
+    QMessageBox::information(this, tr("Note"), text);
+    return true;
+}
+
+qint64 MainWindow::projectDataVersion()
+{
+    QSqlQuery query(QSqlDatabase::database(dbManager::projectConnection(), false));
+    return query.exec(QStringLiteral("PRAGMA data_version")) && query.next() ? query.value(0).toLongLong() : -1;
+}
+
+bool MainWindow::refuseStaleReadOnlyNode()
+{
+    TreeNode* node = ui->tree->getCurTreeNode();
+    if (ProjectLock::writeRefusal().isEmpty() || !node || projectDataVersion() == m_nodeDataVersion)
+        return false;
+    // Sending or writing what this window read before would not be what is
+    // stored; the rows chosen may not be the same rows any more either.
+    ui->tree->reloadNode(node);
+    const QString text = tr("The other program changed the project since this node was read. It is shown again "
+                            "as it is stored now; check it, then start again.");
+    statusBar()->showMessage(text);
+    QMessageBox::information(this, tr("Note"), text);
+    return true;
 }

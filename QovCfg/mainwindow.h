@@ -178,6 +178,33 @@ private:
     // A node whose read was refused: one Error box, shown read-only.
     void guardUnreadNode(TreeNode* node, bool tell = true);
 
+    // Takes the owner lock of `folder` into `lock`. When another program
+    // holds it, one box names that program and offers to open the project
+    // read-only (`readOnly` then holds the reason every write is refused
+    // with) or not at all (false).
+    bool claimProject(const QString& folder, ProjectLock& lock, QString* readOnly);
+    // The box of claimProject for a project `owner` holds.
+    bool askReadOnly(const QString& folder, const ProjectLock::Owner& owner, QString* readOnly);
+    // The project of `folder` is open: its lock becomes the window's (the
+    // lock of the project left goes with `lock`), and its connections write
+    // or not as `readOnly` says.
+    void adoptProject(ProjectLock& lock, const QString& folder, const QString& readOnly);
+    // The window's title and status line say when the project is read-only.
+    void showAccess();
+    // In a read-only project To PC is refused with one message: true then.
+    bool refuseReadOnlyUpload();
+    // In a read-only project To Panel and export act on what is stored: when
+    // the other program changed the project since the chosen node was read,
+    // the node is read again and shown, the user is told, and true is
+    // returned (nothing is sent or written).
+    bool refuseStaleReadOnlyNode();
+    // PRAGMA data_version of the project connection: it changes whenever
+    // another connection commits to the file.
+    static qint64 projectDataVersion();
+    // Opens the existing project `prjFile` (its folder's .prj file) with the
+    // lock claimed for it; false when it is refused (the user was told).
+    bool openClaimedProject(const QString& prjFile, ProjectLock& lock, const QString& readOnly);
+
     Ui::MainWindow* ui;
     project* m_project;
     viewProcessFactory* m_viewProcessFactory = nullptr;
@@ -190,6 +217,10 @@ private:
     QProcess* m_process;
     // Checks the last project beside its open until it passed.
     ProjectDbGuard* m_openCheck = nullptr;
+    // The owner lock of the open project; not held when it is read-only.
+    ProjectLock m_projectLock;
+    // projectDataVersion() when the current node of a read-only project was read.
+    qint64 m_nodeDataVersion = 0;
     bool m_bTransFinished = false;
     IOFactory m_factory;
     // The manager whose undo signal drives Back.

@@ -1,6 +1,7 @@
 #include "config.h"
 
 #include "COM/AppDir.h"
+#include "COM/ProjectLock.h"
 
 #include <QDebug>
 #include <QDomProcessingInstruction>
@@ -285,6 +286,12 @@ QDomDocument config::getXmlDoc(const QString& fileName, bool* bOk)
 
 bool config::saveXmlDoc(QDomDocument doc, const QString& fileName)
 {
+    // The settings of a project open read-only stay as its writer left them.
+    const QString refused = ProjectLock::writeRefusal(fileName);
+    if (!refused.isEmpty()) {
+        m_strLastError = refused;
+        return false;
+    }
     // QDomDocument::save writes in the encoding its declaration names; make
     // that UTF-8 whatever the file said before.
     for (QDomNode node = doc.firstChild(); !node.isNull(); node = node.nextSibling()) {

@@ -101,6 +101,13 @@ bool DbTransaction::begin()
     // outside any transaction and commit on its own.
     if (!isIntact())
         return false;
+    // Every edit and every import begins here: a connection that may not
+    // write refuses them all with one reason, before any statement runs.
+    if (!m_writeRefusal.isEmpty()) {
+        m_lastError = m_writeRefusal;
+        StoreError::note(m_writeRefusal);
+        return false;
+    }
     if (!exec(QStringLiteral("SAVEPOINT ") + savepointName(m_depth + 1)))
         return false;
     ++m_depth;

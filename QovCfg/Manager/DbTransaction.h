@@ -31,6 +31,10 @@ public:
     int depth() const { return m_depth; }
     // The database's words for the last statement of this helper it refused.
     QString lastError() const { return m_lastError; }
+    // While set, no level begins: the connection may not write (its project
+    // is open read-only), and `reason` is the refusal's one message.
+    void setWriteRefusal(const QString& reason) { m_writeRefusal = reason; }
+    QString writeRefusal() const { return m_writeRefusal; }
     // Forgets every level: the connection was closed or pointed at another file.
     void reset()
     {
@@ -69,6 +73,7 @@ private:
 
     QString m_connectionName;
     QString m_lastError;
+    QString m_writeRefusal;
     int m_depth = 0;
     bool m_lost = false;
 };

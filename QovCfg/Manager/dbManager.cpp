@@ -1,5 +1,6 @@
 #include "dbManager.h"
 
+#include "COM/ProjectLock.h"
 #include "DbTransaction.h"
 #include "ProjectDbCheck.h"
 #include "StoreError.h"
@@ -14,6 +15,32 @@
 
 namespace {
 const char* const kProjectConnection = "QovCfg";
+
+// SQLITE_READONLY and its extended codes.
+bool isReadOnlyRefusal(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == 8;
+}
+
+// Lets the connection write or not, as the open project's access says.
+void applyAccess(QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return;
+    const QString why = ProjectLock::writeRefusal(db.databaseName());
+    DbTransaction* tx = DbTransaction::of(db);
+    // A new connection writes: nothing to do while the project may be written.
+    if (tx && tx->writeRefusal() == why && why.isEmpty())
+        return;
+    if (tx)
+        tx->setWriteRefusal(why);
+    // A write outside any transaction is refused by SQLite itself.
+    QSqlQuery query(db);
+    if (!query.exec(why.isEmpty() ? QStringLiteral("PRAGMA query_only = 0") : QStringLiteral("PRAGMA query_only = 1")))
+        qWarning().noquote() << "the project's access could not be set:" << query.lastError().text();
+}
 
 QString zoneKey(const QSqlQuery& query)
 {
@@ -144,8 +171,10 @@ bool dbManager::loadDb(const QString& name, const QString& connName, ProjectDbGu
 
     // The same file stays open as it is: other managers may be inside a
     // transaction or reading on this connection.
-    if (isOpenOn(m_db.connectionName(), name))
+    if (isOpenOn(m_db.connectionName(), name)) {
+        applyAccess(m_db);
         return true;
+    }
     // A new file ends whatever was open on the connection, open levels included.
     if (m_db.isOpen())
         m_db.close();
@@ -158,8 +187,18 @@ bool dbManager::loadDb(const QString& name, const QString& connName, ProjectDbGu
         qDebug() << "Open database failed!";
         return false;
     }
+    applyAccess(m_db);
     return true;
 }
+
+void dbManager::applyWriteRefusal(const QString& connName)
+{
+    if (!QSqlDatabase::contains(connName))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(connName, false);
+    applyAccess(db);
+}
+
 
 bool dbManager::isOpenOn(const QString& connName, const QString& name)
 {
@@ -332,8 +371,10 @@ bool dbManager::execLogged(QSqlQuery& query)
         return true;
     const QSqlError error = prepareError.type() != QSqlError::NoError ? prepareError : query.lastError();
     qWarning().noquote() << "statement refused:" << query.lastQuery() << "-" << error.text();
-    StoreError::note(error.text());
-    lastRefusal() = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    // A project open read-only says so, not SQLite's words for it.
+    const QString readOnly = isReadOnlyRefusal(error) ? ProjectLock::writeRefusal() : QString();
+    StoreError::note(readOnly.isEmpty() ? error.text() : readOnly);
+    lastRefusal() = !readOnly.isEmpty() ? readOnly : error.databaseText().isEmpty() ? error.text() : error.databaseText();
     return false;
 }
 

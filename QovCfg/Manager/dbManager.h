@@ -57,6 +57,10 @@ public:
     bool loadDb(const QString& name, const QString& connName, ProjectDbGuard* guard = nullptr);
     // Removes the connection `connName`; false when there is none.
     static bool releaseDB(const QString& connName);
+    // Lets the connection `connName` write its file, or not, as the open
+    // project's access says (ProjectLock::writeRefusal): a refused connection
+    // begins no transaction and SQLite refuses its every write.
+    static void applyWriteRefusal(const QString& connName);
 
     // Nested transactions on this manager's connection (see DbTransaction).
     bool transaction();

@@ -153,6 +153,14 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path)
     // and copying into a sub-folder would never end.
     if (path.isEmpty() || isSameOrInside(path, m_strPrjPath))
         return FILE_COPYFAIL;
+    // A project another program holds is never replaced; while the copies
+    // replace the files, this program holds the target's lock. A folder
+    // without a lock file was never opened as a project: it gets none, so
+    // that a failed copy leaves it exactly as it was.
+    m_heldBy = ProjectLock::Owner();
+    ProjectLock targetLock;
+    if (ProjectLock::hasLockFile(path) && !targetLock.take(path, &m_heldBy))
+        return PRJ_HELD;
 
     // Everything is copied beside its target first; only when every copy is
     // whole do the copies replace the older files, by renames that need no space.
@@ -196,6 +204,9 @@ bool fileManager::listCopies(const QString& from, const QString& to, QList<QPair
     }
     const QFileInfoList entries = QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
+        // The lock belongs to the folder, not to the project's content.
+        if (entry.fileName() == ProjectLock::fileName())
+            continue;
         const QString dest = to + QLatin1Char('/') + entry.fileName();
         if (entry.isDir()) {
             if (!listCopies(entry.filePath(), dest, files, madeFolders))

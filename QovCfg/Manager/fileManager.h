@@ -1,6 +1,8 @@
 #ifndef FILEMANAGER_H
 #define FILEMANAGER_H
 
+#include "COM/ProjectLock.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -19,7 +21,8 @@ public:
         FILE_COPYFAIL = 4,
         FILE_CREATEFAIL = 5,
         FILE_CANNOTMODIFY = 6,
-        FILE_OPENFAIL = 7
+        FILE_OPENFAIL = 7,
+        PRJ_HELD = 8 // another program holds the project (heldBy() says which)
     };
 
     virtual ~fileManager() = default;
@@ -38,9 +41,13 @@ public:
     // Copies the open project folder into `path`, replacing files of the same
     // name. Every file is copied under a temporary name first and put in
     // place only once all copies are whole: a failure leaves `path` as it
-    // was. Refused with no open project (DIR_NOTEXIST) or when `path` is the
-    // project folder or lies inside it (FILE_COPYFAIL).
+    // was. Refused with no open project (DIR_NOTEXIST), when `path` is the
+    // project folder or lies inside it (FILE_COPYFAIL), and when another
+    // program holds the project in `path` (PRJ_HELD): its lock is held while
+    // the files are replaced, so that no program opens them half copied.
     errorCode saveAsPrj(const QString& path);
+    // Who held the folder that the last saveAsPrj refused with PRJ_HELD.
+    ProjectLock::Owner heldBy() const { return m_heldBy; }
     errorCode closePrj();
 
     // The last project: the record holds the whole path of its folder. The
@@ -61,6 +68,7 @@ protected:
     static QString m_strPrjPath;
 
 private:
+    ProjectLock::Owner m_heldBy;
     errorCode copyDir(const QString& from, const QString& to, bool coverFileIfExist);
     // The files of `from` with their places under `to`, creating the missing
     // folders of `to` (listed in `madeFolders`, outermost first).

@@ -2,6 +2,7 @@
 
 #include "Comm/HeartEvent.h"
 #include "COM/FileStamp.h"
+#include "COM/ProjectLock.h"
 #include "Comm/SpecInfoDefineEvent.h"
 #include "Manager/fileManager.h"
 
@@ -228,6 +229,12 @@ bool specManager::save(bool bTrans)
     // A refused file stays as it is: rewriting it would drop what was refused.
     if (m_path.isEmpty() || !m_strReadError.isEmpty()) {
         m_strLastError = m_path.isEmpty() ? tr("No device model file of this project was read") : m_strReadError;
+        return false;
+    }
+    // The models of a project open read-only stay as its writer left them.
+    const QString refused = ProjectLock::writeRefusal(m_path);
+    if (!refused.isEmpty()) {
+        m_strLastError = refused;
         return false;
     }
     QByteArray bytes = QByteArray(fileHeader) + "\r\n";

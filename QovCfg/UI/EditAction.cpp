@@ -1,6 +1,7 @@
 #include "EditAction.h"
 
 #include "Manager/StoreError.h"
+#include "Manager/StoreReason.h"
 #include "Manager/dbManager.h"
 
 #include <QApplication>
@@ -34,8 +35,10 @@ EditAction::EditAction(dbManager* manager)
     }
     if (m_pManager) {
         m_open = m_pManager->transaction();
-        if (!m_open)
+        if (!m_open) {
             refuse(QObject::tr("The change"), StoreError::last());
+            m_beginRefused = true;
+        }
     }
 }
 
@@ -69,6 +72,13 @@ void EditAction::refused(const QString& what, const QString& reason)
 
 void EditAction::refuse(const QString& what, const QString& reason)
 {
+    // A refusal at the action's start knows no more than "the change": the
+    // first write that names itself says what was not saved.
+    if (m_refused && m_beginRefused && !what.isEmpty()) {
+        m_beginRefused = false;
+        m_what = what;
+        return;
+    }
     if (m_refused)
         return;
     m_refused = true;
@@ -120,8 +130,9 @@ bool EditAction::finish()
 
 void EditAction::tell(const QString& what, const QString& reason)
 {
+    // The user's words first, the store's own text after them.
     const QString because =
-        reason.trimmed().isEmpty() ? QObject::tr("The project store refused it.") : reason.trimmed();
+        reason.trimmed().isEmpty() ? QObject::tr("The project store refused it.") : StoreReason::inWords(reason);
     const QString text = QObject::tr("%1 could not be saved; the stored value is kept.\n%2").arg(what, because);
     if (waitingMessages().contains(text))
         return;

@@ -63,6 +63,7 @@ private:
     bool m_open = false;        // a transaction level of this action
     bool m_finished = false;
     bool m_refused = false;
+    bool m_beginRefused = false; // refused before any write named itself
     QString m_what;
     QString m_reason;
     QString m_lastAccepted;

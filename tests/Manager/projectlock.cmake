@@ -1,0 +1,2 @@
+qov_add_test(tst_projectLock SOURCES ${QOV_TEST_DIR}/tst_projectLock.cpp)
+qov_add_test(tst_storeReason SOURCES ${QOV_TEST_DIR}/tst_storeReason.cpp)

@@ -1,0 +1,62 @@
+#ifndef PROJECTHOLDER_H
+#define PROJECTHOLDER_H
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// A second program on a project folder (the helper qov_projectholder, built
+// from the program's core): it opens the project as the program does and
+// keeps it open until release(), kill() (SIGKILL) or the object's end.
+class ProjectHolder
+{
+public:
+    explicit ProjectHolder(const QString& folder)
+    {
+        m_process.start(QStringLiteral(QOV_PROJECTHOLDER), QStringList{folder});
+        m_pid = m_process.processId(); // still known once it ended
+        while (!m_line.contains('\n') && m_process.waitForReadyRead(10000))
+            m_line += m_process.readAllStandardOutput();
+        if (m_process.state() == QProcess::NotRunning)
+            m_line += m_process.readAllStandardOutput();
+        m_line = m_line.trimmed();
+    }
+
+    ~ProjectHolder() { release(); }
+
+    ProjectHolder(const ProjectHolder&) = delete;
+    ProjectHolder& operator=(const ProjectHolder&) = delete;
+
+    // True once it holds the project ("open <pid>").
+    bool holds() const { return m_line.startsWith("open ") && m_process.state() == QProcess::Running; }
+    // What it said: "open <pid>", or "held <pid> <since>" when another holds it.
+    QString line() const { return QString::fromLocal8Bit(m_line); }
+    qint64 pid() const { return m_pid; }
+    QString errorText() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+
+    // Closes the project as the program does on quitting.
+    void release()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+
+    // Ends it as a crash would: SIGKILL, no clean-up of its own.
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_line;
+    qint64 m_pid = 0;
+};
+
+#endif // PROJECTHOLDER_H
