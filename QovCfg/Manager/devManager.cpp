@@ -238,7 +238,25 @@ ChangedBinds devManager::prepareUpdate() const
 bool devManager::saveValue(QVariant var)
 {
     ChangedBinds update = prepareUpdate();
-    return storeDevice(update, var, true);
+    const DevInfoPtr info = var.value<DevInfoPtr>();
+    return storeDevice(update, var, true, info ? packedToStore(info) : 0);
+}
+
+int devManager::packedToStore(const DevInfoPtr& info) const
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral(
+        "SELECT config3 FROM DeviceInfo WHERE ControllerID=? AND LoopId=? AND type=0 AND DevOneCode=?;"));
+    query.addBindValue(info->nPanelId);
+    query.addBindValue(info->nLoopId);
+    query.addBindValue(info->nOneCode);
+    if (query.exec() && query.next() && !query.value(0).isNull()) {
+        const int stored = query.value(0).toInt();
+        const QStringList props = unPackPropertys(stored, info->nDeviceType, m_nPanelType);
+        if (props == QStringList{info->strProperty1, info->strProperty2, info->strProperty3})
+            return stored;
+    }
+    return packPropertys(info, m_nPanelType);
 }
 
 void devManager::logStore(bool ok, const QSqlQuery& update, const QString& what)
@@ -248,7 +266,7 @@ void devManager::logStore(bool ok, const QSqlQuery& update, const QString& what)
                                   << (what.isEmpty() ? statement : statement + QLatin1Char(' ') + what);
 }
 
-bool devManager::storeDevice(ChangedBinds& update, const QVariant& var, bool logLine)
+bool devManager::storeDevice(ChangedBinds& update, const QVariant& var, bool logLine, int packed)
 {
     const DevInfoPtr info = var.value<DevInfoPtr>();
     if (!info || info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
@@ -259,7 +277,7 @@ bool devManager::storeDevice(ChangedBinds& update, const QVariant& var, bool log
     // An empty description is stored as an empty text, never as NULL.
     update.bind(2, info->strDescription.isNull() ? QStringLiteral("") : info->strDescription);
     update.bind(3, info->nZoneLocalNo);
-    update.bind(4, packPropertys(info, m_nPanelType));
+    update.bind(4, packed);
     update.bind(5, info->nIsOnline);
     update.bind(6, info->nSpec);
     update.bind(7, info->nDayNight);
@@ -394,7 +412,7 @@ bool devManager::saveValue(QList<EventPtr> list)
         // Devices of another loop are counted but not stored.
         if (info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
             return StoreDone;
-        if (!storeDevice(update, QVariant::fromValue(info), false))
+        if (!storeDevice(update, QVariant::fromValue(info), false, packPropertys(info, m_nPanelType)))
             return StoreFailed;
         ++stored;
         return StoreDone;

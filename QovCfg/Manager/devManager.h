@@ -60,7 +60,12 @@ protected:
 private:
     // Stores one device through the prepared UPDATE `update`; its debug line
     // is written when `logLine` is set or the store was refused.
-    bool storeDevice(ChangedBinds& update, const QVariant& var, bool logLine);
+    // `packed` is the value of the packed properties column.
+    bool storeDevice(ChangedBinds& update, const QVariant& var, bool logLine, int packed);
+    // The packed properties to store for the device: the stored value as it
+    // is when it still reads as the device's properties (several values read
+    // as the same texts), else the packing of the texts.
+    int packedToStore(const DevInfoPtr& info) const;
     static void logStore(bool ok, const QSqlQuery& update, const QString& what);
     ChangedBinds prepareUpdate() const;
     void loadModels();
