@@ -360,6 +360,76 @@ bool devManager::copy(int nFroPanelId, int nFroLoopId, int nToPanelId, int nToLo
     return ok;
 }
 
+namespace {
+// Every stored column of a loop device but its row id and its place.
+const char* const kSnapshotColumns =
+    "DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, PanelNo, Description, IsOnline, Spec, config3";
+const int kSnapshotColumnCount = 10;
+} // namespace
+
+QList<int> devManager::LoopSnapshot::addresses() const
+{
+    QList<int> list;
+    for (const QVariantList& row : rows)
+        list << row.value(0).toInt();
+    return list;
+}
+
+bool devManager::takeSnapshot(int panelId, int loopId, int panelType, LoopSnapshot* out)
+{
+    *out = LoopSnapshot();
+    QSqlQuery qry(QSqlDatabase::database(projectConnection(), false));
+    qry.setForwardOnly(true);
+    qry.prepare(QStringLiteral("SELECT %1 FROM DeviceInfo WHERE ControllerID=? AND LoopId=? AND type=0 "
+                               "ORDER BY DevOneCode;")
+                    .arg(QLatin1String(kSnapshotColumns)));
+    qry.addBindValue(panelId);
+    qry.addBindValue(loopId);
+    if (!execLogged(qry))
+        return false;
+    LoopSnapshot snapshot;
+    snapshot.panelId = panelId;
+    snapshot.loopId = loopId;
+    snapshot.panelType = panelType;
+    while (qry.next()) {
+        QVariantList row;
+        for (int i = 0; i < kSnapshotColumnCount; ++i)
+            row << qry.value(i);
+        snapshot.rows << row;
+    }
+    *out = snapshot;
+    return true;
+}
+
+bool devManager::pasteSnapshot(const LoopSnapshot& snapshot)
+{
+    DbTransaction::Scope tx(m_db);
+    bool ok = tx.isOpen();
+    if (ok) {
+        QSqlQuery del(m_db);
+        del.prepare(QStringLiteral("DELETE FROM DeviceInfo WHERE ControllerID=? AND LoopId=? AND type=0;"));
+        del.addBindValue(m_nPanelId);
+        del.addBindValue(m_nId);
+        ok = execLogged(del);
+    }
+    QSqlQuery ins(m_db);
+    if (ok)
+        ins.prepare(QStringLiteral("INSERT INTO DeviceInfo (ControllerID, LoopId, type, %1) "
+                                   "VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);")
+                        .arg(QLatin1String(kSnapshotColumns)));
+    for (int r = 0; ok && r < snapshot.rows.size(); ++r) {
+        ins.addBindValue(m_nPanelId);
+        ins.addBindValue(m_nId);
+        for (const QVariant& value : snapshot.rows.at(r))
+            ins.addBindValue(value);
+        ok = execLogged(ins);
+    }
+    ok = ok && tx.commit();
+    if (!ok)
+        tx.rollback();
+    return ok;
+}
+
 QVariant devManager::deepCopy(QVariant var)
 {
     const DevInfoPtr info = var.value<DevInfoPtr>();

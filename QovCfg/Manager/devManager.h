@@ -37,6 +37,23 @@ public:
     bool saveValue(QList<EventPtr> list) override;
     void setDefault(const QString& string) override;
     bool copy(int nFroPanelId, int nFroLoopId, int nToPanelId, int nToLoopId) override;
+
+    // The stored rows of a loop as they were when it was copied: what a
+    // paste writes, whatever the source loop holds by then.
+    struct LoopSnapshot
+    {
+        int panelId = 0;
+        int loopId = 0;
+        int panelType = 0;
+        QList<QVariantList> rows;   // the columns of snapshotColumns(), by address
+        bool isEmpty() const { return rows.isEmpty(); }
+        QList<int> addresses() const;
+    };
+    // Reads loop `loopId` of controller `panelId`; false when the store refuses.
+    static bool takeSnapshot(int panelId, int loopId, int panelType, LoopSnapshot* out);
+    // Makes this manager's loop exactly the snapshot's rows, in one
+    // transaction; false (nothing changed) when the store refused it.
+    bool pasteSnapshot(const LoopSnapshot& snapshot);
     QVariant deepCopy(QVariant var) override;
 
     // A device from an uploaded loop define event; *bOk false for any other event.

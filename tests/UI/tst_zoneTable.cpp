@@ -243,16 +243,16 @@ private slots:
         ModalDriver driver;
         ZoneWindow w;
         // The template numbers zones 1 to 100 by their ids: 000100 is freed
-        // first. Zone 1's devices stay where they are.
+        // first. Zone 1's devices move with it.
         QVERIFY(w.typeInto(99, 0, "999"));
-        driver.answerBox(QMessageBox::No);
+        driver.answerBox(QMessageBox::Yes);
         QVERIFY(w.typeInto(0, 0, "100"));
         QCOMPARE(stored(1, "ZoneNo"), QString("000100"));
         QCOMPARE(driver.boxes().size(), 1);
         // From 000100 at the tens digit by 2, upward; zone 2's device and
-        // formula items stay on its old number.
+        // formula items move along too, one answer for the run.
         w.selectColumn(0, 0, 4);
-        driver.answerBox(QMessageBox::No);
+        driver.answerBox(QMessageBox::YesToAll);
         driver.chooseMenu("Increase/Decrease");
         driver.fillDialog({{"btnZone5", true}, {"spinBoxUnit", 2}}, "btnOk");
         w.contextMenu(0, 0);
@@ -320,16 +320,16 @@ private slots:
         QVERIFY(driver.errors().isEmpty());
     }
 
-    // Renumbering a zone that devices, a repeater, a key and formula items
-    // name asks whether they move along; Yes moves them with the zone in
-    // one transaction, No renumbers the zone only, Cancel changes nothing.
+    // Renumbering a zone that devices, a repeater, a key, formula items and
+    // an extended formula name asks to move them along; Yes moves them with
+    // the zone in one transaction, Cancel changes nothing. There is no
+    // renumbering that leaves them on a number no zone has.
     void renumberingMovesWhatNamesTheZone_data()
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("zoneAfter");
         QTest::addColumn<QString>("namedAfter");
         QTest::newRow("yes") << int(QMessageBox::Yes) << "000700" << "000700";
-        QTest::newRow("no") << int(QMessageBox::No) << "000700" << "000001";
         QTest::newRow("cancel") << int(QMessageBox::Cancel) << "000001" << "000001";
     }
     void renumberingMovesWhatNamesTheZone()
@@ -344,8 +344,8 @@ private slots:
         QCOMPARE(driver.boxes().size(), 1);
         QCOMPARE(driver.boxes().first().title, QString("Renumber Zone"));
         QCOMPARE(driver.boxes().first().text,
-                 QString("Zone 000001 is named by 2 device(s), 1 repeater(s), 1 key(s), 2 formula item(s).\n"
-                         "Move them to zone 000700?"));
+                 QString("Zone 000001 is named by 2 device(s), 1 repeater(s), 1 key(s), 2 formula item(s), "
+                         "1 extended formula(s).\nMove them to zone 000700?"));
         QCOMPARE(stored(1, "ZoneNo"), zoneAfter);
         QCOMPARE(w.shown(0, 0), zoneAfter);
         QCOMPARE(naming(namedAfter), QList<int>({2, 1, 1, 1, 1}));
@@ -429,7 +429,7 @@ private slots:
         ModalDriver driver;
         ZoneWindow w;
         QVERIFY(w.choose(0, 3, "1-On"));
-        driver.answerBox(QMessageBox::No);
+        driver.answerBox(QMessageBox::Yes);
         QVERIFY(w.typeInto(0, 0, "500"));
         QCOMPARE(stored(1, "ZoneNo"), QString("000500"));
         zoneManager* manager = w.manager();
