@@ -421,6 +421,11 @@ void dbManager::closeUndoGroup()
     g_undoGroup = 0;
 }
 
+quint64 dbManager::undoGroup()
+{
+    return g_undoGroup;
+}
+
 void dbManager::note(const UndoNote& note)
 {
     if (g_undoGroup != 0 && m_nUndoGroup == g_undoGroup && !m_undoList.isEmpty()) {

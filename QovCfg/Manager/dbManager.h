@@ -98,6 +98,8 @@ public:
     // outermost action opens and closes it.
     static void openUndoGroup();
     static void closeUndoGroup();
+    // The open group (the running user action), 0 when none.
+    static quint64 undoGroup();
 
     // Lookups over the project database on the connection "QovCfg".
     static eumControllerType getPanelType(int panelId);

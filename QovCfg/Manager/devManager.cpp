@@ -215,7 +215,8 @@ QVariant devManager::getVariant(const QSqlQuery& qry)
     info->nPas = c.toInt(qry, ColPas);
     info->nDayNight = c.toInt(qry, ColDayNight);
     info->nSpec = c.toInt(qry, ColSpec);
-    const QStringList props = unPackPropertys(c.toInt(qry, ColConfig3), info->nDeviceType, m_nPanelType);
+    info->nPacked = c.toInt(qry, ColConfig3);
+    const QStringList props = unPackPropertys(info->nPacked, info->nDeviceType, m_nPanelType);
     info->strProperty1 = props.at(0);
     info->strProperty2 = props.at(1);
     info->strProperty3 = props.at(2);
@@ -244,17 +245,12 @@ bool devManager::saveValue(QVariant var)
 
 int devManager::packedToStore(const DevInfoPtr& info) const
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral(
-        "SELECT config3 FROM DeviceInfo WHERE ControllerID=? AND LoopId=? AND type=0 AND DevOneCode=?;"));
-    query.addBindValue(info->nPanelId);
-    query.addBindValue(info->nLoopId);
-    query.addBindValue(info->nOneCode);
-    if (query.exec() && query.next() && !query.value(0).isNull()) {
-        const int stored = query.value(0).toInt();
-        const QStringList props = unPackPropertys(stored, info->nDeviceType, m_nPanelType);
+    // Several stored values read as the same texts: the one read is written
+    // again as long as the texts are still its own.
+    if (info->nPacked >= 0) {
+        const QStringList props = unPackPropertys(info->nPacked, info->nDeviceType, m_nPanelType);
         if (props == QStringList{info->strProperty1, info->strProperty2, info->strProperty3})
-            return stored;
+            return info->nPacked;
     }
     return packPropertys(info, m_nPanelType);
 }

@@ -165,10 +165,12 @@ private slots:
         };
         const char* const none = "";
         const Case cases[] = {
-            {"number of another zone", 3, "12", "000004", none},
+            {"number of another zone", 3, "12", "000004",
+             "Zone number 000012 is in use by another zone, shown or hidden: zone 000004 keeps its number."},
             {"the other zone renumbered", 11, "555555", "555555", none},
             {"short number padded", 3, "12", "000012", none},
-            {"number in use", 4, "000001", "000005", none},
+            {"number in use", 4, "000001", "000005",
+             "Zone number 000001 is in use by another zone, shown or hidden: zone 000005 keeps its number."},
             {"largest", 4, "899999", "899999", none},
             {"too large", 5, "900000", "000006", "900000 is out of range (000001 to 899999)."},
             {"zero", 5, "0", "000006", "000000 is out of range (000001 to 899999)."},
@@ -190,7 +192,10 @@ private slots:
         QVERIFY(w.typeInto(6, 0, "777777"));
         QCOMPARE(w.shownRows(0, 6, 8), QStringList({"777777", "000008", "000009"}));
         QCOMPARE(stored(8, "ZoneNo"), QString("000008"));
-        QVERIFY(driver.boxes().isEmpty());
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().first().text,
+                 QString("Zone number 777777 is in use by another zone, shown or hidden: zone 000008 keeps its "
+                         "number."));
     }
 
     // The drop-downs by column and panel type: what a stored value shows and
@@ -363,11 +368,12 @@ private slots:
         driver.answerBox(QMessageBox::YesToAll);
         w.selectColumn(0, 0, 2);
         driver.chooseMenu("Increase/Decrease");
-        driver.fillDialog({{"btnZone3", true}}, "btnOk");
+        // By hundreds: the VelaN formula names zone 2 in a three-digit field.
+        driver.fillDialog({{"btnZone4", true}}, "btnOk");
         w.contextMenu(0, 0);
         QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
-        const QString second = QString("%1").arg(zoneAfter.toInt() + 1000, 6, 10, QLatin1Char('0'));
-        const QString third = QString("%1").arg(zoneAfter.toInt() + 2000, 6, 10, QLatin1Char('0'));
+        const QString second = QString("%1").arg(zoneAfter.toInt() + 100, 6, 10, QLatin1Char('0'));
+        const QString third = QString("%1").arg(zoneAfter.toInt() + 200, 6, 10, QLatin1Char('0'));
         QCOMPARE(w.shownRows(0, 0, 2), QStringList({zoneAfter, second, third}));
         QCOMPARE(driver.boxes().size(), 1);
         QCOMPARE(naming(second), QList<int>({1, 0, 0, 1, 1}));

@@ -16,7 +16,6 @@ int g_runAnswer = QMessageBox::NoButton;   // "to All" answer of the running run
 // thousands of zones over a large site); kept up to date by the moves.
 bool g_namedRead = false;
 QSet<QString> g_named;
-bool g_takenTold = false;   // a run says "in use" once
 
 // False when nothing names the number (certain only within a run).
 bool mayBeNamed(const ZoneReferences& references, const QString& number)
@@ -50,7 +49,6 @@ ZoneMove::Run::Run()
     if (g_runDepth++ == 0) {
         g_runAnswer = QMessageBox::NoButton;
         g_namedRead = false;
-        g_takenTold = false;
     }
 }
 
@@ -91,9 +89,13 @@ ZoneMove::~ZoneMove()
 
 void ZoneMove::refuseTaken(const QString& oldNo, const QString& newNo)
 {
-    if (g_runDepth > 0 && g_takenTold)
+    // Once per user action: a write over several cells or a run may meet
+    // the number more than once.
+    static quint64 toldIn = 0;
+    const quint64 action = dbManager::undoGroup();
+    if (action != 0 && action == toldIn)
         return;
-    g_takenTold = g_runDepth > 0;
+    toldIn = action;
     QMessageBox::warning(nullptr, QObject::tr("Renumber Zone"),
                          QObject::tr("Zone number %1 is in use by another zone, shown or hidden: zone %2 keeps "
                                      "its number.")

@@ -22,7 +22,7 @@ public:
     ~ZoneMove();
 
     // Says that `newNo` is taken by another zone, shown or hidden, and that
-    // the zone keeps `oldNo` (once per run).
+    // the zone keeps `oldNo` (once per user action).
     static void refuseTaken(const QString& oldNo, const QString& newNo);
 
     // Asks for a zone about to take `newNo`. False when the renumbering is
