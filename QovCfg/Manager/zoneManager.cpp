@@ -145,7 +145,11 @@ bool zoneManager::saveValue(QVariant value)
         query.addBindValue(property);
     query.addBindValue(zone->nWalkTest);
     query.addBindValue(zone->nPanelId);
-    query.addBindValue(colorText(zone->foreColor));
+    // A stored text that reads as the same colour (an empty one reads as
+    // black) stays as it is.
+    const QString storedText = storedColorText(zone->nId);
+    query.addBindValue(!storedText.isNull() && colorOf(storedText) == zone->foreColor ? storedText
+                                                                                      : colorText(zone->foreColor));
     query.addBindValue(zone->nId);
     if (!execLogged(query))
         return false;
@@ -200,6 +204,17 @@ bool zoneManager::repeatedZoneNo(const QString& zoneNo)
     if (!execLogged(query) || !query.next())
         return true;
     return query.value(0).toInt() > 0;
+}
+
+QString zoneManager::storedColorText(int id) const
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("select ifnull(ForwordColor, '') from ZoneInfo where id = ?;"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return QString();
+    const QString text = query.value(0).toString();
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 QColor zoneManager::storedColor(int id) const

@@ -54,6 +54,8 @@ protected:
 
 private:
     QColor storedColor(int id) const;
+    // The stored colour text of the zone; a null string without such a row.
+    QString storedColorText(int id) const;
     ColumnIndex m_columns;
 };
 

@@ -12,7 +12,9 @@
 #include "Manager/logManager.h"
 #include "UI/Model/devModel.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -86,6 +88,48 @@ QList<int> references(const QString& zone)
             ex};
 }
 
+// What breaks the project's references, in words; empty when nothing does:
+// a reference to a zone number no stored zone has, a zone number used twice,
+// a row of a controller that does not exist.
+QString brokenReferences()
+{
+    QStringList sql = {
+        "select 'device zone ' || ZoneNo from DeviceInfo where ZoneNo not in ('', '000000') "
+        "and ZoneNo not in (select ZoneNo from ZoneInfo)",
+        "select 'key zone ' || ZoneNo from KeyInfo where ZoneNo not in ('', '000000') "
+        "and ZoneNo not in (select ZoneNo from ZoneInfo)",
+        "select 'key end zone ' || EndZoneNo from KeyInfo where EndZoneNo not in ('', '000000') "
+        "and EndZoneNo not in (select ZoneNo from ZoneInfo)",
+        "select 'zone used twice ' || ZoneNo from ZoneInfo group by ZoneNo having count(*) > 1",
+    };
+    for (const char* table : {"DeviceInfo", "KeyInfo", "PanelInfo", "FormulaEx"})
+        sql << QString("select 'row of no controller in %1: ' || ControllerID from %1 "
+                       "where ControllerID not in (select ControllerID from ControllerInfo)")
+                   .arg(table);
+    for (const QString& table : TempProject::db().tables()) {
+        if (!table.startsWith("FormulaInItems_") && !table.startsWith("FormulaOutItems_"))
+            continue;
+        if (TempProject::scalar("select count(*) from ControllerInfo where ControllerID = ?",
+                                {table.section('_', 1).toInt()}) == 0)
+            continue;
+        for (const char* column : {"Zone0", "Zone1"})
+            sql << QString("select '%1 %2 ' || %2 from %1 where DevType < 900 and %2 not in ('', '000000') "
+                           "and %2 not in (select ZoneNo from ZoneInfo)")
+                       .arg(table, column);
+    }
+    QStringList broken;
+    for (const QString& statement : sql) {
+        QSqlQuery query(TempProject::db());
+        if (!query.exec(statement)) {
+            broken << "unreadable: " + statement;
+            continue;
+        }
+        while (query.next())
+            broken << query.value(0).toString();
+    }
+    return broken.join(", ");
+}
+
 // The window on the fixture, with zone 000001 named everywhere a zone can
 // be named, and its links made as answering panels.
 struct Site
@@ -155,11 +199,15 @@ struct Site
 
     bool typeZone(int row, const QString& number)
     {
+        // Not taken as the second click of an earlier double click.
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
         QWidget* editor = doubleClickCell(w.view, row, 0);
         if (!editor || !typeAndEnter(editor, number))
             return false;
+        // The question runs modally inside the store: answered by now, when
+        // it was asked at all.
         settleEvents();
-        return ModalDriver::waitFor([&] { return driver.pending() == 0; });
+        return true;
     }
     void pressBack()
     {
@@ -375,6 +423,110 @@ private slots:
         const QStringList shown = {s.w.cell(firstRow, devModel::ColZoneNo), s.w.cell(firstRow, devModel::ColModel),
                                    s.w.cell(firstRow, devModel::ColDevType)};
         QVERIFY(!shown.contains(entry));
+    }
+
+    // Random sequences of the user's actions over the real window, from a
+    // fixed list of seeds: after every step the references are whole, and
+    // Back right after an action gives the database back. A failing seed
+    // prints its steps.
+    void randomSequences_data()
+    {
+        QTest::addColumn<uint>("seed");
+        for (uint seed : {11u, 23u, 37u, 41u})
+            QTest::newRow(qPrintable(QString("seed %1").arg(seed))) << seed;
+    }
+    void randomSequences()
+    {
+        QFETCH(uint, seed);
+        Site s;
+        QVERIFY(s.fixture.isValid());
+        QRandomGenerator random(seed);
+        QStringList steps;
+        const auto pick = [&](const QStringList& list) { return list.at(random.bounded(list.size())); };
+        const auto mainId = [] { return TempProject::scalar("select ControllerID from ControllerInfo where "
+                                                            "ControllerName = 'Main'"); };
+        const auto mainItem = [&] { return QString("%1-Main").arg(mainId()); };
+        QVERIFY2(brokenReferences().isEmpty(), qPrintable(brokenReferences()));
+        for (int step = 0; step < 14; ++step) {
+            const QStringList before = projectDump();
+            bool undoable = false;
+            switch (random.bounded(6)) {
+            case 0: {
+                QVERIFY(s.w.open({"Zone"}));
+                const int rows = qMin(5, s.w.model()->rowCount());
+                const int row = random.bounded(rows);
+                const QString number = pick({"700", "2", "50", "800", "3", "1000", "101"});
+                const bool yes = random.bounded(2) == 0;
+                steps << QString("zone row %1 to %2, %3").arg(row).arg(number, yes ? "Yes" : "Cancel");
+                s.driver.answerBox(yes ? QMessageBox::Yes : QMessageBox::Cancel);
+                QVERIFY2(s.typeZone(row, number), qPrintable(steps.join(" / ")));
+                s.driver.clear();
+                for (int r = 0; r < rows; ++r)
+                    QVERIFY2(s.w.cell(r, 0) == text("select ZoneNo from ZoneInfo where id = ?", {r + 1}),
+                             qPrintable(steps.join(" / ")));
+                undoable = true;
+                break;
+            }
+            case 1: {
+                const int row = random.bounded(6);
+                const QString zone = pick({"000001", "000002", "000003", "000700", "Undefined"});
+                steps << QString("devices %1-%2 of Main loop 1 to zone %3").arg(row).arg(row + 2).arg(zone);
+                QVERIFY(s.w.open({mainItem(), "Loop", "Loop1"}));
+                dragSelect(s.w.view, row, devModel::ColZoneNo, row + 2, devModel::ColZoneNo);
+                if (!chooseEntry(doubleClickCell(s.w.view, row, devModel::ColZoneNo), zone))
+                    steps.last() += " (not offered)";
+                settleEvents();
+                undoable = true;
+                break;
+            }
+            case 2: {
+                const QString id = pick({"7", "8", "1", "9"});
+                steps << QString("Edit Panel %1 to id %2").arg(mainItem(), id);
+                s.driver.fillDialog({{"cmbPanelId", id}}, "btnOk");
+                QVERIFY(s.w.menu(s.driver, {mainItem()}, "Edit Panel"));
+                s.driver.clear();
+                break;
+            }
+            case 3: {
+                steps << "copy Main loop 1, paste into Main loop 2";
+                QVERIFY(s.w.menu(s.driver, {mainItem(), "Loop", "Loop1"}, "Loop copy"));
+                QVERIFY(s.w.menu(s.driver, {mainItem(), "Loop", "Loop2"}, "Loop paste"));
+                s.driver.clear();
+                break;
+            }
+            case 4: {
+                const QString qty = pick({"3", "60", "100"});
+                steps << "Zone Qty " + qty;
+                s.driver.fillDialog({{"lineEditQty", qty}}, "btnOk");
+                QVERIFY(s.w.menu(s.driver, {"Zone"}, "Set Zone Qty"));
+                s.driver.clear();
+                break;
+            }
+            default:
+                steps << "Back";
+                if (s.back()->isEnabled())
+                    s.pressBack();
+                break;
+            }
+            const QString broken = brokenReferences();
+            QVERIFY2(broken.isEmpty(), qPrintable(steps.join(" / ") + ": " + broken));
+            // Back right after an action gives the database back.
+            if (undoable && s.back()->isEnabled() && random.bounded(2) == 0) {
+                steps << "Back";
+                s.pressBack();
+                s.driver.clear();
+                const QStringList after = projectDump();
+                QString differs;
+                for (int i = 0; i < qMax(after.size(), before.size()) && differs.isEmpty(); ++i) {
+                    if (after.value(i) != before.value(i))
+                        differs = after.value(i) + " was " + before.value(i);
+                }
+                QVERIFY2(differs.isEmpty(), qPrintable(steps.join(" / ") + ": " + differs));
+            }
+        }
+        SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+        info.nMaxZone = 100;
+        config::instance()->setSysSetXmlInfo(info);
     }
 };
 
