@@ -720,16 +720,16 @@ void treeWidget::loopCopy(QTreeWidgetItem* item)
 }
 
 // Why the target loop cannot take the copy; empty when it can.
-QString treeWidget::pasteRefusal(const TreeNode& target, const dbManager& manager) const
+QString treeWidget::pasteRefusal(int panelType, const QMap<QString, QVariant>& rows) const
 {
     const QString source = tr("The copied loop %1 of controller %2").arg(m_clip.loopId).arg(m_clip.panelId);
-    if (target.nPanelType != m_clip.panelType)
+    if (panelType != m_clip.panelType)
         return tr("%1 belongs to another panel family: its device models and types cannot go into this loop.")
             .arg(source);
     // A loop holds the addresses it has; a copy with others does not fit.
-    if (!manager.m_mapData.isEmpty()) {
+    if (!rows.isEmpty()) {
         for (int address : m_clip.addresses()) {
-            if (!manager.m_mapData.contains(QString::number(address)))
+            if (!rows.contains(QString::number(address)))
                 return tr("%1 has address %2, which this loop does not have.").arg(source).arg(address);
         }
     }
@@ -740,19 +740,30 @@ void treeWidget::loopPaste(QTreeWidgetItem* item, int column)
 {
     if (m_clip.isEmpty())
         return;
+    // The target as stored decides; a loop the store would not even let us
+    // read is a refused paste, and the node stays as it is.
+    const TreeItemInfo target = itemInfo(item);
+    const int panelType = getPanelTypebyItem(item);
+    StoreError::clear();
+    devManager stored;
+    stored.setPanelType(panelType);
+    stored.initData(target.nPanelId, target.nId);
+    if (!StoreError::last().isEmpty()) {
+        EditAction::refused(tr("The pasted loop"));
+        return;
+    }
+    const QString refusal = pasteRefusal(panelType, stored.m_mapData);
+    if (!refusal.isEmpty()) {
+        QMessageBox::warning(nullptr, tr("Loop paste"), refusal + QLatin1Char('\n') + tr("Nothing was pasted."),
+                             QMessageBox::Ok);
+        return;
+    }
     bool bOk = false;
     setCurNode(getCurManager(item, column, &bOk));
     TreeNode* node = m_pCurNode;
     auto* devices = qobject_cast<devManager*>(node->pManager.data());
     if (!devices) {
         announceCurNode();
-        return;
-    }
-    const QString refusal = pasteRefusal(*node, *devices);
-    if (!refusal.isEmpty()) {
-        announceCurNode();
-        QMessageBox::warning(nullptr, tr("Loop paste"), refusal + QLatin1Char('\n') + tr("Nothing was pasted."),
-                             QMessageBox::Ok);
         return;
     }
     // A refused paste leaves the loop as it is shown: it is not read again.
