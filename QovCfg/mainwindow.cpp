@@ -335,10 +335,11 @@ void MainWindow::setCurNode(TreeNode* node)
     if (node != m_pCurNode && !ProjectLock::writeRefusal().isEmpty())
         m_nodeDataVersion = projectDataVersion();
     m_pCurNode = node;
-    ui->btnBack->setEnabled(false);
     // Back follows the current node's manager only: a manager left behind
-    // (still alive until the tree frees it) must not enable it.
+    // (still alive until the tree frees it) must not enable it, and the
+    // node made current again after a transfer keeps what it can undo.
     dbManager* manager = node ? node->pManager.data() : nullptr;
+    ui->btnBack->setEnabled(manager && manager->canUndo());
     if (m_undoSource && m_undoSource != manager)
         disconnect(m_undoSource, &dbManager::sigUndoEnabled, this, &MainWindow::sltUndoEnabled);
     m_undoSource = manager;

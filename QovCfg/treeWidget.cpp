@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTreeWidgetItemIterator>
 
 
@@ -705,58 +706,80 @@ void treeWidget::editPanel(QTreeWidgetItem* item)
     selectItem(placeItem(edited));
 }
 
+// The copy is a snapshot of the loop's stored rows: a paste writes those,
+// whatever the loop (or its controller's id) is by then.
 void treeWidget::loopCopy(QTreeWidgetItem* item)
 {
-    TreeItemInfo info = itemInfo(item);
-    info.nPanelType = getPanelTypebyItem(item);
-    m_strClipItem = QString::asprintf("%03d%03d%d", info.nPanelId, info.nId, int(info.Type));
-    if (!m_hashClipItem.contains(m_strClipItem))
-        m_hashClipItem.insert(m_strClipItem, info);
+    const TreeItemInfo info = itemInfo(item);
+    devManager::LoopSnapshot snapshot;
+    StoreError::clear();
+    if (!devManager::takeSnapshot(info.nPanelId, info.nId, getPanelTypebyItem(item), &snapshot)) {
+        EditAction::refused(tr("The copied loop"));
+        return;
+    }
+    m_clip = snapshot;
 }
 
-// The clipboard outlives project changes and deleted controllers; copying
-// from a loop that is gone would empty the target loop.
-bool treeWidget::clipSourceUsable(const TreeItemInfo& source)
+// Why the target loop cannot take the copy; empty when it can.
+QString treeWidget::pasteRefusal(int panelType, const QMap<QString, QVariant>& rows) const
 {
-    if (source.Type != bran_loop)
-        return false;
-    bool inTree = false;
-    for (QTreeWidgetItemIterator it(this); *it && !inTree; ++it) {
-        const TreeItemInfo info = itemInfo(*it);
-        inTree = info.Type == bran_loop && info.nPanelId == source.nPanelId && info.nId == source.nId;
+    const QString source = tr("The copied loop %1 of controller %2").arg(m_clip.loopId).arg(m_clip.panelId);
+    if (panelType != m_clip.panelType)
+        return tr("%1 belongs to another panel family: its device models and types cannot go into this loop.")
+            .arg(source);
+    // A loop holds the addresses it has; a copy with others does not fit.
+    if (!rows.isEmpty()) {
+        for (int address : m_clip.addresses()) {
+            if (!rows.contains(QString::number(address)))
+                return tr("%1 has address %2, which this loop does not have.").arg(source).arg(address);
+        }
     }
-    if (!inTree)
-        return false;
-    devManager devices;
-    devices.setPanelType(source.nPanelType);
-    devices.initData(source.nPanelId, source.nId);
-    return !devices.m_mapData.isEmpty();
+    return QString();
 }
 
 void treeWidget::loopPaste(QTreeWidgetItem* item, int column)
 {
-    const auto clip = m_hashClipItem.constFind(m_strClipItem);
-    if (clip == m_hashClipItem.constEnd())
+    if (m_clip.isEmpty())
         return;
-    // A source the store would not even let us read is a refused paste.
+    // The target as stored decides; a loop the store would not even let us
+    // read is a refused paste, and the node stays as it is.
+    const TreeItemInfo target = itemInfo(item);
+    const int panelType = getPanelTypebyItem(item);
     StoreError::clear();
-    if (!clipSourceUsable(*clip)) {
-        if (!StoreError::last().isEmpty())
-            EditAction::refused(tr("The pasted loop"));
+    devManager stored;
+    stored.setPanelType(panelType);
+    stored.initData(target.nPanelId, target.nId);
+    if (!StoreError::last().isEmpty()) {
+        EditAction::refused(tr("The pasted loop"));
         return;
     }
-    const TreeItemInfo source = *clip;
+    const QString refusal = pasteRefusal(panelType, stored.m_mapData);
+    if (!refusal.isEmpty()) {
+        QMessageBox::warning(nullptr, tr("Loop paste"), refusal + QLatin1Char('\n') + tr("Nothing was pasted."),
+                             QMessageBox::Ok);
+        return;
+    }
     bool bOk = false;
     setCurNode(getCurManager(item, column, &bOk));
     TreeNode* node = m_pCurNode;
-    if (!node->pManager)
+    auto* devices = qobject_cast<devManager*>(node->pManager.data());
+    if (!devices) {
+        announceCurNode();
         return;
+    }
     // A refused paste leaves the loop as it is shown: it is not read again.
-    dbManager* manager = node->pManager.data();
-    if (EditAction::store(manager, tr("The pasted loop"),
-                          [&] { return manager->copy(source.nPanelId, source.nId, node->nPanelId, node->id); }))
-        manager->initData(node->nPanelId, node->id);
+    const devManager::LoopSnapshot clip = m_clip;
+    const bool pasted = EditAction::store(devices, tr("The pasted loop"), [&] { return devices->pasteSnapshot(clip); });
+    if (pasted)
+        devices->initData(node->nPanelId, node->id);
     announceCurNode();
+    if (pasted)
+        QMessageBox::information(nullptr, tr("Loop paste"),
+                                 tr("Pasted loop %1 of controller %2 as it was copied: %n device(s).", nullptr,
+                                    clip.rows.size())
+                                     .arg(clip.loopId)
+                                     .arg(clip.panelId),
+                                 QMessageBox::Ok);
 }
 
 void treeWidget::setZoneQty(QTreeWidgetItem* item)

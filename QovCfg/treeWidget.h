@@ -154,8 +154,8 @@ private:
     void loopCopy(QTreeWidgetItem* item);
     void loopPaste(QTreeWidgetItem* item, int column);
     void setZoneQty(QTreeWidgetItem* item);
-    // The clipboard's loop when it is still in the tree and holds devices.
-    bool clipSourceUsable(const TreeItemInfo& source);
+    // Why the target loop cannot take the copied loop; empty when it can.
+    QString pasteRefusal(int panelType, const QMap<QString, QVariant>& rows) const;
 
     QSharedPointer<TreeNode> m_curNode;     // owns m_pCurNode
     QSharedPointer<TreeNode> m_shownNode;   // the node announced last
@@ -165,9 +165,8 @@ private:
     TreeItemInfo m_chosen;
 
     QMenu* m_pMenu = nullptr;
-    // The loop clipboard: every loop copied, by key; the last copy's key.
-    QMap<QString, TreeItemInfo> m_hashClipItem;
-    QString m_strClipItem;
+    // The loop clipboard: the rows of the loop copied last.
+    devManager::LoopSnapshot m_clip;
 };
 
 #endif // TREEWIDGET_H

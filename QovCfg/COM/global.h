@@ -357,6 +357,7 @@ struct DeviceInfo
     int nDayNight;
     int nIsOnline;
     int nSpec;              // ERP code of the model; anything else means no model
+    int nPacked;            // the packed properties as stored; -1 when not read from the store
     QString strZoneNo;      // six digits
     QString strProperty1;
     QString strProperty2;
@@ -365,7 +366,7 @@ struct DeviceInfo
 
     DeviceInfo()
         : nPanelId(0), nLoopId(0), nOneCode(0), nZoneLocalNo(0), nDeviceType(0),
-          nPas(0), nDayNight(0), nIsOnline(0), nSpec(0),
+          nPas(0), nDayNight(0), nIsOnline(0), nSpec(0), nPacked(-1),
           strZoneNo(QStringLiteral("000000")),
           strProperty1(QStringLiteral("N/A")),
           strProperty2(QStringLiteral("N/A")),

@@ -83,6 +83,7 @@ void addPanelDlg::initNew()
 void addPanelDlg::initModify(const PanelInfo& info)
 {
     setWindowTitle(tr("Rename Panel"));
+    m_bModify = true;
     for (QComboBox* combo : {ui->cmbPanelId, ui->cmbPanelType, ui->cmbsubPanelType})
         useListView(combo);
     fillIds(info.id);
@@ -115,6 +116,9 @@ void addPanelDlg::setDefaultTexts(const QString& id, const QString& subType)
 
 void addPanelDlg::on_cmbPanelId_currentTextChanged(const QString& text)
 {
+    // Only a new panel takes the default texts of its id.
+    if (m_bModify)
+        return;
     setDefaultTexts(text, ui->cmbsubPanelType->currentText());
 }
 

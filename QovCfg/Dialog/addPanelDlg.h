@@ -60,6 +60,8 @@ private:
 
     Ui::addPanelDlg* ui;
     QStringList m_listExistedIds;
+    // A panel being changed keeps the name and description the user has.
+    bool m_bModify = false;
     QMap<int, QString> m_mapPanelType;  // panel type to family text
     QMap<int, QString> m_mapPanelName;  // sub type (machine type) to default name
 };

@@ -1,5 +1,9 @@
 #include "ZoneReferences.h"
 
+#include "FormulaExZones.h"
+#include "StoreError.h"
+
+#include <QCoreApplication>
 #include <QDebug>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -20,6 +24,7 @@ bool run(QSqlQuery& query, const QVariantList& values)
     if (query.exec())
         return true;
     qWarning() << "zone references:" << query.lastQuery() << query.lastError().text();
+    StoreError::note(query.lastError().text());
     return false;
 }
 
@@ -37,6 +42,17 @@ bool update(const QSqlDatabase& db, const QString& sql, const QVariantList& valu
     QSqlQuery query(db);
     return query.prepare(sql) && run(query, values);
 }
+
+int numberOf(const QString& zoneNo)
+{
+    bool ok = false;
+    const int number = zoneNo.toInt(&ok, 10);
+    return ok ? number : -1;
+}
+
+const QString kDeviceTable = QStringLiteral("DeviceInfo");
+const QString kKeyTable = QStringLiteral("KeyInfo");
+const QString kFormulaExTable = QStringLiteral("FormulaEx");
 } // namespace
 
 ZoneReferences::ZoneReferences(const QSqlDatabase& db) : m_db(db) {}
@@ -50,6 +66,26 @@ QStringList ZoneReferences::formulaItemTables() const
             tables << table;
     }
     return tables;
+}
+
+template <class Visit>
+bool ZoneReferences::forEachExtendedFormula(Visit visit) const
+{
+    if (!m_db.tables().contains(kFormulaExTable))
+        return true;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("select f.rowid, f.ControllerId, c.ControllerType, f.Content from FormulaEx f "
+                                      "left join ControllerInfo c on c.ControllerID = f.ControllerId "
+                                      "order by f.rowid"))
+        || !run(query, {}))
+        return false;
+    while (query.next()) {
+        if (!visit(query.value(0).toLongLong(), query.value(1).toInt(), query.value(2).toInt(),
+                   query.value(3).toString()))
+            return false;
+    }
+    return true;
 }
 
 bool ZoneReferences::count(const QString& zoneNo, Count* out) const
@@ -66,7 +102,12 @@ bool ZoneReferences::count(const QString& zoneNo, Count* out) const
                                      .arg(table),
                            {kFirstElementCode, zoneNo, zoneNo}, &out->formulaItems);
     }
-    return ok;
+    const int number = numberOf(zoneNo);
+    return ok && forEachExtendedFormula([&](qlonglong, int, int panelType, const QString& content) {
+        if (FormulaExZones::named(content, panelType).contains(number))
+            ++out->extendedFormulas;
+        return true;
+    });
 }
 
 bool ZoneReferences::namedNumbers(QSet<QString>* out) const
@@ -88,20 +129,108 @@ bool ZoneReferences::namedNumbers(QSet<QString>* out) const
         while (query.next())
             out->insert(query.value(0).toString());
     }
+    return forEachExtendedFormula([&](qlonglong, int, int panelType, const QString& content) {
+        for (int number : FormulaExZones::named(content, panelType))
+            out->insert(QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')));
+        return true;
+    });
+}
+
+bool ZoneReferences::moveColumn(const QString& table, const QString& column, const QString& condition,
+                                const QString& from, const QString& to, Journal* journal) const
+{
+    // The rows are noted before they change, so that restore() gives back
+    // exactly these rows whatever else names `to`.
+    QSqlQuery rows(m_db);
+    rows.setForwardOnly(true);
+    if (!rows.prepare(QStringLiteral("select rowid, %1 from %2 where %1 = ?%3").arg(column, table, condition))
+        || !run(rows, {from}))
+        return false;
+    QVector<qlonglong> ids;
+    while (rows.next()) {
+        ids << rows.value(0).toLongLong();
+        journal->append({table, column, rows.value(0).toLongLong(), rows.value(1)});
+    }
+    QSqlQuery set(m_db);
+    if (!set.prepare(QStringLiteral("update %1 set %2 = ? where rowid = ?").arg(table, column)))
+        return run(set, {});
+    for (qlonglong id : ids) {
+        set.addBindValue(to);
+        set.addBindValue(id);
+        if (!run(set, {}))
+            return false;
+    }
     return true;
 }
 
-bool ZoneReferences::move(const QString& from, const QString& to) const
+bool ZoneReferences::moveExtendedFormulas(const QString& from, const QString& to, Journal* journal,
+                                          QString* refusal) const
 {
-    bool ok = update(m_db, QStringLiteral("update DeviceInfo set ZoneNo = ? where ZoneNo = ?"), {to, from})
-              && update(m_db, QStringLiteral("update KeyInfo set ZoneNo = ? where ZoneNo = ?"), {to, from})
-              && update(m_db, QStringLiteral("update KeyInfo set EndZoneNo = ? where EndZoneNo = ?"), {to, from});
-    for (const QString& table : formulaItemTables()) {
-        for (const char* column : {"Zone0", "Zone1"}) {
-            ok = ok && update(m_db, QStringLiteral("update %1 set %2 = ? where %2 = ? and DevType < ?")
-                                        .arg(table, QLatin1String(column)),
-                              {to, from, kFirstElementCode});
+    struct Rewrite
+    {
+        qlonglong rowId;
+        QString before;
+        QString after;
+    };
+    QVector<Rewrite> rewrites;
+    const int fromNumber = numberOf(from);
+    const int toNumber = numberOf(to);
+    bool fits = true;
+    const bool read = forEachExtendedFormula([&](qlonglong rowId, int panelId, int panelType, const QString& content) {
+        int count = 0;
+        const QString after = FormulaExZones::renumbered(content, panelType, fromNumber, toNumber, &count, &fits);
+        if (!fits) {
+            if (refusal)
+                *refusal = QCoreApplication::translate(
+                               "ZoneReferences",
+                               "The extended formula \"%1\" of controller %2 cannot name zone %3: its zone field "
+                               "has three digits.")
+                               .arg(content)
+                               .arg(panelId)
+                               .arg(to);
+            return false;
         }
+        if (count > 0)
+            rewrites.append({rowId, content, after});
+        return true;
+    });
+    if (!read || !fits)
+        return false;
+    for (const Rewrite& r : rewrites) {
+        journal->append({kFormulaExTable, QStringLiteral("Content"), r.rowId, r.before});
+        if (!update(m_db, QStringLiteral("update FormulaEx set Content = ? where rowid = ?"), {r.after, r.rowId}))
+            return false;
+    }
+    return true;
+}
+
+bool ZoneReferences::move(const QString& from, const QString& to, Journal* journal, QString* refusal) const
+{
+    // The formula texts first: a number they cannot hold refuses the move
+    // before anything changed.
+    bool ok = moveExtendedFormulas(from, to, journal, refusal)
+              && moveColumn(kDeviceTable, QStringLiteral("ZoneNo"), QString(), from, to, journal)
+              && moveColumn(kKeyTable, QStringLiteral("ZoneNo"), QString(), from, to, journal)
+              && moveColumn(kKeyTable, QStringLiteral("EndZoneNo"), QString(), from, to, journal);
+    const QString itemsOnly = QStringLiteral(" and DevType < %1").arg(kFirstElementCode);
+    for (const QString& table : formulaItemTables()) {
+        for (const char* column : {"Zone0", "Zone1"})
+            ok = ok && moveColumn(table, QLatin1String(column), itemsOnly, from, to, journal);
     }
     return ok;
+}
+
+bool ZoneReferences::restore(const Journal& journal) const
+{
+    static const QRegularExpression name(
+        QStringLiteral("\\A(DeviceInfo|KeyInfo|FormulaEx|Formula(In|Out)Items_[0-9]+)\\z"));
+    static const QRegularExpression column(QStringLiteral("\\A(ZoneNo|EndZoneNo|Zone0|Zone1|Content)\\z"));
+    for (auto change = journal.crbegin(); change != journal.crend(); ++change) {
+        if (!name.match(change->table).hasMatch() || !column.match(change->column).hasMatch())
+            return false;
+        if (!update(m_db, QStringLiteral("update %1 set %2 = ? where rowid = ?").arg(change->table, change->column),
+                    {change->before, change->rowId}))
+            return false;
+    }
+    return true;
 }

@@ -5,12 +5,16 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 
 // What names a zone by its number outside the zone table: loop devices and
-// repeaters (DeviceInfo.ZoneNo), the keys of the key panels (KeyInfo.ZoneNo
-// and EndZoneNo) and the device items of the formulas (Zone0 and Zone1 of
-// FormulaInItems_<n> and FormulaOutItems_<n>, items of a device type). When
-// a zone is renumbered these follow it only through move().
+// repeaters (DeviceInfo.ZoneNo), the keys of the key panels of both families
+// (KeyInfo.ZoneNo and EndZoneNo), the device items of the formulas (Zone0
+// and Zone1 of FormulaInItems_<n> and FormulaOutItems_<n>, items of a device
+// type) and the zone fields of the device codes in the extended formula
+// texts (FormulaEx.Content, see FormulaExZones). When a zone is renumbered
+// these follow it only through move().
 class ZoneReferences
 {
 public:
@@ -20,8 +24,19 @@ public:
         int repeaters = 0;
         int keys = 0;
         int formulaItems = 0;
-        int total() const { return devices + repeaters + keys + formulaItems; }
+        int extendedFormulas = 0;
+        int total() const { return devices + repeaters + keys + formulaItems + extendedFormulas; }
     };
+
+    // One stored value a move changed, to be written back by restore().
+    struct Change
+    {
+        QString table;
+        QString column;
+        qlonglong rowId = 0;
+        QVariant before;
+    };
+    using Journal = QVector<Change>;
 
     explicit ZoneReferences(const QSqlDatabase& db);
 
@@ -30,15 +45,27 @@ public:
     // Every number named anywhere, in one pass over each table (a run over
     // many zones asks this once instead of counting each zone).
     bool namedNumbers(QSet<QString>* out) const;
-    // Rewrites every reference of `from` to `to`. False at the first
-    // statement the database refuses; run it inside a transaction so that
-    // the caller can undo a part done.
-    bool move(const QString& from, const QString& to) const;
+    // Rewrites every reference of `from` to `to`; *journal gets each value
+    // it changed, as it was. False at the first statement the database
+    // refuses, or (with *refusal saying which) when an extended formula
+    // names the zone in a field that cannot hold `to`. Run it inside a
+    // transaction so that the caller can undo a part done.
+    bool move(const QString& from, const QString& to, Journal* journal, QString* refusal = nullptr) const;
+    // Writes back what a move changed, newest first; false when refused.
+    bool restore(const Journal& journal) const;
 
 private:
     // The formula item tables of the project (names checked to be
     // Formula(In|Out)Items_<digits> before they go into a statement).
     QStringList formulaItemTables() const;
+    // Visits every extended formula row: (row id, controller id, panel type,
+    // text). False when the database refuses.
+    template <class Visit>
+    bool forEachExtendedFormula(Visit visit) const;
+    // Moves one column of one table, with the rows it changes noted.
+    bool moveColumn(const QString& table, const QString& column, const QString& condition, const QString& from,
+                    const QString& to, Journal* journal) const;
+    bool moveExtendedFormulas(const QString& from, const QString& to, Journal* journal, QString* refusal) const;
 
     QSqlDatabase m_db;
 };

@@ -503,41 +503,102 @@ bool dbManager::importEvents(const QList<EventPtr>& list, const StoreFunction& s
     return stored;
 }
 
-void dbManager::insertUndoList(QString key, QVariant oldValue)
+namespace {
+quint64 g_undoGroup = 0;     // the open group, 0 when none
+quint64 g_undoGroups = 0;    // groups opened so far
+} // namespace
+
+void dbManager::openUndoGroup()
+{
+    g_undoGroup = ++g_undoGroups;
+}
+
+void dbManager::closeUndoGroup()
+{
+    g_undoGroup = 0;
+}
+
+quint64 dbManager::undoGroup()
+{
+    return g_undoGroup;
+}
+
+void dbManager::note(const UndoNote& note)
+{
+    if (g_undoGroup != 0 && m_nUndoGroup == g_undoGroup && !m_undoList.isEmpty()) {
+        m_undoList.last().append(note);
+    } else {
+        m_undoList.append(UndoEntry{note});
+        m_nUndoGroup = g_undoGroup;
+    }
+    emit sigUndoEnabled(true);
+}
+
+bool dbManager::insertUndoList(QString key, QVariant oldValue)
 {
     const QVariant copied = deepCopy(oldValue);
     if (copied.isNull())
-        return;
-    m_undoList.append(qMakePair(key, copied));
-    emit sigUndoEnabled(true);
+        return false;
+    note(UndoNote{key, copied, {}});
+    return true;
+}
+
+void dbManager::insertUndoStep(const std::function<bool()>& step)
+{
+    if (step)
+        note(UndoNote{QString(), QVariant(), step});
 }
 
 void dbManager::dropLastUndo()
 {
     if (m_undoList.isEmpty())
         return;
-    m_undoList.removeLast();
+    m_undoList.last().removeLast();
+    if (m_undoList.last().isEmpty())
+        m_undoList.removeLast();
     emit sigUndoEnabled(!m_undoList.isEmpty());
+}
+
+void dbManager::putBackUndone(const QVector<Replaced>& replaced)
+{
+    // Latest first: a row set twice gets the value it had before the first.
+    for (auto row = replaced.crbegin(); row != replaced.crend(); ++row) {
+        if (row->hadValue)
+            m_mapData.insert(row->key, row->value);
+        else
+            m_mapData.remove(row->key);
+    }
 }
 
 void dbManager::undo()
 {
     if (m_undoList.isEmpty())
         return;
-    const QPair<QString, QVariant> entry = m_undoList.takeLast();
-    const bool hadValue = m_mapData.contains(entry.first);
-    const QVariant current = m_mapData.value(entry.first);
-    m_mapData.insert(entry.first, entry.second);
-    if (!saveValue(entry.second)) {
-        // The database kept the newer value: so do the row map and the list.
-        if (hadValue)
-            m_mapData.insert(entry.first, current);
-        else
-            m_mapData.remove(entry.first);
+    const UndoEntry entry = m_undoList.takeLast();
+    QVector<Replaced> replaced;
+    bool ok = true;
+    // Newest note first: a row the action changed twice ends as it was
+    // before the action.
+    for (int i = entry.size() - 1; ok && i >= 0; --i) {
+        const UndoNote& note = entry.at(i);
+        if (note.step) {
+            ok = note.step();
+            continue;
+        }
+        const auto it = m_mapData.constFind(note.key);
+        const bool hadValue = it != m_mapData.constEnd();
+        replaced.append({note.key, hadValue, hadValue ? it.value() : QVariant()});
+        m_mapData.insert(note.key, note.value);
+        ok = saveValue(note.value);
+    }
+    if (!ok) {
+        // The database keeps the newer values (the caller's transaction
+        // takes back what was stored of them): so do the row map and the list.
+        putBackUndone(replaced);
         m_undoList.append(entry);
         return;
     }
-    m_undone = {true, entry, hadValue, current};
+    m_undone = {true, entry, replaced};
     emit sigUndoEnabled(!m_undoList.isEmpty());
     emit sigRefreshUI();
 }
@@ -547,11 +608,9 @@ void dbManager::revertUndo()
     if (!m_undone.valid)
         return;
     m_undone.valid = false;
-    if (m_undone.hadValue)
-        m_mapData.insert(m_undone.entry.first, m_undone.replaced);
-    else
-        m_mapData.remove(m_undone.entry.first);
+    putBackUndone(m_undone.replaced);
     m_undoList.append(m_undone.entry);
+    m_undone.replaced.clear();
     emit sigUndoEnabled(true);
     emit sigRefreshUI();
 }

@@ -96,15 +96,31 @@ public:
     void setCancelState(bool cancel);
     bool getCancelState();
 
-    void insertUndoList(QString key, QVariant oldValue);
-    // Forgets the newest undo entry: the edit it belongs to was undone.
+    // Notes a row's former state for Back. Within an undo group (one user
+    // action) every note joins the group's one entry. False when nothing was
+    // noted (the manager makes no copy of such a value).
+    bool insertUndoList(QString key, QVariant oldValue);
+    // Notes a database step that Back runs with the rows of the same entry:
+    // what an action changed beyond its rows (references moved along). The
+    // step returns false when the store refused it.
+    void insertUndoStep(const std::function<bool()>& step);
+    // Forgets the newest note: the edit it belongs to was undone.
     void dropLastUndo();
+    // Takes back the newest entry, all of its rows and steps or nothing.
     void undo();
-    // Takes back the last undo() that was stored (its row and its entry come
+    // Takes back the last undo() that was stored (its rows and its entry come
     // back): the transaction it was stored in did not commit.
     void revertUndo();
     bool canUndo() const { return !m_undoList.isEmpty(); }
     int undoCount() const { return m_undoList.size(); }
+
+    // While a group is open (one user action runs), the notes of every
+    // manager make one entry of that manager. Groups do not nest: the
+    // outermost action opens and closes it.
+    static void openUndoGroup();
+    static void closeUndoGroup();
+    // The open group (the running user action), 0 when none.
+    static quint64 undoGroup();
 
     // Lookups over the project database on the connection "QovCfg".
     static eumControllerType getPanelType(int panelId);
@@ -204,17 +220,36 @@ protected:
 
     QSqlDatabase m_db;
     bool m_bCancel = false;
-    QList<QPair<QString, QVariant>> m_undoList;
+
+    // One note of an undo entry: a row's former state, or a database step.
+    struct UndoNote
+    {
+        QString key;
+        QVariant value;
+        std::function<bool()> step;
+    };
+    // What one user action changed, in the order it changed it.
+    using UndoEntry = QList<UndoNote>;
+    QList<UndoEntry> m_undoList;
 
 private:
     // What the last stored undo() replaced, for revertUndo().
+    struct Replaced
+    {
+        QString key;
+        bool hadValue = false;
+        QVariant value;
+    };
     struct Undone
     {
         bool valid = false;
-        QPair<QString, QVariant> entry;
-        bool hadValue = false;
-        QVariant replaced;
+        UndoEntry entry;
+        QVector<Replaced> replaced;     // in the order undo() set them
     } m_undone;
+    void putBackUndone(const QVector<Replaced>& replaced);
+    // Adds a note to the open group's entry, or as an entry of its own.
+    void note(const UndoNote& note);
+    quint64 m_nUndoGroup = 0;   // the group the newest entry belongs to
     // A row map entry as an import found it before setting it.
     struct NotedRow
     {

@@ -215,7 +215,8 @@ QVariant devManager::getVariant(const QSqlQuery& qry)
     info->nPas = c.toInt(qry, ColPas);
     info->nDayNight = c.toInt(qry, ColDayNight);
     info->nSpec = c.toInt(qry, ColSpec);
-    const QStringList props = unPackPropertys(c.toInt(qry, ColConfig3), info->nDeviceType, m_nPanelType);
+    info->nPacked = c.toInt(qry, ColConfig3);
+    const QStringList props = unPackPropertys(info->nPacked, info->nDeviceType, m_nPanelType);
     info->strProperty1 = props.at(0);
     info->strProperty2 = props.at(1);
     info->strProperty3 = props.at(2);
@@ -238,7 +239,20 @@ ChangedBinds devManager::prepareUpdate() const
 bool devManager::saveValue(QVariant var)
 {
     ChangedBinds update = prepareUpdate();
-    return storeDevice(update, var, true);
+    const DevInfoPtr info = var.value<DevInfoPtr>();
+    return storeDevice(update, var, true, info ? packedToStore(info) : 0);
+}
+
+int devManager::packedToStore(const DevInfoPtr& info) const
+{
+    // Several stored values read as the same texts: the one read is written
+    // again as long as the texts are still its own.
+    if (info->nPacked >= 0) {
+        const QStringList props = unPackPropertys(info->nPacked, info->nDeviceType, m_nPanelType);
+        if (props == QStringList{info->strProperty1, info->strProperty2, info->strProperty3})
+            return info->nPacked;
+    }
+    return packPropertys(info, m_nPanelType);
 }
 
 void devManager::logStore(bool ok, const QSqlQuery& update, const QString& what)
@@ -248,7 +262,7 @@ void devManager::logStore(bool ok, const QSqlQuery& update, const QString& what)
                                   << (what.isEmpty() ? statement : statement + QLatin1Char(' ') + what);
 }
 
-bool devManager::storeDevice(ChangedBinds& update, const QVariant& var, bool logLine)
+bool devManager::storeDevice(ChangedBinds& update, const QVariant& var, bool logLine, int packed)
 {
     const DevInfoPtr info = var.value<DevInfoPtr>();
     if (!info || info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
@@ -259,7 +273,7 @@ bool devManager::storeDevice(ChangedBinds& update, const QVariant& var, bool log
     // An empty description is stored as an empty text, never as NULL.
     update.bind(2, info->strDescription.isNull() ? QStringLiteral("") : info->strDescription);
     update.bind(3, info->nZoneLocalNo);
-    update.bind(4, packPropertys(info, m_nPanelType));
+    update.bind(4, packed);
     update.bind(5, info->nIsOnline);
     update.bind(6, info->nSpec);
     update.bind(7, info->nDayNight);
@@ -342,6 +356,76 @@ bool devManager::copy(int nFroPanelId, int nFroLoopId, int nToPanelId, int nToLo
     return ok;
 }
 
+namespace {
+// Every stored column of a loop device but its row id and its place.
+const char* const kSnapshotColumns =
+    "DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, PanelNo, Description, IsOnline, Spec, config3";
+const int kSnapshotColumnCount = 10;
+} // namespace
+
+QList<int> devManager::LoopSnapshot::addresses() const
+{
+    QList<int> list;
+    for (const QVariantList& row : rows)
+        list << row.value(0).toInt();
+    return list;
+}
+
+bool devManager::takeSnapshot(int panelId, int loopId, int panelType, LoopSnapshot* out)
+{
+    *out = LoopSnapshot();
+    QSqlQuery qry(QSqlDatabase::database(projectConnection(), false));
+    qry.setForwardOnly(true);
+    qry.prepare(QStringLiteral("SELECT %1 FROM DeviceInfo WHERE ControllerID=? AND LoopId=? AND type=0 "
+                               "ORDER BY DevOneCode;")
+                    .arg(QLatin1String(kSnapshotColumns)));
+    qry.addBindValue(panelId);
+    qry.addBindValue(loopId);
+    if (!execLogged(qry))
+        return false;
+    LoopSnapshot snapshot;
+    snapshot.panelId = panelId;
+    snapshot.loopId = loopId;
+    snapshot.panelType = panelType;
+    while (qry.next()) {
+        QVariantList row;
+        for (int i = 0; i < kSnapshotColumnCount; ++i)
+            row << qry.value(i);
+        snapshot.rows << row;
+    }
+    *out = snapshot;
+    return true;
+}
+
+bool devManager::pasteSnapshot(const LoopSnapshot& snapshot)
+{
+    DbTransaction::Scope tx(m_db);
+    bool ok = tx.isOpen();
+    if (ok) {
+        QSqlQuery del(m_db);
+        del.prepare(QStringLiteral("DELETE FROM DeviceInfo WHERE ControllerID=? AND LoopId=? AND type=0;"));
+        del.addBindValue(m_nPanelId);
+        del.addBindValue(m_nId);
+        ok = execLogged(del);
+    }
+    QSqlQuery ins(m_db);
+    if (ok)
+        ins.prepare(QStringLiteral("INSERT INTO DeviceInfo (ControllerID, LoopId, type, %1) "
+                                   "VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);")
+                        .arg(QLatin1String(kSnapshotColumns)));
+    for (int r = 0; ok && r < snapshot.rows.size(); ++r) {
+        ins.addBindValue(m_nPanelId);
+        ins.addBindValue(m_nId);
+        for (const QVariant& value : snapshot.rows.at(r))
+            ins.addBindValue(value);
+        ok = execLogged(ins);
+    }
+    ok = ok && tx.commit();
+    if (!ok)
+        tx.rollback();
+    return ok;
+}
+
 QVariant devManager::deepCopy(QVariant var)
 {
     const DevInfoPtr info = var.value<DevInfoPtr>();
@@ -394,7 +478,7 @@ bool devManager::saveValue(QList<EventPtr> list)
         // Devices of another loop are a progress step, not a record stored.
         if (info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
             return StorePassed;
-        if (!storeDevice(update, QVariant::fromValue(info), false))
+        if (!storeDevice(update, QVariant::fromValue(info), false, packPropertys(info, m_nPanelType)))
             return StoreFailed;
         ++stored;
         return StoreDone;

@@ -37,6 +37,23 @@ public:
     bool saveValue(QList<EventPtr> list) override;
     void setDefault(const QString& string) override;
     bool copy(int nFroPanelId, int nFroLoopId, int nToPanelId, int nToLoopId) override;
+
+    // The stored rows of a loop as they were when it was copied: what a
+    // paste writes, whatever the source loop holds by then.
+    struct LoopSnapshot
+    {
+        int panelId = 0;
+        int loopId = 0;
+        int panelType = 0;
+        QList<QVariantList> rows;   // the columns of snapshotColumns(), by address
+        bool isEmpty() const { return rows.isEmpty(); }
+        QList<int> addresses() const;
+    };
+    // Reads loop `loopId` of controller `panelId`; false when the store refuses.
+    static bool takeSnapshot(int panelId, int loopId, int panelType, LoopSnapshot* out);
+    // Makes this manager's loop exactly the snapshot's rows, in one
+    // transaction; false (nothing changed) when the store refused it.
+    bool pasteSnapshot(const LoopSnapshot& snapshot);
     QVariant deepCopy(QVariant var) override;
 
     // A device from an uploaded loop define event; *bOk false for any other event.
@@ -60,7 +77,12 @@ protected:
 private:
     // Stores one device through the prepared UPDATE `update`; its debug line
     // is written when `logLine` is set or the store was refused.
-    bool storeDevice(ChangedBinds& update, const QVariant& var, bool logLine);
+    // `packed` is the value of the packed properties column.
+    bool storeDevice(ChangedBinds& update, const QVariant& var, bool logLine, int packed);
+    // The packed properties to store for the device: the stored value as it
+    // is when it still reads as the device's properties (several values read
+    // as the same texts), else the packing of the texts.
+    int packedToStore(const DevInfoPtr& info) const;
     static void logStore(bool ok, const QSqlQuery& update, const QString& what);
     ChangedBinds prepareUpdate() const;
     void loadModels();

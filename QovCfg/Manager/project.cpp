@@ -3,13 +3,18 @@
 #include "COM/AppDir.h"
 #include "Manager/DbTransaction.h"
 #include "Manager/ProjectDbCheck.h"
+#include "Manager/logManager.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <memory>
+
 namespace {
-const char* const kPerControllerTables[] = {"FormulaInfo_", "FormulaInItems_", "FormulaOutItems_"};
+// The tables of one controller, named by its id: they go with its id.
+const char* const kPerControllerTables[] = {"FormulaInfo_", "FormulaInItems_", "FormulaOutItems_", "GroupInfo_"};
+const char* const kLogTable = "LogInfo_";
 
 QString padded(const QVariant& value, int width)
 {
@@ -136,12 +141,65 @@ bool project::delPanel(int id)
     return true;
 }
 
+namespace {
+// Gives the table `prefix<from>` the name `prefix<to>`, dropping a stale one
+// of that name first (left by a controller that had the id before).
+bool renameTable(QSqlDatabase db, const char* prefix, int from, int to)
+{
+    // Table names are formatted from integers only.
+    const QString oldName = QLatin1String(prefix) + QString::number(from);
+    const QString newName = QLatin1String(prefix) + QString::number(to);
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("drop table if exists %1;").arg(newName));
+    if (!dbManager::execLogged(query))
+        return false;
+    if (!tableExists(db, oldName))
+        return true;
+    query.prepare(QStringLiteral("alter table %1 rename to %2;").arg(oldName, newName));
+    return dbManager::execLogged(query);
+}
+} // namespace
+
+bool project::moveLogTable(int from, int to)
+{
+    logManager logs;
+    const QSqlDatabase logDb = QSqlDatabase::database(logManager::logConnection(), false);
+    return logDb.isOpen() && renameTable(logDb, kLogTable, from, to);
+}
+
+bool project::moveControllerRows(int from, int to)
+{
+    // The shared tables by their controller column; the zones too, which
+    // note the controller a panel reported them from.
+    for (const char* sql : {"update DeviceInfo set ControllerID = ? where ControllerID = ?;",
+                            "update KeyInfo set ControllerID = ? where ControllerID = ?;",
+                            "update PanelInfo set ControllerID = ? where ControllerID = ?;",
+                            "update FormulaEx set ControllerId = ? where ControllerId = ?;",
+                            "update ZoneInfo set ControllerId = ? where ControllerId = ?;"}) {
+        if (!execBound(m_db, QLatin1String(sql), {to, from}))
+            return false;
+    }
+    for (const char* prefix : kPerControllerTables) {
+        if (!renameTable(m_db, prefix, from, to))
+            return false;
+    }
+    return true;
+}
+
 bool project::reName(int nPanelId, PanelInfo newInfo)
 {
     const QString oldKey = QString::number(nPanelId);
     if (!m_mapData.contains(oldKey))
         return false;
     qDebug() << "project::reName=====panelInfo:" << nPanelId << newInfo.id;
+    const bool moved = newInfo.id != nPanelId;
+
+    // The log of the controller is in the log database: it moves in a
+    // transaction of its own that ends with the project's, the same way.
+    logManager logs;
+    QSqlDatabase logDb = QSqlDatabase::database(logManager::logConnection(), false);
+    const bool moveLog = moved && logDb.isOpen();
+    std::unique_ptr<DbTransaction::Scope> logScope(moveLog ? new DbTransaction::Scope(logDb) : nullptr);
 
     DbTransaction::Scope scope(m_db);
     // The controller row goes first: when it cannot take the new id (another
@@ -152,28 +210,20 @@ bool project::reName(int nPanelId, PanelInfo newInfo)
                               "ControllerType = ?, MachineType = ? where ControllerID = ?;"),
                {newInfo.id, newInfo.name, newInfo.description, static_cast<int>(newInfo.type),
                 static_cast<int>(newInfo.machineType), nPanelId});
-    if (ok && newInfo.id != nPanelId) {
-        for (const char* sql : {"update DeviceInfo set ControllerID = ? where ControllerID = ?;",
-                                "update KeyInfo set ControllerID = ? where ControllerID = ?;",
-                                "update PanelInfo set ControllerID = ? where ControllerID = ?;",
-                                // The extended formulas follow their controller, as they
-                                // are removed with it.
-                                "update FormulaEx set ControllerId = ? where ControllerId = ?;"})
-            ok = ok && execBound(m_db, QLatin1String(sql), {newInfo.id, nPanelId});
-
-        QSqlQuery query(m_db);
-        for (const char* prefix : kPerControllerTables) {
-            // Table names are formatted from integers only.
-            const QString oldName = QLatin1String(prefix) + QString::number(nPanelId);
-            const QString newName = QLatin1String(prefix) + QString::number(newInfo.id);
-            ok = ok && query.exec(QStringLiteral("drop table if exists %1;").arg(newName));
-            if (ok && tableExists(m_db, oldName))
-                ok = query.exec(QStringLiteral("alter table %1 rename to %2;").arg(oldName, newName));
-        }
-    }
-    // Everything moves together, the row map after the database.
-    if (!ok || !scope.commit())
+    if (ok && moved)
+        ok = moveControllerRows(nPanelId, newInfo.id);
+    if (ok && moveLog)
+        ok = logScope->isOpen() && renameTable(logDb, kLogTable, nPanelId, newInfo.id);
+    // Everything moves together, the row map after the database. The log
+    // commits first: should the project's commit fail then, the log's table
+    // takes its old name again.
+    if (ok && moveLog)
+        ok = logScope->commit();
+    if (!ok || !scope.commit()) {
+        if (ok && moveLog)
+            moveLogTable(newInfo.id, nPanelId);
         return false;
+    }
     m_mapData.remove(oldKey);
     m_mapData.insert(QString::number(newInfo.id), QVariant::fromValue(newInfo));
     return true;

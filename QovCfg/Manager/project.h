@@ -46,14 +46,23 @@ public:
     // Removes the controller with its devices, slots, keys and extended
     // formulas; its formula and group tables stay for a later controller.
     bool delPanel(int id);
-    // Renames and renumbers a controller; a new id moves its rows and formula
-    // tables along. False, changing nothing, when its row cannot take the id.
+    // Renames and renumbers a controller; a new id moves everything keyed by
+    // the id along (its rows, its formula and group tables, its log). False,
+    // changing nothing, when any of it cannot move.
     bool reName(int nPanelId, PanelInfo newInfo);
+    // Gives the log of controller `from` to `to` (the log database commits
+    // on its own): what a renumber whose project commit failed calls.
+    static bool moveLogTable(int from, int to);
     // Devices that share zone, device number and device type.
     QList<repeatedInfo> checkRepeatDev();
 
 protected:
     void takeColumns(const QSqlRecord& record) override;
+
+private:
+    // Moves everything keyed by the controller id `from` to `to`: the rows
+    // of the shared tables and the per-controller tables by their names.
+    bool moveControllerRows(int from, int to);
 
 private:
     ControllerColumns m_columns;

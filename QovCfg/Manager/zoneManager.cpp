@@ -3,6 +3,7 @@
 #include "COM/config.h"
 #include "Comm/ZoneInfoDefineEvent.h"
 #include "Manager/DbTransaction.h"
+#include "Manager/ZoneReferences.h"
 
 #include <QDebug>
 #include <QSet>
@@ -144,7 +145,11 @@ bool zoneManager::saveValue(QVariant value)
         query.addBindValue(property);
     query.addBindValue(zone->nWalkTest);
     query.addBindValue(zone->nPanelId);
-    query.addBindValue(colorText(zone->foreColor));
+    // A stored text that reads as the same colour (an empty one reads as
+    // black) stays as it is.
+    const QString storedText = storedColorText(zone->nId);
+    query.addBindValue(!storedText.isNull() && colorOf(storedText) == zone->foreColor ? storedText
+                                                                                      : colorText(zone->foreColor));
     query.addBindValue(zone->nId);
     if (!execLogged(query))
         return false;
@@ -163,7 +168,15 @@ void zoneManager::setDefault(const QString& key)
     const int number = key.toInt();
     zone->nPanelId = 0;
     zone->strDescription = QStringLiteral("Alarm  Zone-%1").arg(zeroFilled(number, 4));
-    zone->strZoneId = zeroFilled(number, 6);
+    // The default number only when no other zone has it; what names the
+    // zone goes with it, as with any renumbering.
+    const QString defaultNo = zeroFilled(number, 6);
+    if (zone->strZoneId != defaultNo && !repeatedZoneNo(defaultNo)) {
+        ZoneReferences::Journal moved;
+        DbTransaction::Scope tx(m_db);
+        if (tx.isOpen() && ZoneReferences(m_db).move(zone->strZoneId, defaultNo, &moved) && tx.commit())
+            zone->strZoneId = defaultNo;
+    }
     zone->nWalkTest = 0;
     for (int& property : zone->nProperty)
         property = 0;
@@ -183,14 +196,25 @@ QVariant zoneManager::deepCopy(QVariant value)
 
 bool zoneManager::repeatedZoneNo(const QString& zoneNo)
 {
-    for (const QVariant& value : qAsConst(m_mapData)) {
-        const ZoneInfoPtr zone = value.value<ZoneInfoPtr>();
-        if (zone && zone->strZoneId == zoneNo) {
-            qDebug() << "has repeated zoneno";
-            return true;
-        }
-    }
-    return false;
+    // Every stored zone, also those the zone quantity hides; a number is the
+    // same whatever zeros lead it. A store that cannot answer takes none.
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("select count(*) from ZoneInfo where CAST(ZoneNo AS int) = CAST(? AS int);"));
+    query.addBindValue(zoneNo);
+    if (!execLogged(query) || !query.next())
+        return true;
+    return query.value(0).toInt() > 0;
+}
+
+QString zoneManager::storedColorText(int id) const
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("select ifnull(ForwordColor, '') from ZoneInfo where id = ?;"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return QString();
+    const QString text = query.value(0).toString();
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 QColor zoneManager::storedColor(int id) const

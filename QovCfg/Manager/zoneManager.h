@@ -33,6 +33,8 @@ public:
     // made as initData makes them: what a zone choice offers, read without
     // the rest of each row.
     QStringList zoneNumbers();
+    // True when a stored zone, shown or hidden, has the number (or the
+    // store cannot tell).
     bool repeatedZoneNo(const QString& zoneNo);
     // The zone of an uploaded zone define; *ok false for any other event and
     // for a zone count above MaxZoneCount. Null (with *ok false) when the rows
@@ -52,6 +54,8 @@ protected:
 
 private:
     QColor storedColor(int id) const;
+    // The stored colour text of the zone; a null string without such a row.
+    QString storedColorText(int id) const;
     ColumnIndex m_columns;
 };
 

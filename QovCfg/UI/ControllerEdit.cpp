@@ -49,7 +49,17 @@ bool remove(project* site, int id)
 
 bool change(project* site, int id, const PanelInfo& info)
 {
-    return run(site, QObject::tr("The changes of controller %1").arg(id), [&] { return site->reName(id, info); });
+    const QString what = QObject::tr("The changes of controller %1").arg(id);
+    return run(site, what, [&] {
+        if (!site->reName(id, info))
+            return false;
+        // The log database committed its part: it goes back should the
+        // project's commit be refused.
+        const int to = info.id;
+        if (to != id)
+            EditAction::accepted(what, [id, to] { project::moveLogTable(to, id); });
+        return true;
+    });
 }
 
 } // namespace ControllerEdit

@@ -25,6 +25,8 @@ EditAction::EditAction(dbManager* manager)
         return;
     g_current = this;
     m_owner = true;
+    // Whatever the action notes for Back is one entry.
+    dbManager::openUndoGroup();
     m_pManager = manager;
     StoreError::clear();
     // Rows the store would not let us read are not the stored ones: no
@@ -113,6 +115,7 @@ bool EditAction::finish()
         return !m_refused;
     m_finished = true;
     g_current = nullptr;
+    dbManager::closeUndoGroup();
     if (m_open) {
         if (m_refused)
             m_pManager->rollback();

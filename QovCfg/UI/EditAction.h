@@ -17,7 +17,9 @@ class dbManager;
 // could not be saved and the store's reason.
 //
 // Actions nest: one begun while another runs joins it, and only the
-// outermost ends the transaction and tells the user. The window's thread only.
+// outermost ends the transaction and tells the user. What the action notes
+// for Back on a manager is one undo entry of that manager, whatever it
+// changed. The window's thread only.
 class EditAction
 {
 public:

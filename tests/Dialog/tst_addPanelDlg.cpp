@@ -150,6 +150,17 @@ private slots:
         QCOMPARE(info.id, 5);
         QCOMPARE(int(info.type), int(CONTROLLER_VelaN));
         QCOMPARE(info.name, QString("North"));
+
+        // Another id alone keeps the texts the user has, typed ones too.
+        d.choose(d.id(), "3");
+        QCOMPARE(d.name()->toPlainText(), QString("North"));
+        QCOMPARE(d.description()->toPlainText(), QString("North wing"));
+        d.name()->setPlainText("Plant Room");
+        d.choose(d.id(), "4");
+        const PanelInfo moved = d.dlg.getPanelInfo();
+        QCOMPARE(moved.id, 4);
+        QCOMPARE(moved.name, QString("Plant Room"));
+        QCOMPARE(moved.description, QString("North wing"));
     }
 
     // Pasted or typed text is cut at 100 characters, the cursor at its end.

@@ -204,8 +204,10 @@ private slots:
             QCOMPARE(scalar(QStringLiteral("select group_concat(owner) from ") + QLatin1String(prefix) + "7"),
                      QStringLiteral("3"));
         }
-        QVERIFY(tableExists("GroupInfo_3"));
-        QVERIFY(!tableExists("GroupInfo_7"));
+        // The group masks go with the id: nothing of controller 3 is left
+        // for a controller added later with it.
+        QVERIFY(!tableExists("GroupInfo_3"));
+        QVERIFY(tableExists("GroupInfo_7"));
         QVERIFY(!m_prj->reName(3, panel(8, "missing")));
     }
 

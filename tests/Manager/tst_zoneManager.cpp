@@ -183,10 +183,12 @@ private slots:
         edited->nProperty[1] = 1;
         edited->foreColor = QColor(1, 2, 3, 4);
         QVERIFY(manager.saveValue(QVariant::fromValue(edited)));
-        // A colour that names nothing is stored back as opaque black.
+        // A colour text that names nothing reads as opaque black; storing
+        // the zone again keeps the text as it is (Back gives the row back as
+        // it was), until another colour is chosen.
         QVERIFY(manager.saveValue(QVariant::fromValue(zone(manager, "3"))));
         QCOMPARE(row(2), QString("000042|It's 100%1 \"safe\"|#04010203|0|01000"));
-        QCOMPARE(row(3), QString("000003|Alarm Zone-0003|#ff000000|0|00000"));
+        QCOMPARE(row(3), QString("000003|Alarm Zone-0003||0|00000"));
 
         zoneManager reloaded;
         reloaded.initData(0, 0);
@@ -207,7 +209,7 @@ private slots:
         z->nWalkTest = 1;
         z->foreColor = Qt::red;
         manager.setDefault("7");
-        QCOMPARE(row(7), QString("000007|Alarm  Zone-0007|#ff000000|0|00000"));
+        QCOMPARE(row(7), QString("000007|Alarm  Zone-0007||0|00000"));
         QCOMPARE(zone(manager, "7"), z);
         manager.setDefault("99"); // no such zone: nothing happens
         QCOMPARE(manager.m_mapData.size(), 8);
@@ -240,7 +242,7 @@ private slots:
         // carries none).
         QCOMPARE(row(110), QString("001010|Uploaded|#ff0000ff|3|10021"));
         QCOMPARE(row(1), QString("000901|It's|#ff00ff00|3|10021"));
-        QCOMPARE(row(2), QString("000902|Uploaded|#ff000000|3|10021"));
+        QCOMPARE(row(2), QString("000902|Uploaded||3|10021"));
         QCOMPARE(row(120), QString("000120|Alarm Zone-0120||0|00000"));
         QCOMPARE(manager.m_mapData.keys(), (QStringList{"1", "110", "2"}));
     }
@@ -259,7 +261,7 @@ private slots:
         QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 3);
         QCOMPARE(values(progress), (QList<int>{3, 4, 5}));
         QCOMPARE(manager.m_mapData.keys(), (QStringList{"1", "2"}));
-        QCOMPARE(row(1), QString("000901|Uploaded|#ff000000|3|10021"));
+        QCOMPARE(row(1), QString("000901|Uploaded||3|10021"));
         QCOMPARE(zoneManager::getZoneMap().size(), 4);
     }
 
@@ -273,7 +275,7 @@ private slots:
         QSignalSpy progress(&manager, &dbManager::sigSendSaveProcess);
         QVERIFY(manager.saveValue(QList<EventPtr>{zoneEvent(1, 3), zoneEvent(2, 3)}));
         QCOMPARE(values(progress), (QList<int>{2, 3}));
-        QCOMPARE(row(1), QString("000901|Uploaded|#ff000000|3|10021"));
+        QCOMPARE(row(1), QString("000901|Uploaded||3|10021"));
         QCOMPARE(row(2), QString("000002|Alarm Zone-0002||0|00000"));
         QCOMPARE(manager.m_mapData.size(), 3); // other panel types keep the loaded zones
     }
@@ -291,7 +293,7 @@ private slots:
         QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 3);
         QCOMPARE(rowCount(), 3);
         QCOMPARE(row(1), QString("000001|Alarm Zone-0001||0|00000"));
-        QCOMPARE(row(3), QString("000903|Uploaded|#ff000000|3|10021"));
+        QCOMPARE(row(3), QString("000903|Uploaded||3|10021"));
         QFile file(m_app->filePath("SysSet.xml"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("MaxZone=\"3\""));

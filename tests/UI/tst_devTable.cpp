@@ -403,7 +403,7 @@ private slots:
     }
 
     // One description typed over three selected rows: three rows in one
-    // transaction, one undo entry per cell.
+    // transaction and one undo entry; one Back gives all three back.
     void multiRowEditAndBack()
     {
         FixtureProject fixture;
@@ -423,10 +423,11 @@ private slots:
         QTest::mouseClick(w.button("btnBack"), Qt::LeftButton);
         settleEvents();
         QCOMPARE(QStringList({w.cell(0, ColDesc), w.cell(1, ColDesc), w.cell(2, ColDesc)}),
-                 QStringList({"Hall", "Hall", ""}));
+                 QStringList({"Entrance", "Call point", ""}));
         QCOMPARE(stored(1, Lumox_LPCB, 1, 3)->strDescription, QString(""));
-        QCOMPARE(stored(1, Lumox_LPCB, 1, 1)->strDescription, QString("Hall"));
-        QVERIFY(w.button("btnBack")->isEnabled());
+        QCOMPARE(stored(1, Lumox_LPCB, 1, 1)->strDescription, QString("Entrance"));
+        QCOMPARE(stored(1, Lumox_LPCB, 1, 2)->strDescription, QString("Call point"));
+        QVERIFY(!w.button("btnBack")->isEnabled());
     }
 
     // The entries of the context menu by the shape of the selection.

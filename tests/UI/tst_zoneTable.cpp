@@ -165,10 +165,12 @@ private slots:
         };
         const char* const none = "";
         const Case cases[] = {
-            {"number of another zone", 3, "12", "000004", none},
+            {"number of another zone", 3, "12", "000004",
+             "Zone number 000012 is in use by another zone, shown or hidden: zone 000004 keeps its number."},
             {"the other zone renumbered", 11, "555555", "555555", none},
             {"short number padded", 3, "12", "000012", none},
-            {"number in use", 4, "000001", "000005", none},
+            {"number in use", 4, "000001", "000005",
+             "Zone number 000001 is in use by another zone, shown or hidden: zone 000005 keeps its number."},
             {"largest", 4, "899999", "899999", none},
             {"too large", 5, "900000", "000006", "900000 is out of range (000001 to 899999)."},
             {"zero", 5, "0", "000006", "000000 is out of range (000001 to 899999)."},
@@ -190,7 +192,10 @@ private slots:
         QVERIFY(w.typeInto(6, 0, "777777"));
         QCOMPARE(w.shownRows(0, 6, 8), QStringList({"777777", "000008", "000009"}));
         QCOMPARE(stored(8, "ZoneNo"), QString("000008"));
-        QVERIFY(driver.boxes().isEmpty());
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().first().text,
+                 QString("Zone number 777777 is in use by another zone, shown or hidden: zone 000008 keeps its "
+                         "number."));
     }
 
     // The drop-downs by column: what a stored value shows and what a choice
@@ -245,16 +250,16 @@ private slots:
         ModalDriver driver;
         ZoneWindow w;
         // The template numbers zones 1 to 100 by their ids: 000100 is freed
-        // first. Zone 1's devices stay where they are.
+        // first. Zone 1's devices move with it.
         QVERIFY(w.typeInto(99, 0, "999"));
-        driver.answerBox(QMessageBox::No);
+        driver.answerBox(QMessageBox::Yes);
         QVERIFY(w.typeInto(0, 0, "100"));
         QCOMPARE(stored(1, "ZoneNo"), QString("000100"));
         QCOMPARE(driver.boxes().size(), 1);
         // From 000100 at the tens digit by 2, upward; zone 2's device and
-        // formula items stay on its old number.
+        // formula items move along too, one answer for the run.
         w.selectColumn(0, 0, 4);
-        driver.answerBox(QMessageBox::No);
+        driver.answerBox(QMessageBox::YesToAll);
         driver.chooseMenu("Increase/Decrease");
         driver.fillDialog({{"btnZone5", true}, {"spinBoxUnit", 2}}, "btnOk");
         w.contextMenu(0, 0);
@@ -322,16 +327,16 @@ private slots:
         QVERIFY(driver.errors().isEmpty());
     }
 
-    // Renumbering a zone that devices, a repeater, a key and formula items
-    // name asks whether they move along; Yes moves them with the zone in
-    // one transaction, No renumbers the zone only, Cancel changes nothing.
+    // Renumbering a zone that devices, a repeater, a key, formula items and
+    // an extended formula name asks to move them along; Yes moves them with
+    // the zone in one transaction, Cancel changes nothing. There is no
+    // renumbering that leaves them on a number no zone has.
     void renumberingMovesWhatNamesTheZone_data()
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("zoneAfter");
         QTest::addColumn<QString>("namedAfter");
         QTest::newRow("yes") << int(QMessageBox::Yes) << "000700" << "000700";
-        QTest::newRow("no") << int(QMessageBox::No) << "000700" << "000001";
         QTest::newRow("cancel") << int(QMessageBox::Cancel) << "000001" << "000001";
     }
     void renumberingMovesWhatNamesTheZone()
@@ -346,8 +351,8 @@ private slots:
         QCOMPARE(driver.boxes().size(), 1);
         QCOMPARE(driver.boxes().first().title, QString("Renumber Zone"));
         QCOMPARE(driver.boxes().first().text,
-                 QString("Zone 000001 is named by 2 device(s), 1 repeater(s), 1 key(s), 2 formula item(s).\n"
-                         "Move them to zone 000700?"));
+                 QString("Zone 000001 is named by 2 device(s), 1 repeater(s), 1 key(s), 2 formula item(s), "
+                         "1 extended formula(s).\nMove them to zone 000700?"));
         QCOMPARE(stored(1, "ZoneNo"), zoneAfter);
         QCOMPARE(w.shown(0, 0), zoneAfter);
         QCOMPARE(naming(namedAfter), QList<int>({2, 1, 1, 1, 1}));
@@ -365,11 +370,12 @@ private slots:
         driver.answerBox(QMessageBox::YesToAll);
         w.selectColumn(0, 0, 2);
         driver.chooseMenu("Increase/Decrease");
-        driver.fillDialog({{"btnZone3", true}}, "btnOk");
+        // By hundreds: the VelaN formula names zone 2 in a three-digit field.
+        driver.fillDialog({{"btnZone4", true}}, "btnOk");
         w.contextMenu(0, 0);
         QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
-        const QString second = QString("%1").arg(zoneAfter.toInt() + 1000, 6, 10, QLatin1Char('0'));
-        const QString third = QString("%1").arg(zoneAfter.toInt() + 2000, 6, 10, QLatin1Char('0'));
+        const QString second = QString("%1").arg(zoneAfter.toInt() + 100, 6, 10, QLatin1Char('0'));
+        const QString third = QString("%1").arg(zoneAfter.toInt() + 200, 6, 10, QLatin1Char('0'));
         QCOMPARE(w.shownRows(0, 0, 2), QStringList({zoneAfter, second, third}));
         QCOMPARE(driver.boxes().size(), 1);
         QCOMPARE(naming(second), QList<int>({1, 0, 0, 1, 1}));
@@ -431,7 +437,7 @@ private slots:
         ModalDriver driver;
         ZoneWindow w;
         QVERIFY(w.choose(0, 3, "1-On"));
-        driver.answerBox(QMessageBox::No);
+        driver.answerBox(QMessageBox::Yes);
         QVERIFY(w.typeInto(0, 0, "500"));
         QCOMPARE(stored(1, "ZoneNo"), QString("000500"));
         zoneManager* manager = w.manager();

@@ -658,7 +658,9 @@ private slots:
         const QString sent = s.sent(false);
         QVERIFY2(sent.contains("Edited") && !sent.contains("Entrance"), qPrintable(sent));
 
-        // A transfer leaves Back off: a new edit is undone.
+        // The transfer leaves Back as the node can undo: still on, and a new
+        // edit is undone first, then the one kept above.
+        QVERIFY(s.w.button("btnBack")->isEnabled());
         s.driver.clear();
         typeAndEnter(doubleClickCell(s.w.view, 0, DevDescription), "Again");
         settleEvents();
@@ -668,6 +670,11 @@ private slots:
         QVERIFY(s.errorBoxes().isEmpty());
         QCOMPARE(s.w.cell(0, DevDescription), QString("Edited"));
         QCOMPARE(storedText(sql), QString("Edited"));
+        QVERIFY(s.w.button("btnBack")->isEnabled());
+        QTest::mouseClick(s.w.button("btnBack"), Qt::LeftButton);
+        settleEvents();
+        QCOMPARE(storedText(sql), QString("Entrance"));
+        QVERIFY(!s.w.button("btnBack")->isEnabled());
     }
 
     void refusedCommitPutsMemoryBack_data()

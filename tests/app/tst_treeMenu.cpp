@@ -250,22 +250,30 @@ private slots:
         QVERIFY(describeDevice(1, 2, 4, "Second loop"));
         const QStringList loop1 = loopRows(1, 1);
         const QStringList loop2 = loopRows(1, 2);
-        QVERIFY(loop1 != loopRows(2, 1));
+        QVERIFY(loop1 != loopRows(1, 5));
 
         QVERIFY(w.menu(driver, {"1-Main", "Loop", "Loop1"}, "Loop copy"));
-        QVERIFY(w.menu(driver, {"2-Vela", "Loop", "Loop1"}, "Loop paste"));
-        QCOMPARE(loopRows(2, 1), loop1);
+        QVERIFY(w.menu(driver, {"1-Main", "Loop", "Loop5"}, "Loop paste"));
+        QCOMPARE(loopRows(1, 5), loop1);
         // The pasted loop is the current node, its devices loaded.
         TreeNode* node = w.window.getCurNode();
-        QVERIFY(node && node->type == bran_loop && node->nPanelId == 2 && node->id == 1);
+        QVERIFY(node && node->type == bran_loop && node->nPanelId == 1 && node->id == 5);
         QCOMPARE(node->pManager->m_mapData.value("1").value<DevInfoPtr>()->strDescription, QString("Entrance"));
 
         // The last copy decides.
         QVERIFY(w.menu(driver, {"1-Main", "Loop", "Loop1"}, "Loop copy"));
         QVERIFY(w.menu(driver, {"1-Main", "Loop", "Loop2"}, "Loop copy"));
-        QVERIFY(w.menu(driver, {"10-Lumo8", "Loop", "Loop12"}, "Loop paste"));
-        QCOMPARE(loopRows(10, 12), loop2);
+        QVERIFY(w.menu(driver, {"1-Main", "Loop", "Loop5"}, "Loop paste"));
+        QCOMPARE(loopRows(1, 5), loop2);
         QCOMPARE(loopRows(1, 1), loop1);
+
+        // Another panel family's loop takes no network models and types.
+        const QStringList vela = loopRows(2, 1);
+        driver.clear();
+        QVERIFY(w.menu(driver, {"2-Vela", "Loop", "Loop1"}, "Loop paste"));
+        QCOMPARE(loopRows(2, 1), vela);
+        QCOMPARE(driver.boxes().size(), 1);
+        QVERIFY(driver.boxes().first().text.contains("another panel family"));
     }
 
     // A paste with nothing to paste from leaves the target as it was.

@@ -82,10 +82,7 @@ bool editRecord(dbManager* manager, const QString& key, const QSharedPointer<Rec
         return false;
     }
     const Record before = *record;
-    const int undoEntries = manager->undoCount();
-    if (withUndo)
-        manager->insertUndoList(key, QVariant::fromValue(record));
-    const bool undoAdded = manager->undoCount() > undoEntries;
+    const bool undoAdded = withUndo && manager->insertUndoList(key, QVariant::fromValue(record));
     *record = changed;
     // The store put its own copy into the row map: the shared record stays the row.
     manager->m_mapData.insert(key, QVariant::fromValue(record));

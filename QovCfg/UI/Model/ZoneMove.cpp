@@ -2,6 +2,7 @@
 
 #include "Manager/ZoneReferences.h"
 #include "Manager/dbManager.h"
+#include "UI/EditAction.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -37,6 +38,8 @@ QString namedBy(const ZoneReferences::Count& count)
         parts << QObject::tr("%n key(s)", nullptr, count.keys);
     if (count.formulaItems)
         parts << QObject::tr("%n formula item(s)", nullptr, count.formulaItems);
+    if (count.extendedFormulas)
+        parts << QObject::tr("%n extended formula(s)", nullptr, count.extendedFormulas);
     return parts.join(QStringLiteral(", "));
 }
 } // namespace
@@ -64,24 +67,56 @@ ZoneMove::~ZoneMove()
 {
     if (!m_bOpen)
         return;
-    if (m_zone->strZoneId == m_newNo)
-        m_pZones->commit();
-    else
+    if (m_zone->strZoneId != m_newNo) {
         m_pZones->rollback();
+        return;
+    }
+    if (!m_pZones->commit()) {
+        EditAction::refused(QObject::tr("The zone table"));
+        return;
+    }
+    if (m_journal.isEmpty())
+        return;
+    // Back gives the references back with the zone's number, in the same
+    // entry (the running action's), exactly the rows that moved.
+    const ZoneReferences::Journal journal = m_journal;
+    m_pZones->insertUndoStep([journal] {
+        return ZoneReferences(QSqlDatabase::database(dbManager::projectConnection(), false)).restore(journal);
+    });
+    dbManager* zones = m_pZones;
+    EditAction::accepted(QObject::tr("The zone table"), [zones] { zones->dropLastUndo(); });
 }
 
+void ZoneMove::refuseTaken(const QString& oldNo, const QString& newNo)
+{
+    // Once per user action: a write over several cells or a run may meet
+    // the number more than once.
+    static quint64 toldIn = 0;
+    const quint64 action = dbManager::undoGroup();
+    if (action != 0 && action == toldIn)
+        return;
+    toldIn = action;
+    QMessageBox::warning(nullptr, QObject::tr("Renumber Zone"),
+                         QObject::tr("Zone number %1 is in use by another zone, shown or hidden: zone %2 keeps "
+                                     "its number.")
+                             .arg(newNo, oldNo),
+                         QMessageBox::Ok);
+}
+
+// What names the zone moves with it or the zone keeps its number: left on
+// a number no zone has, a device or a rule would watch no zone at all.
 int ZoneMove::ask(const QString& oldNo, const QString& newNo, const QString& named)
 {
-    if (g_runAnswer == QMessageBox::YesToAll || g_runAnswer == QMessageBox::NoToAll)
+    if (g_runAnswer == QMessageBox::YesToAll)
         return g_runAnswer;
-    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::Cancel;
     if (g_runDepth > 0)
-        buttons |= QMessageBox::YesToAll | QMessageBox::NoToAll;
+        buttons |= QMessageBox::YesToAll;
     const int answer = QMessageBox::question(
         nullptr, QObject::tr("Renumber Zone"),
         QObject::tr("Zone %1 is named by %2.\nMove them to zone %3?").arg(oldNo, named, newNo), buttons,
         QMessageBox::Yes);
-    if (answer == QMessageBox::YesToAll || answer == QMessageBox::NoToAll)
+    if (answer == QMessageBox::YesToAll)
         g_runAnswer = answer;
     return answer;
 }
@@ -96,18 +131,19 @@ bool ZoneMove::prepare(const ZoneInfoPtr& zone, const QString& newNo)
     if (!mayBeNamed(references, oldNo) || !references.count(oldNo, &count) || count.total() == 0)
         return true;
     const int answer = ask(oldNo, newNo, namedBy(count));
-    if (answer == QMessageBox::No || answer == QMessageBox::NoToAll)
-        return true;
     if (answer != QMessageBox::Yes && answer != QMessageBox::YesToAll)
         return false;
     const bool open = m_pZones->transaction();
-    if (!open || !references.move(oldNo, newNo)) {
+    QString refusal;
+    m_journal.clear();
+    if (!open || !references.move(oldNo, newNo, &m_journal, &refusal)) {
         if (open)
             m_pZones->rollback();
-        QMessageBox::warning(nullptr, QObject::tr("Renumber Zone"),
-                             QObject::tr("What names zone %1 could not be moved: the zone keeps its number.")
-                                 .arg(oldNo),
-                             QMessageBox::Ok);
+        m_journal.clear();
+        const QString text = refusal.isEmpty()
+            ? QObject::tr("What names zone %1 could not be moved: the zone keeps its number.").arg(oldNo)
+            : refusal + QLatin1Char('\n') + QObject::tr("Zone %1 keeps its number.").arg(oldNo);
+        QMessageBox::warning(nullptr, QObject::tr("Renumber Zone"), text, QMessageBox::Ok);
         return false;
     }
     if (g_namedRead) {

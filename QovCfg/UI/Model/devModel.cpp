@@ -255,6 +255,9 @@ bool devModel::setData(const QModelIndex& index, const QVariant& value, int role
             resetProperties(edited);
         return true;
     };
+    // One action with what the change brings along (a model gives its
+    // type): one entry for Back.
+    EditAction action(m_pManager);
     const bool changed = editRecord(m_pManager, rowKey(index.row()), device, tr("The device table"), write);
     if (!changed)
         return true;

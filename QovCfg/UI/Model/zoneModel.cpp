@@ -76,8 +76,14 @@ bool zoneModel::newValue(const ZoneInfo& zone, int column, const QVariant& value
     switch (column) {
     case ColZoneNo: {
         const QString number = value.toString();
-        if (number == zone.strZoneId || m_pManager->repeatedZoneNo(number) || !ZoneNumber::isValid(number))
+        if (number == zone.strZoneId || !ZoneNumber::isValid(number))
             return false;
+        // Every stored zone counts, hidden ones too: two zones of one number
+        // would merge what names them.
+        if (m_pManager->repeatedZoneNo(number)) {
+            ZoneMove::refuseTaken(zone.strZoneId, number);
+            return false;
+        }
         *stored = number;
         return true;
     }
@@ -129,7 +135,9 @@ bool zoneModel::setData(const QModelIndex& index, const QVariant& value, int rol
     QVariant stored;
     if (!newValue(*zone, index.column(), value, &stored))
         return true;
-    // What names the old number may move along, with the store, in one transaction.
+    // What names the old number may move along, with the store, in one
+    // transaction and one entry for Back.
+    EditAction action(m_pManager);
     ZoneMove move(m_pManager);
     if (index.column() == ColZoneNo && !move.prepare(zone, stored.toString()))
         return true;
