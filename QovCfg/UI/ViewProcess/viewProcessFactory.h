@@ -5,10 +5,12 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSharedPointer>
 
 #include <functional>
 
+class QAbstractItemDelegate;
 class QLayout;
 class QTableView;
 class QWidget;
@@ -54,7 +56,16 @@ public slots:
     void sltRecvNode(TreeNode* node);
 
 private:
-    void clearColumnDelegates();
+    // Leaving the table shown: an open cell editor commits (or closes), and
+    // the model, the selection models and the delegates the show made for
+    // the view are freed; the view shows nothing until the next show.
+    void releaseTable();
+    void closeOpenEditors();
+    // Frees the selection models of the view and its headers that none of
+    // them uses: every model set on a view makes one for each of them.
+    void dropUnusedSelectionModels();
+    // Empties the editor area: its editor is freed with the node it edits.
+    void clearEditorArea();
     // The key panel editor of the node's panel type; none for other types.
     static QWidget* makeKeyPanelEditor(TreeNode* node, QWidget* area);
     // The Lumo8 panels add and remove loops in the loop widget; the others
@@ -73,6 +84,9 @@ private:
     QWidget* m_pCodeChkWidget = nullptr;
     TreeNode* m_curTreeNode = nullptr;
     TreeNode* m_tableNode = nullptr;
+    // The process of the table shown, and the view's own item delegate.
+    QSharedPointer<viewProcess> m_tableProcess;
+    QPointer<QAbstractItemDelegate> m_viewDelegate;
 
     QSharedPointer<viewProcess> m_pPrjProcess;
     QSharedPointer<viewProcess> m_pPanelProcess;
