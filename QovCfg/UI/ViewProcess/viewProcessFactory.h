@@ -19,7 +19,9 @@ class viewProcess;
 // Shows the node the tree made current: a table branch on the shared table
 // view through its view process, any other branch as an editor in the editor
 // area. What each branch shows is registered once, in the constructor; a
-// branch without an entry changes nothing.
+// branch without an entry shows nothing. What a node's show made (the model,
+// selection models and delegates of the view, the editor) lives until the
+// next node is shown: the node's managers are freed soon after.
 class viewProcessFactory : public QObject
 {
     Q_OBJECT
@@ -36,8 +38,7 @@ public:
     void setCodeChkWidgetHandle(QWidget* pWidget);
     TreeNode* getCurTreeNode() const { return m_curTreeNode; }
     // True when the shared view shows the table of this node, the node shown
-    // last: a branch without a table leaves the previous model in the view,
-    // over a manager that may be gone.
+    // last.
     bool showsTableOf(const TreeNode* node) const { return node && node == m_tableNode; }
 
     // Removes every widget item of the layout and schedules its widget for
