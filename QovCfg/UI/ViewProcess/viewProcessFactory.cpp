@@ -22,8 +22,8 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QSet>
 #include <QLayout>
+#include <QSet>
 #include <QTableView>
 #include <QWidget>
 
