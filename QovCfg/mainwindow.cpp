@@ -4,6 +4,7 @@
 
 #include "COM/AppDir.h"
 #include "COM/CGlobal.h"
+#include "Comm/SendTexts.h"
 #include "Comm/transfer.h"
 #include "Dialog/CodeSelectDlg.h"
 #include "Dialog/comSelectDlg.h"
@@ -706,6 +707,11 @@ void MainWindow::runWalk(bool bDownload)
         statusBar()->showMessage(walkEndLine(bDownload, what));
         return;
     }
+    if (bDownload && !confirmSentTexts(node)) {
+        m_bWalkCancelled = true;
+        statusBar()->showMessage(walkEndLine(bDownload, what));
+        return;
+    }
     m_pTransfer->setIO(io);
     m_walkNotes.clear();
     // A refusal ends its own walk only: the next one starts afresh.
@@ -731,6 +737,38 @@ void MainWindow::runWalk(bool bDownload)
     if (!m_walkNotes.isEmpty())
         QMessageBox::information(this, tr("Note"), m_walkNotes.join(QLatin1Char('\n')));
     closeIfAsked();
+}
+
+void MainWindow::collectSentTexts(TreeNode* node, bool top, SendTexts* texts)
+{
+    if (top) {
+        const QMap<int, QList<QVariant>> payload = getTransData(node);
+        for (auto it = payload.cbegin(); it != payload.cend(); ++it)
+            texts->check(node->nPanelType, it.key(), it.value());
+    } else if (node->pManager) {
+        // A child is sent whole, as walkChildren sends it.
+        texts->check(node->nPanelType, node->type, node->pManager->m_mapData.values());
+    }
+    for (const QSharedPointer<TreeNode>& child : node->children)
+        collectSentTexts(child.data(), false, texts);
+}
+
+bool MainWindow::confirmSentTexts(TreeNode* node)
+{
+    SendTexts texts;
+    collectSentTexts(node, true, &texts);
+    return askSendTexts(texts);
+}
+
+bool MainWindow::askSendTexts(const SendTexts& texts)
+{
+    if (texts.isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Question, tr("To Panel"), texts.question(), QMessageBox::Ok | QMessageBox::Cancel,
+                    this);
+    box.button(QMessageBox::Ok)->setText(tr("Send"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
 }
 
 QString MainWindow::walkEndLine(bool bDownload, const QString& what) const
@@ -1030,6 +1068,12 @@ void MainWindow::sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDown
     const IOPTR io = getIO(node->nPanelType);
     if (!io)
         return;
+    if (bDownload) {
+        SendTexts texts;
+        texts.check(node->nPanelType, node->type, list);
+        if (!askSendTexts(texts))
+            return;
+    }
     endRun();
     if (!bDownload)
         connectUpload(node->pManager.data());

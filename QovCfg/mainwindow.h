@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class SendTexts;
 class ProjectDbGuard;
 class QCloseEvent;
 struct ExportRun;
@@ -131,6 +132,12 @@ private:
     void finishExport(ExportRun& run, const QString& fileName);
 
     void runWalk(bool bDownload);
+    // Before a download: the stored texts the receiving family would show
+    // otherwise (cut, characters it cannot carry) are listed in one question,
+    // Send or Cancel; true when there are none or the user chose Send.
+    bool confirmSentTexts(TreeNode* node);
+    void collectSentTexts(TreeNode* node, bool top, SendTexts* texts);
+    bool askSendTexts(const SendTexts& texts);
     // The upload walk of a node with children, in one transaction.
     void uploadBranch(TreeNode* node);
     void walkChildren(TreeNode* node, bool bDownload);

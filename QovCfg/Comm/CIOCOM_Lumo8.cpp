@@ -1,5 +1,6 @@
 #include "Comm/CIOCOM_Lumo8.h"
 
+#include "COM/ZoneSettings.h"
 #include "COM/config.h"
 #include "Comm/CardInfoDefineEvent.h"
 #include "Comm/DevNameDefineEvent.h"
@@ -24,6 +25,12 @@
 #include <QTimer>
 
 namespace {
+// Element i of a zone's properties.
+ZoneSettings::Setting propertySetting(int i)
+{
+    return ZoneSettings::Setting(ZoneSettings::PreMode + i);
+}
+
 const char kDefineStart = char(0xA5);
 const char kFormulaStart = char(0xC5);
 const char kFrameEnd = char(0xBB);
@@ -201,8 +208,9 @@ QByteArray CIOCOM_Lumo8::encodeZoneDefine(CfgEvent* event)
     QByteArray frame;
     frame.append(kDefineStart).append(kDefineStart).append(char(0x80))
         .append(char(e->m_nZone / 256)).append(char(e->m_nZone & 0xFF));
+    // The properties as this family reads them (the sounder mode is reversed).
     for (int i = 0; i < 4; ++i)
-        frame.append(char(e->m_nProperty[i]));
+        frame.append(char(ZoneSettings::toPanel(CONTROLLER_Lumo8, propertySetting(i), e->m_nProperty[i])));
     frame.append(char(0));
     frame.append(textField(e->m_strZoneNote, 40));
     frame.append(QByteArray(3, 0));
@@ -384,7 +392,7 @@ QList<CfgEvent*> CIOCOM_Lumo8::decodeZone()
     // The panel fills the note with blanks, as the define did.
     e->m_strZoneNote = trimmedRight(QovCode2Description(m_recvArray.mid(8, 33)));
     for (int i = 0; i < 4; ++i)
-        e->m_nProperty[i] = s(4 + i);
+        e->m_nProperty[i] = ZoneSettings::fromPanel(CONTROLLER_Lumo8, propertySetting(i), s(4 + i));
     return {e};
 }
 

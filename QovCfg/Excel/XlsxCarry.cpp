@@ -2,6 +2,7 @@
 
 #include "Excel/XlsxBook.h"
 #include "Excel/XlsxPackage.h"
+#include "Excel/XlsxXml.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -27,82 +28,40 @@ bool fail(QString* error, const QString& reason)
     return false;
 }
 
-// Where an element stands in the text of a part: the whole element, and its
-// content between the tags (empty for an empty element).
-struct Span
-{
-    int begin = 0;
-    int end = 0;
-    int contentBegin = 0;
-    int contentEnd = 0;
-    QString prefix;
-    QXmlStreamAttributes attributes;
-};
-
-// Every element of that local name, at any depth, in document order of
-// their end. False for text that is no well-formed XML.
-bool findElements(const QString& xml, const QString& name, QList<Span>* spans)
-{
-    QXmlStreamReader reader(xml);
-    QList<Span> open;
-    int previousEnd = 0;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        const int offset = static_cast<int>(reader.characterOffset());
-        if (reader.isStartElement()) {
-            Span span;
-            span.begin = previousEnd;
-            span.contentBegin = offset;
-            span.prefix = reader.prefix().toString();
-            span.attributes = reader.attributes();
-            open.append(span);
-        } else if (reader.isEndElement()) {
-            Span span = open.takeLast();
-            span.contentEnd = previousEnd;
-            span.end = offset;
-            if (reader.name() == name)
-                spans->append(span);
-        }
-        previousEnd = offset;
-    }
-    return !reader.hasError();
-}
-
-QString prefixed(const QString& prefix, const char* name)
-{
-    return prefix.isEmpty() ? QString::fromLatin1(name) : prefix + QLatin1Char(':') + QLatin1String(name);
-}
-
 QString attr(const QString& text)
 {
     return text.toHtmlEscaped();
 }
 
-// Removes the spans (any order) from the text.
-void removeSpans(QString& text, QList<Span> spans)
+// An XML part of the source, read and parsed; false with the reason.
+bool loadPart(XlsxPackage& package, const QString& name, XlsxXml* xml, QString* error)
 {
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin > b.begin; });
-    for (const Span& span : spans)
-        text.remove(span.begin, span.end - span.begin);
+    QByteArray data;
+    if (!package.part(name, &data))
+        return fail(error, QStringLiteral("the workbook lacks its part %1").arg(name));
+    QString reason;
+    if (!xml->load(data, &reason))
+        return fail(error, QStringLiteral("damaged part %1 of the workbook: %2").arg(name, reason));
+    return true;
 }
 
-// Inserts `insert` before the end tag of the one element of that name.
-bool insertAtEnd(QString& text, const QString& element, const QString& insert)
+// The values of that attribute over the elements.
+QSet<QString> attributeValues(const QList<XlsxXml::Element>& elements, const char* attribute)
 {
-    QList<Span> spans;
-    if (!findElements(text, element, &spans) || spans.isEmpty())
-        return false;
-    const Span& root = spans.last();
-    if (root.contentBegin == root.end) {
-        // An empty element, <Relationships/>: opened up around the insert.
-        const QString qualified =
-            root.prefix.isEmpty() ? element : root.prefix + QLatin1Char(':') + element;
-        const int close = text.lastIndexOf(QLatin1String("/>"), root.end - 1);
-        text.replace(close, 2, QLatin1Char('>') + insert + QStringLiteral("</") + qualified + QLatin1Char('>'));
-        return true;
-    }
-    text.insert(root.contentEnd, insert);
-    return true;
+    QSet<QString> values;
+    for (const XlsxXml::Element& element : elements)
+        values.insert(element.attributes.value(QLatin1String(attribute)).toString());
+    return values;
+}
+
+QString unusedId(const QSet<QString>& taken, const QString& stem)
+{
+    int counter = 0;
+    QString id;
+    do {
+        id = stem + QString::number(++counter);
+    } while (taken.contains(id));
+    return id;
 }
 
 QString uniqueName(const QSet<QString>& taken, const QString& stem, const QString& suffix, int* counter)
@@ -142,33 +101,28 @@ public:
         m_partNames = m_source.partNames();
         for (const QString& name : qAsConst(m_partNames))
             m_taken.insert(name.toLower());
-        const QString bookRelsPart = XlsxPackage::relationsPartOf(m_bookPart);
-        QByteArray workbook, bookRels, types, packageRels;
-        if (!m_source.part(m_bookPart, &workbook) || !m_source.part(bookRelsPart, &bookRels)
-            || !m_source.part(QStringLiteral("[Content_Types].xml"), &types)
-            || !m_source.part(QStringLiteral("_rels/.rels"), &packageRels))
-            return fail(error, QStringLiteral("the workbook lacks a part it needs"));
-        m_workbook = QString::fromUtf8(workbook);
-        m_bookRels = QString::fromUtf8(bookRels);
-        m_types = QString::fromUtf8(types);
-        m_packageRels = QString::fromUtf8(packageRels);
-        const QString oldWorkbook = m_workbook, oldBookRels = m_bookRels, oldTypes = m_types,
-                      oldPackageRels = m_packageRels;
+        m_bookRelsPart = XlsxPackage::relationsPartOf(m_bookPart);
+        if (!loadPart(m_source, m_bookPart, &m_workbook, error) || !loadPart(m_source, m_bookRelsPart, &m_bookRels, error)
+            || !loadPart(m_source, kTypesPart, &m_types, error)
+            || !loadPart(m_source, kPackageRelsPart, &m_packageRels, error))
+            return false;
 
         if (!placeSheets(&reason) || !dropCalcChain(&reason) || !writeProperties(&reason))
             return fail(error, reason);
-        if (m_workbook != oldWorkbook)
-            replace(m_bookPart, m_workbook.toUtf8());
-        if (m_bookRels != oldBookRels)
-            replace(bookRelsPart, m_bookRels.toUtf8());
-        if (m_types != oldTypes)
-            replace(QStringLiteral("[Content_Types].xml"), m_types.toUtf8());
-        if (m_packageRels != oldPackageRels)
-            replace(QStringLiteral("_rels/.rels"), m_packageRels.toUtf8());
-        return write(outPath, error);
+        const QList<QPair<QString, const XlsxXml*>> lists{
+            {m_bookPart, &m_workbook}, {m_bookRelsPart, &m_bookRels}, {kTypesPart, &m_types},
+            {kPackageRelsPart, &m_packageRels}};
+        for (const auto& list : lists) {
+            if (list.second->changed())
+                replace(list.first, list.second->bytes());
+        }
+        return write(outPath, error) && readBack(outPath, error);
     }
 
 private:
+    static const QString kTypesPart;
+    static const QString kPackageRelsPart;
+
     void replace(const QString& part, const QByteArray& data) { m_replaced.insert(part.toLower(), data); }
 
     int oldSheetIndex(const QString& name) const
@@ -191,44 +145,40 @@ private:
 
     QString worksheetType() const
     {
-        bool ok = false;
-        for (const XlsxPackage::Relation& relation :
-             XlsxPackage::readRelations(m_bookRels.toUtf8(), m_bookPart, &ok)) {
-            if (relation.type.endsWith(XlsxPackage::WorksheetType))
-                return relation.type;
+        for (const XlsxXml::Element& relation : m_bookRels.elements(QStringLiteral("Relationship"))) {
+            const QString type = relation.attributes.value(QLatin1String("Type")).toString();
+            if (type.endsWith(XlsxPackage::WorksheetType))
+                return type;
         }
         return kTransitionalRelations + XlsxPackage::WorksheetType;
-    }
-
-    QString unusedRelationId(const QString& rels, const QString& stem)
-    {
-        int counter = 0;
-        QString id;
-        do {
-            id = stem + QString::number(++counter);
-        } while (rels.contains(QStringLiteral("\"%1\"").arg(id)));
-        return id;
     }
 
     // The sheet list of the workbook in the book's order: old sheets keep
     // their element (name, id, state), written ones get the new part.
     bool placeSheets(QString* error)
     {
-        QList<Span> sheetSpans, listSpans;
-        if (!findElements(m_workbook, QStringLiteral("sheet"), &sheetSpans)
-            || !findElements(m_workbook, QStringLiteral("sheets"), &listSpans) || listSpans.size() != 1
-            || sheetSpans.size() != m_oldSheets.size())
+        const QList<XlsxXml::Element> sheetElements = m_workbook.elements(QStringLiteral("sheet"));
+        const QList<XlsxXml::Element> lists = m_workbook.elements(QStringLiteral("sheets"));
+        if (lists.size() != 1 || sheetElements.size() != m_oldSheets.size() || !m_bookRels.root() || !m_types.root())
             return fail(error, QStringLiteral("damaged workbook part"));
+        const XlsxXml::Element list = lists.first();
         int maxId = 0;
         QString relations = kTransitionalRelations;
-        for (const Span& span : qAsConst(sheetSpans)) {
-            maxId = std::max(maxId, span.attributes.value(QLatin1String("sheetId")).toInt());
-            for (const QXmlStreamAttribute& a : span.attributes) {
+        for (const XlsxXml::Element& sheet : sheetElements) {
+            maxId = std::max(maxId, sheet.attributes.value(QLatin1String("sheetId")).toInt());
+            for (const QXmlStreamAttribute& a : sheet.attributes) {
                 if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
                     relations = a.namespaceUri().toString();
             }
         }
-        const QString sheetPrefix = sheetSpans.isEmpty() ? listSpans.first().prefix : sheetSpans.first().prefix;
+        // The relations' namespace is declared on each new element itself:
+        // writers differ in where (and whether) they declare it. Its prefix
+        // must not hide the one the sheet list is written with.
+        const QString relationsPrefix = list.prefix == QLatin1String("r") ? QStringLiteral("rel") : QStringLiteral("r");
+        const QString sheetName = XlsxXml::childName(list, QStringLiteral("sheet"));
+        const XlsxXml::Element relsRoot = *m_bookRels.root();
+        const XlsxXml::Element typesRoot = *m_types.root();
+        QSet<QString> ids = attributeValues(m_bookRels.elements(QStringLiteral("Relationship")), "Id");
         const QString type = worksheetType();
         const QString folder = m_bookPart.left(m_bookPart.lastIndexOf(QLatin1Char('/')) + 1);
         QStringList elements;
@@ -244,8 +194,8 @@ private:
             if (written && !freshSheet(name, &data))
                 return fail(error, QStringLiteral("sheet \"%1\" was not written").arg(name));
             if (old >= 0) {
-                const Span& span = sheetSpans.at(old);
-                elements << m_workbook.mid(span.begin, span.end - span.begin);
+                const XlsxXml::Element& sheet = sheetElements.at(old);
+                elements << m_workbook.text().mid(sheet.begin, sheet.end - sheet.begin);
                 if (!written)
                     continue;
                 const XlsxPackage::SheetEntry& entry = m_oldSheets.at(old);
@@ -260,85 +210,88 @@ private:
             const QString part = uniqueName(m_taken, folder + QStringLiteral("worksheets/sheet"), QStringLiteral(".xml"),
                                             &partCounter);
             m_taken.insert(part.toLower());
-            const QString id = unusedRelationId(m_bookRels + newRels, QStringLiteral("rIdQov"));
-            // The relations' namespace is declared on the element itself:
-            // writers differ in where (and whether) they declare it.
-            elements << QStringLiteral("<%1 xmlns:r=\"%2\" name=\"%3\" sheetId=\"%4\" r:id=\"%5\"/>")
-                            .arg(prefixed(sheetPrefix, "sheet"), relations, attr(name))
+            const QString id = unusedId(ids, QStringLiteral("rIdQov"));
+            ids.insert(id);
+            elements << QStringLiteral("<%1 xmlns:%2=\"%3\" name=\"%4\" sheetId=\"%5\" %2:id=\"%6\"/>")
+                            .arg(sheetName, relationsPrefix, attr(relations), attr(name))
                             .arg(++maxId)
                             .arg(id);
-            newRels += QStringLiteral("<Relationship Id=\"%1\" Type=\"%2\" Target=\"%3\"/>")
-                           .arg(id, attr(type), attr(relativeTarget(m_bookPart, part)));
-            newTypes += QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2\"/>").arg(attr(part), kWorksheetContent);
+            newRels += QStringLiteral("<%1 Id=\"%2\" Type=\"%3\" Target=\"%4\"/>")
+                           .arg(XlsxXml::childName(relsRoot, QStringLiteral("Relationship")), id, attr(type),
+                                attr(relativeTarget(m_bookPart, part)));
+            newTypes += QStringLiteral("<%1 PartName=\"/%2\" ContentType=\"%3\"/>")
+                            .arg(XlsxXml::childName(typesRoot, QStringLiteral("Override")), attr(part),
+                                 kWorksheetContent);
             m_added.append({part, data});
         }
         // Sheets the book no longer has lose their element and relation.
-        QList<Span> goneRels;
+        QSet<QString> goneIds;
         for (int old = 0; old < m_oldSheets.size(); ++old) {
             if (m_book.indexOf(m_oldSheets.at(old).name) < 0)
-                goneRels << relationSpans(m_bookRels, m_oldSheets.at(old).relationId);
+                goneIds.insert(m_oldSheets.at(old).relationId);
         }
-        if (changedList) {
-            const Span& list = listSpans.first();
-            m_workbook.replace(list.contentBegin, list.contentEnd - list.contentBegin, elements.join(QString()));
+        QList<XlsxXml::Element> goneRels;
+        for (const XlsxXml::Element& relation : m_bookRels.elements(QStringLiteral("Relationship"))) {
+            if (goneIds.contains(relation.attributes.value(QLatin1String("Id")).toString()))
+                goneRels << relation;
         }
-        removeSpans(m_bookRels, goneRels);
-        if (!newRels.isEmpty() && !insertAtEnd(m_bookRels, QStringLiteral("Relationships"), newRels))
-            return fail(error, QStringLiteral("damaged workbook relations"));
-        if (!newTypes.isEmpty() && !insertAtEnd(m_types, QStringLiteral("Types"), newTypes))
-            return fail(error, QStringLiteral("damaged content types"));
+        QString reason;
+        if (changedList && !m_workbook.replaceContent(list, elements.join(QString()), &reason))
+            return fail(error, QStringLiteral("workbook part: %1").arg(reason));
+        if (!m_bookRels.remove(goneRels, &reason)
+            || (!newRels.isEmpty() && !m_bookRels.append(*m_bookRels.root(), newRels, &reason)))
+            return fail(error, QStringLiteral("workbook relations: %1").arg(reason));
+        if (!newTypes.isEmpty() && !m_types.append(*m_types.root(), newTypes, &reason))
+            return fail(error, QStringLiteral("content types: %1").arg(reason));
         return true;
-    }
-
-    QList<Span> relationSpans(const QString& rels, const QString& id)
-    {
-        QList<Span> spans, found;
-        findElements(rels, QStringLiteral("Relationship"), &spans);
-        for (const Span& span : qAsConst(spans)) {
-            if (span.attributes.value(QLatin1String("Id")) == id)
-                found << span;
-        }
-        return found;
     }
 
     bool dropCalcChain(QString* error)
     {
-        Q_UNUSED(error)
         if (!m_rewroteOld)
             return true;
-        QList<Span> spans, gone, goneTypes;
-        findElements(m_bookRels, QStringLiteral("Relationship"), &spans);
+        QList<XlsxXml::Element> gone, goneTypes;
         QStringList parts;
-        for (const Span& span : qAsConst(spans)) {
-            if (span.attributes.value(QLatin1String("Type")).endsWith(QLatin1String("/calcChain"))) {
-                gone << span;
-                parts << XlsxPackage::resolveTarget(m_bookPart, span.attributes.value(QLatin1String("Target")).toString());
+        for (const XlsxXml::Element& relation : m_bookRels.elements(QStringLiteral("Relationship"))) {
+            if (relation.attributes.value(QLatin1String("Type")).endsWith(QLatin1String("/calcChain"))) {
+                gone << relation;
+                parts << XlsxPackage::resolveTarget(m_bookPart,
+                                                    relation.attributes.value(QLatin1String("Target")).toString());
             }
         }
         if (gone.isEmpty())
             return true;
-        removeSpans(m_bookRels, gone);
-        spans.clear();
-        findElements(m_types, QStringLiteral("Override"), &spans);
-        for (const Span& span : qAsConst(spans)) {
-            const QString name = span.attributes.value(QLatin1String("PartName")).toString().mid(1);
+        for (const XlsxXml::Element& type : m_types.elements(QStringLiteral("Override"))) {
+            const QString name = type.attributes.value(QLatin1String("PartName")).toString().mid(1);
             if (parts.contains(name, Qt::CaseInsensitive))
-                goneTypes << span;
+                goneTypes << type;
         }
-        removeSpans(m_types, goneTypes);
+        QString reason;
+        if (!m_bookRels.remove(gone, &reason) || !m_types.remove(goneTypes, &reason))
+            return fail(error, QStringLiteral("calculation chain: %1").arg(reason));
         for (const QString& part : qAsConst(parts))
             m_dropped.insert(part.toLower());
         return true;
     }
 
-    QString propertyElements(int pid, const QString& vtPrefix) const
+    // The properties that name each sheet's panel, as children of `root`.
+    // Their values use the variant types' prefix of the root, or declare
+    // it on themselves where the root does not (the file may declare it
+    // deeper, or not at all).
+    QString propertyElements(const XlsxXml::Element& root, int pid) const
     {
-        const QString vt = vtPrefix.isEmpty() ? QStringLiteral("vt") : vtPrefix;
-        const QString declare = vtPrefix.isEmpty() ? QStringLiteral(" xmlns:vt=\"%1\"").arg(kVariantTypes) : QString();
+        QString vt = QStringLiteral("vt");
+        QString declare = QStringLiteral(" xmlns:vt=\"%1\"").arg(kVariantTypes);
+        for (const QXmlStreamNamespaceDeclaration& ns : root.namespaces) {
+            if (ns.namespaceUri() == kVariantTypes && !ns.prefix().isEmpty()) {
+                vt = ns.prefix().toString();
+                declare.clear();
+            }
+        }
         QString elements;
         for (const auto& property : XlsxBook::panelsProperties(m_book.sheetPanelsText())) {
-            elements += QStringLiteral("<property fmtid=\"%1\" pid=\"%2\" name=\"%3\"><%4:lpwstr%5>%6</%4:lpwstr></property>")
-                            .arg(kPropertyFormat)
+            elements += QStringLiteral("<%1 fmtid=\"%2\" pid=\"%3\" name=\"%4\"><%5:lpwstr%6>%7</%5:lpwstr></%1>")
+                            .arg(XlsxXml::childName(root, QStringLiteral("property")), kPropertyFormat)
                             .arg(++pid)
                             .arg(attr(property.first), vt, declare, property.second.toHtmlEscaped());
         }
@@ -358,30 +311,21 @@ private:
                 continue;
             if (XlsxBook::panelsText(XlsxPackage::customProperties(data)) == text)
                 return true;
-            QString xml = QString::fromUtf8(data);
-            QList<Span> properties;
-            if (!findElements(xml, QStringLiteral("property"), &properties))
-                return fail(error, QStringLiteral("damaged custom properties"));
+            XlsxXml xml;
+            QString reason;
+            if (!xml.load(data, &reason) || !xml.root())
+                return fail(error, QStringLiteral("damaged custom properties: %1").arg(reason));
             int pid = 1;
-            QList<Span> ours;
-            for (const Span& span : qAsConst(properties)) {
-                pid = std::max(pid, span.attributes.value(QLatin1String("pid")).toInt());
-                if (XlsxBook::isPanelsProperty(span.attributes.value(QLatin1String("name")).toString()))
-                    ours << span;
+            QList<XlsxXml::Element> ours;
+            for (const XlsxXml::Element& property : xml.elements(QStringLiteral("property"))) {
+                pid = std::max(pid, property.attributes.value(QLatin1String("pid")).toInt());
+                if (XlsxBook::isPanelsProperty(property.attributes.value(QLatin1String("name")).toString()))
+                    ours << property;
             }
-            removeSpans(xml, ours);
-            QString vtPrefix;
-            QXmlStreamReader reader(data);
-            while (!reader.atEnd() && vtPrefix.isEmpty()) {
-                reader.readNext();
-                for (const QXmlStreamNamespaceDeclaration& ns : reader.namespaceDeclarations()) {
-                    if (ns.namespaceUri() == kVariantTypes)
-                        vtPrefix = ns.prefix().toString();
-                }
-            }
-            if (!text.isEmpty() && !insertAtEnd(xml, QStringLiteral("Properties"), propertyElements(pid, vtPrefix)))
-                return fail(error, QStringLiteral("damaged custom properties"));
-            replace(relation.target, xml.toUtf8());
+            if (!xml.remove(ours, &reason)
+                || (!text.isEmpty() && !xml.append(*xml.root(), propertyElements(*xml.root(), pid), &reason)))
+                return fail(error, QStringLiteral("custom properties: %1").arg(reason));
+            replace(relation.target, xml.bytes());
             return true;
         }
         if (text.isEmpty())
@@ -393,13 +337,20 @@ private:
         if (m_taken.contains(part))
             part = uniqueName(m_taken, QStringLiteral("docProps/custom"), QStringLiteral(".xml"), &counter);
         m_added.append({part, data});
-        const QString id = unusedRelationId(m_packageRels, QStringLiteral("rIdQovProps"));
-        if (!insertAtEnd(m_packageRels, QStringLiteral("Relationships"),
-                         QStringLiteral("<Relationship Id=\"%1\" Type=\"%2%3\" Target=\"%4\"/>")
-                             .arg(id, kTransitionalRelations, XlsxPackage::CustomPropertiesType, part))
-            || !insertAtEnd(m_types, QStringLiteral("Types"),
-                            QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2\"/>").arg(part, kCustomContent)))
-            return fail(error, QStringLiteral("damaged package relations"));
+        const QString id =
+            unusedId(attributeValues(m_packageRels.elements(QStringLiteral("Relationship")), "Id"), QStringLiteral("rIdQovProps"));
+        QString reason;
+        if (!m_packageRels.append(*m_packageRels.root(),
+                                  QStringLiteral("<%1 Id=\"%2\" Type=\"%3%4\" Target=\"%5\"/>")
+                                      .arg(XlsxXml::childName(*m_packageRels.root(), QStringLiteral("Relationship")), id,
+                                           kTransitionalRelations, XlsxPackage::CustomPropertiesType, part),
+                                  &reason)
+            || !m_types.append(*m_types.root(),
+                               QStringLiteral("<%1 PartName=\"/%2\" ContentType=\"%3\"/>")
+                                   .arg(XlsxXml::childName(*m_types.root(), QStringLiteral("Override")), part,
+                                        kCustomContent),
+                               &reason))
+            return fail(error, QStringLiteral("package relations: %1").arg(reason));
         return true;
     }
 
@@ -435,19 +386,80 @@ private:
         return true;
     }
 
+    // The written file read again before it may take the place of the old
+    // one: every part this save wrote is whole and well-formed, the sheet
+    // list is the book's and names a part for each sheet, and every new
+    // part has its content type.
+    bool readBack(const QString& outPath, QString* error)
+    {
+        const auto damaged = [error](const QString& reason) {
+            return fail(error, QStringLiteral("the written workbook would be damaged (%1); the file was not changed")
+                                   .arg(reason));
+        };
+        XlsxPackage out(outPath);
+        if (!out.open())
+            return damaged(QStringLiteral("it is no readable zip"));
+        QSet<QString> present;
+        for (const QString& name : out.partNames())
+            present.insert(name.toLower());
+        QStringList touched;
+        for (const QString& name : qAsConst(m_partNames)) {
+            if (m_replaced.contains(name.toLower()) && !m_dropped.contains(name.toLower()))
+                touched << name;
+        }
+        for (const auto& added : qAsConst(m_added))
+            touched << added.first;
+        for (const QString& name : qAsConst(touched)) {
+            QByteArray data;
+            QString reason;
+            if (!out.part(name, &data))
+                return damaged(QStringLiteral("part %1 is missing or unreadable").arg(name));
+            if (!XlsxXml::isWellFormed(data, &reason))
+                return damaged(QStringLiteral("part %1: %2").arg(name, reason));
+        }
+        QString bookPart, reason;
+        QList<XlsxPackage::SheetEntry> sheets;
+        if (!out.readWorkbook(&bookPart, &sheets, &reason))
+            return damaged(reason);
+        if (sheets.size() != m_book.sheetCount())
+            return damaged(QStringLiteral("it lists %1 sheets of %2").arg(sheets.size()).arg(m_book.sheetCount()));
+        for (int i = 0; i < sheets.size(); ++i) {
+            const XlsxPackage::SheetEntry& sheet = sheets.at(i);
+            if (sheet.name.compare(m_book.sheetName(i), Qt::CaseInsensitive) != 0 || sheet.part.isEmpty()
+                || !present.contains(sheet.part.toLower()))
+                return damaged(QStringLiteral("sheet \"%1\" has no part").arg(m_book.sheetName(i)));
+        }
+        QByteArray types;
+        XlsxXml typesXml;
+        if (!out.part(kTypesPart, &types) || !typesXml.load(types, &reason))
+            return damaged(QStringLiteral("content types: %1").arg(reason));
+        const QSet<QString> overrides = attributeValues(typesXml.elements(QStringLiteral("Override")), "PartName");
+        QSet<QString> named;
+        for (const QString& name : overrides)
+            named.insert(name.toLower());
+        for (const auto& added : qAsConst(m_added)) {
+            if (!named.contains(QLatin1Char('/') + added.first.toLower()))
+                return damaged(QStringLiteral("part %1 has no content type").arg(added.first));
+        }
+        return true;
+    }
+
     const XlsxBook& m_book;
     XlsxPackage m_source;
     XlsxPackage m_fresh;
-    QString m_bookPart, m_freshBookPart;
+    QString m_bookPart, m_freshBookPart, m_bookRelsPart;
     QList<XlsxPackage::SheetEntry> m_oldSheets, m_freshSheets;
     QStringList m_partNames;
     QSet<QString> m_taken;      // part names in lower case
-    QString m_workbook, m_bookRels, m_types, m_packageRels;
+    XlsxXml m_workbook, m_bookRels, m_types, m_packageRels;
     QMap<QString, QByteArray> m_replaced;       // by part name in lower case
     QSet<QString> m_dropped;
     QList<QPair<QString, QByteArray>> m_added;
     bool m_rewroteOld = false;
 };
+
+const QString Assembly::kTypesPart = QStringLiteral("[Content_Types].xml");
+const QString Assembly::kPackageRelsPart = QStringLiteral("_rels/.rels");
 
 } // namespace
 

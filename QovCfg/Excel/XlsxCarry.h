@@ -14,13 +14,18 @@ class XlsxBook;
 // its relations, the content types, and the custom property that says
 // which panel each sheet belongs to. The calculation chain is dropped when
 // a sheet of the old file is rewritten (the spreadsheet program rebuilds it).
+// Those lists are edited by their XML structure, whatever their writer's
+// whitespace, line ends, prefixes or attribute order, and the written file
+// is read back (every part written again parsed, the sheet list checked)
+// before it counts as done.
 class XlsxCarry
 {
 public:
     // `freshPath` holds the book's written sheets under their names, cells
     // as inline strings in the default style, so that they need neither the
     // old shared strings nor its styles. False, with the reason, when a
-    // step fails; `outPath` is then incomplete.
+    // step fails or the written file does not read back whole; `outPath`
+    // must then not replace anything.
     static bool assemble(const XlsxBook& book, const QString& sourcePath, const QString& freshPath,
                          const QString& outPath, QString* error);
 };

@@ -1,5 +1,7 @@
 #include "Excel/excelManager.h"
 
+#include "COM/DeviceTexts.h"
+#include "COM/ZoneSettings.h"
 #include "Excel/WzExcel.h"
 #include "Manager/devManager.h"
 #include "Manager/formulaManager.h"
@@ -8,8 +10,6 @@
 #include "Manager/repeaterManager.h"
 #include "Manager/specManager.h"
 #include "Manager/zoneManager.h"
-#include "UI/Model/devModel.h"
-#include "UI/Model/zoneModel.h"
 
 #include <QCoreApplication>
 
@@ -298,15 +298,10 @@ void excelManager::saveZone(dbManager* manager)
         return;
     const QStringList header{tr("Zone No."), tr("Zone Name"), tr("FontColor"), tr("Panel Id"), tr("Walk Test"),
                              tr("PreMode"), tr("SounderMode"), tr("ReSounderMode"), tr("DelayMode")};
-    // The cells are the zone table's own texts: how a stored value reads
-    // (SounderMode differs by panel type) is decided in one place.
-    m_zoneTable.reset(new zoneModel);
-    m_zoneTable->setManager(manager);
-    saveNumberedRows(manager, tr("Zone"), header, [this](int key, const QVariant& v) {
+    saveNumberedRows(manager, tr("Zone"), header, [this](int, const QVariant& v) {
         const ZoneInfoPtr zone = v.value<ZoneInfoPtr>();
-        return zone ? zone2QStringList(zone, key - 1) : QStringList();
+        return zone ? zone2QStringList(zone) : QStringList();
     });
-    m_zoneTable.reset();
 }
 
 void excelManager::saveLog(dbManager* manager)
@@ -364,14 +359,14 @@ QStringList excelManager::devInfo2QStringList(QSharedPointer<DeviceInfo> dev)
     // Type and Day/Night as the device table shows them.
     const DevTypePtr type = m_hashDevTypes.value(dev->nDeviceType);
     QString dayNight = QStringLiteral("N/A");
-    if (devModel::hasDayNight(dev->nDeviceType))
+    if (DeviceTexts::hasDayNight(dev->nDeviceType))
         dayNight = dev->nDayNight == 1 ? QStringLiteral("   On") : QStringLiteral("  Off");
     return {QString::number(dev->nLoopId),
             dev->strZoneNo,
             zoneName(dev->strZoneNo),
             padded3(dev->nZoneLocalNo),
             spec ? spec->name : tr("Undefined"),
-            devModel::devTypeText(dev->nDeviceType, type ? type->strName : QStringLiteral("USER DEFINED")),
+            DeviceTexts::devTypeText(dev->nDeviceType, type ? type->strName : QStringLiteral("USER DEFINED")),
             dev->strProperty1,
             dev->strProperty2,
             dev->strProperty3,
@@ -424,20 +419,18 @@ QStringList excelManager::velaNKey2QStringList(const HandKey& key)
     return {no, tr("Zone Indication"), key.zone, QString(), QString(), QString(), QString(), QString()};
 }
 
-QStringList excelManager::zone2QStringList(QSharedPointer<ZoneInfo> zone, int row)
+// The settings read as the zone table reads them (ZoneSettings).
+QStringList excelManager::zone2QStringList(QSharedPointer<ZoneInfo> zone)
 {
-    auto shown = [this, row](int column) {
-        return m_zoneTable->data(m_zoneTable->index(row, column)).toString();
-    };
-    return {shown(zoneModel::ColZoneNo),
-            shown(zoneModel::ColName),
-            shown(zoneModel::ColColor),
+    return {zone->strZoneId,
+            zone->strDescription,
+            zone->foreColor.name(QColor::HexArgb),
             QString::number(zone->nPanelId),
-            shown(zoneModel::ColWalkTest),
-            shown(zoneModel::ColPreMode),
-            shown(zoneModel::ColSounderMode),
-            shown(zoneModel::ColReSoundMode),
-            shown(zoneModel::ColDelayMode)};
+            ZoneSettings::text(ZoneSettings::WalkTest, zone->nWalkTest),
+            ZoneSettings::text(ZoneSettings::PreMode, zone->nProperty[0]),
+            ZoneSettings::text(ZoneSettings::SounderMode, zone->nProperty[1]),
+            ZoneSettings::text(ZoneSettings::ReSoundMode, zone->nProperty[2]),
+            ZoneSettings::text(ZoneSettings::DelayMode, zone->nProperty[3])};
 }
 
 // Times in the form the log viewer shows for the panel: panels that send no

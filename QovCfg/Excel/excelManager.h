@@ -17,7 +17,6 @@
 class dbManager;
 class specManager;
 class WzExcel;
-class zoneModel;
 
 // Writes the rows of one tree node's manager into sheets of a workbook
 // file: a loop, a key panel, the linkage formulas, the zones, the log or the
@@ -80,7 +79,7 @@ private:
     QStringList hk2QStringList(QSharedPointer<HandKey> key);
     QStringList velaNKey2QStringList(const HandKey& key);
     // The cells the zone table shows in its row `row` for that zone.
-    QStringList zone2QStringList(QSharedPointer<ZoneInfo> zone, int row);
+    QStringList zone2QStringList(QSharedPointer<ZoneInfo> zone);
     QStringList log2QStringList(QSharedPointer<LogInfo> log);
     QStringList repeater2QStringList(QSharedPointer<RepeaterInfo> repeater);
 
@@ -97,7 +96,6 @@ private:
     int m_nLastValue = 0;       // the progress value reported last
     QStringList m_sheets;
     QString m_error;
-    std::unique_ptr<zoneModel> m_zoneTable;     // while the zone sheet is written
     QElapsedTimer m_eventTimer;     // since the events were last let through
 };
 

@@ -1,6 +1,7 @@
 #include "ForbiddenCharCheck.h"
 
 #include "COM/TextRules.h"
+#include "Comm/PanelText.h"
 #include "Comm/QovCodeTable.h"
 
 #include <QMessageBox>
@@ -31,5 +32,17 @@ bool refuseUncarriedChars(const QString& text)
     if (refused.isEmpty())
         return false;
     warn(uncarriedCharsWarning(refused));
+    return true;
+}
+
+bool refusePanelText(int panelType, int field, const QString& text)
+{
+    QovCodeTable table;
+    if (PanelText::usesCodeTable(panelType))
+        table.getQovCode();
+    const QString why = PanelText::refusal(panelType, PanelText::Field(field), text, table);
+    if (why.isEmpty())
+        return false;
+    warn(why);
     return true;
 }

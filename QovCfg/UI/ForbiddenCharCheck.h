@@ -15,4 +15,10 @@ bool refuseForbiddenChars(const QString& text);
 // the warning names them. True when the text was refused.
 bool refuseUncarriedChars(const QString& text);
 
+// The same refusal for a text that a panel family cannot take whole into
+// the frame field it goes into (PanelText): a character its code table
+// cannot carry, or more than the field holds; the warning names them or the
+// limit. True when the text was refused.
+bool refusePanelText(int panelType, int field, const QString& text);
+
 #endif // FORBIDDENCHARCHECK_H

@@ -10,3 +10,4 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/QovCfg/Comm/transfer.h)
 endif()
 # Panels that answer 3.5 s late: each request waits out its answer period.
 qov_add_test(tst_lateSerialAnswers SOURCES ${QOV_TEST_DIR}/tst_lateSerialAnswers.cpp LABELS link slow TIMEOUT 180)
+qov_add_test(tst_PanelTexts SOURCES ${QOV_TEST_DIR}/tst_PanelTexts.cpp)

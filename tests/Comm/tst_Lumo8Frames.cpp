@@ -250,11 +250,18 @@ void tst_Lumo8Frames::defines_data()
         e.m_strNote = QStringLiteral("Hall"); })
         << hex("a5a5120701200719030148616c6c202020202020202020202020202020202020202020"
                "2020202020202020202020202020200000005fbb");
+    // A stored sounder mode other than 0 is off in the project; this
+    // family reads off as 0.
     QTest::newRow("zone") << make<ZoneInfoDefineEvent>([](auto& e) {
         e.m_nZone = 300; e.m_nProperty[0] = 1; e.m_nProperty[1] = 2; e.m_nProperty[3] = 3;
         e.m_strZoneNote = QStringLiteral("Stair B"); })
-        << hex("a5a580012c010200030053746169722042202020202020202020202020202020202020"
-               "20202020202020202020202020202000000038bb");
+        << hex("a5a580012c010000030053746169722042202020202020202020202020202020202020"
+               "20202020202020202020202020202000000036bb");
+    QTest::newRow("zone sounder on") << make<ZoneInfoDefineEvent>([](auto& e) {
+        e.m_nZone = 300; e.m_strZoneNote = QStringLiteral("Stair B"); })
+        << [] { QByteArray f = hex("a5a580012c00010000");
+                f.append(char(0)).append(QByteArray("Stair B").leftJustified(40, ' ')).append(QByteArray(3, 0));
+                f.append(panelSum(f, 2, 51)).append(char(0xBB)); return f; }();
     QTest::newRow("device name") << make<DevNameDefineEvent>([](auto& e) {
         e.m_nId = 9; e.m_strName = QStringLiteral("Smoke"); })
         << hex("a5a509536d6f6b65202020202020202020200048bb");
@@ -391,7 +398,7 @@ void tst_Lumo8Frames::zoneAnswer()
     QCOMPARE(e->m_nZone, 300);
     QCOMPARE(e->m_strZoneCode, QStringLiteral("000300"));
     QCOMPARE(e->m_nProperty[0], 1);
-    QCOMPARE(e->m_nProperty[1], 2);
+    QCOMPARE(e->m_nProperty[1], 0); // the panel's on (non-zero) is the project's on (0)
     QCOMPARE(e->m_nProperty[3], -1);
     QCOMPARE(e->m_strZoneNote, QStringLiteral("Stair B"));
 

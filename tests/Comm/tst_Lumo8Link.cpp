@@ -131,6 +131,8 @@ void tst_Lumo8Link::downloadThenUpload()
     QCOMPARE(stored.note, QStringLiteral("Hall 2"));
     QCOMPARE(m_panel->zones().value(300).note, QStringLiteral("Stair B"));
     QCOMPARE(m_panel->zones().value(300).property[2], 2);
+    // The project's sounder mode 0 reads "1-On"; this family's on is 1.
+    QCOMPARE(m_panel->zones().value(300).property[1], 1);
     QCOMPARE(m_panel->devNames().value(25), QStringLiteral("Smoke"));
     QCOMPARE(m_panel->formulas().size(), 2);
     QCOMPARE(m_panel->formulas().at(0).data.toHex(), QByteArray("00101203eb0020040105"));
@@ -167,6 +169,7 @@ void tst_Lumo8Link::downloadThenUpload()
     QCOMPARE(zoneBack->m_strZoneCode, QStringLiteral("000300"));
     QCOMPARE(zoneBack->m_strZoneNote, QStringLiteral("Stair B"));
     QCOMPARE(zoneBack->m_nProperty[2], 2);
+    QCOMPARE(zoneBack->m_nProperty[1], 0); // on again, as the project reads it
 
     RequestDevNameEvent askName;
     askName.m_nStartId = 25;

@@ -512,6 +512,13 @@ void tst_excelManager::zoneCellTexts()
     QCOMPARE(probe.row("Zone", 2, 2), (QStringList{"000001", "Ground floor"}));
     QCOMPARE(probe.text("Zone", "A101"), QString("000100"));
     QCOMPARE(probe.lastRow("Zone"), 101);
+    // The zone table shows the same settings.
+    zoneModel table;
+    table.setManager(&zones);
+    QStringList shown;
+    for (int column = zoneModel::ColWalkTest; column <= zoneModel::ColDelayMode; ++column)
+        shown << table.index(1, column).data().toString();
+    QCOMPARE(shown, cells.mid(2));
 }
 
 void tst_excelManager::logSheetsNewestFirst_data()

@@ -640,9 +640,7 @@ private slots:
             QSKIP(qPrintable("no tmpfs can be mounted here: " + disk.error()));
         // The program directory on the small disk.
         const QString app = disk.filePath("app");
-        QVERIFY(copyTree(TempAppDir::templateDir(), app));
-        QDir(app + "/Projects").removeRecursively();
-        QVERIFY(QDir().mkpath(app + "/Projects"));
+        QVERIFY(copyAppTemplate(app));
         AppDir::setPath(app);
 
         fileManager files;

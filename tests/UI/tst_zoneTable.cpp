@@ -193,8 +193,8 @@ private slots:
         QVERIFY(driver.boxes().isEmpty());
     }
 
-    // The drop-downs by column and panel type: what a stored value shows and
-    // what a choice stores.
+    // The drop-downs by column: what a stored value shows and what a choice
+    // stores.
     void choices()
     {
         struct Case
@@ -212,8 +212,10 @@ private slots:
             {"PreMode stored 2 is off", 0, 4, 2, "0-Off", "1-TypeA", 1},
             {"Sounder panel 0, on stores 0", 0, 5, 1, "0-Off", "1-On", 0},
             {"Sounder panel 0, off stores 1", 0, 5, 0, "1-On", "0-Off", 1},
-            {"Sounder panel 22, on stores 1", 22, 5, 0, "0-Off", "1-On", 1},
-            {"Sounder panel 160, off stores 0", 160, 5, 7, "1-On", "0-Off", 0},
+            // The zones are the project's: they read one way whatever the
+            // manager's panel type; the serial frames turn the value.
+            {"Sounder panel 22 reads as the others", 22, 5, 0, "1-On", "0-Off", 1},
+            {"Sounder panel 160 reads as the others", 160, 5, 7, "0-Off", "1-On", 0},
             {"Walk test with sounder", 0, 3, 0, "0-Off", "2-On with Sounder", 2},
             {"Re-sound", 0, 6, 0, "0-No re-sound", "1-Re-sound for new alarm", 1},
             {"Delay", 0, 7, 1, "1-On", "0-Off", 0},

@@ -441,12 +441,15 @@ private slots:
     }
 
     // The program starts in its own folder: it removes old day folders,
-    // shows its window and writes its log there.
+    // shows its window and writes its log there. The folder is a copy of
+    // the build's without what runs left there: the log holds this
+    // program's lines alone.
     void programStartsAndLogs()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QVERIFY(copyTree(TempAppDir::templateDir(), dir.path()));
+        QVERIFY(copyAppTemplate(dir.path()));
+        QVERIFY(!QDir(dir.filePath("log")).exists());
         QVERIFY(QFile::copy(TempAppDir::templateDir() + "/QovCfg", dir.filePath("QovCfg")));
         QFile::setPermissions(dir.filePath("QovCfg"), QFile::permissions(dir.filePath("QovCfg")) | QFile::ExeOwner);
         const QString old = "log/" + QDate::currentDate().addDays(-40).toString("yyyy-MM-dd");
@@ -458,21 +461,32 @@ private slots:
         program.start();
         QVERIFY(program.waitForStarted());
 
-        const QString logFile = dir.filePath("log/" + QDate::currentDate().toString("yyyy-MM-dd") + "/Logs.txt");
+        // The program is left running until it wrote both lines (a test
+        // under load may wait long); the day folder goes before them.
+        const QString started = "  file://:0  QovCfg started \r\n";
+        const QString failed = "  file://:0  Open last project database failed! \r\n";
         QString log;
-        for (int i = 0; i < 200 && !log.contains("Open last project database failed!"); ++i) {
-            QTest::qWait(50);
-            QFile f(logFile);
-            if (f.open(QIODevice::ReadOnly))
-                log = QString::fromUtf8(f.readAll());
-        }
+        const auto logged = [&] {
+            // The day may turn while the program starts: either day's log.
+            for (const QDate& day : {QDate::currentDate(), QDate::currentDate().addDays(-1)}) {
+                QFile f(dir.filePath("log/" + day.toString("yyyy-MM-dd") + "/Logs.txt"));
+                if (f.open(QIODevice::ReadOnly)) {
+                    log = QString::fromUtf8(f.readAll());
+                    if (log.contains(failed))
+                        return true;
+                }
+            }
+            return program.state() != QProcess::Running;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logged(), 60000);
         const bool running = program.state() == QProcess::Running;
         program.kill();
         program.waitForFinished();
         QVERIFY2(running, program.readAllStandardError().constData());
-        QVERIFY2(QRegularExpression("\\d\\d:\\d\\d:\\d\\d \\d\\d\\d  file://:0  QovCfg started \r\n").match(log).hasMatch(),
+        QVERIFY2(QRegularExpression("\\d\\d:\\d\\d:\\d\\d \\d\\d\\d" + QRegularExpression::escape(started))
+                     .match(log).hasMatch(),
                  qPrintable(log));
-        QVERIFY2(log.contains("  file://:0  Open last project database failed! \r\n"), qPrintable(log));
+        QVERIFY2(log.indexOf(started) < log.indexOf(failed), qPrintable(log));
         QVERIFY(!QDir(dir.filePath(old)).exists());
     }
 };

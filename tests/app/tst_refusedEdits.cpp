@@ -53,13 +53,10 @@ struct Site
     TableWindow w{QSize(1400, 900)};
     QList<QSharedPointer<AnsweringLink>> links;
 
+    // The engine keeps the program's answer periods: its panels answer
+    // every event, and a loaded machine must not see a time-out and a resend.
     Site()
     {
-        transfer::Periods periods;
-        periods.answer = 500;
-        periods.serialLog = 500;
-        periods.afterHeart = 500;
-        w.window.getTransfer()->setPeriods(periods);
         IOFactory::setCreator([this](int) {
             QSharedPointer<AnsweringLink> link(new AnsweringLink);
             link->engine = w.window.getTransfer().data();

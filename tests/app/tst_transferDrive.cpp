@@ -51,13 +51,10 @@ struct Drive : TransferWindow
     QList<QSharedPointer<AnsweringLink>> links;
     std::function<void(AnsweringLink*)> setUp;
 
+    // The engine waits for answers as long as the program does: a panel
+    // that answers is never waited out, however loaded the machine.
     Drive()
     {
-        transfer::Periods periods;
-        periods.answer = 500;
-        periods.serialLog = 500;
-        periods.afterHeart = 500;
-        window.getTransfer()->setPeriods(periods);
         IOFactory::setCreator([this](int) {
             QSharedPointer<AnsweringLink> link(new AnsweringLink);
             link->engine = window.getTransfer().data();
@@ -70,6 +67,17 @@ struct Drive : TransferWindow
     ~Drive() { IOFactory::setCreator({}); }
 
     AnsweringLink* link() const { return links.isEmpty() ? nullptr : links.last().data(); }
+
+    // Short waits for a walk whose panel leaves events unanswered: the
+    // time-outs come soon.
+    void quickTimeOuts()
+    {
+        transfer::Periods periods;
+        periods.answer = 500;
+        periods.serialLog = 500;
+        periods.afterHeart = 500;
+        window.getTransfer()->setPeriods(periods);
+    }
 
     // To Panel or To PC with the link dialog of the panel type answered.
     void press(const char* name, bool serial)
@@ -241,6 +249,7 @@ private slots:
     void cancelDuringFirstLoop()
     {
         Drive d;
+        d.quickTimeOuts();
         QVERIFY(clickItem(d.tree, {"1-Main", "Loop"}));
         d.setUp = [&d](AnsweringLink* link) {
             link->held << CfgEvent::LoopInfoDefine;
@@ -321,6 +330,7 @@ private slots:
     void silentSerialPanelTimesOut()
     {
         Drive d;
+        d.quickTimeOuts();
         d.setUp = [](AnsweringLink* link) { link->silent = true; };
         QVERIFY(clickItem(d.tree, {"2-Vela", "Repeater"}));
         d.press("btnDownload", true);
@@ -497,6 +507,7 @@ private slots:
     void escapeCancelsTheWalk()
     {
         Drive d;
+        d.quickTimeOuts();
         QVERIFY(clickItem(d.tree, {"1-Main", "Loop"}));
         d.setUp = [](AnsweringLink* link) {
             link->held << CfgEvent::LoopInfoDefine;
@@ -520,6 +531,7 @@ private slots:
     void closeDuringWalk()
     {
         Drive d;
+        d.quickTimeOuts();
         QVERIFY(clickItem(d.tree, {"1-Main", "Loop", "Loop1"}));
         bool stillWalking = false;
         int sends = 0;
@@ -560,6 +572,7 @@ private slots:
     void quitDuringWalk()
     {
         Drive d;
+        d.quickTimeOuts();
         QVERIFY(clickItem(d.tree, {"1-Main", "Loop", "Loop1"}));
         d.setUp = [](AnsweringLink* link) {
             link->silent = true;

@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "FixtureProject.h"
 #include "treeWidget.h"
 
@@ -193,7 +194,7 @@ private slots:
         QVERIFY(!m_tree->getChildByText("zone", nullptr));
         QCOMPARE(m_tree->getChildByText("Zone", nullptr), item({"Zone"}));
 
-        m_tree->grab().save(QCoreApplication::applicationDirPath() + "/treeWidget.png");
+        saveScreenshot(m_tree.data(), "treeWidget");
     }
 
     // A click on Loop12 of the Lumo8 controller builds its device manager

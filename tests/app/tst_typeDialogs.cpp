@@ -249,15 +249,26 @@ private slots:
             QCOMPARE(pictures->m_imageDir.value("a"), AppDir::filePath("devico/00.png"));
             saveScreenshot(dialog, "deviceTypeDlg");
 
-            // The name editor takes 15 characters; the change lands in SysSet.xml.
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(view, 0, 1));
-            QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(view, 0, 1));
-            auto* line = qobject_cast<QLineEdit*>(view->indexWidget(m->index(0, 1)));
-            QVERIFY(line);
-            line->selectAll();
-            QTest::keyClicks(line, "Heat Detector Plus Two");
-            QTest::keyClick(line, Qt::Key_Return);
-            QVERIFY(ModalDriver::waitFor([&] { return !view->indexWidget(m->index(0, 1)); }));
+            // The name field holds 15 characters: a longer name is refused
+            // with the limit, not cut; the change lands in SysSet.xml.
+            const auto typeName = [&](const char* text) {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(view, 0, 1));
+                QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(view, 0, 1));
+                auto* line = qobject_cast<QLineEdit*>(view->indexWidget(m->index(0, 1)));
+                if (!line)
+                    return false;
+                line->selectAll();
+                QTest::keyClicks(line, text);
+                QTest::keyClick(line, Qt::Key_Return);
+                return ModalDriver::waitFor([&] { return !view->indexWidget(m->index(0, 1)); });
+            };
+            const int boxes = driver.boxes().size();
+            QVERIFY(typeName("Heat Detector Plus Two"));
+            QCOMPARE(driver.boxes().size(), boxes + 1);
+            QCOMPARE(driver.boxes().last().text, QString("Can not be longer than 15 characters"));
+            QCOMPARE(m->index(0, 1).data().toString(), QString("Heat Detector"));
+            QVERIFY(typeName("Heat Detector P"));
+            QCOMPARE(driver.boxes().size(), boxes + 1);
             QCOMPARE(m->index(0, 1).data().toString(), QString("Heat Detector P"));
             QCOMPARE(typeAttribute(sysSet, 2, "name"), QString("Heat Detector P"));
 

@@ -82,7 +82,7 @@ public:
     // at once: every test program that uses them holds this machine-wide
     // lock for its whole run. Null when it could not be taken in time or a
     // port is held by another program; lockError() then says which.
-    static QSharedPointer<QLockFile> lockPorts(int timeoutMs = 60000);
+    static QSharedPointer<QLockFile> lockPorts(int timeoutMs = 240000);
     // Takes the lock file `path`. A file whose holder is gone, or that no
     // one holds (empty, left by a crash), is taken over at once; a live
     // holder is waited for up to `timeoutMs` with one warning line saying

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-bool copyTree(const QString& from, const QString& to)
+#include <algorithm>
+
+bool copyTree(const QString& from, const QString& to, const QStringList& leaveOut)
 {
     QDir source(from);
     if (!source.exists() || !QDir().mkpath(to))
@@ -16,7 +18,13 @@ bool copyTree(const QString& from, const QString& to)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString item = it.next();
-        const QString target = to + QLatin1Char('/') + source.relativeFilePath(item);
+        const QString relative = source.relativeFilePath(item);
+        const bool left = std::any_of(leaveOut.cbegin(), leaveOut.cend(), [&relative](const QString& entry) {
+            return relative == entry || relative.startsWith(entry + QLatin1Char('/'));
+        });
+        if (left)
+            continue;
+        const QString target = to + QLatin1Char('/') + relative;
         if (QFileInfo(item).isDir()) {
             if (!QDir().mkpath(target))
                 return false;
@@ -32,6 +40,17 @@ bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
+bool copyAppTemplate(const QString& to)
+{
+    const QString templates = TempAppDir::templateDir();
+    // What a run adds: fileManager's projects and last project record, the
+    // log's day folders, the panel simulator's database.
+    const QStringList runFiles{QStringLiteral("log"), QStringLiteral("Projects"), QStringLiteral("lastProject.prj"),
+                               QStringLiteral("Panel_Simulator")};
+    return !templates.isEmpty() && copyTree(templates, to, runFiles)
+           && QDir().mkpath(to + QStringLiteral("/Projects"));
+}
+
 QString TempAppDir::templateDir()
 {
     return QString::fromLocal8Bit(qgetenv("QOV_APP_TEMPLATE_DIR"));
@@ -41,15 +60,9 @@ TempAppDir::TempAppDir()
 {
     if (!m_dir.isValid())
         return;
-    const QString templates = templateDir();
-    if (templates.isEmpty() || !copyTree(templates, m_dir.path()))
-        return;
     // Never inherit logs or projects of a developer's run.
-    QDir(m_dir.filePath(QStringLiteral("log"))).removeRecursively();
-    QDir projects(m_dir.filePath(QStringLiteral("Projects")));
-    projects.removeRecursively();
-    QDir().mkpath(projects.path());
-    QFile::remove(m_dir.filePath(QStringLiteral("lastProject.prj")));
+    if (!copyAppTemplate(m_dir.path()))
+        return;
     AppDir::setPath(m_dir.path());
     m_valid = true;
 }

@@ -119,6 +119,19 @@ bool XlsxProbe::writeForeign(const QString& path, QString* error)
     return runScript({QStringLiteral("foreign"), path}, &out, error);
 }
 
+bool XlsxProbe::writeVariant(const QString& kind, const QString& source, const QString& path, QString* error)
+{
+    QByteArray out;
+    return runScript({QStringLiteral("variant"), kind, source, path}, &out, error);
+}
+
+QStringList XlsxProbe::variantKinds()
+{
+    return {QStringLiteral("line breaks"), QStringLiteral("spaces"), QStringLiteral("prefixed namespace"),
+            QStringLiteral("CRLF line ends"), QStringLiteral("single quotes, attributes reversed, byte order mark"),
+            QStringLiteral("comments holding tags"), QStringLiteral("empty custom properties"), QStringLiteral("UTF-16")};
+}
+
 QMap<QString, QString> XlsxProbe::partDigests(const QString& path)
 {
     QByteArray out;

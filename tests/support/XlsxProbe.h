@@ -50,6 +50,11 @@ public:
     // Site!$C$1; sheet "Notes" with A1 "keep"; sheet "Zone" with A1 "old
     // zone" and Z500 "stale"; a calculation chain (xl/calcChain.xml).
     static bool writeForeign(const QString& path, QString* error);
+    // Writes `source` again with the parts that list its sheets and parts
+    // (content types, relations, workbook, custom properties) written as
+    // other programs may write them; `kind` is one of variantKinds().
+    static bool writeVariant(const QString& kind, const QString& source, const QString& path, QString* error);
+    static QStringList variantKinds();
     // Every part of the file by name with a digest of its bytes; empty when
     // the file is no readable zip.
     static QMap<QString, QString> partDigests(const QString& path);

@@ -7,6 +7,9 @@
   xlsx_probe.py foreign FILE  writes a workbook with a date, numbers, a formula with its cached
                               value, a style, a column width, a chart and a defined name
   xlsx_probe.py parts FILE    prints {part name: sha256 of its bytes}
+  xlsx_probe.py variant KIND SOURCE FILE
+                              writes SOURCE again with the parts that list its sheets and parts
+                              written another way (KIND: see VARIANTS)
 """
 import datetime
 import hashlib
@@ -16,8 +19,13 @@ import shutil
 import sys
 import tempfile
 import zipfile
+from xml.etree import ElementTree
 
 import openpyxl
+
+
+CUSTOM_NS = "http://schemas.openxmlformats.org/officeDocument/2006/custom-properties"
+VARIANT_NS = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"
 
 
 def dump(path):
@@ -38,9 +46,12 @@ def dump(path):
     properties = {}
     with zipfile.ZipFile(path) as package:
         if "docProps/custom.xml" in package.namelist():
-            for prop in re.finditer(r'<property [^>]*name="([^"]*)"[^>]*>\s*<vt:lpwstr>([^<]*)</vt:lpwstr>',
-                                    package.read("docProps/custom.xml").decode("utf-8")):
-                properties[prop.group(1)] = prop.group(2)
+            # By the namespaces, whatever prefixes the file uses.
+            root = ElementTree.fromstring(package.read("docProps/custom.xml"))
+            for prop in root.findall("{%s}property" % CUSTOM_NS):
+                value = prop.find("{%s}lpwstr" % VARIANT_NS)
+                if value is not None:
+                    properties[prop.get("name")] = value.text or ""
     json.dump({"sheets": sheets, "names": names, "properties": properties}, sys.stdout)
 
 
@@ -164,5 +175,81 @@ def sample(path):
     shutil.move(tmp.name, path)
 
 
+# The parts that list the sheets and parts of a workbook: the ones the program edits.
+LISTS = ("[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "docProps/custom.xml")
+DECLARATION = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+TAG = re.compile(r'<(/?)([A-Za-z_][\w.-]*)(?=[\s/>])')
+ATTRIBUTES = re.compile(r'<([A-Za-z_][\w.:-]*)((?:\s+[\w.:-]+="[^"]*")+)\s*(/?)>')
+
+
+def without_declaration(text):
+    return re.sub(r'^\s*<\?xml[^>]*\?>\s*', '', text)
+
+
+def prefixed(text):
+    """Every element of the default namespace under the prefix "x"."""
+    text = TAG.sub(lambda m: "<%sx:%s" % (m.group(1), m.group(2)), text)
+    return text.replace(' xmlns="', ' xmlns:x="')
+
+
+def quoted_reversed(text):
+    """Attributes in single quotes, in the reverse order."""
+    def turn(match):
+        pairs = re.findall(r'([\w.:-]+)="([^"]*)"', match.group(2))
+        return "<%s %s%s>" % (match.group(1), " ".join("%s='%s'" % pair for pair in reversed(pairs)),
+                              match.group(3))
+    return ATTRIBUTES.sub(turn, text)
+
+
+def commented(text):
+    """A comment and an instruction that hold tags, before the end tag of the root."""
+    end = text.rindex("</")
+    return text[:end] + '<!-- </Types></Relationships> <sheet/> --><?qov a="<b>"?>' + text[end:]
+
+
+VARIANTS = {
+    # A line break between every two tags and after the root, as LibreOffice ends its lists.
+    "line breaks": lambda t: DECLARATION + "\n" + without_declaration(t).replace("><", ">\n<") + "\n",
+    # Spaces and tabs between tags, inside end tags and before "/>"; no line end at all.
+    "spaces": lambda t: re.sub(r"</([^>]+)>", r"</\1  >",
+                               without_declaration(t).replace("><", ">\t  <").replace("/>", "  />")),
+    "prefixed namespace": lambda t: DECLARATION + prefixed(without_declaration(t)),
+    "CRLF line ends": lambda t: DECLARATION + "\r\n" + without_declaration(t).replace("><", ">\r\n  <") + "\r\n",
+    "single quotes, attributes reversed, byte order mark":
+        lambda t: "\ufeff<?xml version='1.0' encoding='UTF-8'?>" + quoted_reversed(without_declaration(t)),
+    "comments holding tags": lambda t: DECLARATION + commented(without_declaration(t)),
+    "UTF-16": lambda t: '<?xml version="1.0" encoding="UTF-16" standalone="yes"?>\r\n' + without_declaration(t),
+}
+CUSTOM_CONTENT = "application/vnd.openxmlformats-officedocument.custom-properties+xml"
+CUSTOM_TYPE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties"
+
+
+def variant(kind, source, path):
+    with zipfile.ZipFile(source) as src:
+        names = src.namelist()
+        files = {name: src.read(name) for name in names}
+    if kind == "empty custom properties":
+        # A custom properties part with nothing in it, written as an empty element.
+        names.append("docProps/custom.xml")
+        files["docProps/custom.xml"] = ('<Properties xmlns="%s" xmlns:vt="%s"/>' % (CUSTOM_NS, VARIANT_NS)).encode()
+        files["_rels/.rels"] = files["_rels/.rels"].replace(
+            b"</Relationships>",
+            b'<Relationship Id="rIdCustom" Type="%s" Target="docProps/custom.xml"/></Relationships>'
+            % CUSTOM_TYPE.encode())
+        files["[Content_Types].xml"] = files["[Content_Types].xml"].replace(
+            b"</Types>", b'<Override PartName="/docProps/custom.xml" ContentType="%s"/></Types>' % CUSTOM_CONTENT.encode())
+    else:
+        for name in LISTS:
+            if name in files:
+                files[name] = VARIANTS[kind](files[name].decode("utf-8-sig")).encode(
+                    "utf-16" if kind == "UTF-16" else "utf-8")
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as dst:
+        for name in names:
+            dst.writestr(name, files[name])
+
+
 if __name__ == "__main__":
-    {"dump": dump, "sample": sample, "foreign": foreign, "parts": parts}[sys.argv[1]](sys.argv[2])
+    if sys.argv[1] == "variant":
+        variant(sys.argv[2], sys.argv[3], sys.argv[4])
+    else:
+        {"dump": dump, "sample": sample, "foreign": foreign, "parts": parts}[sys.argv[1]](sys.argv[2])

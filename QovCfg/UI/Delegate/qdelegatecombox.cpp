@@ -144,7 +144,7 @@ QWidget* QDelegateCombox::createEditor(QWidget* parent, const QStyleOptionViewIt
         auto* line = new QLineEdit(parent);
         if (has(CBTYPE_EDITNUMBER))
             line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,6}")), line));
-        line->setMaxLength(m_nCount == -1 ? kLineEditMax : m_nCount);
+        line->setMaxLength(m_nCount == -1 || m_nTextField >= 0 ? kLineEditMax : m_nCount);
         editor = line;
     } else if (m_nComBoxType != CBTYPE_DYNAMIC && m_strTextList.isEmpty()) {
         editor = new QLabel(parent); // nothing to choose from: read-only placeholder
@@ -160,7 +160,9 @@ QWidget* QDelegateCombox::createEditor(QWidget* parent, const QStyleOptionViewIt
         if (has(CBTYPE_EDITTEXT)) {
             combo->setEditable(true);
             auto* line = new QLineEdit(combo);
-            line->setMaxLength(kDynamicBytes);
+            // A panel text is measured when it is committed: a paste is
+            // never cut without a word.
+            line->setMaxLength(m_nTextField >= 0 ? kLineEditMax : kDynamicBytes);
             combo->setLineEdit(line);
         }
         if (has(CBTYPE_NORMAL)) {
@@ -240,7 +242,7 @@ bool QDelegateCombox::editedValue(QWidget* editor, QString* value) const
             refuseForbiddenChars(text);
             return false;
         }
-        if (!offeredText(text))
+        if (!offeredText(text) || refusedPanelText(text))
             return false;
         *value = text;
         return true;
@@ -255,9 +257,9 @@ bool QDelegateCombox::editedValue(QWidget* editor, QString* value) const
     }
     if (m_nComBoxType == CBTYPE_DYNAMIC && combo) {
         const QString text = combo->currentText();
-        if (refuseForbiddenChars(text))
+        if (refuseForbiddenChars(text) || refusedPanelText(text))
             return false;
-        *value = CGlobal::getLimitStr(text, kDynamicBytes);
+        *value = m_nTextField >= 0 ? text : CGlobal::getLimitStr(text, kDynamicBytes);
         return true;
     }
     return false;
@@ -276,6 +278,11 @@ bool QDelegateCombox::offeredText(const QString& text) const
         return false;
     }
     return !refuseUncarriedChars(text);
+}
+
+bool QDelegateCombox::refusedPanelText(const QString& text) const
+{
+    return m_nTextField >= 0 && refusePanelText(m_nTextPanelType, m_nTextField, text);
 }
 
 bool QDelegateCombox::offeredNumber(const QString& number) const

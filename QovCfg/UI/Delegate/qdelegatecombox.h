@@ -90,6 +90,12 @@ public:
     int m_nNumberMin = 0;
     int m_nNumberMax = 999999;
     bool m_bPanelText = false;
+    // A text the panels receive (a PanelText field, -1 for none) and the
+    // panel type whose frames carry it: an edited text that family cannot
+    // take whole (a character, the length) is refused with one message, typed
+    // or pasted alike, instead of being cut.
+    int m_nTextField = -1;
+    int m_nTextPanelType = 0;
 
 signals:
     void sigMutiEdit(bool bStart);
@@ -106,6 +112,7 @@ private:
     bool has(int bit) const { return (m_nComBoxType & bit) != 0; }
     bool editedValue(QWidget* editor, QString* value) const;
     bool offeredText(const QString& text) const;
+    bool refusedPanelText(const QString& text) const;
     bool offeredNumber(const QString& number) const;
     void refuseStep(const QString& value) const;
     void writeSelection(QAbstractItemModel* model, int column, const QString& value);

@@ -3,6 +3,7 @@
 #include "DevicePicture.h"
 #include "RecordEdit.h"
 
+#include "COM/DeviceTexts.h"
 #include "Manager/devManager.h"
 #include "Manager/specManager.h"
 #include "Manager/zoneManager.h"
@@ -40,12 +41,12 @@ int devModel::columnCount(const QModelIndex& parent) const
 
 bool devModel::hasDayNight(int devType)
 {
-    return devType == MULTISENSOR || devType == 9 || devType == MULTISENSOR_S || devType == MULTISENSOR_H;
+    return DeviceTexts::hasDayNight(devType);
 }
 
 QString devModel::devTypeText(int code, const QString& name)
 {
-    return QStringLiteral("%1-%2").arg(code, 2, 10, QLatin1Char('0')).arg(name);
+    return DeviceTexts::devTypeText(code, name);
 }
 
 QString devModel::caption(int section) const

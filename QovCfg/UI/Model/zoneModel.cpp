@@ -4,17 +4,21 @@
 #include "ZoneMove.h"
 
 #include "COM/ZoneNumber.h"
+#include "COM/ZoneSettings.h"
 #include "Manager/zoneManager.h"
 
 #include <QBrush>
 #include <QDebug>
 
 namespace {
-const int kPreModeTypeB = 3;    // "2-TypeB" as stored
-
-QString onOff(int value)
+ZoneSettings::Setting settingOf(int column)
 {
-    return value == 0 ? QStringLiteral("0-Off") : QStringLiteral("1-On");
+    return ZoneSettings::Setting(column - zoneModel::ColWalkTest);
+}
+
+int storedSetting(const ZoneInfo& zone, int column)
+{
+    return column == zoneModel::ColWalkTest ? zone.nWalkTest : zone.nProperty[column - zoneModel::ColPreMode];
 }
 } // namespace
 
@@ -33,12 +37,6 @@ ZoneInfoPtr zoneModel::zoneAt(int row) const
     return recordAt<ZoneInfoPtr>(m_pManager, row);
 }
 
-bool zoneModel::sounderAsShown() const
-{
-    const int type = m_pManager ? m_pManager->m_nPanelType : Lumox_LPCB;
-    return type == CONTROLLER_VelaN || type == CONTROLLER_Lumo8;
-}
-
 QString zoneModel::displayText(const ZoneInfo& zone, int column) const
 {
     switch (column) {
@@ -49,18 +47,11 @@ QString zoneModel::displayText(const ZoneInfo& zone, int column) const
     case ColColor:
         return zone.foreColor.name(QColor::HexArgb);
     case ColWalkTest:
-        return zone.nWalkTest == 1 ? tr("1-On") : zone.nWalkTest == 2 ? tr("2-On with Sounder") : tr("0-Off");
     case ColPreMode:
-        return zone.nProperty[0] == 1 ? tr("1-TypeA") : zone.nProperty[0] == kPreModeTypeB ? tr("2-TypeB")
-                                                                                           : tr("0-Off");
-    case ColSounderMode: {
-        const bool on = (zone.nProperty[1] != 0) == sounderAsShown();
-        return onOff(on ? 1 : 0);
-    }
+    case ColSounderMode:
     case ColReSoundMode:
-        return zone.nProperty[2] == 0 ? tr("0-No re-sound") : tr("1-Re-sound for new alarm");
     case ColDelayMode:
-        return onOff(zone.nProperty[3]);
+        return ZoneSettings::text(settingOf(column), storedSetting(zone, column));
     default:
         return QString();
     }
@@ -94,22 +85,12 @@ bool zoneModel::newValue(const ZoneInfo& zone, int column, const QVariant& value
         *stored = value.toString();
         return *stored != zone.strDescription;
     case ColWalkTest:
-        *stored = value.toInt();
-        return stored->toInt() != zone.nWalkTest;
     case ColPreMode:
-        *stored = value.toInt() == 2 ? kPreModeTypeB : value.toInt();
-        return stored->toInt() != zone.nProperty[0];
-    case ColSounderMode: {
-        const bool chosenOff = value.toInt() == 0;
-        *stored = sounderAsShown() ? (chosenOff ? 0 : 1) : (chosenOff ? 1 : 0);
-        return stored->toInt() != zone.nProperty[1];
-    }
+    case ColSounderMode:
     case ColReSoundMode:
-        *stored = value.toInt();
-        return stored->toInt() != zone.nProperty[2];
     case ColDelayMode:
-        *stored = value.toInt();
-        return stored->toInt() != zone.nProperty[3];
+        *stored = ZoneSettings::storedOf(settingOf(column), value.toInt());
+        return stored->toInt() != storedSetting(zone, column);
     default:
         return false;
     }

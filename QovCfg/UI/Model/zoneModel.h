@@ -35,8 +35,6 @@ private:
     // The value a column stores for an edit; false when the edit is refused.
     bool newValue(const ZoneInfo& zone, int column, const QVariant& value, QVariant* stored) const;
     void store(ZoneInfo& zone, int column, const QVariant& stored);
-    // Panels 22 and 160 store SounderMode as shown, the others inverted.
-    bool sounderAsShown() const;
 
     zoneManager* m_pManager = nullptr;
 };

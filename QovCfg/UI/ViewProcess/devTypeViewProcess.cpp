@@ -1,6 +1,8 @@
 #include "devTypeViewProcess.h"
 
 #include "COM/AppDir.h"
+#include "COM/config.h"
+#include "Comm/PanelText.h"
 #include "Manager/dbManager.h"
 #include "UI/Delegate/qdelegatecombox.h"
 #include "UI/Model/deviceTypeModel.h"
@@ -29,6 +31,11 @@ void devTypeViewProcess::initDelegate()
     auto* name = new QDelegateCombox(m_pView, QDelegateCombox::CBTYPE_EDITTEXT);
     name->m_nCount = kNameLength;
     name->m_bPanelText = true;  // the panels show it: not empty, their characters only
+    // The widest name field (Lumo8's 15 codes): a longer text, typed or
+    // pasted, is refused with the limit; To Panel asks before a VelaN panel
+    // gets a name cut to its 9.
+    name->m_nTextField = PanelText::DevTypeName;
+    name->m_nTextPanelType = CONTROLLER_Lumo8;
     m_pView->setItemDelegateForColumn(1, name);
     bracketFileEdits(name);
 

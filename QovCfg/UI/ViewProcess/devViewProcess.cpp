@@ -3,6 +3,7 @@
 #include "COM/TextRules.h"
 #include "COM/config.h"
 #include "Manager/specManager.h"
+#include "Comm/PanelText.h"
 #include "UI/Delegate/qdelegatecombox.h"
 #include "UI/Model/DevicePicture.h"
 #include "UI/Model/devModel.h"
@@ -97,6 +98,8 @@ void devViewProcess::initDelegate()
 
     auto* description = new D(m_pView, D::CBTYPE_DYNAMIC);
     description->m_nCount = 40;
+    description->m_nTextField = PanelText::DeviceNote;
+    description->m_nTextPanelType = m_pManager ? m_pManager->getPanelType() : 0;
     m_pView->setItemDelegateForColumn(devModel::ColDescription, description);
     m_pView->setItemDelegateForColumn(devModel::ColOnline, new D(m_pView, {tr("Offline"), tr("Online")},
                                                                  {QStringLiteral("0"), QStringLiteral("1")},

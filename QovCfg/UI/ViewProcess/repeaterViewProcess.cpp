@@ -1,6 +1,7 @@
 #include "repeaterViewProcess.h"
 
 #include "Manager/dbManager.h"
+#include "Comm/PanelText.h"
 #include "UI/Delegate/qdelegatecombox.h"
 #include "UI/Model/repeaterModel.h"
 
@@ -49,6 +50,8 @@ void repeaterViewProcess::initDelegate()
 
     auto* description = new D(m_pView, D::CBTYPE_DYNAMIC);
     description->m_nCount = 40;
+    description->m_nTextField = PanelText::RepeaterNote;
+    description->m_nTextPanelType = m_pManager ? m_pManager->getPanelType() : 0;
     m_pView->setItemDelegateForColumn(M::ColDescription, description);
     m_pView->setItemDelegateForColumn(M::ColOnline, new D(m_pView, {tr("Offline"), tr("Online")},
                                                           {QStringLiteral("0"), QStringLiteral("1")},

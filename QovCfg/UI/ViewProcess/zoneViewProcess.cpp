@@ -1,6 +1,10 @@
 #include "zoneViewProcess.h"
 
+#include "COM/CGlobal.h"
 #include "COM/ZoneNumber.h"
+#include "Comm/PanelText.h"
+#include "Manager/project.h"
+#include "COM/ZoneSettings.h"
 #include "Dialog/creaseSettingDlg.h"
 #include "Manager/dbManager.h"
 #include "UI/Delegate/qdelegatecombox.h"
@@ -16,6 +20,16 @@
 namespace {
 const int kMenuSelectionLimit = 3000;
 const int kDigits = 6;
+
+QList<int> projectPanelTypes()
+{
+    QList<int> types;
+    if (const project* prj = CGlobal::instance()->getProject()) {
+        for (const QVariant& value : prj->m_mapData)
+            types << int(value.value<PanelInfo>().type);
+    }
+    return types;
+}
 } // namespace
 
 void zoneViewProcess::initView(dbManager* pManager)
@@ -35,22 +49,22 @@ void zoneViewProcess::initView(dbManager* pManager)
 
 void zoneViewProcess::initDelegate()
 {
-    const QList<QStringList> lists = {
-        {tr("0-off"), tr("1-On"), tr("2-On with Sounder")},
-        {tr("0-off"), tr("1-TypeA"), tr("2-TypeB")},
-        {tr("0-Off"), tr("1-On")},
-        {tr("1-Re-sound for new alarm"), tr("0-No re-sound")},
-        {tr("0-Off"), tr("1-On")},
-    };
     auto* numbers = new QDelegateCombox(m_pView, QDelegateCombox::CBTYPE_EDITNUMBER + QDelegateCombox::CBTYPE_CREASE);
     numbers->m_nNumberMin = ZoneNumber::First;
     numbers->m_nNumberMax = ZoneNumber::Last;
     m_pView->setItemDelegateForColumn(zoneModel::ColZoneNo, numbers);
-    m_pView->setItemDelegateForColumn(zoneModel::ColName, new QDelegateCombox(m_pView, QDelegateCombox::CBTYPE_DYNAMIC));
+    auto* names = new QDelegateCombox(m_pView, QDelegateCombox::CBTYPE_DYNAMIC);
+    // A zone goes to whichever panel To Panel chooses: its name is kept to
+    // what the project's widest family takes; To Panel asks before a
+    // narrower one would receive it changed.
+    names->m_nTextField = PanelText::ZoneName;
+    names->m_nTextPanelType = PanelText::widestFamily(projectPanelTypes());
+    m_pView->setItemDelegateForColumn(zoneModel::ColName, names);
     m_pView->setItemDelegateForColumn(zoneModel::ColColor, new QDelegateCombox(m_pView, QDelegateCombox::CBTYPE_UNUSERD));
-    for (int i = 0; i < lists.size(); ++i)
+    for (int i = 0; i < ZoneSettings::SettingCount; ++i)
         m_pView->setItemDelegateForColumn(zoneModel::ColWalkTest + i,
-                                          new QDelegateCombox(m_pView, lists.at(i), QDelegateCombox::CBTYPE_NORMAL));
+                                          new QDelegateCombox(m_pView, ZoneSettings::choices(ZoneSettings::Setting(i)),
+                                                              QDelegateCombox::CBTYPE_NORMAL));
     bracketColumnEdits(zoneModel::ColumnCount);
 }
 

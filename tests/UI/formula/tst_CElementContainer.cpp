@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "FixtureProject.h"
 #include "FormulaFixtures.h"
 #include "ModalDriver.h"
@@ -267,7 +268,7 @@ private slots:
         show(f);
         for (CElementGraphicsItem* i : itemsOf<CElementGraphicsItem>(m_grid->scene()))
             QCOMPARE(i->m_bShowStatus, !i->m_element->bOut);
-        QVERIFY(m_page->grab().save(QStringLiteral("formula_grid_mix.png")));
+        QVERIFY(!saveScreenshot(m_page.get(), QStringLiteral("formula_grid_mix")).isEmpty());
     }
 
     void dropsOnAnEmptyFormula()

@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "Ex/QComboBoxEx.h"
 #include "Ex/QListWidgetEx.h"
 #include "UI/Delegate/QDelegateComboxItem.h"
@@ -202,7 +203,7 @@ void tst_QComboBoxEx::twoLinePainting()
     // The cell shows the number above its description; the grab shows both.
     const QImage shot = combo.listView()->grab().toImage();
     QVERIFY(!shot.isNull());
-    shot.save(QStringLiteral("tst_QComboBoxEx_grid.png"));
+    saveScreenshot(combo.listView(), QStringLiteral("tst_QComboBoxEx_grid"));
     combo.hidePopup();
 }
 

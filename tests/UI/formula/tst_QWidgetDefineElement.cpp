@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "FixtureProject.h"
 #include "FormulaFixtures.h"
 #include "WidgetTexts.h"
@@ -472,7 +473,7 @@ void tst_QWidgetDefineElement::heightAfterShow()
     QCOMPARE(w<QWidget>("frame_set")->height(), height);
     QCOMPARE(w<QWidget>("verticalLayoutWidget_2")->height(), height - 30);
     if (QTest::currentDataTag() == QByteArray("Mix effect range"))
-        m_editor->grab().save(QStringLiteral("tst_QWidgetDefineElement.png"));
+        saveScreenshot(m_editor, QStringLiteral("tst_QWidgetDefineElement"));
 }
 
 void tst_QWidgetDefineElement::cancelLeavesTheElement()

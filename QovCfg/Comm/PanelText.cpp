@@ -1,0 +1,116 @@
+#include "Comm/PanelText.h"
+
+#include "COM/CGlobal.h"
+#include "COM/TextRules.h"
+#include "COM/config.h"
+#include "Comm/QovCodeTable.h"
+
+#include <QCoreApplication>
+
+namespace {
+bool isSerial(int panelType)
+{
+    return panelType == CONTROLLER_VelaN || panelType == CONTROLLER_Lumo8;
+}
+
+// Bytes of each field in the define frames (VelaN, Lumo8).
+int serialWidth(int panelType, PanelText::Field field)
+{
+    const bool velaN = panelType == CONTROLLER_VelaN;
+    switch (field) {
+    case PanelText::DeviceNote:
+        return velaN ? 32 : 40;
+    case PanelText::ZoneName:
+        return velaN ? 8 : 40;
+    case PanelText::RepeaterNote:
+        // Lumo8 has no repeater frame: its repeaters keep the editors' limit.
+        return velaN ? 8 : -1;
+    case PanelText::DevTypeName:
+        return velaN ? 9 : 15;
+    }
+    return -1;
+}
+
+QString trimmedRight(const QString& text)
+{
+    int end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("PanelText", text);
+}
+} // namespace
+
+int PanelText::width(int panelType, Field field)
+{
+    return isSerial(panelType) ? serialWidth(panelType, field) : -1;
+}
+
+bool PanelText::usesCodeTable(int panelType)
+{
+    return isSerial(panelType);
+}
+
+int PanelText::limit(int panelType, Field field)
+{
+    const int bytes = width(panelType, field);
+    return bytes < 0 ? NetworkBytes : bytes;
+}
+
+QString PanelText::refusal(int panelType, Field field, const QString& text, const QovCodeTable& table)
+{
+    if (usesCodeTable(panelType)) {
+        const QString uncarried = table.uncarried(text);
+        if (!uncarried.isEmpty())
+            return uncarriedCharsWarning(uncarried);
+    }
+    const int most = limit(panelType, field);
+    if (width(panelType, field) >= 0) {
+        // One panel code a character: characters count as bytes.
+        if (text.size() > most)
+            return tr("Can not be longer than %1 characters").arg(most);
+    } else if (CGlobal::getLimitStr(text, most) != text) {
+        return tr("Can not be longer than %1 bytes").arg(most);
+    }
+    return QString();
+}
+
+QString PanelText::received(int panelType, Field field, const QString& text, const QovCodeTable& table)
+{
+    const int bytes = width(panelType, field);
+    if (!usesCodeTable(panelType) || bytes < 0)
+        return text;
+    QByteArray codes = table.Description2QovCode(text).left(bytes);
+    codes.append(QByteArray(bytes - codes.size(), ' '));
+    return trimmedRight(table.QovCode2Description(codes));
+}
+
+int PanelText::widestFamily(const QList<int>& panelTypes)
+{
+    if (panelTypes.isEmpty())
+        return 0;
+    for (int type : panelTypes) {
+        if (!isSerial(type))
+            return type;
+    }
+    return panelTypes.contains(CONTROLLER_Lumo8) ? int(CONTROLLER_Lumo8) : int(CONTROLLER_VelaN);
+}
+
+QString PanelText::fieldName(Field field)
+{
+    switch (field) {
+    case DeviceNote:
+        return tr("Device description");
+    case ZoneName:
+        return tr("Zone name");
+    case RepeaterNote:
+        return tr("Repeater description");
+    case DevTypeName:
+        return tr("Device type name");
+    }
+    return QString();
+}

@@ -1,0 +1,57 @@
+#ifndef PANELTEXT_H
+#define PANELTEXT_H
+
+#include <QList>
+#include <QString>
+
+class QovCodeTable;
+
+// What a panel family's frames carry of each text the program sends: the
+// one definition that the cell editors (entry refusals), To Panel (the
+// question before texts would change) and the tests read.
+//
+// The serial families (VelaN 22, Lumo8 160) put a text into a field of a
+// fixed number of bytes, one panel code a character (QovCodeTable); a
+// character the code table cannot carry arrives changed, a longer text cut.
+// The network family sends the text as it is; its editors keep texts to
+// 40 bytes of the panels' character set (CGlobal::getLimitStr).
+class PanelText
+{
+public:
+    enum Field {
+        DeviceNote = 0,     // a loop device's description
+        ZoneName,           // a zone's name
+        RepeaterNote,       // a repeater's description
+        DevTypeName         // a device type's name
+    };
+
+    // The bytes the family's frame holds for the field; -1 when the family
+    // does not send the field in a fixed field.
+    static int width(int panelType, Field field);
+    // True when the family's frames carry texts through the code table.
+    static bool usesCodeTable(int panelType);
+    // The most a text of the field can hold for the family: its frame
+    // field, or for the network family the editors' byte limit.
+    static int limit(int panelType, Field field);
+
+    // Why the family cannot take the text whole ("Can not contains ..." or
+    // the limit), empty when it can.
+    static QString refusal(int panelType, Field field, const QString& text, const QovCodeTable& table);
+    // The text the panel shows after the define frame: encoded, cut or
+    // filled to the field, read back as the answers read it (trailing blanks
+    // go). The text itself for the network family.
+    static QString received(int panelType, Field field, const QString& text, const QovCodeTable& table);
+
+    // The families of the given panel types that take texts best first: the
+    // one with the widest fields (the network family before Lumo8 before
+    // VelaN). A text a project holds for all of them (a zone name, sent to
+    // whichever panel To Panel chooses) follows the first; 0 for none.
+    static int widestFamily(const QList<int>& panelTypes);
+
+    // The field's name as the To Panel question lists it.
+    static QString fieldName(Field field);
+
+    static const int NetworkBytes = 40;
+};
+
+#endif // PANELTEXT_H

@@ -1,0 +1,302 @@
+#include "AnsweringLink.h"
+#include "TableDriver.h"
+#include "TransferWindow.h"
+#include "TreeItems.h"
+#include "mainwindow.h"
+#include "treeWidget.h"
+#include "UI/nodeTransDlg.h"
+
+#include "COM/CGlobal.h"
+#include "Comm/CIOCOM_VelaN.h"
+#include "Comm/IOFactory.h"
+#include "Comm/PanelText.h"
+#include "Comm/QovCodeTable.h"
+#include "Comm/ZoneInfoDefineEvent.h"
+#include "Comm/transfer.h"
+#include "Manager/devManager.h"
+#include "Manager/zoneManager.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QtTest>
+
+// Texts a panel receives, worked as a user works them: entry in the tables
+// refuses what the node's panel family cannot take, and To Panel asks
+// before a family would receive a stored text changed.
+namespace {
+
+enum { ColDesc = 10 };
+
+DevInfoPtr storedDevice(int panelId, int panelType, int loop, int address)
+{
+    devManager devices;
+    devices.setPanelType(panelType);
+    devices.initData(panelId, loop);
+    return devices.m_mapData.value(QString::number(address)).value<DevInfoPtr>();
+}
+
+ZoneInfoPtr storedZone(int id)
+{
+    zoneManager zones;
+    zones.initData(0, 0);
+    return zones.m_mapData.value(QString::number(id)).value<ZoneInfoPtr>();
+}
+
+int zoneCount()
+{
+    zoneManager zones;
+    zones.initData(0, 0);
+    return zones.m_mapData.size();
+}
+
+QString repeated(char c, int n)
+{
+    return QString(n, QLatin1Char(c));
+}
+
+// Puts the text into the open editor as a paste would, then Enter.
+bool pasteAndEnter(QWidget* editor, const QString& text)
+{
+    QLineEdit* line = qobject_cast<QLineEdit*>(editor);
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        line = combo->lineEdit();
+    if (!line)
+        return false;
+    QApplication::clipboard()->setText(text);
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(line, Qt::Key_Return);
+    settleEvents();
+    return true;
+}
+
+// The main window on the fixture, its links scripted panels that keep the
+// zone events they were given.
+struct Drive : TransferWindow
+{
+    QList<QSharedPointer<AnsweringLink>> links;
+    QList<ZoneInfoDefineEvent> zonesSent;
+
+    Drive()
+    {
+        transfer::Periods periods;
+        periods.answer = 500;
+        periods.serialLog = 500;
+        periods.afterHeart = 500;
+        window.getTransfer()->setPeriods(periods);
+        IOFactory::setCreator([this](int) {
+            QSharedPointer<AnsweringLink> link(new AnsweringLink);
+            link->engine = window.getTransfer().data();
+            link->onSend = [this](CfgEvent* event) {
+                if (auto* zone = dynamic_cast<ZoneInfoDefineEvent*>(event))
+                    zonesSent << *zone;
+            };
+            links << link;
+            return link;
+        });
+    }
+    ~Drive() { IOFactory::setCreator({}); }
+
+    // To Panel of the zone node towards the given panel, the question
+    // answered with the button.
+    void zonesToPanel(const QString& panel, int answer)
+    {
+        QVERIFY(clickItem(tree, {"Zone"}));
+        driver.fillDialog({{"comboBox_PanelType", panel}}, "OK");
+        driver.answerBox(answer);
+        press("btnDownload", {{"comboBox", "/dev/scripted"}});
+    }
+};
+
+} // namespace
+
+class tst_panelTextDrive : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        CGlobal::instance()->setNetMode(false);
+    }
+
+    // The description of a loop device by panel family, typed or pasted:
+    // accepted whole, or refused with the one message that names the limit
+    // or the characters, the stored text unchanged.
+    void deviceDescriptionEntry_data()
+    {
+        QTest::addColumn<QStringList>("loop");
+        QTest::addColumn<int>("panelId");
+        QTest::addColumn<int>("panelType");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QStringList vela{"2-Vela", "Loop", "Loop1"};
+        const QStringList lumo8{"10-Lumo8", "Loop", "Loop1"};
+        const QStringList main{"1-Main", "Loop", "Loop1"};
+        const QString cjk = QString::fromUtf8("火灾");
+        QTest::newRow("VelaN 32 typed") << vela << 2 << 22 << false << repeated('A', 32) << QString();
+        QTest::newRow("VelaN 33 typed") << vela << 2 << 22 << false << repeated('A', 33)
+                                        << "Can not be longer than 32 characters";
+        QTest::newRow("VelaN 40 pasted") << vela << 2 << 22 << true << repeated('B', 40)
+                                         << "Can not be longer than 32 characters";
+        QTest::newRow("VelaN CJK pasted") << vela << 2 << 22 << true << cjk << "Can not contains " + cjk;
+        // Keys type only ASCII: a text of other scripts comes by paste.
+        QTest::newRow("VelaN Hebrew in a text pasted") << vela << 2 << 22 << true
+                                                       << QString::fromUtf8("Hall שלום") << QString::fromUtf8("Can not contains שלום");
+        QTest::newRow("Lumo8 40 pasted") << lumo8 << 10 << 160 << true << repeated('C', 40) << QString();
+        QTest::newRow("Lumo8 41 pasted") << lumo8 << 10 << 160 << true << repeated('C', 41)
+                                         << "Can not be longer than 40 characters";
+        QTest::newRow("network CJK pasted") << main << 1 << 241 << true << cjk << QString();
+        QTest::newRow("network 41 pasted") << main << 1 << 241 << true << repeated('D', 41)
+                                           << "Can not be longer than 40 bytes";
+    }
+    void deviceDescriptionEntry()
+    {
+        QFETCH(QStringList, loop);
+        QFETCH(int, panelId);
+        QFETCH(int, panelType);
+        QFETCH(bool, paste);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        Drive d;
+        QVERIFY(d.fixture.isValid());
+        QVERIFY(clickItem(d.tree, loop));
+        const int address = 3;
+        const int loopId = loop.last().mid(4).toInt();
+        const QString before = storedDevice(panelId, panelType, loopId, address)->strDescription;
+        QWidget* editor = doubleClickCell(d.view, address - 1, ColDesc);
+        QVERIFY(paste ? pasteAndEnter(editor, text) : typeAndEnter(editor, text));
+        const QString now = storedDevice(panelId, panelType, loopId, address)->strDescription;
+        const QString shown = d.view->model()->index(address - 1, ColDesc).data().toString();
+        if (message.isEmpty()) {
+            QVERIFY(d.driver.boxes().isEmpty());
+            QCOMPARE(now, text);
+        } else {
+            QCOMPARE(d.driver.boxes().size(), 1);
+            QCOMPARE(d.driver.boxes().at(0).text, message);
+            QCOMPARE(now, before);
+        }
+        QCOMPARE(shown, now);
+    }
+
+    // A VelaN repeater's description goes into 8 codes.
+    void repeaterDescriptionEntry()
+    {
+        Drive d;
+        QVERIFY(d.fixture.isValid());
+        QVERIFY(clickItem(d.tree, {"2-Vela", "Repeater"}));
+        const int description = 5;
+        const QString before = d.view->model()->index(0, description).data().toString();
+        QVERIFY(typeAndEnter(doubleClickCell(d.view, 0, description), "Reception"));
+        QCOMPARE(d.driver.boxes().size(), 1);
+        QCOMPARE(d.driver.boxes().at(0).text, QStringLiteral("Can not be longer than 8 characters"));
+        QCOMPARE(d.view->model()->index(0, description).data().toString(), before);
+        QVERIFY(typeAndEnter(doubleClickCell(d.view, 0, description), "Foyer"));
+        QCOMPARE(d.driver.boxes().size(), 1);
+        QCOMPARE(d.view->model()->index(0, description).data().toString(), QStringLiteral("Foyer"));
+    }
+
+    // A zone name is the project's: it is kept to what the widest family of
+    // the project takes (here the network's 40 bytes).
+    void zoneNameEntry()
+    {
+        Drive d;
+        QVERIFY(d.fixture.isValid());
+        QVERIFY(clickItem(d.tree, {"Zone"}));
+        const QString before = storedZone(5)->strDescription;
+        QVERIFY(pasteAndEnter(doubleClickCell(d.view, 4, 1), repeated('Z', 41)));
+        QCOMPARE(d.driver.boxes().size(), 1);
+        QCOMPARE(d.driver.boxes().at(0).text, QStringLiteral("Can not be longer than 40 bytes"));
+        QCOMPARE(storedZone(5)->strDescription, before);
+        QVERIFY(typeAndEnter(doubleClickCell(d.view, 4, 1), "Stair B"));
+        QCOMPARE(storedZone(5)->strDescription, QStringLiteral("Stair B"));
+    }
+
+    // Stored zone names a VelaN panel cannot take whole: the question lists
+    // them; Cancel sends nothing, Send sends and the frames carry what the
+    // question said.
+    void toPanelAsksBeforeTextsChange()
+    {
+        Drive d;
+        QVERIFY(d.fixture.isValid());
+        d.zonesToPanel("2-Vela", QMessageBox::Cancel);
+        QCOMPARE(d.driver.boxes().size(), 1);
+        const QString question = d.driver.boxes().at(0).text;
+        const int zones = zoneCount();
+        QVERIFY(zones > 0);
+        // Every default name ("Alarm Zone-0003") and the fixture's two
+        // names are longer than the 8 codes of a VelaN zone.
+        QCOMPARE(question.section('\n', 0, 0), QStringLiteral("%1 texts will be cut or changed:").arg(zones));
+        QVERIFY(question.contains(QStringLiteral("Zone 000001: \"Ground floor\" arrives as \"Ground f\"")));
+        QVERIFY(d.zonesSent.isEmpty());
+        QVERIFY(d.links.isEmpty() || d.links.last()->sentCount() == 0);
+        QVERIFY(d.window.statusBar()->currentMessage().startsWith("To Panel cancelled: Nothing was sent."));
+        QCOMPARE(storedZone(1)->strDescription, QStringLiteral("Ground floor"));
+
+        d.driver.clear();
+        d.zonesToPanel("2-Vela", QMessageBox::Ok);
+        QCOMPARE(d.driver.boxes().size(), 1);
+        QCOMPARE(d.driver.boxes().at(0).button, QStringLiteral("Send"));
+        QCOMPARE(d.zonesSent.size(), zones);
+        QVERIFY(d.window.statusBar()->currentMessage().startsWith("To Panel done"));
+        // The frame's bytes read back: what the user agreed to.
+        QovCodeTable table;
+        table.getQovCode();
+        CIOCOM_VelaN velaN;
+        for (ZoneInfoDefineEvent& zone : d.zonesSent) {
+            const QByteArray frame = velaN.cfgEvent2String(&zone);
+            QString received = table.QovCode2Description(frame.mid(7, 8));
+            while (received.endsWith(' '))
+                received.chop(1);
+            QCOMPARE(received, PanelText::received(CONTROLLER_VelaN, PanelText::ZoneName, zone.m_strZoneNote, table));
+        }
+        // The store was never changed by the send.
+        QCOMPARE(storedZone(1)->strDescription, QStringLiteral("Ground floor"));
+    }
+
+    // The device type dialog's download to a VelaN panel asks the same
+    // question: its 9 codes cut most names. Cancel sends nothing.
+    void deviceTypesFromTheDialog()
+    {
+        Drive d;
+        QVERIFY(d.fixture.isValid());
+        QVERIFY(clickItem(d.tree, {"2-Vela"}));
+        bool ran = false;
+        d.driver.handleModal([&](QWidget* widget) {
+            if (auto* dialog = qobject_cast<nodeTransDlg*>(widget)) {
+                ran = true;
+                d.driver.fillDialog({{"comboBox", "/dev/scripted"}}, "OK");
+                d.driver.answerBox(QMessageBox::Cancel);
+                QTest::mouseClick(dialog->findChild<QPushButton*>("btnDownload"), Qt::LeftButton);
+            }
+            widget->close();
+        });
+        QTest::mouseClick(d.button("btnDeviceType"), Qt::LeftButton);
+        QVERIFY(ran);
+        QCOMPARE(d.driver.boxes().size(), 1);
+        QVERIFY(d.driver.boxes().at(0).text.contains(QStringLiteral("texts will be cut or changed:")));
+        QVERIFY(d.driver.boxes().at(0).text.contains(QStringLiteral("\"Heat Detector\" arrives as \"Heat Dete\"")));
+        for (const auto& link : d.links)
+            QCOMPARE(link->sentCount(), 0);
+    }
+
+    // Names every family takes whole go without a question.
+    void noQuestionWhenTheFamilyTakesTheTexts()
+    {
+        Drive d;
+        QVERIFY(d.fixture.isValid());
+        d.zonesToPanel("10-Lumo8", QMessageBox::Cancel);
+        QVERIFY(d.driver.boxes().isEmpty());
+        QCOMPARE(d.zonesSent.size(), zoneCount());
+    }
+};
+
+QTEST_MAIN(tst_panelTextDrive)
+#include "tst_panelTextDrive.moc"
