@@ -1,6 +1,7 @@
 // qov_bench: the program's hot paths against a baseline measured in the same
 // run. One line per figure; see README (developer notes) and scripts/bench.
 
+#include "DayFigure.h"
 #include "EchoLink.h"
 #include "ExportFigure.h"
 #include "Measure.h"
@@ -61,6 +62,7 @@ struct Options {
     QList<int> treeSizes{51, 102};
     QString tmpfs;
     QString disk;
+    DaySize day;
 };
 
 // The stderr of the program's debug path (Qt's default handler writes
@@ -853,9 +855,14 @@ int main(int argc, char** argv)
          QStringLiteral("dir")},
         {QStringLiteral("disk"), QStringLiteral("Folder on disk for the import figures (the benchmark's folder)."),
          QStringLiteral("dir")},
+        {QStringLiteral("clicks"), QStringLiteral("Node clicks of the day figures, 100 of warm-up included (5000)."),
+         QStringLiteral("n")},
+        {QStringLiteral("cycles"), QStringLiteral("Project close/open cycles of the day figures (50)."),
+         QStringLiteral("n")},
+        {QStringLiteral("walks"), QStringLiteral("To Panel walks of the day figures (100)."), QStringLiteral("n")},
         {QStringLiteral("figures"),
-         QStringLiteral("Comma-separated subset of: upload, open, root, download, tree, vault, export, settings "
-                        "(all)."),
+         QStringLiteral("Comma-separated subset of: upload, open, root, download, tree, vault, export, settings, "
+                        "day (all)."),
          QStringLiteral("list")},
         {QStringLiteral("child"), QStringLiteral("Internal: one measurement in its own process.")},
     });
@@ -886,6 +893,9 @@ int main(int argc, char** argv)
     const QStringList tree = parser.value(QStringLiteral("tree")).split(QLatin1Char(','));
     if (tree.size() == 2 && tree.at(0).toInt() > 0 && tree.at(1).toInt() > 0)
         o.treeSizes = {tree.at(0).toInt(), tree.at(1).toInt()};
+    o.day.clicks = intOption(parser, QStringLiteral("clicks"), o.day.clicks);
+    o.day.cycles = intOption(parser, QStringLiteral("cycles"), o.day.cycles);
+    o.day.walks = intOption(parser, QStringLiteral("walks"), o.day.walks);
     o.tmpfs = parser.isSet(QStringLiteral("tmpfs")) ? parser.value(QStringLiteral("tmpfs")) : memoryFolder();
     o.disk = parser.isSet(QStringLiteral("disk")) ? parser.value(QStringLiteral("disk"))
                                                   : QCoreApplication::applicationDirPath();
@@ -902,6 +912,7 @@ int main(int argc, char** argv)
         {QStringLiteral("vault"), figureVault},
         {QStringLiteral("export"), [](const Options& opt) { figureExport(opt.site, opt.rounds); }},
         {QStringLiteral("settings"), figureSettings},
+        {QStringLiteral("day"), [](const Options& opt) { figureDay(opt.day); }},
     };
     const QStringList chosen = parser.value(QStringLiteral("figures")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     try {

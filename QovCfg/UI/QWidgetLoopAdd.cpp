@@ -44,9 +44,13 @@ void QWidgetLoopAdd::putCard(const QString& loopText, int cardType, const QStrin
     card.nCardType = static_cast<CardName>(cardType);
     card.nCardSubType = Single_Loop;
     card.strName = name;
-    if (!ConfirmRemoval::loops(this, m_pLoopsManager->configuredLoopsLostBy(loop - 1, card)))
+    const bool confirmed = ConfirmRemoval::loops(this, m_pLoopsManager->configuredLoopsLostBy(loop - 1, card));
+    // The question ran the event loop: the node may have been left meanwhile
+    // (this widget is then disabled, its manager maybe gone).
+    if (!confirmed || !m_pLoopsManager || !isEnabled())
         return;
-    storeLayout(m_pLoopsManager, tr("The loop card"), [&] { return m_pLoopsManager->setCardInfo(loop - 1, card); });
+    loopsManager* manager = m_pLoopsManager;
+    storeLayout(manager, tr("The loop card"), [&] { return manager->setCardInfo(loop - 1, card); });
     initLoopCombox();
 }
 

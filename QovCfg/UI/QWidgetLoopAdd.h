@@ -1,6 +1,7 @@
 #ifndef QWIDGETLOOPADD_H
 #define QWIDGETLOOPADD_H
 
+#include <QPointer>
 #include <QWidget>
 
 class dbManager;
@@ -29,7 +30,9 @@ private:
     void putCard(const QString& loopText, int cardType, const QString& name);
 
     Ui::QWidgetLoopAdd* ui;
-    loopsManager* m_pLoopsManager = nullptr;
+    // The node's manager; null once the node is freed (the widget may wait
+    // for its own deletion a little longer).
+    QPointer<loopsManager> m_pLoopsManager;
 };
 
 #endif // QWIDGETLOOPADD_H

@@ -65,7 +65,15 @@ int transactionDepth()
 
 QImage cellPicture(const QString& file)
 {
-    return QImage(AppDir::filePath("devico/" + file)).scaled(20, 20, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return QImage(AppDir::filePath("devico/" + file))
+        .scaled(20, 20, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// A cell's decoration as it is drawn, in the format of cellPicture.
+QImage shownPicture(const QModelIndex& index)
+{
+    return index.data(Qt::DecorationRole).value<QImage>().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // A loop's devices that count the resets asked of them.
@@ -164,9 +172,9 @@ private slots:
         QCOMPARE(w.cell(5, ColZone), QString("Undefined"));
 
         // Pictures: the type's own, else 00.png; none on other columns.
-        QCOMPARE(model->index(0, ColType).data(Qt::DecorationRole).value<QImage>(), cellPicture("01.png"));
-        QCOMPARE(model->index(2, ColType).data(Qt::DecorationRole).value<QImage>(), cellPicture("00.png"));
-        QCOMPARE(model->index(3, ColType).data(Qt::DecorationRole).value<QImage>(), cellPicture("00.png"));
+        QCOMPARE(shownPicture(model->index(0, ColType)), cellPicture("01.png"));
+        QCOMPARE(shownPicture(model->index(2, ColType)), cellPicture("00.png"));
+        QCOMPARE(shownPicture(model->index(3, ColType)), cellPicture("00.png"));
         QVERIFY(!model->index(0, ColModel).data(Qt::DecorationRole).isValid());
         QVERIFY(!config::instance()->getSysSetXmlInfo().deviceType.contains(77)); // looked up, never added
 

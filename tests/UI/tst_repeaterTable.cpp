@@ -78,8 +78,11 @@ private slots:
             QCOMPARE(model->index(2, c).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 255));
         }
         const QImage picture = QImage(AppDir::filePath("devico/19.png"))
-                                   .scaled(20, 20, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        QCOMPARE(model->index(0, ColType).data(Qt::DecorationRole).value<QImage>(), picture);
+                                   .scaled(20, 20, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(model->index(0, ColType).data(Qt::DecorationRole).value<QImage>().convertToFormat(
+                     QImage::Format_ARGB32_Premultiplied),
+                 picture);
         QVERIFY(!model->index(0, ColDesc).data(Qt::DecorationRole).isValid());
         QCOMPARE(model->index(0, ColZoneNo).data(Qt::UserRole).toString(), QString("000001"));
         QVERIFY(!model->index(0, ColDevId).data(Qt::UserRole).isValid());

@@ -98,20 +98,19 @@ private slots:
         QVERIFY(first);
         QCOMPARE(p.area->layout()->indexOf(first), 0);
 
+        // A table node frees the page with the node it edited: out of sight
+        // and of reach at once, gone once the event loop ran.
         auto loop = node(bran_loop);
         p.factory.sltRecvNode(loop.data());
-        processDeferredDeletes();
         QVERIFY(p.view->isVisible());
         QVERIFY(p.area->isHidden());
-        QVERIFY(first);
-        QVERIFY(!first->isVisible());
-        QCOMPARE(first->parentWidget(), p.area);
+        QVERIFY(first && !first->isVisible() && !first->isEnabled());
+        QCOMPARE(p.area->layout()->count(), 0);
+        processDeferredDeletes();
+        QVERIFY(!first);
 
         auto log = node(bran_log);
         p.factory.sltRecvNode(log.data());
-        QVERIFY(first && first->isHidden());
-        processDeferredDeletes();
-        QVERIFY(!first);
         QVERIFY(p.codeChk->isHidden());
         QCOMPARE(p.area->layout()->count(), 1);
         QCOMPARE(p.area->findChildren<QLabel*>().size(), 1);
@@ -181,7 +180,8 @@ private slots:
         QVERIFY(!p.view->itemDelegateForColumn(1));
     }
 
-    // Formula kinds and unknown branches change nothing but the node.
+    // Formula kinds and unknown branches show nothing: the table of the
+    // node before goes with that node.
     void branchesWithoutView()
     {
         Places p;
@@ -189,13 +189,13 @@ private slots:
         p.factory.setTableBranch(bran_loop, a);
         auto loop = node(bran_loop);
         p.factory.sltRecvNode(loop.data());
-        QAbstractItemModel* model = p.view->model();
+        QVERIFY(p.view->model());
         for (int type : {int(bran_formula_alarm), int(bran_formula_mix), 17, 99}) {
             auto other = node(static_cast<eumTreeBranchType>(type));
             p.factory.sltRecvNode(other.data());
             QCOMPARE(p.factory.getCurTreeNode(), other.data());
-            QCOMPARE(p.view->model(), model);
-            QVERIFY(p.view->isVisible());
+            QVERIFY(!p.view->model());
+            QVERIFY(!p.factory.showsTableOf(loop.data()));
         }
     }
 };

@@ -79,10 +79,11 @@ private slots:
         QCOMPARE(log->findChild<QLabel*>("label")->text(), QString("1/1"));
         saveScreenshot(&window, "MainWindow_log");
 
-        // A table node shows the table again; the page waits, hidden, for the area's next filling.
+        // A table node shows the table again; the page is freed with its node.
         QVERIFY(clickItem(tree, {"1-Main", "ZCP"}));
         QVERIFY(table->isVisible());
         QVERIFY(!shownPage<FormLog>(window));
+        QTRY_VERIFY(window.findChildren<FormLog*>().isEmpty());
     }
 };
 

@@ -4,6 +4,7 @@
 #include "COM/config.h"
 
 #include <QHash>
+#include <QPixmapCache>
 
 namespace {
 const char* const kFallback = "00";
@@ -35,4 +36,18 @@ QImage DevicePicture::cellImage(const QString& path)
     if (!image.isNull())
         cache.insert(path, image);
     return image;
+}
+
+QPixmap DevicePicture::cellPixmap(const QString& path)
+{
+    const QString key = QStringLiteral("qov_cell_picture:") + path;
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    const QImage image = cellImage(path);
+    if (image.isNull())
+        return QPixmap();
+    pixmap = QPixmap::fromImage(image);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }

@@ -2,6 +2,7 @@
 #define DEVICEPICTURE_H
 
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 
 // The device type pictures of the tables: <appDir>/devico/<picture>.png as
@@ -17,6 +18,11 @@ public:
     // The picture as a table cell shows it (20 x 20); a null image when the
     // file cannot be read. Decoded once per path.
     static QImage cellImage(const QString& path);
+    // The same as one shared pixmap, what a cell's decoration is: the view
+    // draws it through the pixmap cache under the pixmap's key, which stays
+    // the same for every paint (a fresh pixmap for each paint would fill the
+    // cache with copies).
+    static QPixmap cellPixmap(const QString& path);
 
 private:
     DevicePicture() = delete;

@@ -146,8 +146,8 @@ QString devModel::displayText(const DeviceInfo& device, int column) const
 QVariant devModel::devTypePicture(const QModelIndex& index) const
 {
     const int code = index.data(Qt::DisplayRole).toString().left(2).toInt();
-    const QImage image = DevicePicture::cellImage(DevicePicture::pathOf(code));
-    return image.isNull() ? QVariant() : QVariant(image);
+    const QPixmap picture = DevicePicture::cellPixmap(DevicePicture::pathOf(code));
+    return picture.isNull() ? QVariant() : QVariant(picture);
 }
 
 // The view asks every cell it paints for seven roles, most of which the

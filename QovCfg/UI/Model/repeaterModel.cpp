@@ -79,8 +79,8 @@ QVariant repeaterModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole: {
         if (index.column() != ColDevType)
             return QVariant();
-        const QImage image = DevicePicture::cellImage(DevicePicture::fileOf(QStringLiteral("19")));
-        return image.isNull() ? QVariant() : QVariant(image);
+        const QPixmap picture = DevicePicture::cellPixmap(DevicePicture::fileOf(QStringLiteral("19")));
+        return picture.isNull() ? QVariant() : QVariant(picture);
     }
     case Qt::BackgroundRole:
         return onlineBackground(repeater->nIsOnline);

@@ -43,6 +43,14 @@ void specViewProcess::initCellSize()
     m_pView->setColumnWidth(ColAllowed, 370);
 }
 
+void specViewProcess::releaseView()
+{
+    if (m_pManager)
+        disconnect(m_pManager, nullptr, this, nullptr);
+    m_pManager = nullptr;
+    viewProcess::releaseView();
+}
+
 void specViewProcess::resizeRows()
 {
     if (m_pView)

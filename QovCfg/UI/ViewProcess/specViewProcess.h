@@ -19,6 +19,7 @@ public:
     void initView(dbManager* pManager) override;
     void initDelegate() override;
     void initCellSize() override;
+    void releaseView() override;
 
 public slots:
     void sltViewPressed(const QModelIndex& index);
@@ -27,7 +28,7 @@ private:
     void editAllowedTypes(const SpecPtr& spec);
     void resizeRows();
 
-    specManager* m_pManager = nullptr;
+    QPointer<specManager> m_pManager;
 };
 
 #endif // SPECVIEWPROCESS_H

@@ -44,6 +44,13 @@ void viewProcess::invokeViewHandle(QTableView* pView)
     m_pView->reset();
 }
 
+void viewProcess::releaseView()
+{
+    if (m_pManager)
+        disconnect(m_pManager, nullptr, this, nullptr);
+    m_pManager = nullptr;
+}
+
 void viewProcess::setPanelType(int type)
 {
     m_nPanelType = type;

@@ -2,6 +2,7 @@
 #define VIEWPROCESS_H
 
 #include <QObject>
+#include <QPointer>
 #include <QTableView>
 
 #include <memory>
@@ -28,6 +29,8 @@ public:
     virtual void initView(dbManager* pManager) = 0;
     virtual void initDelegate() = 0;
     virtual void initCellSize() = 0;
+    // The view shows another node: the process lets go of this one's manager.
+    virtual void releaseView();
 
 protected:
     // A new model of the branch, parented to the view, over the manager, set
@@ -56,7 +59,8 @@ protected:
     void bracketFileEdits(QDelegateCombox* delegate);
 
     QTableView* m_pView = nullptr;
-    dbManager* m_pManager = nullptr;
+    // The shown node's manager; null once the node is left or freed.
+    QPointer<dbManager> m_pManager;
     int m_nPanelType = 0;
 
 private:

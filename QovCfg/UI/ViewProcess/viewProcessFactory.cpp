@@ -21,7 +21,9 @@
 #include "UI/QWidgetLoopAdd.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLayout>
+#include <QSet>
 #include <QTableView>
 #include <QWidget>
 
@@ -75,6 +77,7 @@ void viewProcessFactory::setViewHandle(QTableView* pView)
     m_pView = pView;
     // The tables shown here are long: their row captions are measured once.
     CachedHeaderView::install(m_pView);
+    m_viewDelegate = m_pView->itemDelegate();
 }
 
 void viewProcessFactory::setWidgetHandle(QWidget* pWidget)
@@ -104,10 +107,14 @@ void viewProcessFactory::setBranch(int branch, const std::function<void(TreeNode
 
 void viewProcessFactory::sltRecvNode(TreeNode* node)
 {
+    // What the view and the editor area made for the node left goes with it:
+    // the node's managers are freed soon after.
+    releaseTable();
     m_curTreeNode = node;
-    m_tableNode = nullptr;
-    if (!node)
+    if (!node) {
+        clearEditorArea();
         return;
+    }
     const auto show = m_branches.constFind(node->type);
     if (show != m_branches.constEnd())
         (*show)(node);
@@ -118,33 +125,105 @@ void viewProcessFactory::showTable(QSharedPointer<viewProcess> process, TreeNode
 {
     if (!process || !m_pView)
         return;
-    // The previous process must no longer hear the view.
-    QObject::disconnect(m_pView, nullptr, nullptr, nullptr);
-    clearColumnDelegates();
+    releaseTable();
+    clearEditorArea();
     process->setPanelType(node->nPanelType);
     process->invokeViewHandle(m_pView);
     process->initView(node->pManager.data());
     process->initDelegate();
     process->initCellSize();
     m_tableNode = node;
+    m_tableProcess = process;
+    dropUnusedSelectionModels();
     m_pView->setEditTriggers(QAbstractItemView::DoubleClicked);
     m_pView->show();
-    // The editor stays alive (hidden) until the area is next filled.
     if (m_pWidget)
         m_pWidget->hide();
 }
 
-// A process that sets one delegate for the whole view would otherwise get
-// the previous branch's column editors on its columns. The header knows the
-// column count without asking the old model, whose manager may be gone.
-void viewProcessFactory::clearColumnDelegates()
+void viewProcessFactory::releaseTable()
 {
-    for (int column = 0; column < m_pView->horizontalHeader()->count(); ++column)
+    m_tableNode = nullptr;
+    if (!m_pView)
+        return;
+    // The user's last entry is stored while its manager is still there.
+    closeOpenEditors();
+    QAbstractItemModel* model = m_pView->model();
+    // The header knows the column count without asking the model, whose
+    // manager may be gone.
+    const int columns = m_pView->horizontalHeader()->count();
+    QSet<QAbstractItemDelegate*> delegates;
+    for (int column = 0; column < columns; ++column) {
+        if (QAbstractItemDelegate* delegate = m_pView->itemDelegateForColumn(column))
+            delegates.insert(delegate);
+    }
+    if (m_pView->itemDelegate() != m_viewDelegate)
+        delegates.insert(m_pView->itemDelegate());
+    // The process no longer hears the view nor holds the node's manager.
+    QObject::disconnect(m_pView, nullptr, nullptr, nullptr);
+    if (m_tableProcess)
+        m_tableProcess->releaseView();
+    m_tableProcess.reset();
+    if (model)
+        m_pView->setModel(nullptr);
+    // A process that sets one delegate for the whole view would otherwise get
+    // the previous table's column editors on its columns.
+    for (int column = 0; column < columns; ++column)
         m_pView->setItemDelegateForColumn(column, nullptr);
+    if (m_viewDelegate)
+        m_pView->setItemDelegate(m_viewDelegate);
+    dropUnusedSelectionModels();
+    // Only what the processes made for the view; freed once the running
+    // event is done, as one of them may be on the stack (a commit that
+    // changed the node).
+    for (QAbstractItemDelegate* delegate : qAsConst(delegates)) {
+        if (delegate && delegate->parent() == m_pView)
+            delegate->deleteLater();
+    }
+    if (model && model->parent() == m_pView)
+        model->deleteLater();
+}
+
+void viewProcessFactory::closeOpenEditors()
+{
+    // The view's editors are the widgets right under its viewport; one the
+    // view no longer knows is passed over by both calls.
+    const QList<QWidget*> editors = m_pView->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* editor : editors) {
+        const QPointer<QWidget> open(editor);
+        QMetaObject::invokeMethod(m_pView, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+        if (open)
+            QMetaObject::invokeMethod(m_pView, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
+}
+
+void viewProcessFactory::dropUnusedSelectionModels()
+{
+    if (!m_pView)
+        return;
+    QHeaderView* headers[] = {m_pView->horizontalHeader(), m_pView->verticalHeader()};
+    const QSet<QItemSelectionModel*> used{m_pView->selectionModel(), headers[0]->selectionModel(),
+                                          headers[1]->selectionModel()};
+    for (QObject* owner : {static_cast<QObject*>(m_pView), static_cast<QObject*>(headers[0]),
+                           static_cast<QObject*>(headers[1])}) {
+        for (QItemSelectionModel* selection :
+             owner->findChildren<QItemSelectionModel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!used.contains(selection))
+                selection->deleteLater();
+        }
+    }
+}
+
+void viewProcessFactory::clearEditorArea()
+{
+    if (m_pWidget && m_pWidget->layout())
+        deleteLayoutWidgets(m_pWidget->layout());
 }
 
 void viewProcessFactory::showEditor(TreeNode* node, bool hidesCodeChk, const EditorMaker& maker)
 {
+    releaseTable();
     if (m_pView)
         m_pView->hide();
     if (hidesCodeChk && m_pCodeChkWidget)
@@ -177,9 +256,11 @@ void viewProcessFactory::deleteLayoutWidgets(QLayout* layout)
         if (!widget)
             continue;
         delete layout->takeAt(i);
-        // Out of sight at once; freed when the event loop next runs, so an
-        // editor may be replaced from within one of its own slots.
+        // Out of sight and out of reach at once; freed when the event loop
+        // next runs, so an editor may be replaced from within one of its own
+        // slots.
         widget->hide();
+        widget->setEnabled(false);
         widget->deleteLater();
     }
 }

@@ -5,10 +5,12 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSharedPointer>
 
 #include <functional>
 
+class QAbstractItemDelegate;
 class QLayout;
 class QTableView;
 class QWidget;
@@ -17,7 +19,9 @@ class viewProcess;
 // Shows the node the tree made current: a table branch on the shared table
 // view through its view process, any other branch as an editor in the editor
 // area. What each branch shows is registered once, in the constructor; a
-// branch without an entry changes nothing.
+// branch without an entry shows nothing. What a node's show made (the model,
+// selection models and delegates of the view, the editor) lives until the
+// next node is shown: the node's managers are freed soon after.
 class viewProcessFactory : public QObject
 {
     Q_OBJECT
@@ -34,8 +38,7 @@ public:
     void setCodeChkWidgetHandle(QWidget* pWidget);
     TreeNode* getCurTreeNode() const { return m_curTreeNode; }
     // True when the shared view shows the table of this node, the node shown
-    // last: a branch without a table leaves the previous model in the view,
-    // over a manager that may be gone.
+    // last.
     bool showsTableOf(const TreeNode* node) const { return node && node == m_tableNode; }
 
     // Removes every widget item of the layout and schedules its widget for
@@ -54,7 +57,16 @@ public slots:
     void sltRecvNode(TreeNode* node);
 
 private:
-    void clearColumnDelegates();
+    // Leaving the table shown: an open cell editor commits (or closes), and
+    // the model, the selection models and the delegates the show made for
+    // the view are freed; the view shows nothing until the next show.
+    void releaseTable();
+    void closeOpenEditors();
+    // Frees the selection models of the view and its headers that none of
+    // them uses: every model set on a view makes one for each of them.
+    void dropUnusedSelectionModels();
+    // Empties the editor area: its editor is freed with the node it edits.
+    void clearEditorArea();
     // The key panel editor of the node's panel type; none for other types.
     static QWidget* makeKeyPanelEditor(TreeNode* node, QWidget* area);
     // The Lumo8 panels add and remove loops in the loop widget; the others
@@ -73,6 +85,9 @@ private:
     QWidget* m_pCodeChkWidget = nullptr;
     TreeNode* m_curTreeNode = nullptr;
     TreeNode* m_tableNode = nullptr;
+    // The process of the table shown, and the view's own item delegate.
+    QSharedPointer<viewProcess> m_tableProcess;
+    QPointer<QAbstractItemDelegate> m_viewDelegate;
 
     QSharedPointer<viewProcess> m_pPrjProcess;
     QSharedPointer<viewProcess> m_pPanelProcess;

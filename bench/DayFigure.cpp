@@ -1,0 +1,182 @@
+#include "DayFigure.h"
+
+#include "EchoLink.h"
+#include "FixtureProject.h"
+#include "Measure.h"
+#include "ModalDriver.h"
+#include "TreeItems.h"
+
+#include "COM/CGlobal.h"
+#include "Comm/IOFactory.h"
+#include "mainwindow.h"
+#include "treeWidget.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <malloc.h>
+
+namespace {
+
+// One node of every table kind of the fixture.
+const QList<QStringList> kTableNodes = {
+    {},
+    {QStringLiteral("1-Main")},
+    {QStringLiteral("1-Main"), QStringLiteral("Loop")},
+    {QStringLiteral("2-Vela"), QStringLiteral("Loop")},
+    {QStringLiteral("1-Main"), QStringLiteral("Loop"), QStringLiteral("Loop1")},
+    {QStringLiteral("10-Lumo8"), QStringLiteral("Loop"), QStringLiteral("Loop12")},
+    {QStringLiteral("1-Main"), QStringLiteral("ZCP")},
+    {QStringLiteral("2-Vela"), QStringLiteral("ZCP")},
+    {QStringLiteral("1-Main"), QStringLiteral("Repeater")},
+    {QStringLiteral("2-Vela"), QStringLiteral("Repeater")},
+    {QStringLiteral("Zone")},
+};
+
+// The heap the process holds, in KiB (large blocks included).
+double heapKb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / 1024.0;
+}
+
+// What the event loop does after a user's action: queued calls and
+// deferred deletions.
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// The main window on the fixture, shown, as a user has it.
+struct Window {
+    FixtureProject fixture;
+    ModalDriver driver;
+    MainWindow window;
+    treeWidget* tree;
+
+    Window() : tree(window.findChild<treeWidget*>(QStringLiteral("tree")))
+    {
+        if (!fixture.isValid() || !tree)
+            throw BenchFailure("the fixture project could not be built");
+        window.resize(1600, 900);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            throw BenchFailure("the main window was not exposed");
+    }
+
+    void click(const QStringList& path)
+    {
+        if (!clickItem(tree, path))
+            throw BenchFailure(("no tree item " + path.join(QLatin1Char('/'))).toStdString());
+        settle();
+    }
+
+    void command(const char* entry)
+    {
+        driver.chooseMenu(QString::fromLatin1(entry));
+        QTest::mouseClick(window.findChild<QToolButton*>(QStringLiteral("btnPrj")), Qt::LeftButton);
+        settle();
+    }
+};
+
+void clickFigures(const DaySize& size)
+{
+    Window w;
+    const int clicks = qMax(size.clicks, size.warmUp + 2);
+    // The two stretches compared: 500 clicks each at full size.
+    const int stretch = qMin(500, (clicks - size.warmUp) / 2);
+    for (int n = 0; n < size.warmUp; ++n)
+        w.click(kTableNodes.at(n % kTableNodes.size()));
+    const double startKb = heapKb();
+    double firstMs = 0;
+    double lastMs = 0;
+    QElapsedTimer timer;
+    for (int n = size.warmUp; n < clicks; ++n) {
+        timer.start();
+        w.click(kTableNodes.at(n % kTableNodes.size()));
+        const double ms = timer.nsecsElapsed() / 1e6;
+        if (n < size.warmUp + stretch)
+            firstMs += ms;
+        if (n >= clicks - stretch)
+            lastMs += ms;
+    }
+    const double endKb = heapKb();
+    const int measured = clicks - size.warmUp;
+    printFigure(QStringLiteral("node clicks: heap after %1 clicks vs after %2").arg(clicks).arg(size.warmUp), endKb,
+                startKb, QStringLiteral("kB"));
+    printFigure(QStringLiteral("node clicks: heap growth per 1000 clicks vs heap at %1").arg(size.warmUp),
+                (endKb - startKb) * 1000.0 / measured, startKb, QStringLiteral("kB"));
+    printFigure(QStringLiteral("node clicks: ms of clicks %1-%2 vs %3-%4")
+                    .arg(clicks - stretch + 1)
+                    .arg(clicks)
+                    .arg(size.warmUp + 1)
+                    .arg(size.warmUp + stretch),
+                lastMs, firstMs, QStringLiteral("ms"));
+}
+
+// Growth per 10 repetitions after the first one.
+void printGrowth(const QString& what, int count, double startKb, double endKb)
+{
+    printFigure(QStringLiteral("%1: heap after %2 vs after the first").arg(what).arg(count), endKb, startKb,
+                QStringLiteral("kB"));
+    printFigure(QStringLiteral("%1: heap growth per 10 after the first").arg(what),
+                (endKb - startKb) * 10.0 / qMax(1, count - 1), startKb, QStringLiteral("kB"));
+}
+
+void projectCycleFigure(const DaySize& size)
+{
+    Window w;
+    const QString prj = w.fixture.folder() + QLatin1Char('/') + w.fixture.name() + QStringLiteral(".prj");
+    double startKb = 0;
+    for (int n = 0; n < qMax(2, size.cycles); ++n) {
+        w.click({QStringLiteral("1-Main"), QStringLiteral("Loop"), QStringLiteral("Loop1")});
+        w.command("\tClose project");
+        w.driver.answerFile(prj);
+        w.command("\tOpen project");
+        if (!w.tree->topLevelItem(0) || w.tree->topLevelItem(0)->text(0) != w.fixture.name())
+            throw BenchFailure("the project did not open again");
+        if (n == 0)
+            startKb = heapKb();
+    }
+    printGrowth(QStringLiteral("project close/open cycles"), qMax(2, size.cycles), startKb, heapKb());
+}
+
+void walkFigure(const DaySize& size)
+{
+    Window w;
+    IOFactory::setCreator([](int) { return IOPTR(new EchoLink); });
+    double startKb = 0;
+    try {
+        w.click({QStringLiteral("1-Main"), QStringLiteral("Repeater")});
+        for (int n = 0; n < qMax(2, size.walks); ++n) {
+            w.driver.fillDialog({}, QStringLiteral("OK"));
+            QTest::mouseClick(w.window.findChild<QToolButton*>(QStringLiteral("btnDownload")), Qt::LeftButton);
+            settle();
+            const QString end = w.window.statusBar()->currentMessage();
+            if (!end.startsWith(QStringLiteral("To Panel done")))
+                throw BenchFailure(("a walk ended: " + end).toStdString());
+            if (n == 0)
+                startKb = heapKb();
+        }
+    } catch (...) {
+        IOFactory::setCreator({});
+        throw;
+    }
+    IOFactory::setCreator({});
+    printGrowth(QStringLiteral("To Panel walks (echo link)"), qMax(2, size.walks), startKb, heapKb());
+}
+
+} // namespace
+
+void figureDay(const DaySize& size)
+{
+    CGlobal::instance()->setNetMode(false);
+    clickFigures(size);
+    projectCycleFigure(size);
+    walkFigure(size);
+}

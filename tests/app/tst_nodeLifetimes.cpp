@@ -1,0 +1,391 @@
+#include "AnsweringLink.h"
+#include "FixtureProject.h"
+#include "ModalDriver.h"
+#include "TableDriver.h"
+#include "TableWindow.h"
+#include "TestSupport.h"
+#include "TreeItems.h"
+
+#include "COM/AppDir.h"
+#include "COM/CGlobal.h"
+#include "UI/Model/devModel.h"
+#include "UI/Model/zoneModel.h"
+#include "UI/QWidgetLoopAdd.h"
+#include "treeWidget.h"
+
+#include <QAbstractItemDelegate>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPixmapCache>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace {
+
+const char* const kNew = "\tNew project";
+const char* const kOpen = "\tOpen project";
+const char* const kClose = "\tClose project";
+
+// One node of every table kind of the fixture.
+const QList<QStringList> kTableNodes = {
+    {},                            // the project's controllers
+    {"1-Main"},                    // a controller's cards and key panel counts
+    {"1-Main", "Loop"},            // the card slots of a network panel
+    {"2-Vela", "Loop"},            // of a serial panel
+    {"1-Main", "Loop", "Loop1"},   // devices
+    {"10-Lumo8", "Loop", "Loop12"},
+    {"1-Main", "ZCP"},             // key panel counts
+    {"2-Vela", "ZCP"},
+    {"1-Main", "Repeater"},
+    {"2-Vela", "Repeater"},
+    {"Zone"},
+};
+
+// Every node shown by a page in the editor area.
+const QList<QStringList> kEditorNodes = {
+    {"1-Main", "ZCP", "ZCP1"},  {"2-Vela", "ZCP", "ZCP1"}, {"1-Main", "Net Group"}, {"1-Main", "Log"},
+    {"1-Main", "C&E"},          {"2-Vela", "C&E"},         {"10-Lumo8", "Loop"},    {"4-Remote", "Net Group"},
+};
+
+// Bytes the process holds on its heap (large blocks included).
+qint64 heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
+}
+
+struct ViewObjects
+{
+    int models = 0;
+    int selectionModels = 0;
+    int delegates = 0;
+    bool operator==(const ViewObjects& o) const
+    {
+        return models == o.models && selectionModels == o.selectionModels && delegates == o.delegates;
+    }
+};
+
+char* toString(const ViewObjects& o)
+{
+    return QTest::toString(QString("%1 models, %2 selection models, %3 delegates")
+                               .arg(o.models)
+                               .arg(o.selectionModels)
+                               .arg(o.delegates));
+}
+
+ViewObjects objectsUnder(QWidget* view)
+{
+    return {view->findChildren<QAbstractItemModel*>().size(), view->findChildren<QItemSelectionModel*>().size(),
+            view->findChildren<QAbstractItemDelegate*>().size()};
+}
+
+// The pages under the editor area, the ones waiting for deletion included.
+int pagesIn(QWidget* area)
+{
+    return area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size();
+}
+
+// The growth allowed over a stretch of work after the warm-up: a leak of
+// what a click makes (a model, its selection models and delegates over a
+// loop of 242 devices) passes it within a few dozen clicks.
+const qint64 kHeapSlack = 3 * 1024 * 1024;
+
+void command(TableWindow& w, ModalDriver& driver, const char* entry)
+{
+    driver.chooseMenu(entry);
+    QTest::mouseClick(w.button("btnPrj"), Qt::LeftButton);
+    settleEvents();
+}
+
+QStringList loopsOf(treeWidget* tree, const QString& controller)
+{
+    return childCaptions(itemAt(tree, {controller, "Loop"}));
+}
+
+// The page a node shows, once the layout has put it there.
+template <class Page> Page* shownPage(QWidget* area)
+{
+    for (Page* page : area->findChildren<Page*>())
+        if (page->isVisible())
+            return page;
+    return nullptr;
+}
+
+} // namespace
+
+// What the window makes for a node lives as long as the node is shown: a
+// model, its selection models, its delegates and a page are freed when the
+// node is left, and no page outliving its node touches the node's managers.
+class tst_nodeLifetimes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { CGlobal::instance()->setNetMode(false); }
+
+    void tableClicksKeepTheirObjectsAndMemory()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        TableWindow w;
+        const auto round = [&w] {
+            for (const QStringList& path : kTableNodes)
+                QVERIFY2(w.open(path), qPrintable(path.join('/')));
+        };
+        for (int i = 0; i < 3; ++i)
+            round();
+        const ViewObjects warm = objectsUnder(w.view);
+        const qint64 heap = heapInUse();
+        for (int i = 0; i < 25; ++i)
+            round();
+        // The last node shown: one model, and what it had after the warm-up.
+        QCOMPARE(w.model()->rowCount(), 100);
+        QCOMPARE(objectsUnder(w.view), warm);
+        QCOMPARE(warm.models, 1);
+        const qint64 growth = heapInUse() - heap;
+        QVERIFY2(growth < kHeapSlack, qPrintable(QString("the heap grew %1 kB over 275 clicks").arg(growth / 1024)));
+
+        // A page shown after a table takes the table's objects with it.
+        QVERIFY(w.open({"1-Main", "Log"}));
+        QCOMPARE(objectsUnder(w.view).models, 0);
+    }
+
+    void editorPagesKeepTheirMemory()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        ModalDriver driver;
+        TableWindow w;
+        const auto round = [&w] {
+            for (const QStringList& path : kEditorNodes) {
+                QVERIFY2(w.open(path), qPrintable(path.join('/')));
+                QCOMPARE(pagesIn(w.area), 1);
+            }
+        };
+        for (int i = 0; i < 3; ++i)
+            round();
+        // The key pages' styled buttons fill Qt's pixmap cache (bounded, 10
+        // MB by default) under keys of their own: that is no page left behind.
+        QPixmapCache::clear();
+        const qint64 heap = heapInUse();
+        for (int i = 0; i < 20; ++i)
+            round();
+        QPixmapCache::clear();
+        const qint64 growth = heapInUse() - heap;
+        QVERIFY2(growth < kHeapSlack, qPrintable(QString("the heap grew %1 kB over 160 clicks").arg(growth / 1024)));
+        // A table node frees the page.
+        QVERIFY(w.open({"1-Main", "Loop", "Loop1"}));
+        QCOMPARE(pagesIn(w.area), 0);
+        QVERIFY(driver.errors().isEmpty());
+    }
+
+    void projectCyclesKeepTheirMemory()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        ModalDriver driver;
+        TableWindow w;
+        const QString prj = fixture.folder() + "/" + fixture.name() + ".prj";
+        const auto cycle = [&] {
+            QVERIFY(w.open({"1-Main", "Loop", "Loop1"}));
+            command(w, driver, kClose);
+            driver.answerFile(prj);
+            command(w, driver, kOpen);
+            QCOMPARE(w.tree->topLevelItem(0)->text(0), fixture.name());
+        };
+        for (int i = 0; i < 2; ++i)
+            cycle();
+        const ViewObjects warm = objectsUnder(w.view);
+        const qint64 heap = heapInUse();
+        for (int i = 0; i < 10; ++i)
+            cycle();
+        QCOMPARE(objectsUnder(w.view), warm);
+        const qint64 growth = heapInUse() - heap;
+        QVERIFY2(growth < kHeapSlack, qPrintable(QString("the heap grew %1 kB over 10 cycles").arg(growth / 1024)));
+        QVERIFY(driver.errors().isEmpty());
+    }
+
+    // A value typed into a cell is stored when the user goes to another node
+    // with the editor still open; the editor goes with the table.
+    void openEditorCommitsOnLeaving()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        ModalDriver driver;
+        TableWindow w;
+        QVERIFY(w.open({"Zone"}));
+        QWidget* editor = doubleClickCell(w.view, 0, zoneModel::ColName);
+        QVERIFY(editor);
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        QLineEdit* line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(editor);
+        QVERIFY(line);
+        line->selectAll();
+        QTest::keyClicks(line, "Basement");
+        const QPointer<QWidget> open(editor);
+        QVERIFY(w.open({"1-Main", "Loop", "Loop1"}));
+        QVERIFY(!open);
+        QVERIFY(w.open({"Zone"}));
+        QCOMPARE(w.cell(0, zoneModel::ColName), QString("Basement"));
+        QVERIFY(driver.errors().isEmpty());
+        QVERIFY(driver.boxes().isEmpty());
+    }
+
+    // A page left by any way the user leaves a node is out of reach at once
+    // and gone once the events ran; its buttons do nothing meanwhile.
+    void pagesOutliveNoNode_data()
+    {
+        QTest::addColumn<QStringList>("page");
+        QTest::addColumn<QString>("leave");
+        const QList<QPair<const char*, QStringList>> pages = {
+            {"loop widget", {"10-Lumo8", "Loop"}}, {"key panel 241", {"1-Main", "ZCP", "ZCP1"}},
+            {"key panel 22", {"2-Vela", "ZCP", "ZCP1"}}, {"group", {"1-Main", "Net Group"}},
+            {"log", {"1-Main", "Log"}}, {"formula page", {"1-Main", "C&E"}}, {"formula editor", {"2-Vela", "C&E"}}};
+        for (const auto& page : pages) {
+            for (const char* leave : {"table", "page", "close", "close and open", "new", "open another"})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(page.first, leave))) << page.second << QString(leave);
+        }
+    }
+    void pagesOutliveNoNode()
+    {
+        QFETCH(QStringList, page);
+        QFETCH(QString, leave);
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        const QString other = AppDir::filePath("Projects/Other");
+        QVERIFY(copyTree(fixture.folder(), other));
+        ModalDriver driver;
+        TableWindow w;
+        QVERIFY(w.open(page));
+        QCOMPARE(pagesIn(w.area), 1);
+        const QPointer<QWidget> shown = w.area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0);
+        QVERIFY(shown && shown->isVisible());
+
+        // Left without the event loop running in between: the page waits
+        // for its deletion.
+        if (leave == "table") {
+            clickItem(w.tree, {"1-Main", "Repeater"});
+        } else if (leave == "page") {
+            clickItem(w.tree, page == kEditorNodes.first() ? kEditorNodes.at(1) : kEditorNodes.first());
+        } else if (leave == "close") {
+            driver.chooseMenu(kClose);
+            QTest::mouseClick(w.button("btnPrj"), Qt::LeftButton);
+        } else if (leave == "close and open") {
+            driver.chooseMenu(kClose);
+            QTest::mouseClick(w.button("btnPrj"), Qt::LeftButton);
+            driver.answerFile(fixture.folder() + "/" + fixture.name() + ".prj");
+            driver.chooseMenu(kOpen);
+            QTest::mouseClick(w.button("btnPrj"), Qt::LeftButton);
+        } else if (leave == "new") {
+            driver.fillDialog({{"lineEdit", "Site N"}}, "OK");
+            driver.chooseMenu(kNew);
+            QTest::mouseClick(w.button("btnPrj"), Qt::LeftButton);
+        } else {
+            driver.answerFile(other + "/" + fixture.name() + ".prj");
+            driver.chooseMenu(kOpen);
+            QTest::mouseClick(w.button("btnPrj"), Qt::LeftButton);
+        }
+        if (shown) {
+            QVERIFY(!shown->isVisible());
+            QVERIFY(!shown->isEnabled());
+            // Its buttons (Add, Delete of the loop widget) do nothing.
+            for (const char* name : {"pushButton_add", "pushButton_del"}) {
+                if (auto* button = shown->findChild<QPushButton*>(name))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+        QCOMPARE(driver.pending(), 0);
+        settleEvents();
+        QVERIFY(!shown);
+        QVERIFY(driver.errors().isEmpty());
+        if (page.first() == "10-Lumo8" && (leave.contains("open") || leave == "table" || leave == "page"))
+            QCOMPARE(loopsOf(w.tree, "10-Lumo8"), QStringList({"Loop1", "Loop12"}));
+    }
+
+    // The loop widget after the project was closed and opened again works
+    // on the opened project: Delete answered No keeps the loop, Add stores.
+    void loopWidgetAfterCloseAndOpen()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        ModalDriver driver;
+        TableWindow w;
+        // A device of loop 1 gets a type: removing the loop asks first.
+        QVERIFY(w.open({"10-Lumo8", "Loop", "Loop1"}));
+        auto* type = qobject_cast<QComboBox*>(doubleClickCell(w.view, 0, devModel::ColDevType));
+        QVERIFY(type && type->count() > 2);
+        QVERIFY(chooseEntry(type, type->itemText(0)));
+        settleEvents();
+        QVERIFY(w.open({"10-Lumo8", "Loop"}));
+        command(w, driver, kClose);
+        driver.answerFile(fixture.folder() + "/" + fixture.name() + ".prj");
+        command(w, driver, kOpen);
+        QVERIFY(w.open({"10-Lumo8", "Loop"}));
+        auto* loops = shownPage<QWidgetLoopAdd>(w.area);
+        QVERIFY(loops);
+        QCOMPARE(loops->findChild<QComboBox*>("comboBox_loopDel")->currentText(), QString("1"));
+        QTest::mouseClick(loops->findChild<QPushButton*>("pushButton_del"), Qt::LeftButton);
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().at(0).button, QString("No"));
+        QCOMPARE(loops->findChild<QComboBox*>("comboBox_loopAdd")->currentText(), QString("2"));
+        QTest::mouseClick(loops->findChild<QPushButton*>("pushButton_add"), Qt::LeftButton);
+        settleEvents();
+        QCOMPARE(loopsOf(w.tree, "10-Lumo8"), QStringList({"Loop1", "Loop2", "Loop12"}));
+        QVERIFY(driver.errors().isEmpty());
+    }
+
+    // The loop widget of a Lumo8 panel, then To Panel of the network
+    // panel's repeaters, a device type chosen in the Lumo8 loop table: the
+    // widget left behind is gone, its Delete reaches no freed manager.
+    void loopWidgetAfterAWalkAndAnEdit()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        ModalDriver driver;
+        TableWindow w;
+        QList<QSharedPointer<AnsweringLink>> links;
+        IOFactory::setCreator([&](int) {
+            QSharedPointer<AnsweringLink> link(new AnsweringLink);
+            link->engine = w.window.getTransfer().data();
+            links << link;
+            return link;
+        });
+        QVERIFY(w.open({"10-Lumo8", "Loop"}));
+        const QPointer<QWidgetLoopAdd> loops = shownPage<QWidgetLoopAdd>(w.area);
+        QVERIFY(loops);
+        QVERIFY(w.open({"1-Main", "Repeater"}));
+        driver.fillDialog({}, "OK");
+        QTest::mouseClick(w.button("btnDownload"), Qt::LeftButton);
+        QVERIFY(!links.isEmpty());
+        QVERIFY(w.window.statusBar()->currentMessage().startsWith("To Panel done"));
+        QVERIFY(w.open({"10-Lumo8", "Loop", "Loop1"}));
+        auto* type = qobject_cast<QComboBox*>(doubleClickCell(w.view, 4, devModel::ColDevType));
+        QVERIFY(type && type->count() > 2);
+        const QString chosen = type->itemText(0);
+        QVERIFY(chooseEntry(type, chosen));
+        settleEvents();
+        QCOMPARE(w.cell(4, devModel::ColDevType), chosen);
+        if (loops)
+            QTest::mouseClick(loops->findChild<QPushButton*>("pushButton_del"), Qt::LeftButton);
+        settleEvents();
+        QVERIFY(!loops);
+        QCOMPARE(loopsOf(w.tree, "10-Lumo8"), QStringList({"Loop1", "Loop12"}));
+        IOFactory::setCreator({});
+        QVERIFY(driver.errors().isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_nodeLifetimes)
+#include "tst_nodeLifetimes.moc"
