@@ -120,13 +120,24 @@ QString logManager::formatTime(const QDateTime& time, int panelType)
 
 void logManager::initData(int panelId, int id)
 {
-    newDbTable(panelId);
+    const bool made = newDbTable(panelId);
     m_hashLogNum.clear();
     m_nPanelId = panelId;
     m_nId = id;
     noteRead(QSqlQuery(), true); // until a count is refused
+    // A log table that could not be made here (a project open read-only) and
+    // is not there holds no records: an empty log, not a refused read.
+    const bool empty = !made && tableMissing();
     for (int type = LOGTYPE_ALARM; type <= LOGTYPE_ALLEVENTS; ++type)
-        m_hashLogNum.insert(static_cast<LOGTYPE>(type), getLogCount(static_cast<LOGTYPE>(type)));
+        m_hashLogNum.insert(static_cast<LOGTYPE>(type), empty ? 0 : getLogCount(static_cast<LOGTYPE>(type)));
+}
+
+bool logManager::tableMissing()
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"));
+    query.addBindValue(tableName());
+    return query.exec() && query.next() && query.value(0).toInt() == 0;
 }
 
 QString logManager::getKey(const QSqlQuery& query)

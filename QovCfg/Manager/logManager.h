@@ -33,6 +33,8 @@ public:
     bool newDbTable(int nPanelId);
     void deleteDbTable(int nPanelId);
     int getLogCount(LOGTYPE type);
+    // True only when the store answered that this controller's log table is not there.
+    bool tableMissing();
     QList<LogInfoPtr> getLog(LOGTYPE type, int start, int count);
     LogInfoPtr event2LogInfo(EventPtr event, bool* ok);
 
