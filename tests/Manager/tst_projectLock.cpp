@@ -25,18 +25,6 @@
 
 namespace {
 
-// Every file below `folder`, hidden ones included, with its bytes.
-QMap<QString, QByteArray> folderBytes(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(path.mid(folder.size()), fileBytes(path));
-    }
-    return files;
-}
-
 // What the lock file of `folder` names as its owner (read by a third party).
 qint64 ownerPidInFile(const QString& folder)
 {

@@ -33,18 +33,6 @@ const char* const kOpen = "\tOpen project";
 const char* const kSaveAs = "\tSave as project";
 const QStringList kControllers{"1-Main", "2-Vela", "4-Remote", "10-Lumo8", "Zone"};
 
-// Every file below `folder`, hidden ones included, with its bytes.
-QMap<QString, QByteArray> folderBytes(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(path.mid(folder.size()), fileBytes(path));
-    }
-    return files;
-}
-
 QString openDatabase()
 {
     return QSqlDatabase::database("QovCfg", false).databaseName();

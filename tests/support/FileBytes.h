@@ -2,7 +2,10 @@
 #define FILEBYTES_H
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QString>
 
 // A file's bytes, or "<missing>" when it cannot be read: what a test
@@ -18,6 +21,18 @@ inline bool writeFileBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Every file below `folder`, hidden ones included, with its bytes.
+inline QMap<QString, QByteArray> folderBytes(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path.mid(folder.size()), fileBytes(path));
+    }
+    return files;
 }
 
 #endif // FILEBYTES_H

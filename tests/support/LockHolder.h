@@ -1,6 +1,8 @@
 #ifndef LOCKHOLDER_H
 #define LOCKHOLDER_H
 
+#include "HelperProcess.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -41,12 +43,7 @@ public:
 
     void release()
     {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
+        endHelperProcess(m_process);
         m_locked = false;
     }
 

@@ -1,6 +1,8 @@
 #ifndef PROJECTHOLDER_H
 #define PROJECTHOLDER_H
 
+#include "HelperProcess.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -36,15 +38,7 @@ public:
     QString errorText() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
 
     // Closes the project as the program does on quitting.
-    void release()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
-    }
+    void release() { endHelperProcess(m_process); }
 
     // Ends it as a crash would: SIGKILL, no clean-up of its own.
     void kill()

@@ -1,0 +1,18 @@
+#ifndef HELPERPROCESS_H
+#define HELPERPROCESS_H
+
+#include <QProcess>
+
+// Ends a test's helper program as the program ends on quitting: its input
+// closed, a wait for it to go, then a kill if it did not.
+inline void endHelperProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.closeWriteChannel();
+    if (!process.waitForFinished(10000))
+        process.kill();
+    process.waitForFinished(1000);
+}
+
+#endif // HELPERPROCESS_H
