@@ -197,30 +197,13 @@ struct Site
     {
         if (!w.open({controller}))
             return {"<no " + controller + ">"};
-        // The engine may keep a link open for the next walk (the network
-        // one): what is new on any link is what this walk sent.
-        QList<int> counts;
-        for (const auto& link : links)
-            counts << link->sentCount();
-        const auto sentNow = [&]() -> QStringList {
-            QStringList texts;
-            for (int i = 0; i < links.size(); ++i)
-                texts << links.at(i)->sentTexts().mid(counts.value(i));
-            return texts;
-        };
-        driver.fillDialog(serial ? QVariantMap{{"comboBox", "/dev/scripted"}} : QVariantMap(), "OK");
-        QTest::mouseClick(w.button("btnDownload"), Qt::LeftButton);
-        ModalDriver::waitFor([&] { return !sentNow().isEmpty() && w.button("btnDownload")->isEnabled(); }, 20000);
-        settleEvents();
-        QStringList frames;
-        for (const QString& frame : sentNow())
-            frames << frame.section('#', 1);
-        return frames;
+        return sendNode(serial);
     }
     // To Panel on the current node: the frames sent, each without the
-    // serial number that leads it.
-    // A zone node asks first for the panel it goes to (`zoneTarget`).
-    QStringList sendNode(bool serial, const QString& zoneTarget = QString())
+    // serial number that leads it. A zone node asks first for the panel it
+    // goes to (`zoneTarget`); texts the panel's character table changes are
+    // sent when asked, if `changedTexts`.
+    QStringList sendNode(bool serial, const QString& zoneTarget = QString(), bool changedTexts = false)
     {
         QList<int> counts;
         for (const auto& link : links)
@@ -234,8 +217,8 @@ struct Site
         if (!zoneTarget.isEmpty())
             driver.fillDialog({{"comboBox_PanelType", zoneTarget}}, "OK");
         driver.fillDialog(serial ? QVariantMap{{"comboBox", "/dev/scripted"}} : QVariantMap(), "OK");
-        // Texts the panel's character table changes are sent when asked.
-        driver.answerBox(QMessageBox::Ok);
+        if (changedTexts)
+            driver.answerBox(QMessageBox::Ok);
         QTest::mouseClick(w.button("btnDownload"), Qt::LeftButton);
         ModalDriver::waitFor([&] { return !sentNow().isEmpty() && w.button("btnDownload")->isEnabled(); }, 20000);
         settleEvents();
@@ -738,7 +721,7 @@ struct Walk
             serial = zoneTarget == controllerItem("Vela");
             steps.last() += " for " + zoneTarget;
         }
-        const QStringList frames = s.sendNode(serial, zoneTarget);
+        const QStringList frames = s.sendNode(serial, zoneTarget, true);
         const int type = place.type == bran_loop ? CfgEvent::LoopInfoDefine : CfgEvent::ZoneInfoDefine;
         QStringList sent = sentFrames(frames, type);
         QStringList stored = storedFrames(place, selected);
