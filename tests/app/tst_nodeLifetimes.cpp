@@ -202,6 +202,32 @@ private slots:
         QVERIFY(driver.errors().isEmpty());
     }
 
+    // The key page made again on every visit draws its keys as the first
+    // one did: Qt's pixmap cache (left as it is) holds no drawings of it per
+    // visit.
+    void keyPageVisitsKeepTheirMemory()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        ModalDriver driver;
+        TableWindow w;
+        const auto visit = [&w] {
+            QVERIFY(w.open({"1-Main", "ZCP", "ZCP1"}));
+            QVERIFY(w.area->grab().size().isValid()); // painted, as a user sees it
+            QVERIFY(w.open({"1-Main", "Repeater"}));
+        };
+        for (int i = 0; i < 3; ++i)
+            visit();
+        settleEvents();
+        const qint64 heap = heapInUse();
+        for (int i = 0; i < 30; ++i)
+            visit();
+        settleEvents();
+        const qint64 growth = heapInUse() - heap;
+        QVERIFY2(growth < 1024 * 1024, qPrintable(QString("the heap grew %1 kB over 30 visits").arg(growth / 1024)));
+        QVERIFY(driver.errors().isEmpty());
+    }
+
     void projectCyclesKeepTheirMemory()
     {
         FixtureProject fixture;

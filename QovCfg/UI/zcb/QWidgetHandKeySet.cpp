@@ -3,6 +3,7 @@
 #include "Manager/handKeyManager.h"
 #include "UI/EditAction.h"
 #include "UI/formula/QWidgetPopup.h"
+#include "UI/zcb/KeyColourButton.h"
 #include "UI/zcb/QWidgetHandKeyDefineLumox.h"
 
 #include <QGridLayout>
@@ -26,7 +27,8 @@ const char* const kKeyLabelPrefix = "pbLabelKey_";
 
 QPushButton* button(QWidget* parent, const char* prefix, int n, const QString& text)
 {
-    auto* b = new QPushButton(text, parent);
+    // The keys' numbers show the key's state in their colour.
+    auto* b = qstrcmp(prefix, kKeyPrefix) == 0 ? new KeyColourButton(text, parent) : new QPushButton(text, parent);
     b->setObjectName(QLatin1String(prefix) + QString::number(n));
     return b;
 }
@@ -133,7 +135,7 @@ QWidgetHandKeySet::QWidgetHandKeySet(dbManager* pManager, QWidget* parent)
         connect(m_hashPbLabelLed.value(n), SIGNAL(clicked()), this, SLOT(led_clicked()));
     }
     for (int n = 1; n <= kKeys; ++n) {
-        m_hashPbKey.insert(n, ui->widget_key->findChild<QPushButton*>(QLatin1String(kKeyPrefix) + QString::number(n)));
+        m_hashPbKey.insert(n, ui->widget_key->findChild<KeyColourButton*>(QLatin1String(kKeyPrefix) + QString::number(n)));
         m_hashPbLabelKey.insert(
             n, ui->widget_key->findChild<QPushButton*>(QLatin1String(kKeyLabelPrefix) + QString::number(n)));
         connect(m_hashPbKey.value(n), SIGNAL(clicked()), this, SLOT(key_clicked()));
@@ -247,17 +249,18 @@ void QWidgetHandKeySet::setLedStyle(int hkNum, HKPtr hk)
 
 void QWidgetHandKeySet::setKeyStyle(int hkNum, HKPtr hk)
 {
-    QPushButton* key = m_hashPbKey.value(hkNum);
+    KeyColourButton* key = m_hashPbKey.value(hkNum);
     QPushButton* label = m_hashPbLabelKey.value(hkNum);
     if (!key || !label)
         return;
     label->setText(keyText(hk));
+    // White: free; gray: the formula's; the style's own: defined here.
     if (!hk || hk->keyDefineType == HK_UNDEFINE)
-        key->setStyleSheet(getColorStyle(COLOR_WHITE));
+        key->setBackground(Qt::white);
     else if (hk->keyDefineType == HK_LINKAGE)
-        key->setStyleSheet(getColorStyle(COLOR_GRAY));
+        key->setBackground(QColor(220, 220, 220));
     else
-        key->setStyleSheet(QString());
+        key->setBackground(QColor());
     label->setEnabled(!hk || hk->keyDefineType != HK_LINKAGE);
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 struct Ui_QWidgetHandKeySet;
+class KeyColourButton;
 class QPushButton;
 class QWidgetHandKeyDefineLumox;
 class dbManager;
@@ -51,7 +52,7 @@ private:
     QPointer<handKeyManager> m_pZCB;
     QHash<uchar, QPushButton*> m_hashPbLed;
     QHash<uchar, QPushButton*> m_hashPbLabelLed;
-    QHash<uchar, QPushButton*> m_hashPbKey;
+    QHash<uchar, KeyColourButton*> m_hashPbKey;
     QHash<uchar, QPushButton*> m_hashPbLabelKey;
     int m_iHandKeyId = 0;
     HKPtr m_curHandKey;

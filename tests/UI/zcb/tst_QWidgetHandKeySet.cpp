@@ -2,6 +2,7 @@
 #include "ModalDriver.h"
 
 #include "Manager/handKeyManager.h"
+#include "UI/zcb/KeyColourButton.h"
 #include "UI/zcb/QWidgetHandKeyDefineLumox.h"
 #include "UI/zcb/QWidgetHandKeySet.h"
 
@@ -63,12 +64,28 @@ struct Page
     }
 };
 
+// The style sheet a lamp or key button is drawn as: a key's colour as the
+// "background-color" that draws it the same.
+QString styleOf(QPushButton* button)
+{
+    auto* key = qobject_cast<KeyColourButton*>(button);
+    if (!key)
+        return button->styleSheet();
+    const QColor colour = key->background();
+    if (!colour.isValid())
+        return QString();
+    if (colour == Qt::white)
+        return "background-color: white;";
+    return QString("background-color: rgb(%1, %2, %3);").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+}
+
 } // namespace
 
 class tst_QWidgetHandKeySet : public QObject
 {
     Q_OBJECT
 private slots:
+
     // Records to label text, lamp or key style and enabled state.
     void labelsAndStyles()
     {
@@ -127,7 +144,7 @@ private slots:
             QPushButton* label = p.button(QString("pbLabel" + name).arg(c.n));
             QPushButton* main = p.button(QString("pushButton" + name).arg(c.n));
             QCOMPARE(label->text(), QString(c.label));
-            QCOMPARE(main->styleSheet(), QString(c.style));
+            QCOMPARE(styleOf(main), QString(c.style));
             QCOMPARE(label->isEnabled(), c.labelEnabled);
             QCOMPARE(main->isEnabled(), c.type == KEY || c.labelEnabled);
         }
@@ -138,6 +155,39 @@ private slots:
         // The fixture's key 1 is a zone sounder; an untouched LED is grey.
         QCOMPARE(p.button("pbLabelKey_1")->text(), QString("Sounder\n Z:000001"));
         QCOMPARE(p.button("pushButtonLED_40")->styleSheet(), QString(grey));
+    }
+
+    // The keys look as their style sheets drew them, free (white), the
+    // formula's (gray) and defined, enabled or not, pressed or not.
+    void keysLookAsTheirStyleSheets()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        Page p;
+        const QColor colours[] = {Qt::white, QColor(220, 220, 220), QColor()};
+        for (int n = 1; n <= 20; ++n) {
+            auto* key = qobject_cast<KeyColourButton*>(p.button(QString("pushButtonKey_%1").arg(n)));
+            QVERIFY(key);
+            key->setBackground(colours[n % 3]);
+            key->setDown(n > 15);
+        }
+        for (bool enabled : {true, false}) {
+            p.page->findChild<QWidget*>("widget_key")->setEnabled(enabled);
+            const QImage shown = p.page->grab().toImage();
+            for (int n = 1; n <= 20; ++n) {
+                auto* key = qobject_cast<KeyColourButton*>(p.button(QString("pushButtonKey_%1").arg(n)));
+                key->setStyleSheet(styleOf(key));
+                key->setBackground(QColor());
+            }
+            const QImage styled = p.page->grab().toImage();
+            QVERIFY(!shown.isNull());
+            QVERIFY2(shown == styled, enabled ? "enabled" : "disabled");
+            for (int n = 1; n <= 20; ++n) {
+                auto* key = qobject_cast<KeyColourButton*>(p.button(QString("pushButtonKey_%1").arg(n)));
+                key->setStyleSheet(QString());
+                key->setBackground(colours[n % 3]);
+            }
+        }
     }
 
     // LED 12 edited through the pop-up: stored, undo entry "32", undone.
@@ -291,7 +341,7 @@ private slots:
         p.make();
         for (int n = 1; n <= 20; ++n) {
             QCOMPARE(p.button(QString("pbLabelKey_%1").arg(n))->text(), QString("Undefined"));
-            QCOMPARE(p.button(QString("pushButtonKey_%1").arg(n))->styleSheet(), QString("background-color: white;"));
+            QCOMPARE(styleOf(p.button(QString("pushButtonKey_%1").arg(n))), QString("background-color: white;"));
         }
         QCOMPARE(p.button("pbLabelKey_1")->isEnabled(), true);
         QTest::mouseClick(p.button("pbLabelKey_1"), Qt::LeftButton);
