@@ -187,13 +187,10 @@ private slots:
         };
         for (int i = 0; i < 3; ++i)
             round();
-        // The key pages' styled buttons fill Qt's pixmap cache (bounded, 10
-        // MB by default) under keys of their own: that is no page left behind.
-        QPixmapCache::clear();
+        // Qt's pixmap cache is left as it is: the pages' drawings are reused.
         const qint64 heap = heapInUse();
         for (int i = 0; i < 20; ++i)
             round();
-        QPixmapCache::clear();
         const qint64 growth = heapInUse() - heap;
         QVERIFY2(growth < kHeapSlack, qPrintable(QString("the heap grew %1 kB over 160 clicks").arg(growth / 1024)));
         // A table node frees the page.
