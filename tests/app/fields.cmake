@@ -1,0 +1,1 @@
+qov_add_test(tst_familyFields SOURCES ${QOV_TEST_DIR}/tst_familyFields.cpp LABELS gui)
