@@ -4,6 +4,8 @@
 // writes those columns with the shown texts, and the frame carries the
 // values the texts say.
 #include "AnsweringLink.h"
+#include "FakeLumo8Panel.h"
+#include "FakeVelaNPanel.h"
 #include "TransferWindow.h"
 #include "TreeItems.h"
 #include "XlsxProbe.h"
@@ -257,6 +259,51 @@ private slots:
         while (note.endsWith(QLatin1Char(' ')))
             note.chop(1);
         QCOMPARE(note, row.at(1));
+    }
+
+    // A text of the entry limit goes to the panel and comes back whole: To
+    // Panel, the cell changed, To PC, and the table shows the text again.
+    void textsComeBackWhole_data()
+    {
+        QTest::addColumn<QStringList>("node");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("field");
+        QTest::newRow("VelaN device note") << QStringList{"2-Vela", "Loop", "Loop1"} << int(ColDescription)
+                                           << int(PanelText::DeviceNote);
+        QTest::newRow("Lumo8 device note") << QStringList{"10-Lumo8", "Loop", "Loop1"} << int(ColDescription)
+                                           << int(PanelText::DeviceNote);
+        QTest::newRow("VelaN repeater note") << QStringList{"2-Vela", "Repeater"} << 5
+                                             << int(PanelText::RepeaterNote);
+    }
+    void textsComeBackWhole()
+    {
+        QFETCH(QStringList, node);
+        QFETCH(int, column);
+        QFETCH(int, field);
+        const bool velaN = node.first() == "2-Vela";
+        const int family = velaN ? CONTROLLER_VelaN : CONTROLLER_Lumo8;
+        const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
+        FakeVelaNPanel velaNPanel(panelId);
+        FakeLumo8Panel lumo8Panel(panelId);
+        QVERIFY(velaN ? velaNPanel.start() : lumo8Panel.isValid());
+        const QVariantMap port{{"comboBox", velaN ? velaNPanel.portName() : lumo8Panel.portName()}};
+
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QVERIFY(clickItem(w.tree, node));
+        const QString text = QStringLiteral("Riser 14, level 2 east wing - plant room 7/9").left(
+            PanelText::limit(family, PanelText::Field(field)));
+        QAbstractItemModel* model = w.view->model();
+        QVERIFY(model->setData(model->index(0, column), text, Qt::EditRole));
+        w.selectFirstRows(1);
+        w.press("btnDownload", port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+
+        QVERIFY(model->setData(model->index(0, column), "changed", Qt::EditRole));
+        w.selectFirstRows(1);
+        w.press("btnUpload", port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+        QCOMPARE(w.view->model()->index(0, column).data().toString(), text);
     }
 };
 
