@@ -2,6 +2,8 @@
 
 #include "COM/config.h"
 
+#include <QCoreApplication>
+
 namespace {
 template <typename Has>
 QList<int> fieldsOf(int count, Has has)
@@ -62,4 +64,10 @@ QString DeviceFields::sensitivityText(int panelType, const QString& stored)
     if (!isSerial(panelType))
         return stored;
     return QStringLiteral("%1").arg(sensitivityToPanel(panelType, stored), 3, 10, QLatin1Char('0'));
+}
+
+QString DeviceFields::idCaption(int panelType)
+{
+    return panelType == Lumox_LPCB ? QCoreApplication::translate("devModel", "Dev ID")
+                                   : QCoreApplication::translate("devModel", "Address");
 }

@@ -60,6 +60,10 @@ public:
     static int sensitivityToPanel(int panelType, const QString& stored);
     static QString sensitivityText(int panelType, const QString& stored);
 
+    // The caption of a device's number column: the network panels let it be
+    // chosen ("Dev ID"), the others number a device by its address.
+    static QString idCaption(int panelType);
+
     // True for the families whose property byte is a plain number.
     static bool isSerial(int panelType);
 };

@@ -247,8 +247,8 @@ void excelManager::saveLoop(dbManager* manager)
         return;
     // The columns the device table shows for the family: what its frame carries.
     const QList<int> fields = DeviceFields::deviceFields(m_nPanelType);
-    const QStringList header{tr("Loop"), tr("Zone No."), tr("Zone"), tr("Dev ID"), tr("Spec"), tr("Device Type"),
-                             tr("Sensitivity"), tr("LED setting"), tr("Heat Alarm Mode Setting"), tr("Day/Night"),
+    const QStringList header{tr("Loop"), tr("Zone No."), tr("Zone"), DeviceFields::idCaption(m_nPanelType),
+                             tr("Spec"), tr("Device Type"), tr("Sensitivity"), tr("LED setting"), tr("Heat Alarm Mode Setting"), tr("Day/Night"),
                              tr("Description"), tr("Online")};
     saveNumberedRows(manager, tr("Loop") + QString::number(manager->m_nId), pick(header, fields),
                      [this, &fields](int, const QVariant& v) {

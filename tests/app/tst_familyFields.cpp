@@ -28,7 +28,7 @@ namespace {
 
 enum { ColDevType = 5, ColSensitivity = 6, ColLed = 7, ColDescription = 10 };
 
-const QStringList kSerialDeviceSheet{"Loop", "Zone No.", "Zone", "Dev ID", "Device Type", "Sensitivity",
+const QStringList kSerialDeviceSheet{"Loop", "Zone No.", "Zone", "Address", "Device Type", "Sensitivity",
                                      "Description", "Online"};
 const QStringList kNetworkDeviceSheet{"Loop", "Zone No.", "Zone", "Dev ID", "Spec", "Device Type", "Sensitivity",
                                       "LED setting", "Heat Alarm Mode Setting", "Day/Night", "Description",
@@ -37,8 +37,6 @@ const QStringList kNetworkDeviceSheet{"Loop", "Zone No.", "Zone", "Dev ID", "Spe
 // The sheet's name of a device table caption.
 QString sheetHeader(const QString& caption)
 {
-    if (caption == QLatin1String("Address"))
-        return QStringLiteral("Dev ID");
     if (caption == QLatin1String("Model"))
         return QStringLiteral("Spec");
     if (caption == QLatin1String("HA Mode"))

@@ -67,7 +67,7 @@ QString devModel::caption(int section) const
     case ColZone:
         return tr("Zone");
     case ColDevId:
-        return m_pManager && m_pManager->getPanelType() == Lumox_LPCB ? tr("Dev ID") : tr("Address");
+        return DeviceFields::idCaption(m_pManager ? m_pManager->getPanelType() : 0);
     case ColModel:
         return tr("Model");
     case ColDevType:
