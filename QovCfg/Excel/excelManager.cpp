@@ -248,8 +248,8 @@ void excelManager::saveLoop(dbManager* manager)
     // The columns the device table shows for the family: what its frame carries.
     const QList<int> fields = DeviceFields::deviceFields(m_nPanelType);
     const QStringList header{tr("Loop"), tr("Zone No."), tr("Zone"), DeviceFields::idCaption(m_nPanelType),
-                             tr("Spec"), tr("Device Type"), tr("Sensitivity"), tr("LED setting"), tr("Heat Alarm Mode Setting"), tr("Day/Night"),
-                             tr("Description"), tr("Online")};
+                             tr("Spec"), tr("Device Type"), tr("Sensitivity"), tr("LED setting"),
+                             tr("Heat Alarm Mode Setting"), tr("Day/Night"), tr("Description"), tr("Online")};
     saveNumberedRows(manager, tr("Loop") + QString::number(manager->m_nId), pick(header, fields),
                      [this, &fields](int, const QVariant& v) {
                          const DevInfoPtr dev = v.value<DevInfoPtr>();
