@@ -12,6 +12,7 @@
 #include "UI/Model/devModel.h"
 #include "UI/Model/zoneModel.h"
 #include "UI/QWidgetLoopAdd.h"
+#include "UI/zcb_VelaN/QWidgetHandKeyDefine_VelaN.h"
 #include "treeWidget.h"
 
 #include <QAbstractItemDelegate>
@@ -422,12 +423,13 @@ private slots:
     // The pages that act on the project work on the project open now after
     // any way of leaving and coming back between two of their actions: each
     // pair of actions (Add and Delete of the loop widget; OK and Cancel of a
-    // key's pop-up) has every way of leaving between them once.
+    // key's pop-up, on either key page) has every way of leaving between them
+    // once.
     void actionsAcrossLeaving_data()
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("leave");
-        for (const char* page : {"loop widget", "key panel"}) {
+        for (const char* page : {"loop widget", "key panel", "VelaN key panel"}) {
             for (const char* leave : {"node", "close and open", "new and open", "open another"})
                 QTest::newRow(qPrintable(QString("%1, %2").arg(page, leave))) << QString(page) << QString(leave);
         }
@@ -449,7 +451,18 @@ private slots:
         QHash<bool, QStringList> loops{{false, {"Loop1", "Loop12"}}, {true, {"Loop1", "Loop12"}}};
         QHash<bool, QString> led{{false, "Undefined"}, {true, "Undefined"}};
         const QStringList path = page == "loop widget" ? QStringList{"10-Lumo8", "Loop"}
-                                                       : QStringList{"1-Main", "ZCP", "ZCP1"};
+                                 : page == "key panel" ? QStringList{"1-Main", "ZCP", "ZCP1"}
+                                                       : QStringList{"2-Vela", "ZCP", "ZCP1"};
+        // Key 3's tile of the VelaN page, as the fixture has it at first.
+        const auto velaTile = [&w] {
+            QWidget* tile = w.area->findChild<QWidget*>("pbLabelKey_3");
+            return tile ? tile->findChild<QPushButton*>("pbLabelKey") : nullptr;
+        };
+        if (page == "VelaN key panel") {
+            QVERIFY(w.open(path));
+            QVERIFY(velaTile());
+            led[false] = led[true] = velaTile()->text();
+        }
         // Add, Add, Delete, Delete, Add: every ordered pair once.
         const QList<bool> firstKind{true, true, false, false, true};
         for (int step = 0; step < firstKind.size(); ++step) {
@@ -474,6 +487,26 @@ private slots:
                 std::sort(shown.begin(), shown.end());
                 std::sort(inTree.begin(), inTree.end());
                 QCOMPARE(inTree, shown);
+            } else if (page == "VelaN key panel") {
+                QPushButton* tile = velaTile();
+                QVERIFY(tile && tile->isVisible());
+                QCOMPARE(tile->text(), led.value(onOther));
+                QTest::mouseClick(tile, Qt::LeftButton);
+                auto* popup = w.area->findChild<QWidgetHandKeyDefine_VelaN*>();
+                QVERIFY(popup && popup->isVisible());
+                if (first) {
+                    const QString zone = QString("%1").arg(step + 2, 6, 10, QLatin1Char('0'));
+                    popup->findChild<QComboBox*>("comboBox_function")->setCurrentText("Zone Indication");
+                    auto* zones = popup->findChild<QComboBox*>("comboBox_zone_zoneNum");
+                    zones->setCurrentText(zone);
+                    QCOMPARE(zones->currentText(), zone);
+                    QTest::mouseClick(popup->findChild<QPushButton*>("btn_ok"), Qt::LeftButton);
+                    led[onOther] = "Sounder\n Z:" + zone;
+                } else {
+                    QTest::mouseClick(popup->findChild<QPushButton*>("btn_cancel"), Qt::LeftButton);
+                }
+                settleEvents();
+                QCOMPARE(velaTile()->text(), led.value(onOther));
             } else {
                 QWidget* keys = w.area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0);
                 QVERIFY(keys && keys->isVisible());
@@ -504,6 +537,8 @@ private slots:
             QStringList inTree = loopsOf(w.tree, "10-Lumo8");
             std::sort(inTree.begin(), inTree.end());
             QCOMPARE(inTree, loops.value(onOther));
+        } else if (page == "VelaN key panel") {
+            QCOMPARE(velaTile()->text(), led.value(onOther));
         } else {
             QWidget* keys = w.area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0);
             QCOMPARE(keys->findChild<QPushButton*>("pbLabelLED_12")->text(), led.value(onOther));
