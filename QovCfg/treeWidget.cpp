@@ -1,6 +1,5 @@
 #include "treeWidget.h"
 #include "UI/ControllerEdit.h"
-#include "Manager/StoreError.h"
 #include "UI/EditAction.h"
 #include "UI/RowOrder.h"
 
@@ -31,6 +30,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTreeWidgetItemIterator>
+
+#include <utility>
 
 
 namespace {
@@ -134,7 +135,8 @@ void treeWidget::loadTree()
         for (const QString& key : keysByNumber(m_project->m_mapData))
             ids << key.toInt();
     }
-    for (const ControllerLayouts::Layout& layout : ControllerLayouts::read(ids))
+    m_seedRefusals.clear();
+    for (const ControllerLayouts::Layout& layout : ControllerLayouts::read(ids, &m_seedRefusals))
         addController(root, layout);
 
     TreeItemInfo zone;
@@ -144,6 +146,11 @@ void treeWidget::loadTree()
 
     setNodeExpandStatus(status);
     followRebuild();
+}
+
+QStringList treeWidget::takeSeedRefusals()
+{
+    return std::exchange(m_seedRefusals, QStringList());
 }
 
 void treeWidget::addController(QTreeWidgetItem* root, const ControllerLayouts::Layout& layout, int index)
@@ -712,9 +719,9 @@ void treeWidget::loopCopy(QTreeWidgetItem* item)
 {
     const TreeItemInfo info = itemInfo(item);
     devManager::LoopSnapshot snapshot;
-    StoreError::clear();
-    if (!devManager::takeSnapshot(info.nPanelId, info.nId, getPanelTypebyItem(item), &snapshot)) {
-        EditAction::refused(tr("The copied loop"));
+    QString refusal;
+    if (!devManager::takeSnapshot(info.nPanelId, info.nId, getPanelTypebyItem(item), &snapshot, &refusal)) {
+        EditAction::refused(tr("The copied loop"), refusal);
         return;
     }
     m_clip = snapshot;
@@ -745,12 +752,11 @@ void treeWidget::loopPaste(QTreeWidgetItem* item, int column)
     // read is a refused paste, and the node stays as it is.
     const TreeItemInfo target = itemInfo(item);
     const int panelType = getPanelTypebyItem(item);
-    StoreError::clear();
     devManager stored;
     stored.setPanelType(panelType);
     stored.initData(target.nPanelId, target.nId);
-    if (!StoreError::last().isEmpty()) {
-        EditAction::refused(tr("The pasted loop"));
+    if (!stored.isRead()) {
+        EditAction::refused(tr("The pasted loop"), stored.readRefusal());
         return;
     }
     const QString refusal = pasteRefusal(panelType, stored.m_mapData);

@@ -371,7 +371,7 @@ QList<int> devManager::LoopSnapshot::addresses() const
     return list;
 }
 
-bool devManager::takeSnapshot(int panelId, int loopId, int panelType, LoopSnapshot* out)
+bool devManager::takeSnapshot(int panelId, int loopId, int panelType, LoopSnapshot* out, QString* refusal)
 {
     *out = LoopSnapshot();
     QSqlQuery qry(QSqlDatabase::database(projectConnection(), false));
@@ -381,7 +381,7 @@ bool devManager::takeSnapshot(int panelId, int loopId, int panelType, LoopSnapsh
                     .arg(QLatin1String(kSnapshotColumns)));
     qry.addBindValue(panelId);
     qry.addBindValue(loopId);
-    if (!execLogged(qry))
+    if (!execLogged(qry, refusal))
         return false;
     LoopSnapshot snapshot;
     snapshot.panelId = panelId;

@@ -49,8 +49,9 @@ public:
         bool isEmpty() const { return rows.isEmpty(); }
         QList<int> addresses() const;
     };
-    // Reads loop `loopId` of controller `panelId`; false when the store refuses.
-    static bool takeSnapshot(int panelId, int loopId, int panelType, LoopSnapshot* out);
+    // Reads loop `loopId` of controller `panelId`; false when the store
+    // refuses, with its reason in `refusal` when given.
+    static bool takeSnapshot(int panelId, int loopId, int panelType, LoopSnapshot* out, QString* refusal = nullptr);
     // Makes this manager's loop exactly the snapshot's rows, in one
     // transaction; false (nothing changed) when the store refused it.
     bool pasteSnapshot(const LoopSnapshot& snapshot);
