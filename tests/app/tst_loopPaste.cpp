@@ -119,6 +119,29 @@ private slots:
         QCOMPARE(s.boxTexts().size(), 1);
     }
 
+    // A copy of a loop with fewer addresses goes over the addresses it has;
+    // the loop keeps its others, and the user is told so.
+    void pasteOfAShorterLoop()
+    {
+        Site s;
+        QVERIFY(s.fixture.isValid());
+        QVERIFY(TempProject::exec("delete from DeviceInfo where ControllerID = 1 and LoopId = 1 and DevOneCode > 200"));
+        QVERIFY(TempProject::exec("update DeviceInfo set Description = 'Own ' || DevOneCode where ControllerID = 1 "
+                                  "and LoopId = 2"));
+        QVERIFY(s.w.menu(s.driver, {"1-Main", "Loop", "Loop1"}, "Loop copy"));
+        QVERIFY(s.w.menu(s.driver, {"1-Main", "Loop", "Loop2"}, "Loop paste"));
+        QCOMPARE(s.boxTexts(), QStringList({"Loop paste: Pasted loop 1 of controller 1 as it was copied: 200 "
+                                            "device(s).\nThe 42 device(s) of this loop at addresses the copy does "
+                                            "not have are kept."}));
+        QCOMPARE(s.w.model()->rowCount(), 242);
+        QCOMPARE(s.description(0), QString("Entrance"));
+        QCOMPARE(s.description(199), QString());
+        QCOMPARE(s.description(200), QString("Own 201"));
+        QCOMPARE(TempProject::scalar("select count(*) from DeviceInfo where ControllerID = 1 and LoopId = 2 and "
+                                     "type = 0 and Description like 'Own %'"),
+                 42);
+    }
+
     // A paste that would break the loop or a reference is refused with the
     // reason, and nothing changes.
     void pasteRefused_data()
