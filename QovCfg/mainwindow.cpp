@@ -1077,7 +1077,12 @@ void MainWindow::waitForRun()
     while (!m_bTransFinished && !m_pTransfer->getCancelState()) {
         QEventLoop loop;
         m_waitLoop = &loop;
-        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        // A timer of the slice's own: a single shot timer would outlive the
+        // loop by up to a second, one more for every run of a walk.
+        QTimer slice;
+        slice.setSingleShot(true);
+        connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
+        slice.start(1000);
         const int result = loop.exec();
         m_waitLoop = nullptr;
         // The application is quitting: no loop runs any more, so no answer

@@ -1,11 +1,13 @@
 #include "DayFigure.h"
 
+#include "AnsweringLink.h"
 #include "EchoLink.h"
 #include "FixtureProject.h"
 #include "Measure.h"
 #include "ModalDriver.h"
 #include "TreeItems.h"
 
+#include "COM/AppDir.h"
 #include "COM/CGlobal.h"
 #include "Comm/IOFactory.h"
 #include "mainwindow.h"
@@ -13,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -79,8 +83,31 @@ struct Window {
     void command(const char* entry)
     {
         driver.chooseMenu(QString::fromLatin1(entry));
-        QTest::mouseClick(window.findChild<QToolButton*>(QStringLiteral("btnPrj")), Qt::LeftButton);
+        press("btnPrj");
+    }
+
+    void press(const char* button)
+    {
+        QTest::mouseClick(window.findChild<QToolButton*>(QString::fromLatin1(button)), Qt::LeftButton);
         settle();
+    }
+
+    // An entry of the item's context menu; the driver answers what it opens.
+    void menu(const QStringList& path, const char* entry)
+    {
+        driver.chooseMenu(QString::fromLatin1(entry));
+        if (!rightClickItem(tree, path))
+            throw BenchFailure(("no tree item " + path.join(QLatin1Char('/'))).toStdString());
+        if (!ModalDriver::waitFor([this] { return driver.pending() == 0; }))
+            throw BenchFailure(std::string("the menu entry was not answered: ") + entry);
+        settle();
+    }
+
+    void expectEnd(const char* start)
+    {
+        const QString end = window.statusBar()->currentMessage();
+        if (!end.startsWith(QLatin1String(start)))
+            throw BenchFailure(("a walk ended: " + end).toStdString());
     }
 };
 
@@ -171,6 +198,95 @@ void walkFigure(const DaySize& size)
     printGrowth(QStringLiteral("To Panel walks (echo link)"), qMax(2, size.walks), startKb, heapKb());
 }
 
+// To PC of a network panel's repeaters and of one of its loops, in turns,
+// from a panel that answers as the tests' scripted one does.
+void uploadFigure(const DaySize& size)
+{
+    Window w;
+    IOFactory::setCreator([&w](int) {
+        auto* link = new AnsweringLink;
+        link->engine = w.window.getTransfer().data();
+        return IOPTR(link);
+    });
+    double startKb = 0;
+    try {
+        for (int n = 0; n < qMax(2, size.walks); ++n) {
+            w.click({QStringLiteral("1-Main"), QStringLiteral("Repeater")});
+            w.driver.fillDialog({}, QStringLiteral("OK"));
+            w.press("btnUpload");
+            w.expectEnd("To PC done");
+            w.click({QStringLiteral("1-Main"), QStringLiteral("Loop"), QStringLiteral("Loop1")});
+            w.driver.fillDialog({}, QStringLiteral("OK"));
+            w.press("btnUpload");
+            w.expectEnd("To PC done");
+            if (n == 0)
+                startKb = heapKb();
+        }
+    } catch (...) {
+        IOFactory::setCreator({});
+        throw;
+    }
+    IOFactory::setCreator({});
+    printGrowth(QStringLiteral("To PC walks (two nodes)"), qMax(2, size.walks), startKb, heapKb());
+}
+
+// Export Excel of a controller with all its nodes, replacing the workbook.
+void exportRepeatFigure(const DaySize& size)
+{
+    Window w;
+    const QString file = AppDir::filePath(QStringLiteral("day.xlsx"));
+    double startKb = 0;
+    for (int n = 0; n < qMax(2, size.exports); ++n) {
+        w.click({QStringLiteral("1-Main")});
+        w.driver.answerFile(file);
+        if (QFile::exists(file))
+            w.driver.answerBox(QMessageBox::No); // Replace
+        w.press("btnExportExcel");
+        const QList<ModalDriver::Box> boxes = w.driver.boxes();
+        if (boxes.isEmpty() || !boxes.last().text.startsWith(QStringLiteral("Saved")))
+            throw BenchFailure("an export did not end saved");
+        if (n == 0)
+            startKb = heapKb();
+    }
+    printGrowth(QStringLiteral("exports of a controller"), qMax(2, size.exports), startKb, heapKb());
+}
+
+// Every dialog the window opens from its tree and buttons, opened and
+// closed without a change: add and edit controller, zone quantity, the
+// three link dialogs, device types and device models.
+void dialogFigure(const DaySize& size)
+{
+    Window w;
+    const auto round = [&w] {
+        w.driver.rejectDialog();
+        w.menu({}, "Add Panel");
+        w.driver.rejectDialog();
+        w.menu({QStringLiteral("1-Main")}, "Edit Panel");
+        w.driver.rejectDialog();
+        w.menu({QStringLiteral("Zone")}, "Set Zone Qty");
+        for (const QStringList& node : {QStringList{QStringLiteral("1-Main"), QStringLiteral("Repeater")},
+                                        QStringList{QStringLiteral("2-Vela"), QStringLiteral("Repeater")},
+                                        QStringList{QStringLiteral("Zone")}}) {
+            w.click(node);
+            w.driver.rejectDialog();
+            w.press("btnDownload");
+            w.expectEnd("To Panel cancelled");
+        }
+        w.click({QStringLiteral("1-Main")});
+        for (const char* button : {"btnDeviceType", "btnModuleType"}) {
+            w.driver.rejectDialog();
+            w.press(button);
+        }
+        if (w.driver.pending() != 0 || !w.driver.errors().isEmpty())
+            throw BenchFailure("a dialog was not answered");
+    };
+    round();
+    const double startKb = heapKb();
+    for (int n = 1; n < qMax(2, size.dialogs); ++n)
+        round();
+    printGrowth(QStringLiteral("rounds of the window's 8 dialogs"), qMax(2, size.dialogs), startKb, heapKb());
+}
+
 } // namespace
 
 void figureDay(const DaySize& size)
@@ -179,4 +295,7 @@ void figureDay(const DaySize& size)
     clickFigures(size);
     projectCycleFigure(size);
     walkFigure(size);
+    uploadFigure(size);
+    exportRepeatFigure(size);
+    dialogFigure(size);
 }

@@ -859,7 +859,12 @@ int main(int argc, char** argv)
          QStringLiteral("n")},
         {QStringLiteral("cycles"), QStringLiteral("Project close/open cycles of the day figures (50)."),
          QStringLiteral("n")},
-        {QStringLiteral("walks"), QStringLiteral("To Panel walks of the day figures (100)."), QStringLiteral("n")},
+        {QStringLiteral("walks"), QStringLiteral("To Panel walks and To PC walks of the day figures (100)."),
+         QStringLiteral("n")},
+        {QStringLiteral("exports"), QStringLiteral("Exports of a controller of the day figures (30)."),
+         QStringLiteral("n")},
+        {QStringLiteral("dialogs"), QStringLiteral("Rounds of the window's dialogs opened and closed (50)."),
+         QStringLiteral("n")},
         {QStringLiteral("figures"),
          QStringLiteral("Comma-separated subset of: upload, open, root, download, tree, vault, export, settings, "
                         "day (all)."),
@@ -896,6 +901,8 @@ int main(int argc, char** argv)
     o.day.clicks = intOption(parser, QStringLiteral("clicks"), o.day.clicks);
     o.day.cycles = intOption(parser, QStringLiteral("cycles"), o.day.cycles);
     o.day.walks = intOption(parser, QStringLiteral("walks"), o.day.walks);
+    o.day.exports = intOption(parser, QStringLiteral("exports"), o.day.exports);
+    o.day.dialogs = intOption(parser, QStringLiteral("dialogs"), o.day.dialogs);
     o.tmpfs = parser.isSet(QStringLiteral("tmpfs")) ? parser.value(QStringLiteral("tmpfs")) : memoryFolder();
     o.disk = parser.isSet(QStringLiteral("disk")) ? parser.value(QStringLiteral("disk"))
                                                   : QCoreApplication::applicationDirPath();

@@ -179,8 +179,9 @@ private slots:
         QCOMPARE(stored(1, 3)->strZoneNo, QString("000003"));
         driver.chooseMenu("&Clear");
         rightClickCell(w.view, 0, ColZoneNo);
-        QVERIFY(ModalDriver::waitFor([&] { return w.cell(2, ColZoneNo).isEmpty(); }));
-        QCOMPARE(stored(1, 1)->strZoneNo, QString("000000")); // stored six digits wide
+        // Shown as stored: six digits wide.
+        QVERIFY(ModalDriver::waitFor([&] { return w.cell(2, ColZoneNo) == "000000"; }));
+        QCOMPARE(stored(1, 1)->strZoneNo, QString("000000"));
         QVERIFY(driver.errors().isEmpty());
     }
 

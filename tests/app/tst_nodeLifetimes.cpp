@@ -1,5 +1,6 @@
 #include "AnsweringLink.h"
 #include "FixtureProject.h"
+#include "LiveObjects.h"
 #include "ModalDriver.h"
 #include "TableDriver.h"
 #include "TableWindow.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QComboBox>
+#include <QLabel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPointer>
@@ -24,13 +26,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
-
-#include <malloc.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <cstddef>
-// The sanitizer runtime's count of live heap bytes (GCC ships no header for it).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace {
 
@@ -58,17 +53,6 @@ const QList<QStringList> kEditorNodes = {
     {"1-Main", "ZCP", "ZCP1"},  {"2-Vela", "ZCP", "ZCP1"}, {"1-Main", "Net Group"}, {"1-Main", "Log"},
     {"1-Main", "C&E"},          {"2-Vela", "C&E"},         {"10-Lumo8", "Loop"},    {"4-Remote", "Net Group"},
 };
-
-// Bytes the process holds on its heap (large blocks included).
-qint64 heapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return qint64(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-#endif
-}
 
 struct ViewObjects
 {
@@ -125,6 +109,30 @@ template <class Page> Page* shownPage(QWidget* area)
         if (page->isVisible())
             return page;
     return nullptr;
+}
+
+// Leaves the shown node the way named and lets the events run: another node,
+// Close and Open of the project, New and Open of it again, or Open of the
+// other copy of it (`onOther` says which copy is open).
+void leaveNode(TableWindow& w, ModalDriver& driver, const QString& how, const QString& prj, const QString& otherPrj,
+               bool* onOther)
+{
+    if (how == "node") {
+        QVERIFY(w.open({"1-Main", "Repeater"}));
+        return;
+    }
+    if (how == "close and open") {
+        command(w, driver, kClose);
+    } else if (how == "new and open") {
+        static int made = 0;
+        driver.fillDialog({{"lineEdit", QString("Site N%1").arg(++made)}}, "OK");
+        command(w, driver, kNew);
+        QCOMPARE(w.tree->topLevelItem(0)->text(0), QString("Site N%1").arg(made));
+    } else {
+        *onOther = !*onOther;
+    }
+    driver.answerFile(*onOther ? otherPrj : prj);
+    command(w, driver, kOpen);
 }
 
 } // namespace
@@ -386,6 +394,99 @@ private slots:
         QCOMPARE(loopsOf(w.tree, "10-Lumo8"), QStringList({"Loop1", "Loop12"}));
         IOFactory::setCreator({});
         QVERIFY(driver.errors().isEmpty());
+    }
+
+    // The pages that act on the project work on the project open now after
+    // any way of leaving and coming back between two of their actions: each
+    // pair of actions (Add and Delete of the loop widget; OK and Cancel of a
+    // key's pop-up) has every way of leaving between them once.
+    void actionsAcrossLeaving_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("leave");
+        for (const char* page : {"loop widget", "key panel"}) {
+            for (const char* leave : {"node", "close and open", "new and open", "open another"})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(page, leave))) << QString(page) << QString(leave);
+        }
+    }
+    void actionsAcrossLeaving()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, leave);
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        const QString prj = fixture.folder() + "/" + fixture.name() + ".prj";
+        const QString other = AppDir::filePath("Projects/Other");
+        QVERIFY(copyTree(fixture.folder(), other));
+        const QString otherPrj = other + "/" + fixture.name() + ".prj";
+        ModalDriver driver;
+        TableWindow w;
+        bool onOther = false;
+        // What each copy holds, as the actions left it.
+        QHash<bool, QStringList> loops{{false, {"Loop1", "Loop12"}}, {true, {"Loop1", "Loop12"}}};
+        QHash<bool, QString> led{{false, "Undefined"}, {true, "Undefined"}};
+        const QStringList path = page == "loop widget" ? QStringList{"10-Lumo8", "Loop"}
+                                                       : QStringList{"1-Main", "ZCP", "ZCP1"};
+        // Add, Add, Delete, Delete, Add: every ordered pair once.
+        const QList<bool> firstKind{true, true, false, false, true};
+        for (int step = 0; step < firstKind.size(); ++step) {
+            if (step > 0)
+                leaveNode(w, driver, leave, prj, otherPrj, &onOther);
+            QVERIFY2(w.open(path), qPrintable(QString("step %1").arg(step)));
+            const bool first = firstKind.at(step);
+            if (page == "loop widget") {
+                auto* widget = shownPage<QWidgetLoopAdd>(w.area);
+                QVERIFY(widget);
+                QStringList& shown = loops[onOther];
+                auto* combo = widget->findChild<QComboBox*>(first ? "comboBox_loopAdd" : "comboBox_loopDel");
+                const QString loop = "Loop" + combo->currentText();
+                QTest::mouseClick(widget->findChild<QPushButton*>(first ? "pushButton_add" : "pushButton_del"),
+                                  Qt::LeftButton);
+                settleEvents();
+                if (first)
+                    shown << loop;
+                else
+                    shown.removeAll(loop);
+                QStringList inTree = loopsOf(w.tree, "10-Lumo8");
+                std::sort(shown.begin(), shown.end());
+                std::sort(inTree.begin(), inTree.end());
+                QCOMPARE(inTree, shown);
+            } else {
+                QWidget* keys = w.area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0);
+                QVERIFY(keys && keys->isVisible());
+                auto* label = keys->findChild<QPushButton*>("pbLabelLED_12");
+                QCOMPARE(label->text(), led.value(onOther));
+                QTest::mouseClick(label, Qt::LeftButton);
+                auto* function = keys->findChild<QComboBox*>("comboBox_function");
+                QVERIFY(function && function->isVisible());
+                if (first) {
+                    // OK with zone 2, 3, 4 ... each time: a new value to store.
+                    const QString zone = QString("%1").arg(step + 2, 6, 10, QLatin1Char('0'));
+                    function->setCurrentIndex(function->findData(HK_ZONE));
+                    emit function->activated(function->currentIndex());
+                    auto* zones = keys->findChild<QComboBox*>("comboBox_zone_zoneNum");
+                    zones->setCurrentIndex(zones->findText(zone));
+                    QTest::mouseClick(keys->findChild<QPushButton*>("btn_ok"), Qt::LeftButton);
+                    led[onOther] = "ALARM\n" + zone;
+                } else {
+                    QTest::mouseClick(keys->findChild<QPushButton*>("btn_cancel"), Qt::LeftButton);
+                }
+                QCOMPARE(label->text(), led.value(onOther));
+            }
+        }
+        // What the last copy shows is what it stores: read again from its file.
+        leaveNode(w, driver, "close and open", prj, otherPrj, &onOther);
+        QVERIFY(w.open(path));
+        if (page == "loop widget") {
+            QStringList inTree = loopsOf(w.tree, "10-Lumo8");
+            std::sort(inTree.begin(), inTree.end());
+            QCOMPARE(inTree, loops.value(onOther));
+        } else {
+            QWidget* keys = w.area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0);
+            QCOMPARE(keys->findChild<QPushButton*>("pbLabelLED_12")->text(), led.value(onOther));
+        }
+        QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
+        QCOMPARE(driver.boxes().size(), 0);
     }
 };
 

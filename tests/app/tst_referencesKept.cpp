@@ -11,6 +11,24 @@
 #include "Comm/transfer.h"
 #include "Manager/logManager.h"
 #include "UI/Model/devModel.h"
+#include "UI/Model/loopsModel.h"
+#include "UI/Model/repeaterModel.h"
+#include "UI/Model/zoneModel.h"
+#include "UI/QWidgetLoopAdd.h"
+#include "Comm/CfgEvent.h"
+#include "Manager/devManager.h"
+#include "Manager/loopsManager.h"
+#include "Manager/repeaterManager.h"
+#include "Manager/specManager.h"
+#include "Manager/zoneManager.h"
+#include "TreeItems.h"
+#include "treeWidget.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlError>
+#include <QTreeWidgetItem>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -106,18 +124,25 @@ QString brokenReferences()
         sql << QString("select 'row of no controller in %1: ' || ControllerID from %1 "
                        "where ControllerID not in (select ControllerID from ControllerInfo)")
                    .arg(table);
+    QStringList broken;
     for (const QString& table : TempProject::db().tables()) {
-        if (!table.startsWith("FormulaInItems_") && !table.startsWith("FormulaOutItems_"))
+        // A table of a controller that is gone or renumbered is left behind.
+        const QString suffix = table.section('_', -1);
+        bool numbered = false;
+        const int id = suffix.toInt(&numbered);
+        if (!numbered || !table.contains('_'))
             continue;
-        if (TempProject::scalar("select count(*) from ControllerInfo where ControllerID = ?",
-                                {table.section('_', 1).toInt()}) == 0)
+        if (TempProject::scalar("select count(*) from ControllerInfo where ControllerID = ?", {id}) == 0) {
+            broken << "table of no controller " + table;
+            continue;
+        }
+        if (!table.startsWith("FormulaInItems_") && !table.startsWith("FormulaOutItems_"))
             continue;
         for (const char* column : {"Zone0", "Zone1"})
             sql << QString("select '%1 %2 ' || %2 from %1 where DevType < 900 and %2 not in ('', '000000') "
                            "and %2 not in (select ZoneNo from ZoneInfo)")
                        .arg(table, column);
     }
-    QStringList broken;
     for (const QString& statement : sql) {
         QSqlQuery query(TempProject::db());
         if (!query.exec(statement)) {
@@ -172,8 +197,14 @@ struct Site
     {
         if (!w.open({controller}))
             return {"<no " + controller + ">"};
-        // The engine may keep a link open for the next walk (the network
-        // one): what is new on any link is what this walk sent.
+        return sendNode(serial);
+    }
+    // To Panel on the current node: the frames sent, each without the
+    // serial number that leads it. A zone node asks first for the panel it
+    // goes to (`zoneTarget`); texts the panel's character table changes are
+    // sent when asked, if `changedTexts`.
+    QStringList sendNode(bool serial, const QString& zoneTarget = QString(), bool changedTexts = false)
+    {
         QList<int> counts;
         for (const auto& link : links)
             counts << link->sentCount();
@@ -183,7 +214,11 @@ struct Site
                 texts << links.at(i)->sentTexts().mid(counts.value(i));
             return texts;
         };
+        if (!zoneTarget.isEmpty())
+            driver.fillDialog({{"comboBox_PanelType", zoneTarget}}, "OK");
         driver.fillDialog(serial ? QVariantMap{{"comboBox", "/dev/scripted"}} : QVariantMap(), "OK");
+        if (changedTexts)
+            driver.answerBox(QMessageBox::Ok);
         QTest::mouseClick(w.button("btnDownload"), Qt::LeftButton);
         ModalDriver::waitFor([&] { return !sentNow().isEmpty() && w.button("btnDownload")->isEnabled(); }, 20000);
         settleEvents();
@@ -220,6 +255,574 @@ struct Site
         for (const ModalDriver::Box& box : driver.boxes())
             texts << box.title + ": " + box.text;
         return texts;
+    }
+};
+
+// The texts a table model shows, row by row, in the columns the view shows.
+QStringList tableTexts(const QTableView* view, const QAbstractItemModel* model)
+{
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (!view->isColumnHidden(column))
+                cells << model->data(model->index(row, column)).toString();
+        }
+        rows << cells.join(" | ");
+    }
+    return rows;
+}
+
+// The shown table of the current node against the same kind of model over
+// the node's rows read afresh from the database: every row, every shown
+// column. Empty when they agree or the node shows no table of that kind.
+QString shownAgainstStored(TableWindow& w)
+{
+    TreeNode* node = w.window.getCurNode();
+    const QAbstractItemModel* shown = w.view->model();
+    if (!node || !node->pManager || !shown || w.view->isHidden())
+        return QString();
+    QScopedPointer<dbManager> fresh;
+    QScopedPointer<baseModel> model;
+    switch (node->type) {
+    case bran_loop: {
+        auto* devices = new devManager;
+        devices->setPanelType(node->nPanelType);
+        devices->initData(node->nPanelId, node->id);
+        fresh.reset(devices);
+        model.reset(new devModel);
+        break;
+    }
+    case bran_zone:
+        fresh.reset(new zoneManager);
+        fresh->initData(0, 0);
+        model.reset(new zoneModel);
+        break;
+    case bran_repeater:
+        fresh.reset(new repeaterManager);
+        fresh->initData(node->nPanelId, 0);
+        model.reset(new repeaterModel);
+        break;
+    case bran_loops:
+        fresh.reset(new loopsManager);
+        fresh->initData(node->nPanelId, 0);
+        fresh->setPanelType(node->nPanelType);
+        model.reset(new loopsModel);
+        break;
+    default:
+        return QString();
+    }
+    if (shown->metaObject() != model->metaObject())
+        return QString();
+    model->setManager(fresh.data());
+    const QStringList now = tableTexts(w.view, shown);
+    const QStringList stored = tableTexts(w.view, model.data());
+    for (int row = 0; row < qMax(now.size(), stored.size()); ++row) {
+        if (now.value(row) != stored.value(row))
+            return QString("shown row %1 of controller %2 node %3: \"%4\", stored \"%5\"")
+                .arg(row)
+                .arg(node->nPanelId)
+                .arg(node->type)
+                .arg(now.value(row, "<none>"), stored.value(row, "<none>"));
+    }
+    return QString();
+}
+
+// The fields of the frames To Panel of a loop or the zones should send,
+// from the stored rows (a selection sends only its rows). The three
+// properties packed from the device's settings are left out: they are not
+// references.
+QStringList storedFrames(const TreeNode& node, const QList<int>& selectedRows)
+{
+    QStringList frames;
+    QSqlQuery query(TempProject::db());
+    if (node.type == bran_loop) {
+        query.prepare("select LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, Description, PanelNo, IsOnline, "
+                      "Spec from DeviceInfo "
+                      "where ControllerID = ? and LoopId = ? and type = 0 order by DevOneCode");
+        query.addBindValue(node.nPanelId);
+        query.addBindValue(node.id);
+    } else {
+        query.prepare("select id, ZoneNo, ?, Description, PAS, SounderMode, ResounderMode, DelayMode, WalkTest, 0 "
+                      "from ZoneInfo order by id limit ?");
+        const int qty = config::instance()->getSysSetXmlInfo().nMaxZone;
+        query.addBindValue(qty);
+        query.addBindValue(qty);
+    }
+    if (!query.exec())
+        return {"<unreadable: " + query.lastError().text() + ">"};
+    specManager models;
+    models.initData(0, 0);
+    for (int row = 0; query.next(); ++row) {
+        if (!selectedRows.isEmpty() && !selectedRows.contains(row))
+            continue;
+        QStringList fields;
+        if (node.type == bran_loop) {
+            fields << query.value(0).toString() << query.value(1).toString()
+                   << query.value(2).toString().rightJustified(6, '0')
+                          + query.value(3).toString().rightJustified(3, '0')
+                   << query.value(4).toString() << query.value(5).toString() << query.value(6).toString()
+                   << query.value(7).toString();
+            const SpecPtr model = models.m_mapData.value(query.value(8).toString()).value<SpecPtr>();
+            fields << (model ? model->name : QString());
+            frames << QString("%1#").arg(int(CfgEvent::LoopInfoDefine)) + fields.join('$');
+        } else {
+            for (int i = 0; i < 10; ++i)
+                fields << query.value(i).toString();
+            frames << QString("%1#").arg(int(CfgEvent::ZoneInfoDefine)) + fields.join('$');
+        }
+    }
+    return frames;
+}
+
+// The same fields of the frames that were sent.
+QStringList sentFrames(const QStringList& frames, int type)
+{
+    QStringList fields;
+    for (const QString& frame : frames) {
+        if (frame.section('#', 1, 1).toInt() != type)
+            continue;
+        QStringList values = frame.section('#', 2).split('$');
+        if (type == CfgEvent::LoopInfoDefine) {
+            // Loop, address, code, type, note, day/night, online, model.
+            values = QStringList{values.value(0), values.value(1), values.value(2), values.value(3),
+                                 values.value(4), values.value(6), values.value(10), values.value(11)};
+        }
+        fields << QString("%1#").arg(type) + values.join('$');
+    }
+    return fields;
+}
+
+// The first row of two dumps that differs, in words; empty when none.
+QString firstDifference(const QStringList& now, const QStringList& was)
+{
+    for (int i = 0; i < qMax(now.size(), was.size()); ++i) {
+        if (now.value(i) != was.value(i))
+            return now.value(i, "<none>") + " was " + was.value(i, "<none>");
+    }
+    return QString();
+}
+
+// One seeded sequence of the user's actions over the window of a site, and
+// the checks after each of them.
+struct Walk
+{
+    Site& s;
+    QRandomGenerator random;
+    QStringList steps;
+    // What the database held right before the last action, the node it
+    // acted on and how many entries Back had there; the action was a table
+    // edit (one entry for Back when it changed anything).
+    QStringList before;
+    QPointer<dbManager> actedOn;
+    int entriesBefore = 0;
+    bool tableEdit = false;
+    QString fault;
+
+    // The waits that keep two clicks from pairing into a double click
+    // follow the interval: a short one keeps the sequences quick.
+    const int doubleClickInterval = QApplication::doubleClickInterval();
+
+    Walk(Site& site, uint seed) : s(site), random(seed) { QApplication::setDoubleClickInterval(120); }
+    ~Walk()
+    {
+        QApplication::setDoubleClickInterval(doubleClickInterval);
+        SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+        info.nMaxZone = 100;
+        config::instance()->setSysSetXmlInfo(info);
+    }
+
+    QString pick(const QStringList& list) { return list.at(random.bounded(list.size())); }
+    bool coin() { return random.bounded(2) == 0; }
+    static QString controllerItem(const QString& name)
+    {
+        const int id = TempProject::scalar("select ControllerID from ControllerInfo where ControllerName = ?", {name});
+        return QString("%1-%2").arg(id).arg(name);
+    }
+    QStringList loopsOf(const QString& controller)
+    {
+        QStringList loops;
+        if (QTreeWidgetItem* item = itemAt(s.w.tree, {controller, "Loop"}))
+            loops = childCaptions(item);
+        return loops;
+    }
+    bool open(const QStringList& path)
+    {
+        if (s.w.open(path))
+            return true;
+        fault = "no tree item " + path.join(" > ");
+        return false;
+    }
+    // Right before the action, once its node is shown.
+    void mark(bool edit)
+    {
+        before = projectDump();
+        TreeNode* node = s.w.window.getCurNode();
+        actedOn = node ? node->pManager.data() : nullptr;
+        entriesBefore = actedOn ? actedOn->undoCount() : 0;
+        tableEdit = edit;
+    }
+
+    void takeStep()
+    {
+        mark(false);
+        switch (random.bounded(14)) {
+        case 0: zoneRenumber(); break;
+        case 1: deviceEdit(); break;
+        case 2: deviceEdit(); break;
+        case 3: editPanel(); break;
+        case 4: copyPaste(); break;
+        case 5: zoneQty(); break;
+        case 6: cardChange(); break;
+        case 7: loopWidget(); break;
+        case 8: toPanel(); break;
+        case 9: nodeChange(); break;
+        case 10: closeOpen(); break;
+        case 11: zoneEdit(); break;
+        case 12: menuEdit(); break;
+        default: back(); break;
+        }
+        s.driver.clear();
+    }
+
+    void zoneRenumber()
+    {
+        if (!open({"Zone"}))
+            return;
+        const int row = random.bounded(qMin(5, s.w.model()->rowCount()));
+        const QString number = pick({"700", "2", "50", "800", "3", "1000", "101"});
+        const bool yes = coin();
+        steps << QString("zone row %1 to %2, %3").arg(row).arg(number, yes ? "Yes" : "Cancel");
+        mark(true);
+        s.driver.answerBox(yes ? QMessageBox::Yes : QMessageBox::Cancel);
+        if (!s.typeZone(row, number))
+            fault = "the zone number cell took no text";
+    }
+    // Another column of the zones: a name typed, a mode chosen, over one
+    // row or several.
+    void zoneEdit()
+    {
+        if (!open({"Zone"}))
+            return;
+        const int row = random.bounded(qMin(5, s.w.model()->rowCount()));
+        const int last = row + random.bounded(3);
+        const bool name = coin();
+        const int column = name ? int(zoneModel::ColName) : int(zoneModel::ColSounderMode);
+        steps << QString("zones %1-%2 %3").arg(row).arg(last).arg(name ? "name" : "sounder mode");
+        mark(true);
+        dragSelect(s.w.view, row, column, last, column);
+        QWidget* editor = doubleClickCell(s.w.view, row, column);
+        auto* box = qobject_cast<QComboBox*>(editor);
+        if (name) {
+            typeAndEnter(editor, pick({"Hall", "Plant Room", "Stair B"}));
+        } else if (box && box->count() > 0) {
+            chooseEntry(box, box->itemText(random.bounded(box->count())));
+        }
+        settleEvents();
+    }
+    // Several rows of a loop, one of several columns.
+    void deviceEdit()
+    {
+        const QStringList controllers = {controllerItem("Main"), controllerItem("Vela"), controllerItem("Lumo8")};
+        const QString controller = pick(controllers);
+        const QStringList loops = loopsOf(controller);
+        if (loops.isEmpty()) {
+            steps << controller + " has no loop";
+            return;
+        }
+        const QString loop = pick(loops);
+        if (!open({controller, "Loop", loop}))
+            return;
+        const QList<int> columns = {devModel::ColZoneNo, devModel::ColZoneNo, devModel::ColDevType,
+                                    devModel::ColModel, devModel::ColSensitivity, devModel::ColOnline,
+                                    devModel::ColDescription, devModel::ColDevId};
+        const int column = columns.at(random.bounded(columns.size()));
+        if (s.w.view->isColumnHidden(column)) {
+            steps << QString("%1 %2 column %3 hidden").arg(controller, loop).arg(column);
+            return;
+        }
+        const int row = random.bounded(6);
+        const int last = row + random.bounded(3);
+        mark(true);
+        dragSelect(s.w.view, row, column, last, column);
+        QWidget* editor = doubleClickCell(s.w.view, row, column);
+        QString entry;
+        if (column == devModel::ColDescription) {
+            entry = pick({"Lobby", "Kitchen", "Store 2"});
+            if (editor)
+                typeAndEnter(editor, entry);
+        } else if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            QStringList offered;
+            for (int i = 0; i < box->count(); ++i)
+                offered << box->itemText(i);
+            const QStringList preferred = offered.filter(QRegularExpression("^(00000[1-3]|000700|Undefined)$"));
+            entry = column == devModel::ColZoneNo && !preferred.isEmpty() ? pick(preferred) : pick(offered);
+            chooseEntry(box, entry);
+        } else {
+            entry = "<no editor>";
+        }
+        steps << QString("%1 %2 rows %3-%4 column %5 to %6").arg(controller, loop).arg(row).arg(last).arg(column)
+                     .arg(entry);
+        settleEvents();
+    }
+    // A run over several rows from the table's context menu: zone numbers
+    // of the zones (each renumber asked, answered either way), zone numbers
+    // or device ids of a loop.
+    void menuEdit()
+    {
+        const bool zones = coin();
+        QStringList path = {"Zone"};
+        int column = zoneModel::ColZoneNo;
+        if (!zones) {
+            const QString controller = pick({controllerItem("Main"), controllerItem("Vela"), controllerItem("Lumo8")});
+            const QStringList loops = loopsOf(controller);
+            if (loops.isEmpty()) {
+                steps << controller + " has no loop";
+                return;
+            }
+            path = QStringList{controller, "Loop", pick(loops)};
+            column = coin() ? int(devModel::ColZoneNo) : int(devModel::ColDevId);
+        }
+        if (!open(path))
+            return;
+        const int row = random.bounded(qMin(5, s.w.model()->rowCount()));
+        const int last = row + 1 + random.bounded(3);
+        const QString entry = pick(zones ? QStringList{"Increase", "Decrease"}
+                                         : QStringList{"Increase", "Decrease", "Clear"});
+        QStringList answers;
+        for (int i = row; i <= last; ++i) {
+            const bool yes = random.bounded(3) != 0;
+            answers << (yes ? "Yes" : "Cancel");
+            s.driver.answerBox(yes ? QMessageBox::Yes : QMessageBox::Cancel);
+        }
+        steps << QString("%1 rows %2-%3 column %4: %5 (%6)")
+                     .arg(path.join(" > "))
+                     .arg(row)
+                     .arg(last)
+                     .arg(column)
+                     .arg(entry, answers.join(' '));
+        mark(true);
+        dragSelect(s.w.view, row, column, last, column);
+        s.driver.chooseMenu(entry);
+        rightClickCell(s.w.view, row, column);
+        ModalDriver::waitFor([&] { return s.driver.menus().size() > 0; }, 300);
+        settleEvents();
+    }
+    void editPanel()
+    {
+        const QString item = controllerItem(pick({"Main", "Main", "Vela", "Lumo8"}));
+        // The dialog offers the ids no other controller has.
+        QStringList ids;
+        for (const char* id : {"7", "8", "1", "9", "2", "10"}) {
+            if (TempProject::scalar("select count(*) from ControllerInfo where ControllerID = ?", {id}) == 0)
+                ids << id;
+        }
+        const QString id = ids.isEmpty() || random.bounded(6) == 0 ? item.section('-', 0, 0) : pick(ids);
+        const bool ok = random.bounded(4) != 0;
+        steps << QString("Edit Panel %1 to id %2, %3").arg(item, id, ok ? "Ok" : "Cancel");
+        s.driver.fillDialog({{"cmbPanelId", id}}, ok ? "btnOk" : "btnCancel");
+        if (!s.w.menu(s.driver, {item}, "Edit Panel"))
+            fault = "no Edit Panel on " + item;
+    }
+    void copyPaste()
+    {
+        const QString from = pick({controllerItem("Main"), controllerItem("Lumo8")});
+        const QString to = pick({controllerItem("Main"), controllerItem("Lumo8"), controllerItem("Vela")});
+        const QStringList fromLoops = loopsOf(from), toLoops = loopsOf(to);
+        if (fromLoops.isEmpty() || toLoops.isEmpty()) {
+            steps << "no loop to copy or paste";
+            return;
+        }
+        const QString source = pick(fromLoops), target = pick(toLoops);
+        steps << QString("copy %1 %2, paste into %3 %4").arg(from, source, to, target);
+        if (!s.w.menu(s.driver, {from, "Loop", source}, "Loop copy")
+            || !s.w.menu(s.driver, {to, "Loop", target}, "Loop paste"))
+            fault = "no loop copy or paste";
+    }
+    void zoneQty()
+    {
+        const QString qty = pick({"3", "60", "100"});
+        steps << "Zone Qty " + qty;
+        s.driver.fillDialog({{"lineEditQty", qty}}, "btnOk");
+        if (!s.w.menu(s.driver, {"Zone"}, "Set Zone Qty"))
+            fault = "no Set Zone Qty";
+    }
+    // The board of a card slot of the network panel; a lost loop is asked
+    // about first, answered either way.
+    void cardChange()
+    {
+        const QString item = controllerItem("Main");
+        if (!open({item, "Loop"}))
+            return;
+        const int slot = pick({"0", "2"}).toInt();
+        const QString board = pick(slot == 0 ? QStringList{"Single Loop", "Double Loop", "NONE"}
+                                             : QStringList{"Single Loop", "Network Card", "NONE"});
+        const bool yes = coin();
+        steps << QString("%1 slot %2 to %3, %4").arg(item).arg(slot).arg(board, yes ? "Yes" : "No");
+        s.driver.answerBox(yes ? QMessageBox::Yes : QMessageBox::No);
+        if (!chooseEntry(doubleClickCell(s.w.view, slot, 1), board))
+            steps.last() += " (not offered)";
+        settleEvents();
+    }
+    // The loops of the Lumo8 panel: one added or removed through its page.
+    void loopWidget()
+    {
+        if (!open({controllerItem("Lumo8"), "Loop"}))
+            return;
+        auto* page = s.w.area->findChild<QWidgetLoopAdd*>();
+        if (!page) {
+            fault = "no loop page on the Lumo8 panel";
+            return;
+        }
+        const bool add = coin();
+        auto* list = page->findChild<QComboBox*>(add ? "comboBox_loopAdd" : "comboBox_loopDel");
+        auto* button = page->findChild<QPushButton*>(add ? "pushButton_add" : "pushButton_del");
+        if (!list || !button || list->count() == 0 || !button->isEnabled()) {
+            steps << "Lumo8 loop page has nothing to " + QString(add ? "add" : "remove");
+            return;
+        }
+        list->setCurrentIndex(random.bounded(list->count()));
+        const bool yes = coin();
+        steps << QString("Lumo8 %1 loop %2, %3").arg(add ? "add" : "remove", list->currentText(), yes ? "Yes" : "No");
+        s.driver.answerBox(yes ? QMessageBox::Yes : QMessageBox::No);
+        QTest::mouseClick(button, Qt::LeftButton);
+        settleEvents();
+    }
+    // To Panel of a loop or of the zones: the frames sent carry the stored
+    // rows.
+    void toPanel()
+    {
+        QStringList path = {"Zone"};
+        if (coin()) {
+            const QString controller = pick({controllerItem("Main"), controllerItem("Vela"), controllerItem("Lumo8")});
+            const QStringList loops = loopsOf(controller);
+            if (!loops.isEmpty())
+                path = QStringList{controller, "Loop", pick(loops)};
+        }
+        if (!open(path))
+            return;
+        steps << "To Panel " + path.join(" > ");
+        TreeNode* node = s.w.window.getCurNode();
+        if (!node || !s.w.button("btnDownload")->isEnabled()) {
+            steps.last() += " (not offered)";
+            return;
+        }
+        const TreeNode place = *node;
+        QList<int> selected;
+        if (s.w.view->selectionModel()) {
+            for (const QModelIndex& index : s.w.view->selectionModel()->selectedIndexes())
+                if (!selected.contains(index.row()))
+                    selected << index.row();
+        }
+        QString zoneTarget;
+        bool serial = place.nPanelType == CONTROLLER_VelaN || place.nPanelType == CONTROLLER_Lumo8;
+        if (place.type == bran_zone) {
+            zoneTarget = pick({controllerItem("Main"), controllerItem("Vela")});
+            serial = zoneTarget == controllerItem("Vela");
+            steps.last() += " for " + zoneTarget;
+        }
+        const QStringList frames = s.sendNode(serial, zoneTarget, true);
+        const int type = place.type == bran_loop ? CfgEvent::LoopInfoDefine : CfgEvent::ZoneInfoDefine;
+        QStringList sent = sentFrames(frames, type);
+        QStringList stored = storedFrames(place, selected);
+        // The user was told the texts go out changed: the other fields
+        // still carry the stored rows.
+        bool textsAsked = false;
+        for (const ModalDriver::Box& box : s.driver.boxes())
+            textsAsked = textsAsked || box.title == "To Panel";
+        if (textsAsked) {
+            const int note = place.type == bran_loop ? 4 : 3;
+            for (QStringList* frames : {&sent, &stored}) {
+                for (QString& frame : *frames) {
+                    QStringList fields = frame.split('$');
+                    fields[note] = "<text>";
+                    frame = fields.join('$');
+                }
+            }
+        }
+        for (int i = 0; i < qMax(sent.size(), stored.size()) && fault.isEmpty(); ++i) {
+            if (sent.value(i) != stored.value(i))
+                fault = QString("frame %1 sent \"%2\", stored rows give \"%3\"")
+                            .arg(i)
+                            .arg(sent.value(i, "<none>"), stored.value(i, "<none>"));
+        }
+    }
+    void nodeChange()
+    {
+        const QString main = controllerItem("Main");
+        QList<QStringList> paths = {{"Zone"}, {main}, {main, "Loop"}, {main, "Repeater"}, {controllerItem("Vela")},
+                                    {controllerItem("Lumo8"), "Loop"}, {controllerItem("Remote")}};
+        for (const QString& controller : {main, controllerItem("Vela"), controllerItem("Lumo8")}) {
+            for (const QString& loop : loopsOf(controller))
+                paths << QStringList{controller, "Loop", loop};
+        }
+        const QStringList path = paths.at(random.bounded(paths.size()));
+        steps << "click " + path.join(" > ");
+        open(path);
+    }
+    void closeOpen()
+    {
+        steps << "Close, Open";
+        s.driver.chooseMenu("\tClose project");
+        QTest::mouseClick(s.w.button("btnPrj"), Qt::LeftButton);
+        settleEvents();
+        s.driver.answerFile(s.fixture.folder() + "/" + s.fixture.name() + ".prj");
+        s.driver.chooseMenu("\tOpen project");
+        QTest::mouseClick(s.w.button("btnPrj"), Qt::LeftButton);
+        settleEvents();
+        if (!itemAt(s.w.tree, {"Zone"}))
+            fault = "the project did not open again";
+    }
+    void back()
+    {
+        steps << "Back";
+        if (s.back()->isEnabled())
+            s.pressBack();
+        else
+            steps.last() += " (greyed)";
+    }
+
+    QString checkAfterStep()
+    {
+        if (!fault.isEmpty())
+            return fault;
+        QString broken = brokenReferences();
+        if (!broken.isEmpty())
+            return broken;
+        TreeNode* node = s.w.window.getCurNode();
+        dbManager* manager = node ? node->pManager.data() : nullptr;
+        const bool canUndo = manager && manager->canUndo();
+        if (s.back()->isEnabled() != canUndo)
+            return QString("Back is %1 while the node %2").arg(s.back()->isEnabled() ? "enabled" : "greyed",
+                                                              canUndo ? "can undo" : "cannot undo");
+        const QString shown = shownAgainstStored(s.w);
+        if (!shown.isEmpty())
+            return shown;
+        if (projectDump() == before)
+            return QString();
+        // A stored table edit is one entry for Back, on the node it acted
+        // on; any other action that left an entry left one, for itself.
+        const int entries = manager ? manager->undoCount() : 0;
+        const bool oneEntry = manager == actedOn ? entries == entriesBefore + 1 : entries == 1;
+        if (tableEdit && (manager != actedOn || !oneEntry))
+            return QString("the edit left %1 entries for Back, had %2; it changed %3")
+                .arg(manager == actedOn && manager ? manager->undoCount() : -1)
+                .arg(entriesBefore)
+                .arg(firstDifference(projectDump(), before));
+        if (!oneEntry || !coin())
+            return QString();
+        steps << "Back";
+        s.pressBack();
+        s.driver.clear();
+        const QString differs = firstDifference(projectDump(), before);
+        if (!differs.isEmpty())
+            return "Back did not give the database back: " + differs;
+        return checkShownAfterBack();
+    }
+    QString checkShownAfterBack()
+    {
+        const QString broken = brokenReferences();
+        return broken.isEmpty() ? shownAgainstStored(s.w) : broken;
     }
 };
 } // namespace
@@ -425,14 +1028,54 @@ private slots:
         QVERIFY(!shown.contains(entry));
     }
 
+    // Clear on zone numbers: the rows show what was stored (000000), not
+    // an empty text the store never holds; one Back gives them back where
+    // the table keeps entries for Back (the repeaters' keeps none).
+    void clearedZoneShownAsStored_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("back");
+        QTest::newRow("loop devices") << QStringList{"1-Main", "Loop", "Loop1"} << int(devModel::ColZoneNo) << true;
+        QTest::newRow("repeaters") << QStringList{"1-Main", "Repeater"} << int(repeaterModel::ColZoneNo) << false;
+    }
+    void clearedZoneShownAsStored()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(int, column);
+        QFETCH(bool, back);
+        Site s;
+        QVERIFY(s.fixture.isValid());
+        QVERIFY(s.w.open(path));
+        QCOMPARE(s.w.cell(0, column), QString("000001"));
+        const QStringList before = projectDump();
+        dragSelect(s.w.view, 0, column, 1, column);
+        s.driver.chooseMenu("Clear");
+        rightClickCell(s.w.view, 0, column);
+        QVERIFY(ModalDriver::waitFor([&] { return s.driver.pending() == 0; }));
+        settleEvents();
+        QCOMPARE(s.w.cell(0, column), QString("000000"));
+        QCOMPARE(s.w.cell(1, column), QString("000000"));
+        QCOMPARE(shownAgainstStored(s.w), QString());
+        QVERIFY(projectDump() != before);
+        QCOMPARE(s.back()->isEnabled(), back);
+        if (back) {
+            s.pressBack();
+            QCOMPARE(projectDump(), before);
+            QCOMPARE(s.w.cell(0, column), QString("000001"));
+        }
+        QVERIFY(s.driver.errors().isEmpty());
+    }
+
     // Random sequences of the user's actions over the real window, from a
-    // fixed list of seeds: after every step the references are whole, and
-    // Back right after an action gives the database back. A failing seed
-    // prints its steps.
+    // fixed list of seeds: after every step the references are whole, the
+    // shown table is the stored one, Back is offered exactly when the node
+    // can undo, and Back right after an action gives the database back. A
+    // failing seed prints its steps.
     void randomSequences_data()
     {
         QTest::addColumn<uint>("seed");
-        for (uint seed : {11u, 23u, 37u, 41u})
+        for (uint seed : {11u, 23u, 37u, 41u, 53u, 67u})
             QTest::newRow(qPrintable(QString("seed %1").arg(seed))) << seed;
     }
     void randomSequences()
@@ -440,93 +1083,15 @@ private slots:
         QFETCH(uint, seed);
         Site s;
         QVERIFY(s.fixture.isValid());
-        QRandomGenerator random(seed);
-        QStringList steps;
-        const auto pick = [&](const QStringList& list) { return list.at(random.bounded(list.size())); };
-        const auto mainId = [] { return TempProject::scalar("select ControllerID from ControllerInfo where "
-                                                            "ControllerName = 'Main'"); };
-        const auto mainItem = [&] { return QString("%1-Main").arg(mainId()); };
+        Walk walk(s, seed);
         QVERIFY2(brokenReferences().isEmpty(), qPrintable(brokenReferences()));
-        for (int step = 0; step < 14; ++step) {
-            const QStringList before = projectDump();
-            bool undoable = false;
-            switch (random.bounded(6)) {
-            case 0: {
-                QVERIFY(s.w.open({"Zone"}));
-                const int rows = qMin(5, s.w.model()->rowCount());
-                const int row = random.bounded(rows);
-                const QString number = pick({"700", "2", "50", "800", "3", "1000", "101"});
-                const bool yes = random.bounded(2) == 0;
-                steps << QString("zone row %1 to %2, %3").arg(row).arg(number, yes ? "Yes" : "Cancel");
-                s.driver.answerBox(yes ? QMessageBox::Yes : QMessageBox::Cancel);
-                QVERIFY2(s.typeZone(row, number), qPrintable(steps.join(" / ")));
-                s.driver.clear();
-                for (int r = 0; r < rows; ++r)
-                    QVERIFY2(s.w.cell(r, 0) == text("select ZoneNo from ZoneInfo where id = ?", {r + 1}),
-                             qPrintable(steps.join(" / ")));
-                undoable = true;
-                break;
-            }
-            case 1: {
-                const int row = random.bounded(6);
-                const QString zone = pick({"000001", "000002", "000003", "000700", "Undefined"});
-                steps << QString("devices %1-%2 of Main loop 1 to zone %3").arg(row).arg(row + 2).arg(zone);
-                QVERIFY(s.w.open({mainItem(), "Loop", "Loop1"}));
-                dragSelect(s.w.view, row, devModel::ColZoneNo, row + 2, devModel::ColZoneNo);
-                if (!chooseEntry(doubleClickCell(s.w.view, row, devModel::ColZoneNo), zone))
-                    steps.last() += " (not offered)";
-                settleEvents();
-                undoable = true;
-                break;
-            }
-            case 2: {
-                const QString id = pick({"7", "8", "1", "9"});
-                steps << QString("Edit Panel %1 to id %2").arg(mainItem(), id);
-                s.driver.fillDialog({{"cmbPanelId", id}}, "btnOk");
-                QVERIFY(s.w.menu(s.driver, {mainItem()}, "Edit Panel"));
-                s.driver.clear();
-                break;
-            }
-            case 3: {
-                steps << "copy Main loop 1, paste into Main loop 2";
-                QVERIFY(s.w.menu(s.driver, {mainItem(), "Loop", "Loop1"}, "Loop copy"));
-                QVERIFY(s.w.menu(s.driver, {mainItem(), "Loop", "Loop2"}, "Loop paste"));
-                s.driver.clear();
-                break;
-            }
-            case 4: {
-                const QString qty = pick({"3", "60", "100"});
-                steps << "Zone Qty " + qty;
-                s.driver.fillDialog({{"lineEditQty", qty}}, "btnOk");
-                QVERIFY(s.w.menu(s.driver, {"Zone"}, "Set Zone Qty"));
-                s.driver.clear();
-                break;
-            }
-            default:
-                steps << "Back";
-                if (s.back()->isEnabled())
-                    s.pressBack();
-                break;
-            }
-            const QString broken = brokenReferences();
-            QVERIFY2(broken.isEmpty(), qPrintable(steps.join(" / ") + ": " + broken));
-            // Back right after an action gives the database back.
-            if (undoable && s.back()->isEnabled() && random.bounded(2) == 0) {
-                steps << "Back";
-                s.pressBack();
-                s.driver.clear();
-                const QStringList after = projectDump();
-                QString differs;
-                for (int i = 0; i < qMax(after.size(), before.size()) && differs.isEmpty(); ++i) {
-                    if (after.value(i) != before.value(i))
-                        differs = after.value(i) + " was " + before.value(i);
-                }
-                QVERIFY2(differs.isEmpty(), qPrintable(steps.join(" / ") + ": " + differs));
-            }
+        for (int step = 0; step < 20; ++step) {
+            walk.takeStep();
+            const QString fault = walk.checkAfterStep();
+            QVERIFY2(fault.isEmpty(), qPrintable(walk.steps.join(" / ") + ":\n" + fault));
         }
-        SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
-        info.nMaxZone = 100;
-        config::instance()->setSysSetXmlInfo(info);
+        QVERIFY2(s.driver.errors().isEmpty(), qPrintable(walk.steps.join(" / ") + ":\n"
+                                                           + s.driver.errors().join('\n')));
     }
 };
 

@@ -197,7 +197,9 @@ bool devModel::writeField(DeviceInfo& device, int column, const QVariant& value)
 {
     switch (column) {
     case ColZoneNo:
-        return writeText(device.strZoneNo, value);
+        // The row keeps the number in the form the store writes (a cleared
+        // zone is 000000): what is shown is what is stored.
+        return writeText(device.strZoneNo, devManager::normalizeZone(value.toString()));
     case ColDevId:
         return writeInt(device.nZoneLocalNo, value);
     case ColModel:

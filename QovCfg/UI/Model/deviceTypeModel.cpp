@@ -3,6 +3,7 @@
 #include "COM/AppDir.h"
 #include "Manager/deviceTypeManager.h"
 #include "UI/EditAction.h"
+#include "UI/Model/DevicePicture.h"
 #include "UI/RowOrder.h"
 
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 
 namespace {
 enum { ColId, ColName, ColEventType, ColPicture, ColNote, ColCount };
-const int kPictureSize = 20;
 } // namespace
 
 deviceTypeModel::deviceTypeModel(QObject* parent) : baseModel(parent) {}
@@ -100,10 +100,12 @@ QVariant deviceTypeModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DecorationRole) {
         if (index.column() != ColPicture)
             return QVariant();
-        const QPixmap picture(picturePath(type->strPicture));
+        // One shared pixmap per picture: a fresh one for every paint would
+        // fill the pixmap cache with copies of it.
+        const QPixmap picture = DevicePicture::cellPixmap(picturePath(type->strPicture));
         if (picture.isNull())
             return QVariant();
-        return picture.scaled(kPictureSize, kPictureSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        return picture;
     }
     if (role == Qt::DisplayRole)
         return displayText(*type, index.column());

@@ -97,7 +97,8 @@ bool repeaterModel::writeField(RepeaterInfo& repeater, int column, const QVarian
 {
     switch (column) {
     case ColZoneNo:
-        return writeText(repeater.strZoneNo, value);
+        // In the form the store writes: a cleared zone is 000000.
+        return writeText(repeater.strZoneNo, value.toString().rightJustified(6, QLatin1Char('0')));
     case ColDevId:
         return writeInt(repeater.nZoneLocalNo, value);
     case ColDescription:

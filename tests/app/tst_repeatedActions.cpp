@@ -1,0 +1,236 @@
+// Every repeated action of a day's work leaves nothing behind: after a few
+// dozen repetitions the process holds as many objects and widgets as after
+// the first ones, the main window as many children, and the heap grows less
+// than what one repetition would leave behind over all of them.
+#include "AnsweringLink.h"
+#include "FixtureProject.h"
+#include "LiveObjects.h"
+#include "ModalDriver.h"
+#include "TableDriver.h"
+#include "TableWindow.h"
+#include "TreeItems.h"
+
+#include "COM/AppDir.h"
+#include "COM/CGlobal.h"
+#include "Comm/IOFactory.h"
+#include "UI/DeviceType/deviceTypeDlg.h"
+#include "UI/Model/DevicePicture.h"
+#include "treeWidget.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPixmapCache>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const int kWarmUp = 3;
+const int kRepeats = 30;
+// Fewer objects than repetitions: a repetition that leaves one behind fails.
+const qint64 kObjectSlack = 5;
+
+struct Footprint
+{
+    qint64 objects = 0;
+    int widgets = 0;
+    int windowChildren = 0;
+    qint64 heap = 0;
+};
+
+// What the process holds once the events of the last action ran. Qt's
+// pixmap cache (bounded by its own limit) is emptied first: what it keeps of
+// the styles' drawing is no object of the program.
+Footprint footprint(const LiveObjects& live, QWidget* window)
+{
+    settleEvents();
+    QPixmapCache::clear();
+    return {live.count(), QApplication::allWidgets().size(), window->findChildren<QObject*>().size(), heapInUse()};
+}
+
+// Runs the action, then measures it repeated: nothing more is alive after
+// the repetitions, and the heap grew less than `heapSlack`.
+void checkRepeated(QWidget* window, const std::function<bool()>& action, int repeats, qint64 heapSlack)
+{
+    LiveObjects live;
+    for (int i = 0; i < kWarmUp; ++i)
+        QVERIFY(action());
+    const Footprint start = footprint(live, window);
+    for (int i = 0; i < repeats; ++i)
+        QVERIFY2(action(), qPrintable(QString("repetition %1").arg(i + 1)));
+    const Footprint end = footprint(live, window);
+    QCOMPARE(end.widgets, start.widgets);
+    QCOMPARE(end.windowChildren, start.windowChildren);
+    QVERIFY2(end.objects - start.objects < kObjectSlack,
+             qPrintable(QString("%1 objects more after %2 repetitions").arg(end.objects - start.objects).arg(repeats)));
+    QVERIFY2(end.heap - start.heap < heapSlack, qPrintable(QString("the heap grew %1 kB over %2 repetitions")
+                                                               .arg((end.heap - start.heap) / 1024)
+                                                               .arg(repeats)));
+}
+
+// The window on the fixture, its links scripted panels that answer.
+struct Day
+{
+    FixtureProject fixture;
+    ModalDriver driver;
+    TableWindow w;
+    QSharedPointer<AnsweringLink> link; // the last one only: a walk's records
+
+    Day()
+    {
+        IOFactory::setCreator([this](int) {
+            link.reset(new AnsweringLink);
+            link->engine = w.window.getTransfer().data();
+            return link;
+        });
+    }
+    ~Day() { IOFactory::setCreator({}); }
+
+    QString endLine() const { return w.window.statusBar()->currentMessage(); }
+
+    bool press(const QStringList& node, const char* button)
+    {
+        if (!w.open(node) || !w.button(button)->isEnabled())
+            return false;
+        QTest::mouseClick(w.button(button), Qt::LeftButton);
+        settleEvents();
+        return driver.pending() == 0 && driver.errors().isEmpty();
+    }
+};
+
+} // namespace
+
+class tst_repeatedActions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { CGlobal::instance()->setNetMode(false); }
+
+    // Each dialog the window opens from its tree and its buttons, opened and
+    // closed again.
+    void dialogsLeaveNothing_data()
+    {
+        QTest::addColumn<QStringList>("node");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("add controller") << QStringList() << "menu:Add Panel";
+        QTest::newRow("edit controller") << QStringList{"1-Main"} << "menu:Edit Panel";
+        QTest::newRow("zone quantity") << QStringList{"Zone"} << "menu:Set Zone Qty";
+        QTest::newRow("network link") << QStringList{"1-Main", "Repeater"} << "btnDownload";
+        QTest::newRow("serial link") << QStringList{"2-Vela", "Repeater"} << "btnDownload";
+        QTest::newRow("zone's panel") << QStringList{"Zone"} << "btnDownload";
+        QTest::newRow("device types") << QStringList{"1-Main"} << "btnDeviceType";
+        QTest::newRow("device models") << QStringList{"1-Main"} << "btnModuleType";
+    }
+    void dialogsLeaveNothing()
+    {
+        QFETCH(QStringList, node);
+        QFETCH(QString, how);
+        Day day;
+        QVERIFY(day.fixture.isValid());
+        const auto open = [&] {
+            day.driver.rejectDialog();
+            if (how.startsWith("menu:"))
+                return day.w.menu(day.driver, node, how.mid(5));
+            const QByteArray button = how.toLatin1();
+            return day.press(node, button.constData());
+        };
+        checkRepeated(&day.w.window, open, kRepeats, 512 * 1024);
+        QStringList dialogs = day.driver.seen();
+        dialogs.removeDuplicates();
+        QCOMPARE(dialogs.size(), how.startsWith("menu:") ? 2 : 1); // the menu and the dialog
+    }
+
+    // To Panel of a whole controller and To PC of its nodes, over and over:
+    // no link, engine object, timer or page of a run stays.
+    void walksLeaveNothing_data()
+    {
+        QTest::addColumn<QStringList>("node");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("heapSlackKb");
+        // The whole controller shows each of its nodes as it goes.
+        QTest::newRow("To Panel of a controller") << QStringList{"1-Main"} << "btnDownload" << "To Panel done" << 16384;
+        QTest::newRow("To PC of repeaters") << QStringList{"1-Main", "Repeater"} << "btnUpload" << "To PC done" << 512;
+        QTest::newRow("To PC of a loop") << QStringList{"1-Main", "Loop", "Loop1"} << "btnUpload" << "To PC done"
+                                         << 512;
+    }
+    void walksLeaveNothing()
+    {
+        QFETCH(QStringList, node);
+        QFETCH(QString, button);
+        QFETCH(QString, end);
+        QFETCH(int, heapSlackKb);
+        Day day;
+        QVERIFY(day.fixture.isValid());
+        const QByteArray name = button.toLatin1();
+        const auto walk = [&] {
+            day.driver.fillDialog({}, "OK");
+            return day.press(node, name.constData()) && day.endLine().startsWith(end);
+        };
+        checkRepeated(&day.w.window, walk, kRepeats, qint64(heapSlackKb) * 1024);
+        QVERIFY2(day.endLine().startsWith(end), qPrintable(day.endLine()));
+    }
+
+    // Export Excel of a controller into the same workbook, replaced each time.
+    void exportsLeaveNothing()
+    {
+        Day day;
+        QVERIFY(day.fixture.isValid());
+        const QString file = AppDir::filePath("day.xlsx");
+        const auto exportOnce = [&] {
+            day.driver.answerFile(file);
+            if (QFile::exists(file))
+                day.driver.answerBox(QMessageBox::No); // Replace
+            return day.press({"1-Main"}, "btnExportExcel")
+                && day.driver.boxes().last().text.startsWith("Saved 16 sheet(s)");
+        };
+        checkRepeated(&day.w.window, exportOnce, 15, 2 * 1024 * 1024);
+    }
+
+    // The device type dialog draws each type's picture from one pixmap made
+    // once, the file's picture at cell size; painting again changes nothing.
+    void deviceTypePicturesMadeOnce()
+    {
+        Day day;
+        QVERIFY(day.fixture.isValid());
+        QVERIFY(day.w.open({"1-Main"}));
+        int checked = 0;
+        day.driver.handleModal([&](QWidget* dialog) {
+            auto* view = dialog->findChild<QTableView*>();
+            QAbstractItemModel* model = view ? view->model() : nullptr;
+            if (model) {
+                const int pictureColumn = 3;
+                const QImage firstGrab = dialog->grab().toImage();
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    const QModelIndex cell = model->index(row, pictureColumn);
+                    const QPixmap first = cell.data(Qt::DecorationRole).value<QPixmap>();
+                    const QPixmap again = cell.data(Qt::DecorationRole).value<QPixmap>();
+                    if (first.isNull() || first.cacheKey() != again.cacheKey())
+                        continue;
+                    QString file = DevicePicture::fileOf(cell.data().toString());
+                    if (!QFile::exists(file))
+                        file = DevicePicture::fileOf("00");
+                    const QImage expected = QImage(file).scaled(20, 20, Qt::IgnoreAspectRatio,
+                                                                Qt::FastTransformation);
+                    if (first.toImage().convertToFormat(QImage::Format_ARGB32)
+                        == expected.convertToFormat(QImage::Format_ARGB32))
+                        ++checked;
+                }
+                if (dialog->grab().toImage() != firstGrab)
+                    checked = -1;
+            }
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        QTest::mouseClick(day.w.button("btnDeviceType"), Qt::LeftButton);
+        QVERIFY(ModalDriver::waitFor([&] { return day.driver.pending() == 0; }));
+        QVERIFY2(checked > 10, qPrintable(QString("%1 pictures as the file shows them, made once").arg(checked)));
+    }
+};
+
+QTEST_MAIN(tst_repeatedActions)
+#include "tst_repeatedActions.moc"

@@ -1,0 +1,77 @@
+#include "LiveObjects.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstddef>
+// The sanitizer runtime's count of live heap bytes (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Qt's table of object hooks (QtCore exports it for debugging tools; its
+// layout is part of Qt's binary interface).
+QT_BEGIN_NAMESPACE
+extern quintptr Q_CORE_EXPORT qtHookData[];
+QT_END_NAMESPACE
+
+namespace {
+
+enum HookIndex { AddObjectHook = 3, RemoveObjectHook = 4 };
+using ObjectHook = void (*)(QObject*);
+
+std::atomic<qint64> g_live{0};
+int g_counters = 0;
+quintptr g_previousAdd = 0;
+quintptr g_previousRemove = 0;
+
+void added(QObject* object)
+{
+    ++g_live;
+    if (g_previousAdd)
+        reinterpret_cast<ObjectHook>(g_previousAdd)(object);
+}
+
+void removed(QObject* object)
+{
+    --g_live;
+    if (g_previousRemove)
+        reinterpret_cast<ObjectHook>(g_previousRemove)(object);
+}
+
+} // namespace
+
+LiveObjects::LiveObjects()
+{
+    if (g_counters++ > 0)
+        return;
+    g_previousAdd = qtHookData[AddObjectHook];
+    g_previousRemove = qtHookData[RemoveObjectHook];
+    qtHookData[AddObjectHook] = reinterpret_cast<quintptr>(&added);
+    qtHookData[RemoveObjectHook] = reinterpret_cast<quintptr>(&removed);
+}
+
+LiveObjects::~LiveObjects()
+{
+    if (--g_counters > 0)
+        return;
+    qtHookData[AddObjectHook] = g_previousAdd;
+    qtHookData[RemoveObjectHook] = g_previousRemove;
+}
+
+qint64 LiveObjects::count() const
+{
+    return g_live.load();
+}
+
+qint64 heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
+}
