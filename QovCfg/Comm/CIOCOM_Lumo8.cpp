@@ -9,6 +9,7 @@
 #include "Comm/ISerialPort.h"
 #include "Comm/LogInfoDefineEvent.h"
 #include "Comm/LoopInfoDefineEvent.h"
+#include "Comm/PanelText.h"
 #include "Comm/RequestCardInfoEvent.h"
 #include "Comm/RequestDevNameEvent.h"
 #include "Comm/RequestFormulaEvent.h"
@@ -65,6 +66,13 @@ int fromBcd(uchar value)
 QString hexByte(uchar value)
 {
     return QString::asprintf("%02x", value);
+}
+
+// The text fields of the answers are as wide as the defines' (40 codes for
+// a note or a zone name, 15 for a type name), so a text comes back whole.
+int answerField(PanelText::Field field)
+{
+    return PanelText::answerWidth(CONTROLLER_Lumo8, field);
 }
 
 QString trimmedRight(QString text)
@@ -376,7 +384,8 @@ QList<CfgEvent*> CIOCOM_Lumo8::decodeLoop()
     e->m_nProperty[0] = s(7);
     e->m_nProperty[3] = s(7);
     e->m_nIsOnline = s(51);
-    e->m_strNote = trimmedRight(QovCode2Description(m_recvArray.mid(9, 32)));
+    // The note's 40 codes, as the define sent them: bytes 9 to 48.
+    e->m_strNote = trimmedRight(QovCode2Description(m_recvArray.mid(9, answerField(PanelText::DeviceNote))));
     return {e};
 }
 
@@ -390,7 +399,7 @@ QList<CfgEvent*> CIOCOM_Lumo8::decodeZone()
     e->m_strZoneCode = QStringLiteral("%1").arg(e->m_nZone, 6, 10, QLatin1Char('0'));
     e->m_nZoneCount = config::instance()->getSysSetXmlInfo().nMaxZone;
     // The panel fills the note with blanks, as the define did.
-    e->m_strZoneNote = trimmedRight(QovCode2Description(m_recvArray.mid(8, 33)));
+    e->m_strZoneNote = trimmedRight(QovCode2Description(m_recvArray.mid(8, answerField(PanelText::ZoneName))));
     for (int i = 0; i < 4; ++i)
         e->m_nProperty[i] = ZoneSettings::fromPanel(CONTROLLER_Lumo8, propertySetting(i), s(4 + i));
     return {e};
@@ -403,7 +412,7 @@ QList<CfgEvent*> CIOCOM_Lumo8::decodeDevName()
     auto* e = new DevNameDefineEvent;
     e->m_nPanelId = m_nPanelId;
     e->m_nId = u(2);
-    e->m_strName = trimmedRight(QovCode2Description(m_recvArray.mid(3, 12)));
+    e->m_strName = trimmedRight(QovCode2Description(m_recvArray.mid(3, answerField(PanelText::DevTypeName))));
     return {e};
 }
 

@@ -381,7 +381,8 @@ QList<CfgEvent*> CIOCOM_VelaN::decodeRepeater()
     e->m_nRepeaterPanelId = 1;
     e->m_nKey = u(3);
     e->m_strDevCode = digits(e->m_nKey, 3);
-    e->m_strNote = QovCode2Description(m_recvArray.mid(4, 8));
+    // The define filled the note with blanks; they are no part of the text.
+    e->m_strNote = trimTrailingBlanks(QovCode2Description(m_recvArray.mid(4, 8)));
     return {e};
 }
 
@@ -415,7 +416,9 @@ QList<CfgEvent*> CIOCOM_VelaN::decodeZone()
     e->m_nZone = s(3);
     e->m_strZoneCode = QString::asprintf("%06d", e->m_nZone);
     e->m_nZoneCount = config::instance()->getSysSetXmlInfo().nMaxZone;
-    e->m_strZoneNote = QovCode2Description(m_recvArray.mid(4, 7));
+    // Seven codes of the eight the define sent: the zone name's entry limit
+    // on this family is seven (PanelText), so what was sent comes back.
+    e->m_strZoneNote = trimTrailingBlanks(QovCode2Description(m_recvArray.mid(4, 7)));
     return {e};
 }
 

@@ -31,6 +31,16 @@ int serialWidth(int panelType, PanelText::Field field)
     return -1;
 }
 
+// Codes of the field that the family's answer gives back (To PC). Every
+// answer carries its define's whole field but the VelaN zone answer, whose
+// name is seven codes long.
+int serialAnswerWidth(int panelType, PanelText::Field field)
+{
+    if (panelType == CONTROLLER_VelaN && field == PanelText::ZoneName)
+        return 7;
+    return serialWidth(panelType, field);
+}
+
 QString trimmedRight(const QString& text)
 {
     int end = text.size();
@@ -55,10 +65,19 @@ bool PanelText::usesCodeTable(int panelType)
     return isSerial(panelType);
 }
 
+int PanelText::answerWidth(int panelType, Field field)
+{
+    return isSerial(panelType) ? serialAnswerWidth(panelType, field) : -1;
+}
+
 int PanelText::limit(int panelType, Field field)
 {
     const int bytes = width(panelType, field);
-    return bytes < 0 ? NetworkBytes : bytes;
+    if (bytes < 0)
+        return NetworkBytes;
+    // What is sent must come back the same: the smaller field holds.
+    const int back = answerWidth(panelType, field);
+    return back < 0 ? bytes : qMin(bytes, back);
 }
 
 QString PanelText::refusal(int panelType, Field field, const QString& text, const QovCodeTable& table)
@@ -81,9 +100,9 @@ QString PanelText::refusal(int panelType, Field field, const QString& text, cons
 
 QString PanelText::received(int panelType, Field field, const QString& text, const QovCodeTable& table)
 {
-    const int bytes = width(panelType, field);
-    if (!usesCodeTable(panelType) || bytes < 0)
+    if (!usesCodeTable(panelType) || width(panelType, field) < 0)
         return text;
+    const int bytes = limit(panelType, field);
     QByteArray codes = table.Description2QovCode(text).left(bytes);
     codes.append(QByteArray(bytes - codes.size(), ' '));
     return trimmedRight(table.QovCode2Description(codes));

@@ -28,18 +28,22 @@ public:
     // The bytes the family's frame holds for the field; -1 when the family
     // does not send the field in a fixed field.
     static int width(int panelType, Field field);
+    // The codes of the field that the family's answer to a request gives
+    // back (To PC); -1 as width().
+    static int answerWidth(int panelType, Field field);
     // True when the family's frames carry texts through the code table.
     static bool usesCodeTable(int panelType);
-    // The most a text of the field can hold for the family: its frame
-    // field, or for the network family the editors' byte limit.
+    // The most a text of the field can hold for the family: the smaller of
+    // its define and answer fields (what is sent comes back whole), or for
+    // the network family the editors' byte limit.
     static int limit(int panelType, Field field);
 
     // Why the family cannot take the text whole ("Can not contains ..." or
     // the limit), empty when it can.
     static QString refusal(int panelType, Field field, const QString& text, const QovCodeTable& table);
-    // The text the panel shows after the define frame: encoded, cut or
-    // filled to the field, read back as the answers read it (trailing blanks
-    // go). The text itself for the network family.
+    // The text the panel gives back after the define frame: encoded, cut
+    // or filled to the field, read back as the answers read it (trailing
+    // blanks go). The text itself for the network family.
     static QString received(int panelType, Field field, const QString& text, const QovCodeTable& table);
 
     // The families of the given panel types that take texts best first: the

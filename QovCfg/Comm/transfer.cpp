@@ -1,6 +1,7 @@
 #include "Comm/transfer.h"
 
 #include "COM/CGlobal.h"
+#include "COM/DeviceFields.h"
 #include "COM/config.h"
 #include "Comm/AnswerMatcher.h"
 #include "Comm/CardInfoDefineEvent.h"
@@ -608,7 +609,7 @@ void transfer::makeLoopDeviceEvent(const QVariant& var)
                           + QString::number(dev->nZoneLocalNo).rightJustified(3, QLatin1Char('0'));
     event->m_nDevType = dev->nDeviceType;
     event->m_strNote = dev->strDescription;
-    event->m_nProperty[0] = decimal(dev->strProperty1);
+    event->m_nProperty[0] = DeviceFields::sensitivityToPanel(m_nPanelType, dev->strProperty1);
     event->m_nProperty[1] = dev->nDayNight;
     event->m_nProperty[2] = decimal(dev->strProperty3);
     event->m_nProperty[3] = devManager::packPropertys(dev, m_nPanelType);

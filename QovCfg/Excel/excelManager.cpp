@@ -1,5 +1,6 @@
 #include "Excel/excelManager.h"
 
+#include "COM/DeviceFields.h"
 #include "COM/DeviceTexts.h"
 #include "COM/ZoneSettings.h"
 #include "Excel/WzExcel.h"
@@ -74,6 +75,15 @@ QString colorText(int color)
     case COLOR_WHITE: return QStringLiteral("White");
     default: return QString();
     }
+}
+
+// The cells of the fields a family has, in column order.
+QStringList pick(const QStringList& cells, const QList<int>& fields)
+{
+    QStringList picked;
+    for (int field : fields)
+        picked << cells.value(field);
+    return picked;
 }
 
 QStringList blankRow(int columns)
@@ -235,13 +245,16 @@ void excelManager::saveLoop(dbManager* manager)
 {
     if (!dynamic_cast<devManager*>(manager) || m_bCanceled)
         return;
-    const QStringList header{tr("Loop"), tr("Zone No."), tr("Zone"), tr("Dev ID"), tr("Spec"), tr("Device Type"),
-                             tr("Sensitivity"), tr("LED setting"), tr("Heat Alarm Mode Setting"), tr("Day/Night"),
-                             tr("Description"), tr("Online")};
-    saveNumberedRows(manager, tr("Loop") + QString::number(manager->m_nId), header, [this](int, const QVariant& v) {
-        const DevInfoPtr dev = v.value<DevInfoPtr>();
-        return dev ? devInfo2QStringList(dev) : QStringList();
-    });
+    // The columns the device table shows for the family: what its frame carries.
+    const QList<int> fields = DeviceFields::deviceFields(m_nPanelType);
+    const QStringList header{tr("Loop"), tr("Zone No."), tr("Zone"), DeviceFields::idCaption(m_nPanelType),
+                             tr("Spec"), tr("Device Type"), tr("Sensitivity"), tr("LED setting"),
+                             tr("Heat Alarm Mode Setting"), tr("Day/Night"), tr("Description"), tr("Online")};
+    saveNumberedRows(manager, tr("Loop") + QString::number(manager->m_nId), pick(header, fields),
+                     [this, &fields](int, const QVariant& v) {
+                         const DevInfoPtr dev = v.value<DevInfoPtr>();
+                         return dev ? pick(devInfo2QStringList(dev), fields) : QStringList();
+                     });
 }
 
 void excelManager::saveZcb(dbManager* manager)
@@ -340,11 +353,12 @@ void excelManager::saveRepeater(dbManager* manager)
 {
     if (!dynamic_cast<repeaterManager*>(manager) || m_bCanceled)
         return;
+    const QList<int> fields = DeviceFields::repeaterFields(m_nPanelType);
     const QStringList header{tr("Address"), tr("Zone No."), tr("Zone"), tr("Dev ID"), tr("Device Type"),
                              tr("Description"), tr("Online")};
-    saveNumberedRows(manager, tr("Repeater"), header, [this](int, const QVariant& v) {
+    saveNumberedRows(manager, tr("Repeater"), pick(header, fields), [this, &fields](int, const QVariant& v) {
         const RepeaterInfoPtr repeater = v.value<RepeaterInfoPtr>();
-        return repeater ? repeater2QStringList(repeater) : QStringList();
+        return repeater ? pick(repeater2QStringList(repeater), fields) : QStringList();
     });
 }
 
@@ -367,7 +381,7 @@ QStringList excelManager::devInfo2QStringList(QSharedPointer<DeviceInfo> dev)
             padded3(dev->nZoneLocalNo),
             spec ? spec->name : tr("Undefined"),
             DeviceTexts::devTypeText(dev->nDeviceType, type ? type->strName : QStringLiteral("USER DEFINED")),
-            dev->strProperty1,
+            DeviceFields::sensitivityText(m_nPanelType, dev->strProperty1),
             dev->strProperty2,
             dev->strProperty3,
             dayNight,

@@ -75,6 +75,8 @@ private:
     void saveLog(dbManager* manager);
     void saveRepeater(dbManager* manager);
 
+    // Every field of a device or repeater, in the table's column order; a
+    // sheet writes those of its family (DeviceFields).
     QStringList devInfo2QStringList(QSharedPointer<DeviceInfo> dev);
     QStringList hk2QStringList(QSharedPointer<HandKey> key);
     QStringList velaNKey2QStringList(const HandKey& key);

@@ -1,5 +1,6 @@
 #include "Manager/devManager.h"
 
+#include "COM/DeviceFields.h"
 #include "COM/Logger.h"
 #include "COM/config.h"
 #include "Comm/LoopInfoDefineEvent.h"
@@ -116,7 +117,7 @@ int devManager::packPropertys(DevInfoPtr info, int nPanelType)
     if (!info)
         return 0;
     if (plainNumberPanel(nPanelType))
-        return info->strProperty1.toInt();
+        return DeviceFields::sensitivityToPanel(nPanelType, info->strProperty1);
 
     const int devType = info->nDeviceType;
     if (isMultiSensor(devType)) {

@@ -345,7 +345,7 @@ void tst_Lumo8Frames::loopAnswer()
     const QByteArray answer = longAnswer([](QByteArray& a) {
         a[1] = 12; a[2] = 7; a[3] = 0x01; a[4] = 0x20; a[5] = 0x07;
         a[6] = 0x25; a[7] = char(-3); a[8] = 1;
-        a.replace(9, 32, QByteArray("Hall").leftJustified(32, ' '));
+        a.replace(9, 40, QByteArray("Plant room, east wing, level 2, riser 14")); // the whole field, no blank
         a[51] = 1;
     });
     Lumo8Probe link;
@@ -362,7 +362,7 @@ void tst_Lumo8Frames::loopAnswer()
     QCOMPARE(e->m_nProperty[0], -3);
     QCOMPARE(e->m_nProperty[3], -3);
     QCOMPARE(e->m_nIsOnline, 1);
-    QCOMPARE(e->m_strNote, QStringLiteral("Hall"));
+    QCOMPARE(e->m_strNote, QStringLiteral("Plant room, east wing, level 2, riser 14"));
 
     // A device type of two decimal digits above 79 stays a number.
     QByteArray high = answer;
@@ -387,7 +387,7 @@ void tst_Lumo8Frames::zoneAnswer()
     const QByteArray answer = longAnswer([](QByteArray& a) {
         a[1] = char(0x91); a[2] = 0x2B; // zone 300, counted from 0
         a[4] = 1; a[5] = 2; a[6] = 0; a[7] = char(-1);
-        a.replace(8, 33, QByteArray("Stair B").leftJustified(33, ' '));
+        a.replace(8, 40, QByteArray("Stair B, north core, floors 3 to 7 lobby"));
     });
     Lumo8Probe link;
     link.setPanelId(5);
@@ -400,7 +400,7 @@ void tst_Lumo8Frames::zoneAnswer()
     QCOMPARE(e->m_nProperty[0], 1);
     QCOMPARE(e->m_nProperty[1], 0); // the panel's on (non-zero) is the project's on (0)
     QCOMPARE(e->m_nProperty[3], -1);
-    QCOMPARE(e->m_strZoneNote, QStringLiteral("Stair B"));
+    QCOMPARE(e->m_strZoneNote, QStringLiteral("Stair B, north core, floors 3 to 7 lobby"));
 
     QByteArray wrongSum = answer;
     wrongSum[52] = char(wrongSum.at(52) ^ 0x01);
@@ -411,7 +411,7 @@ void tst_Lumo8Frames::devNameAnswer()
 {
     QByteArray answer(21, 0);
     answer[2] = char(200);
-    answer.replace(3, 12, QByteArray("Heat").leftJustified(12, ' '));
+    answer.replace(3, 15, QByteArray("Heat ROR detect"));
     answer[19] = panelSum(answer, 1, 18);
     answer[20] = char(0xBB);
     Lumo8Probe link;
@@ -421,7 +421,7 @@ void tst_Lumo8Frames::devNameAnswer()
     QScopedPointer<DevNameDefineEvent> e(dynamic_cast<DevNameDefineEvent*>(events.first()));
     QVERIFY(e);
     QCOMPARE(e->m_nId, 200);
-    QCOMPARE(e->m_strName, QStringLiteral("Heat"));
+    QCOMPARE(e->m_strName, QStringLiteral("Heat ROR detect"));
 
     answer[19] = char(answer.at(19) + 1);
     QVERIFY(link.decode(CfgEvent::RequestDevNameInfo, answer).isEmpty());

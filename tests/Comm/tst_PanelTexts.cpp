@@ -74,8 +74,11 @@ private slots:
         QTest::newRow("VelaN note CJK") << VelaN << int(PanelText::DeviceNote) << cjk << "Can not contains " + cjk;
         QTest::newRow("VelaN note uncarried Latin-1")
             << VelaN << int(PanelText::DeviceNote) << QString::fromUtf8("Café") << QString::fromUtf8("Can not contains é");
+        // The define holds 8 codes of a zone name, the answer gives back 7.
         QTest::newRow("VelaN zone name") << VelaN << int(PanelText::ZoneName) << "Alarm Zone-0001"
-                                         << "Can not be longer than 8 characters";
+                                         << "Can not be longer than 7 characters";
+        QTest::newRow("VelaN zone name of 8") << VelaN << int(PanelText::ZoneName) << "Lobby 12"
+                                              << "Can not be longer than 7 characters";
         QTest::newRow("VelaN zone name fits") << VelaN << int(PanelText::ZoneName) << "Lobby 2" << QString();
         QTest::newRow("VelaN repeater") << VelaN << int(PanelText::RepeaterNote) << "Reception"
                                         << "Can not be longer than 8 characters";
@@ -133,7 +136,8 @@ private slots:
         ZoneInfoDefineEvent zoneEvent;
         zoneEvent.m_nZone = 1;
         zoneEvent.m_strZoneNote = text;
-        QCOMPARE(velaNField(link.cfgEvent2String(&zoneEvent), 7, 8, m_table),
+        // A zone's answer gives back the first seven of the eight codes.
+        QCOMPARE(velaNField(link.cfgEvent2String(&zoneEvent), 7, 7, m_table),
                  PanelText::received(VelaN, PanelText::ZoneName, text, m_table));
         RepeaterInfoDefineEvent repeater;
         repeater.m_nKey = 1;
@@ -160,11 +164,11 @@ private slots:
         velaN.check(VelaN, bran_zone, zones);
         QCOMPARE(velaN.changed().size(), 2);
         QCOMPARE(velaN.changed().at(0).where, QStringLiteral("Zone 000002"));
-        QCOMPARE(velaN.changed().at(0).received, QStringLiteral("Alarm Zo"));
+        QCOMPARE(velaN.changed().at(0).received, QStringLiteral("Alarm Z"));
         QCOMPARE(velaN.changed().at(1).received, QString());
         QCOMPARE(velaN.question().split('\n').value(0), QStringLiteral("2 texts will be cut or changed:"));
         QCOMPARE(velaN.question().split('\n').value(1),
-                 QStringLiteral("Zone 000002: \"Alarm Zone-0001\" arrives as \"Alarm Zo\""));
+                 QStringLiteral("Zone 000002: \"Alarm Zone-0001\" arrives as \"Alarm Z\""));
 
         SendTexts lumo8(m_table);
         lumo8.check(Lumo8, bran_zone, zones);

@@ -259,7 +259,8 @@ private slots:
         QVERIFY(e);
         QCOMPARE(e->m_nKey, 250);
         QCOMPARE(e->m_strDevCode, QStringLiteral("250"));
-        QCOMPARE(e->m_strNote, QStringLiteral("Stairs  "));
+        // The blanks that filled the field are no part of the note.
+        QCOMPARE(e->m_strNote, QStringLiteral("Stairs"));
     }
 
     void formulaAnswer()

@@ -232,9 +232,9 @@ private slots:
         const int zones = zoneCount();
         QVERIFY(zones > 0);
         // Every default name ("Alarm Zone-0003") and the fixture's two
-        // names are longer than the 8 codes of a VelaN zone.
+        // names are longer than the 7 codes a VelaN zone's answer gives back.
         QCOMPARE(question.section('\n', 0, 0), QStringLiteral("%1 texts will be cut or changed:").arg(zones));
-        QVERIFY(question.contains(QStringLiteral("Zone 000001: \"Ground floor\" arrives as \"Ground f\"")));
+        QVERIFY(question.contains(QStringLiteral("Zone 000001: \"Ground floor\" arrives as \"Ground\"")));
         QVERIFY(d.zonesSent.isEmpty());
         QVERIFY(d.links.isEmpty() || d.links.last()->sentCount() == 0);
         QVERIFY(d.window.statusBar()->currentMessage().startsWith("To Panel cancelled: Nothing was sent."));
@@ -246,13 +246,14 @@ private slots:
         QCOMPARE(d.driver.boxes().at(0).button, QStringLiteral("Send"));
         QCOMPARE(d.zonesSent.size(), zones);
         QVERIFY(d.window.statusBar()->currentMessage().startsWith("To Panel done"));
-        // The frame's bytes read back: what the user agreed to.
+        // The frame's bytes as the zone's answer gives them back (seven
+        // codes): what the user agreed to.
         QovCodeTable table;
         table.getQovCode();
         CIOCOM_VelaN velaN;
         for (ZoneInfoDefineEvent& zone : d.zonesSent) {
             const QByteArray frame = velaN.cfgEvent2String(&zone);
-            QString received = table.QovCode2Description(frame.mid(7, 8));
+            QString received = table.QovCode2Description(frame.mid(7, 7));
             while (received.endsWith(' '))
                 received.chop(1);
             QCOMPARE(received, PanelText::received(CONTROLLER_VelaN, PanelText::ZoneName, zone.m_strZoneNote, table));

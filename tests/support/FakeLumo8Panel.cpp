@@ -397,7 +397,7 @@ QByteArray FakeLumo8Panel::loopAnswer(int loop, int address) const
     a[6] = char(bcd(device.devType)); // read back as two decimal digits
     a[7] = char(device.property);
     a[8] = 0x01;
-    a.replace(9, 32, text(device.note, 32));
+    a.replace(9, 40, text(device.note, 40)); // the define's 40 codes
     a[51] = char(device.online);
     a[52] = sum(a, 1, 51);
     a[53] = char(kEnd);
@@ -413,7 +413,7 @@ QByteArray FakeLumo8Panel::zoneAnswer(int number) const
     a[2] = char((number - 1) & 0xFF);
     for (int i = 0; i < 4; ++i)
         a[4 + i] = char(zone.property[i]);
-    a.replace(8, 33, text(zone.note, 33));
+    a.replace(8, 40, text(zone.note, 40)); // the define's 40 codes
     a[52] = sum(a, 1, 51);
     a[53] = char(kEnd);
     return a;
@@ -424,7 +424,7 @@ QByteArray FakeLumo8Panel::nameAnswer(int id) const
     QByteArray a(21, 0);
     a[0] = char(0xA5);
     a[2] = char(id);
-    a.replace(3, 12, text(m_devNames.value(id), 12));
+    a.replace(3, 15, text(m_devNames.value(id), 15)); // the define's 15 codes
     a[19] = sum(a, 1, 18);
     a[20] = char(kEnd);
     return a;

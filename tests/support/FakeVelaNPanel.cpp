@@ -72,6 +72,24 @@ FakeVelaNPanel::Device FakeVelaNPanel::device(int loop, int address) const
     return m_devices.value({loop, address});
 }
 
+QByteArray FakeVelaNPanel::zoneName(int zone) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_zoneNames.value(zone);
+}
+
+QByteArray FakeVelaNPanel::repeaterNote(int number) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_repeaterNotes.value(number);
+}
+
+QByteArray FakeVelaNPanel::devName(int id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_devNames.value(id);
+}
+
 void FakeVelaNPanel::setDevName(int id, const QByteArray& name)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -251,14 +269,14 @@ QByteArray FakeVelaNPanel::answerRequest(const QByteArray& f)
             body.append(logRecord(start + k));
         break;
     }
-    case 0xD7: // zone: number, seven note codes
-        body = QByteArray(1, f.at(5)) + QByteArray("Zone   ");
+    case 0xD7: // zone: number, seven note codes (of the eight a define stores)
+        body = QByteArray(1, f.at(5)) + m_zoneNames.value(at(f, 5), QByteArray("Zone   ")).left(7);
         break;
     case 0xD9: // key: key, address, loop, kind (2 = one device)
         body = QByteArray() + f.at(4) + char(1) + char(1) + char(2);
         break;
     case 0xDB: // repeater: number, eight note codes
-        body = QByteArray(1, f.at(4)) + QByteArray("Repeater");
+        body = QByteArray(1, f.at(4)) + m_repeaterNotes.value(at(f, 4), QByteArray("Repeater"));
         break;
     case 0xDF: // device type name: type, nine codes, a filler
         body = QByteArray(1, f.at(5))
@@ -297,6 +315,18 @@ QByteArray FakeVelaNPanel::answerDefine(const QByteArray& f)
             d.note = f.mid(9, 32);
             m_devices.insert({at(f, 4), at(f, 5)}, d);
         }
+        break;
+    case 0xD3: // zone: 02, 01, number, eight codes
+        if (length == 16)
+            m_zoneNames.insert(at(f, 6), f.mid(7, 8));
+        break;
+    case 0xDA: // repeater: number, eight codes
+        if (length == 14)
+            m_repeaterNotes.insert(at(f, 4), f.mid(5, 8));
+        break;
+    case 0xDF: // device type name: 01, 02, type, nine codes, 00
+        if (length == 18)
+            m_devNames.insert(at(f, 6), f.mid(7, 9));
         break;
     case 0xD2: {
         const QByteArray body = f.mid(5, length - 6);

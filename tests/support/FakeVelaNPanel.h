@@ -48,6 +48,11 @@ public:
     // The name of a device type, in panel codes; a type without one is
     // answered as "Type".
     void setDevName(int id, const QByteArray& name);
+    // Texts stored by defines, in panel codes as the frame carried them
+    // (zone names and repeater notes 8 codes, type names 9); empty when none.
+    QByteArray zoneName(int zone) const;
+    QByteArray repeaterNote(int number) const;
+    QByteArray devName(int id) const;
     void setFormulas(const QList<Formula>& formulas);
     QList<Formula> formulas() const;
     void setLogCount(int count);
@@ -91,6 +96,8 @@ private:
     QByteArray m_input;
     QMap<QPair<int, int>, Device> m_devices;
     QMap<int, QByteArray> m_devNames;
+    QMap<int, QByteArray> m_zoneNames;
+    QMap<int, QByteArray> m_repeaterNotes;
     QList<Formula> m_formulas;
     int m_logCount = 0;
     bool m_silent = false;

@@ -3,10 +3,18 @@
 #include "DevicePicture.h"
 #include "RecordEdit.h"
 
+#include "COM/DeviceFields.h"
 #include "COM/DeviceTexts.h"
 #include "Manager/devManager.h"
 #include "Manager/specManager.h"
 #include "Manager/zoneManager.h"
+
+// The columns are the fields each family's definition names.
+static_assert(devModel::ColModel == DeviceFields::DevModel && devModel::ColSensitivity == DeviceFields::DevSensitivity
+                  && devModel::ColLed == DeviceFields::DevLed && devModel::ColHaMode == DeviceFields::DevHaMode
+                  && devModel::ColDayNight == DeviceFields::DevDayNight && devModel::ColOnline == DeviceFields::DevOnline
+                  && devModel::ColumnCount == DeviceFields::DeviceFieldCount,
+              "device columns and fields in one order");
 
 namespace {
 const char* const kUndefined = "Undefined";
@@ -59,7 +67,7 @@ QString devModel::caption(int section) const
     case ColZone:
         return tr("Zone");
     case ColDevId:
-        return m_pManager && m_pManager->getPanelType() == Lumox_LPCB ? tr("Dev ID") : tr("Address");
+        return DeviceFields::idCaption(m_pManager ? m_pManager->getPanelType() : 0);
     case ColModel:
         return tr("Model");
     case ColDevType:
@@ -123,7 +131,7 @@ QString devModel::displayText(const DeviceInfo& device, int column) const
     case ColDevType:
         return devTypeText(device.nDeviceType, devTypeName(device.nDeviceType));
     case ColSensitivity:
-        return device.strProperty1;
+        return DeviceFields::sensitivityText(m_pManager ? m_pManager->getPanelType() : 0, device.strProperty1);
     case ColLed:
         return device.strProperty2;
     case ColHaMode:

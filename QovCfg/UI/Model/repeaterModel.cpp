@@ -3,8 +3,15 @@
 #include "DevicePicture.h"
 #include "RecordEdit.h"
 
+#include "COM/DeviceFields.h"
 #include "Manager/repeaterManager.h"
 #include "Manager/zoneManager.h"
+
+// The columns are the fields each family's definition names.
+static_assert(repeaterModel::ColZoneNo == DeviceFields::RepZoneNo && repeaterModel::ColDevType == DeviceFields::RepDevType
+                  && repeaterModel::ColDescription == DeviceFields::RepDescription
+                  && repeaterModel::ColumnCount == DeviceFields::RepeaterFieldCount,
+              "repeater columns and fields in one order");
 
 repeaterModel::repeaterModel(QObject* parent) : baseModel(parent), m_mapZone(zoneManager::getZoneMap()) {}
 

@@ -1,5 +1,6 @@
 #include "devViewProcess.h"
 
+#include "COM/DeviceFields.h"
 #include "COM/TextRules.h"
 #include "COM/config.h"
 #include "Manager/specManager.h"
@@ -33,14 +34,6 @@ const int kWidths[devModel::ColumnCount] = {100, 150, 200, 100, 200, 300, 120, 1
 devViewProcess::devViewProcess(QObject* parent) : editableViewProcess(parent) {}
 
 devViewProcess::~devViewProcess() = default;
-
-bool devViewProcess::isSerialPanel() const
-{
-    if (!m_pManager)
-        return false;
-    const int type = m_pManager->getPanelType();
-    return type == CONTROLLER_Lumo8 || type == CONTROLLER_VelaN;
-}
 
 void devViewProcess::initView(dbManager* pManager)
 {
@@ -109,13 +102,11 @@ void devViewProcess::initDelegate()
 
 void devViewProcess::initCellSize()
 {
+    // A column the family's frame has no place for is not shown.
+    const int panelType = m_pManager ? m_pManager->getPanelType() : 0;
     for (int column = 0; column < devModel::ColumnCount; ++column) {
-        m_pView->setColumnHidden(column, false);
+        m_pView->setColumnHidden(column, !DeviceFields::hasDeviceField(panelType, column));
         m_pView->setColumnWidth(column, kWidths[column]);
-    }
-    if (isSerialPanel()) {
-        for (int column : {devModel::ColModel, devModel::ColLed, devModel::ColHaMode, devModel::ColDayNight})
-            m_pView->setColumnHidden(column, true);
     }
 }
 

@@ -48,7 +48,6 @@ private:
     void setUpTypeColumn(const QModelIndex& index, QDelegateCombox* delegate);
     void setUpPropertyColumn(const QModelIndex& index, QDelegateCombox* delegate);
     void setUpDayNightColumn(const QModelIndex& index, QDelegateCombox* delegate);
-    bool isSerialPanel() const;
 
     QSharedPointer<specManager> m_pSpecManager;
     QAction* operate_DefaultAction = nullptr;

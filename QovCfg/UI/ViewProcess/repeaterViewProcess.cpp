@@ -1,5 +1,6 @@
 #include "repeaterViewProcess.h"
 
+#include "COM/DeviceFields.h"
 #include "Manager/dbManager.h"
 #include "Comm/PanelText.h"
 #include "UI/Delegate/qdelegatecombox.h"
@@ -62,13 +63,11 @@ void repeaterViewProcess::initDelegate()
 void repeaterViewProcess::initCellSize()
 {
     const int widths[M::ColumnCount] = {100, 150, 180, 100, 230, 300, 80};
+    // A column the family's frame has no place for is not shown.
+    const int panelType = m_pManager ? m_pManager->getPanelType() : 0;
     for (int column = 0; column < M::ColumnCount; ++column) {
-        m_pView->setColumnHidden(column, false);
+        m_pView->setColumnHidden(column, !DeviceFields::hasRepeaterField(panelType, column));
         m_pView->setColumnWidth(column, widths[column]);
-    }
-    if (m_pManager && m_pManager->getPanelType() == CONTROLLER_VelaN) {
-        for (int column : {M::ColZoneNo, M::ColZone, M::ColDevId, M::ColDevType, M::ColOnline})
-            m_pView->setColumnHidden(column, true);
     }
 }
 

@@ -1,0 +1,73 @@
+#include "COM/DeviceFields.h"
+
+#include "COM/config.h"
+
+#include <QCoreApplication>
+
+namespace {
+template <typename Has>
+QList<int> fieldsOf(int count, Has has)
+{
+    QList<int> fields;
+    for (int field = 0; field < count; ++field) {
+        if (has(field))
+            fields << field;
+    }
+    return fields;
+}
+} // namespace
+
+bool DeviceFields::isSerial(int panelType)
+{
+    return panelType == CONTROLLER_VelaN || panelType == CONTROLLER_Lumo8;
+}
+
+bool DeviceFields::hasDeviceField(int panelType, int field)
+{
+    if (field < 0 || field >= DeviceFieldCount)
+        return false;
+    if (!isSerial(panelType))
+        return true;
+    return field != DevModel && field != DevLed && field != DevHaMode && field != DevDayNight;
+}
+
+bool DeviceFields::hasRepeaterField(int panelType, int field)
+{
+    if (field < 0 || field >= RepeaterFieldCount)
+        return false;
+    if (panelType != CONTROLLER_VelaN)
+        return true;
+    return field == RepAddress || field == RepDescription;
+}
+
+QList<int> DeviceFields::deviceFields(int panelType)
+{
+    return fieldsOf(DeviceFieldCount, [panelType](int field) { return hasDeviceField(panelType, field); });
+}
+
+QList<int> DeviceFields::repeaterFields(int panelType)
+{
+    return fieldsOf(RepeaterFieldCount, [panelType](int field) { return hasRepeaterField(panelType, field); });
+}
+
+int DeviceFields::sensitivityToPanel(int panelType, const QString& stored)
+{
+    // Every family's frame has the number the text reads as in its first
+    // property; the network family also gets the sensitivity packed with the
+    // LED setting (devManager::packPropertys), which reads the texts.
+    Q_UNUSED(panelType)
+    return stored.toInt(nullptr, 10);
+}
+
+QString DeviceFields::sensitivityText(int panelType, const QString& stored)
+{
+    if (!isSerial(panelType))
+        return stored;
+    return QStringLiteral("%1").arg(sensitivityToPanel(panelType, stored), 3, 10, QLatin1Char('0'));
+}
+
+QString DeviceFields::idCaption(int panelType)
+{
+    return panelType == Lumox_LPCB ? QCoreApplication::translate("devModel", "Dev ID")
+                                   : QCoreApplication::translate("devModel", "Address");
+}

@@ -1,0 +1,71 @@
+#ifndef DEVICEFIELDS_H
+#define DEVICEFIELDS_H
+
+#include <QList>
+#include <QString>
+
+// Which fields of a loop device and of a repeater each panel family
+// receives, and how the ones whose meaning differs by family read: one
+// definition for the device and repeater tables (the columns they show),
+// the spreadsheet export (the columns it writes) and the frames.
+//
+// A serial panel (VelaN, Lumo8) is sent a device's loop, address, zone,
+// type, one property byte (the sensitivity, a plain number) and its
+// description; a model, LED setting, heat alarm mode or day/night setting
+// has no place in its frame, so neither the table nor the export shows one.
+// A VelaN repeater frame holds the repeater's number and description only.
+// The network family receives every field.
+class DeviceFields
+{
+public:
+    // The device table's columns, in order.
+    enum Device {
+        DevLoop = 0,
+        DevZoneNo,
+        DevZone,
+        DevId,
+        DevModel,
+        DevType,
+        DevSensitivity,
+        DevLed,
+        DevHaMode,
+        DevDayNight,
+        DevDescription,
+        DevOnline,
+        DeviceFieldCount
+    };
+    // The repeater table's columns, in order.
+    enum Repeater {
+        RepAddress = 0,
+        RepZoneNo,
+        RepZone,
+        RepDevId,
+        RepDevType,
+        RepDescription,
+        RepOnline,
+        RepeaterFieldCount
+    };
+
+    static bool hasDeviceField(int panelType, int field);
+    static bool hasRepeaterField(int panelType, int field);
+    // The fields the family has, in column order.
+    static QList<int> deviceFields(int panelType);
+    static QList<int> repeaterFields(int panelType);
+
+    // The sensitivity as the family's frame carries it (a serial family: the
+    // stored text's number, 0 when it is none), and the text the table and
+    // the export show for the stored text: on a serial family the carried
+    // number in three digits ("005"), so a text the frame cannot carry
+    // ("SEN2" from another family) reads as what the panel receives.
+    static int sensitivityToPanel(int panelType, const QString& stored);
+    static QString sensitivityText(int panelType, const QString& stored);
+
+    // The caption of a device's number column: the network panels let it be
+    // chosen ("Dev ID"), the others number a device by its address.
+    static QString idCaption(int panelType);
+
+    // True for the families whose property byte is a plain number.
+    static bool isSerial(int panelType);
+};
+
+#endif // DEVICEFIELDS_H
