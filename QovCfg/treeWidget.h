@@ -158,8 +158,6 @@ private:
     void loopCopy(QTreeWidgetItem* item);
     void loopPaste(QTreeWidgetItem* item, int column);
     void setZoneQty(QTreeWidgetItem* item);
-    // Why the target loop cannot take the copied loop; empty when it can.
-    QString pasteRefusal(int panelType, const QMap<QString, QVariant>& rows) const;
 
     QSharedPointer<TreeNode> m_curNode;     // owns m_pCurNode
     QSharedPointer<TreeNode> m_shownNode;   // the node announced last

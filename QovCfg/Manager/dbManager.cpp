@@ -132,15 +132,6 @@ void dbManager::setDefault(const QString& key)
     Q_UNUSED(key)
 }
 
-bool dbManager::copy(int fromPanelId, int fromId, int toPanelId, int toId)
-{
-    Q_UNUSED(fromPanelId)
-    Q_UNUSED(fromId)
-    Q_UNUSED(toPanelId)
-    Q_UNUSED(toId)
-    return true;
-}
-
 QVariant dbManager::deepCopy(QVariant value)
 {
     Q_UNUSED(value)

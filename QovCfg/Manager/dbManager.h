@@ -37,9 +37,6 @@ public:
     virtual bool saveValue(QVariant value);
     virtual bool saveValue(QList<EventPtr> events);
     virtual void setDefault(const QString& key);
-    // Replaces the rows of (toPanelId, toId) with copies of (fromPanelId,
-    // fromId); false when the store refused it (nothing changed then).
-    virtual bool copy(int fromPanelId, int fromId, int toPanelId, int toId);
     virtual QVariant deepCopy(QVariant value);
 
     // How long a statement waits for a lock another process holds on a
