@@ -193,7 +193,11 @@ void MainWindow::init()
     }
     // A refused read of the last project is told when its check ends: a
     // damaged file has its own box there, a sound one the refused read.
-    QTimer::singleShot(0, this, [this] { showProjectProblems(m_project->loadError()); });
+    const bool checking = m_openCheck != nullptr;
+    QTimer::singleShot(0, this, [this, checking] {
+        const QString loadError = m_project->loadError();
+        showProjectProblems(!loadError.isEmpty() || checking ? loadError : projectUnread());
+    });
     ui->widget->hide();
 
     m_pTransfer.reset(new transfer());
@@ -220,6 +224,12 @@ bool MainWindow::loadLastPrj()
         delete m_openCheck;
         m_openCheck = nullptr;
         return false;
+    }
+    // A file the connection already had open is not checked again: no check
+    // will end to tell a refused read, the open's own box does.
+    if (m_openCheck->file().isEmpty()) {
+        delete m_openCheck;
+        m_openCheck = nullptr;
     }
     adoptProject(lock, folder, readOnly);
     m_project->initData(0, 0);
@@ -942,12 +952,8 @@ void MainWindow::uploadBranch(TreeNode* node)
     const bool whole = !m_bWalkFailed && !m_pTransfer->getCancelState();
     if (whole && tx.commit())
         return;
-    if (whole && m_walkError.isEmpty()) {
-        const DbTransaction* state = DbTransaction::of(db);
-        const QString why = state && !state->lastError().isEmpty() ? state->lastError()
-                                                                   : tr("the project refused to store it");
-        m_walkError = tr("nothing of %1 is stored: %2.").arg(m_walkWhat, why);
-    }
+    if (whole && m_walkError.isEmpty())
+        m_walkError = tr("nothing of %1 is stored: %2.").arg(m_walkWhat, tx.refusal());
     tx.rollback();
     m_walkStored = 0;
     // The managers and items still hold what was undone: both are loaded
@@ -1255,9 +1261,28 @@ QString MainWindow::projectUnread()
     // A project the store would not let us read is said so in the one box
     // of the open, and shown read-only: never as an empty project.
     const bool read = m_project->isRead();
+    if (!read) {
+        // A tree without the controllers that could not be read would be
+        // the tree of an empty project: none is shown.
+        leaveProject();
+        ui->tree->clear();
+    }
     ui->tableView->setEnabled(read);
     ui->widget->setEnabled(read);
-    return read ? QString() : tr("The project could not be read: %1").arg(m_project->readRefusal());
+    if (read)
+        return QString();
+    return tr("The project could not be read: %1").arg(m_project->readRefusal());
+}
+
+QString MainWindow::refusedSeedsText()
+{
+    // The open writes what the layout needs and lacks; a refused write is
+    // told, and the project stays open as it is stored.
+    const QStringList refused = ui->tree->takeSeedRefusals();
+    if (refused.isEmpty())
+        return QString();
+    return tr("The project could not store what its layout needs: %1. It is shown as stored.")
+        .arg(refused.join(QStringLiteral("; ")));
 }
 
 void MainWindow::showProjectProblems(const QString& loadError)
@@ -1265,6 +1290,7 @@ void MainWindow::showProjectProblems(const QString& loadError)
     QStringList problems;
     if (!loadError.isEmpty())
         problems << loadError;
+    problems << refusedSeedsText();
     if (!fileManager::getPrjPath().isEmpty() && loadError.isEmpty()) {
         problems << config::instance()->readError();
         specManager models;

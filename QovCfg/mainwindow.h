@@ -167,6 +167,9 @@ private:
     void showProjectProblems(const QString& loadError = QString());
     // The project's refused read, for the open's box; the view kept read-only.
     QString projectUnread();
+    // The layout writes of the open (loadTree's seeds) the store refused, for
+    // the open's box; empty when all were stored.
+    QString refusedSeedsText();
     // A refused upload import: nothing of it is stored, the user is told why.
     void noteRefusedImport(const QString& caption, const QString& why);
     // The node as the user knows it: its tree caption, or what it holds.

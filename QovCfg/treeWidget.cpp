@@ -1,6 +1,5 @@
 #include "treeWidget.h"
 #include "UI/ControllerEdit.h"
-#include "Manager/StoreError.h"
 #include "UI/EditAction.h"
 #include "UI/RowOrder.h"
 
@@ -25,12 +24,15 @@
 #include "Dialog/setZoneQtyDlg.h"
 #include "UI/ConfirmRemoval.h"
 #include "UI/InputBlocker.h"
+#include "UI/LoopPaste.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTreeWidgetItemIterator>
+
+#include <utility>
 
 
 namespace {
@@ -134,7 +136,8 @@ void treeWidget::loadTree()
         for (const QString& key : keysByNumber(m_project->m_mapData))
             ids << key.toInt();
     }
-    for (const ControllerLayouts::Layout& layout : ControllerLayouts::read(ids))
+    m_seedRefusals.clear();
+    for (const ControllerLayouts::Layout& layout : ControllerLayouts::read(ids, &m_seedRefusals))
         addController(root, layout);
 
     TreeItemInfo zone;
@@ -144,6 +147,11 @@ void treeWidget::loadTree()
 
     setNodeExpandStatus(status);
     followRebuild();
+}
+
+QStringList treeWidget::takeSeedRefusals()
+{
+    return std::exchange(m_seedRefusals, QStringList());
 }
 
 void treeWidget::addController(QTreeWidgetItem* root, const ControllerLayouts::Layout& layout, int index)
@@ -712,48 +720,33 @@ void treeWidget::loopCopy(QTreeWidgetItem* item)
 {
     const TreeItemInfo info = itemInfo(item);
     devManager::LoopSnapshot snapshot;
-    StoreError::clear();
-    if (!devManager::takeSnapshot(info.nPanelId, info.nId, getPanelTypebyItem(item), &snapshot)) {
-        EditAction::refused(tr("The copied loop"));
+    QString refusal;
+    if (!devManager::takeSnapshot(info.nPanelId, info.nId, getPanelTypebyItem(item), &snapshot, &refusal)) {
+        EditAction::refused(tr("The copied loop"), refusal);
         return;
     }
     m_clip = snapshot;
 }
 
-// Why the target loop cannot take the copy; empty when it can.
-QString treeWidget::pasteRefusal(int panelType, const QMap<QString, QVariant>& rows) const
-{
-    const QString source = tr("The copied loop %1 of controller %2").arg(m_clip.loopId).arg(m_clip.panelId);
-    if (panelType != m_clip.panelType)
-        return tr("%1 belongs to another panel family: its device models and types cannot go into this loop.")
-            .arg(source);
-    // A loop holds the addresses it has; a copy with others does not fit.
-    if (!rows.isEmpty()) {
-        for (int address : m_clip.addresses()) {
-            if (!rows.contains(QString::number(address)))
-                return tr("%1 has address %2, which this loop does not have.").arg(source).arg(address);
-        }
-    }
-    return QString();
-}
-
 void treeWidget::loopPaste(QTreeWidgetItem* item, int column)
 {
-    if (m_clip.isEmpty())
+    if (!m_clip.isTaken()) {
+        QMessageBox::information(nullptr, tr("Loop paste"), tr("No loop has been copied: nothing was pasted."),
+                                 QMessageBox::Ok);
         return;
+    }
     // The target as stored decides; a loop the store would not even let us
     // read is a refused paste, and the node stays as it is.
     const TreeItemInfo target = itemInfo(item);
     const int panelType = getPanelTypebyItem(item);
-    StoreError::clear();
     devManager stored;
     stored.setPanelType(panelType);
     stored.initData(target.nPanelId, target.nId);
-    if (!StoreError::last().isEmpty()) {
-        EditAction::refused(tr("The pasted loop"));
+    if (!stored.isRead()) {
+        EditAction::refused(tr("The pasted loop"), stored.readRefusal());
         return;
     }
-    const QString refusal = pasteRefusal(panelType, stored.m_mapData);
+    const QString refusal = LoopPaste::refusal(m_clip, panelType, stored.m_mapData);
     if (!refusal.isEmpty()) {
         QMessageBox::warning(nullptr, tr("Loop paste"), refusal + QLatin1Char('\n') + tr("Nothing was pasted."),
                              QMessageBox::Ok);
@@ -769,16 +762,10 @@ void treeWidget::loopPaste(QTreeWidgetItem* item, int column)
     }
     // A refused paste leaves the loop as it is shown: it is not read again.
     const devManager::LoopSnapshot clip = m_clip;
-    const bool pasted = EditAction::store(devices, tr("The pasted loop"), [&] { return devices->pasteSnapshot(clip); });
-    if (pasted)
-        devices->initData(node->nPanelId, node->id);
+    const bool pasted = LoopPaste::paste(devices, clip);
     announceCurNode();
     if (pasted)
-        QMessageBox::information(nullptr, tr("Loop paste"),
-                                 tr("Pasted loop %1 of controller %2 as it was copied: %n device(s).", nullptr,
-                                    clip.rows.size())
-                                     .arg(clip.loopId)
-                                     .arg(clip.panelId),
+        QMessageBox::information(nullptr, tr("Loop paste"), LoopPaste::doneText(clip, stored.m_mapData.size()),
                                  QMessageBox::Ok);
 }
 

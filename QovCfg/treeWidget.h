@@ -68,6 +68,10 @@ public:
     project* getProject() const { return m_project; }
     // Rebuilds the items, keeping each controller's expansion. Touches no node.
     void loadTree();
+    // What the last loadTree could not write of the layout it seeds (the
+    // repeaters a controller lacks), each with the store's reason; taking it
+    // forgets it.
+    QStringList takeSeedRefusals();
 
     TreeNode* getCurTreeNode() const { return m_pCurNode; }
     // A new node for the item and its subtree; the caller owns it. *bOk ends
@@ -154,8 +158,6 @@ private:
     void loopCopy(QTreeWidgetItem* item);
     void loopPaste(QTreeWidgetItem* item, int column);
     void setZoneQty(QTreeWidgetItem* item);
-    // Why the target loop cannot take the copied loop; empty when it can.
-    QString pasteRefusal(int panelType, const QMap<QString, QVariant>& rows) const;
 
     QSharedPointer<TreeNode> m_curNode;     // owns m_pCurNode
     QSharedPointer<TreeNode> m_shownNode;   // the node announced last
@@ -167,6 +169,7 @@ private:
     QMenu* m_pMenu = nullptr;
     // The loop clipboard: the rows of the loop copied last.
     devManager::LoopSnapshot m_clip;
+    QStringList m_seedRefusals;
 };
 
 #endif // TREEWIDGET_H

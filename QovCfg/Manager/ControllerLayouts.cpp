@@ -46,8 +46,9 @@ QHash<int, QList<panelinfoManager::SlotRow>> readSlots(QSqlDatabase db, const QL
     return rows;
 }
 
-// Seeds the repeaters of the controllers that should have some and have none.
-void seedRepeaters(QSqlDatabase db, const QList<ControllerLayouts::Layout>& layouts)
+// Seeds the repeaters of the controllers that should have some and have none;
+// a seed the store refused is named in `refused` with the store's reason.
+void seedRepeaters(QSqlDatabase db, const QList<ControllerLayouts::Layout>& layouts, QStringList* refused)
 {
     QSqlQuery count(db);
     count.prepare(QStringLiteral("select count(*) from DeviceInfo where ControllerID = ? and type = 3"));
@@ -61,12 +62,14 @@ void seedRepeaters(QSqlDatabase db, const QList<ControllerLayouts::Layout>& layo
         panelinfoManager seeder;
         seeder.initData(layout.id, 0);
         seeder.setPanelType(layout.info.type);
-        seeder.setRepeater();
+        const dbManager::WriteResult seeded = seeder.seedRepeaters();
+        if (!seeded.stored && refused && !seeded.readOnly)
+            refused->append(QObject::tr("the repeaters of controller %1 (%2)").arg(layout.id).arg(seeded.reason));
     }
 }
 } // namespace
 
-QList<ControllerLayouts::Layout> ControllerLayouts::read(const QList<int>& ids)
+QList<ControllerLayouts::Layout> ControllerLayouts::read(const QList<int>& ids, QStringList* refusedSeeds)
 {
     QList<Layout> layouts;
     const QSqlDatabase db = QSqlDatabase::database(dbManager::projectConnection(), false);
@@ -91,6 +94,6 @@ QList<ControllerLayouts::Layout> ControllerLayouts::read(const QList<int>& ids)
         layout.zcbIds = panelinfoManager::zcbIdsUpTo(zcbs);
         layouts << layout;
     }
-    seedRepeaters(db, layouts);
+    seedRepeaters(db, layouts, refusedSeeds);
     return layouts;
 }

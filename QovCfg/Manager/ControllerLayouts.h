@@ -4,6 +4,7 @@
 #include "COM/global.h"
 
 #include <QList>
+#include <QStringList>
 
 // What the project tree lists of each controller: its record, its loops and
 // its key panels, read for all controllers in a few statements. Opening a
@@ -20,8 +21,10 @@ public:
     };
 
     // The controllers `ids`, in that order; one without a record is left
-    // out. Seeds the repeaters a controller lacks, as its node does.
-    static QList<Layout> read(const QList<int>& ids);
+    // out. Seeds the repeaters a controller lacks, as its node does; each
+    // seed the store refused adds to `refusedSeeds` what was not written and
+    // why (nothing for a project open read-only: it writes nothing anyway).
+    static QList<Layout> read(const QList<int>& ids, QStringList* refusedSeeds = nullptr);
 };
 
 #endif // CONTROLLERLAYOUTS_H

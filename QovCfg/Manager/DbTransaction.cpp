@@ -180,3 +180,10 @@ bool DbTransaction::Scope::rollback()
         m_tx->rollback();
     return m_tx->depth() == m_level && m_tx->rollback();
 }
+
+QString DbTransaction::Scope::refusal() const
+{
+    if (!m_tx)
+        return tr("the project database is not open");
+    return m_tx->lastError().isEmpty() ? tr("the database refused the transaction") : m_tx->lastError();
+}

@@ -56,6 +56,11 @@ public:
         bool isOpen() const { return m_open; }
         bool commit();
         bool rollback();
+        // Why the level did not begin or commit, in the database's words (the
+        // read-only project's message when it may not write).
+        QString refusal() const;
+        // True when the level did not begin because the project is open read-only.
+        bool readOnly() const { return m_tx && !m_open && !m_tx->writeRefusal().isEmpty(); }
 
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;

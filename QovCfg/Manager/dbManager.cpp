@@ -132,15 +132,6 @@ void dbManager::setDefault(const QString& key)
     Q_UNUSED(key)
 }
 
-bool dbManager::copy(int fromPanelId, int fromId, int toPanelId, int toId)
-{
-    Q_UNUSED(fromPanelId)
-    Q_UNUSED(fromId)
-    Q_UNUSED(toPanelId)
-    Q_UNUSED(toId)
-    return true;
-}
-
 QVariant dbManager::deepCopy(QVariant value)
 {
     Q_UNUSED(value)
@@ -238,6 +229,29 @@ bool dbManager::commit()
     // edit on the connection would go down with it.
     tx->rollback();
     return false;
+}
+
+dbManager::WriteResult dbManager::beginWrite()
+{
+    DbTransaction* tx = DbTransaction::of(m_db);
+    if (!tx)
+        return WriteResult::refused(tr("the project database is not open"));
+    if (tx->begin())
+        return WriteResult();
+    return WriteResult::refused(tx->lastError(), !tx->writeRefusal().isEmpty());
+}
+
+dbManager::WriteResult dbManager::commitWrite()
+{
+    DbTransaction* tx = DbTransaction::of(m_db);
+    if (!tx)
+        return WriteResult::refused(tr("the project database is not open"));
+    if (tx->commit())
+        return WriteResult();
+    const QString why = tx->lastError();
+    // As commit(): the level the database would not end is undone.
+    tx->rollback();
+    return WriteResult::refused(why);
 }
 
 bool dbManager::rollback()
@@ -362,7 +376,7 @@ void dbManager::sltRecvAllData(QList<EventPtr> events)
     }
 }
 
-bool dbManager::execLogged(QSqlQuery& query)
+bool dbManager::execLogged(QSqlQuery& query, QString* refusal)
 {
     // A statement the database could not even prepare (a locked or damaged
     // file) is not run: running it would only report its bound values.
@@ -375,16 +389,9 @@ bool dbManager::execLogged(QSqlQuery& query)
     const QString readOnly = isReadOnlyRefusal(error) ? ProjectLock::writeRefusal() : QString();
     StoreError::note(readOnly.isEmpty() ? error.text() : readOnly);
     lastRefusal() = !readOnly.isEmpty() ? readOnly : error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (refusal)
+        *refusal = lastRefusal();
     return false;
-}
-
-namespace {
-QString transactionError(const QSqlDatabase& db)
-{
-    const DbTransaction* tx = DbTransaction::of(db);
-    const QString why = tx ? tx->lastError() : QString();
-    return why.isEmpty() ? dbManager::tr("the database refused the transaction") : why;
-}
 }
 
 void dbManager::putRow(const QString& key, const QVariant& value)
@@ -445,7 +452,7 @@ bool dbManager::importStore(const QList<EventPtr>& list, const StoreFunction& st
     DbTransaction::Scope tx(m_db);
     bool stored = tx.isOpen();
     if (!stored)
-        refusal = transactionError(m_db);
+        refusal = tx.refusal();
     for (int i = 0; stored && i < list.size() && !m_bCancel; ++i) {
         switch (storeOne(list.at(i))) {
         case StoreSkipped:
@@ -474,7 +481,7 @@ bool dbManager::importStore(const QList<EventPtr>& list, const StoreFunction& st
     if (stored && !dropped) {
         stored = tx.commit();
         if (!stored)
-            refusal = transactionError(m_db);
+            refusal = tx.refusal();
     }
     m_pImportRows = outerRows;
     if (!stored || dropped) {

@@ -37,9 +37,6 @@ public:
     virtual bool saveValue(QVariant value);
     virtual bool saveValue(QList<EventPtr> events);
     virtual void setDefault(const QString& key);
-    // Replaces the rows of (toPanelId, toId) with copies of (fromPanelId,
-    // fromId); false when the store refused it (nothing changed then).
-    virtual bool copy(int fromPanelId, int fromId, int toPanelId, int toId);
     virtual QVariant deepCopy(QVariant value);
 
     // How long a statement waits for a lock another process holds on a
@@ -132,8 +129,28 @@ public:
     static QString projectConnection();
 
     // Runs a prepared statement; a failure (of the prepare too) is logged with
-    // the statement's own error.
-    static bool execLogged(QSqlQuery& query);
+    // the statement's own error, and `refusal` (when given) gets the store's
+    // reason: the database's words, or the read-only project's message.
+    static bool execLogged(QSqlQuery& query, QString* refusal = nullptr);
+
+    // What a write came to: stored, or refused with the store's reason.
+    struct WriteResult
+    {
+        bool stored = true;
+        QString reason;         // never empty when refused
+        bool readOnly = false;  // refused because the project is open read-only
+        static WriteResult refused(const QString& reason, bool readOnly = false)
+        {
+            WriteResult result;
+            result.stored = false;
+            result.reason = reason.isEmpty() ? tr("the project refused to store it") : reason;
+            result.readOnly = readOnly;
+            return result;
+        }
+    };
+    // transaction() and commit(), saying why the store refused them.
+    WriteResult beginWrite();
+    WriteResult commitWrite();
 
     // While held, tree rebuilds wait and come as one at the last release: an
     // import or a write over several cells rebuilds the tree once, after the

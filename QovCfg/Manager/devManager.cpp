@@ -5,9 +5,12 @@
 #include "COM/config.h"
 #include "Comm/LoopInfoDefineEvent.h"
 #include "Manager/DbTransaction.h"
+#include "Manager/StoreError.h"
 #include "Manager/specManager.h"
 
 #include <QDebug>
+#include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -315,53 +318,24 @@ void devManager::setDefault(const QString& string)
         *info = *before;
 }
 
-bool devManager::copy(int nFroPanelId, int nFroLoopId, int nToPanelId, int nToLoopId)
+namespace {
+// Every stored column of a loop device but its row id and its place; the
+// address first.
+const QStringList& snapshotColumns()
 {
-    if (nFroPanelId == nToPanelId && nFroLoopId == nToLoopId)
-        return true;
-    // One transaction: a failure after the delete must not leave the target empty.
-    DbTransaction::Scope tx(m_db);
-    bool ok = tx.isOpen();
-    if (ok) {
-        QSqlQuery del(m_db);
-        del.prepare(QStringLiteral(
-            "DELETE FROM DeviceInfo WHERE ControllerID=? AND LoopId=? AND type=0;"));
-        del.addBindValue(nToPanelId);
-        del.addBindValue(nToLoopId);
-        ok = execLogged(del);
-    }
-    if (ok) {
-        // The copies get their controller and loop at once: no row passes
-        // through a state without them.
-        QSqlQuery ins(m_db);
-        ins.prepare(QStringLiteral(
-            "INSERT INTO DeviceInfo (ControllerID, LoopId, type, config3, DevOneCode, ZoneNo, "
-            "ZoneLocalNo, DeviceType, PASProperty, PanelNo, Description, IsOnline, Spec) "
-            "SELECT ?, ?, 0, config3, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, "
-            "PanelNo, Description, IsOnline, Spec FROM DeviceInfo "
-            "WHERE ControllerID=? AND LoopId=? AND type=0 ORDER BY DevOneCode;"));
-        ins.addBindValue(nToPanelId);
-        ins.addBindValue(nToLoopId);
-        ins.addBindValue(nFroPanelId);
-        ins.addBindValue(nFroLoopId);
-        ok = execLogged(ins);
-    }
-    if (ok)
-        ok = tx.commit();
-    if (!ok) {
-        tx.rollback();
-        qWarning().noquote() << QStringLiteral("devManager::copy from %1/%2 to %3/%4 undone")
-                                    .arg(nFroPanelId).arg(nFroLoopId).arg(nToPanelId).arg(nToLoopId);
-    }
-    emit sigRefreshUI();
-    return ok;
+    static const QStringList columns{"DevOneCode", "ZoneNo", "ZoneLocalNo", "DeviceType", "PASProperty",
+                                     "PanelNo", "Description", "IsOnline", "Spec", "config3"};
+    return columns;
 }
 
-namespace {
-// Every stored column of a loop device but its row id and its place.
-const char* const kSnapshotColumns =
-    "DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, PanelNo, Description, IsOnline, Spec, config3";
-const int kSnapshotColumnCount = 10;
+// "a=?, b=?" for the columns, quoted as the connection's driver quotes names.
+QString assignments(const QSqlDatabase& db, const QStringList& columns)
+{
+    QStringList parts;
+    for (const QString& column : columns)
+        parts << db.driver()->escapeIdentifier(column, QSqlDriver::FieldName) + QStringLiteral("=?");
+    return parts.join(QStringLiteral(", "));
+}
 } // namespace
 
 QList<int> devManager::LoopSnapshot::addresses() const
@@ -372,17 +346,33 @@ QList<int> devManager::LoopSnapshot::addresses() const
     return list;
 }
 
-bool devManager::takeSnapshot(int panelId, int loopId, int panelType, LoopSnapshot* out)
+QStringList devManager::LoopSnapshot::zones() const
+{
+    const int column = snapshotColumns().indexOf(QStringLiteral("ZoneNo"));
+    QStringList list;
+    for (const QVariantList& row : rows) {
+        const QString zone = row.value(column).toString();
+        // An empty zone and "000000" name no zone: the device is Undefined.
+        if (zone.isEmpty() || normalizeZone(zone) == kNoZone)
+            continue;
+        if (!list.contains(normalizeZone(zone)))
+            list << normalizeZone(zone);
+    }
+    list.sort();
+    return list;
+}
+
+bool devManager::takeSnapshot(int panelId, int loopId, int panelType, LoopSnapshot* out, QString* refusal)
 {
     *out = LoopSnapshot();
     QSqlQuery qry(QSqlDatabase::database(projectConnection(), false));
     qry.setForwardOnly(true);
     qry.prepare(QStringLiteral("SELECT %1 FROM DeviceInfo WHERE ControllerID=? AND LoopId=? AND type=0 "
                                "ORDER BY DevOneCode;")
-                    .arg(QLatin1String(kSnapshotColumns)));
+                    .arg(snapshotColumns().join(QStringLiteral(", "))));
     qry.addBindValue(panelId);
     qry.addBindValue(loopId);
-    if (!execLogged(qry))
+    if (!execLogged(qry, refusal))
         return false;
     LoopSnapshot snapshot;
     snapshot.panelId = panelId;
@@ -390,7 +380,7 @@ bool devManager::takeSnapshot(int panelId, int loopId, int panelType, LoopSnapsh
     snapshot.panelType = panelType;
     while (qry.next()) {
         QVariantList row;
-        for (int i = 0; i < kSnapshotColumnCount; ++i)
+        for (int i = 0; i < snapshotColumns().size(); ++i)
             row << qry.value(i);
         snapshot.rows << row;
     }
@@ -398,28 +388,111 @@ bool devManager::takeSnapshot(int panelId, int loopId, int panelType, LoopSnapsh
     return true;
 }
 
+bool devManager::unknownZones(const LoopSnapshot& snapshot, QStringList* out)
+{
+    out->clear();
+    const QStringList named = snapshot.zones();
+    if (named.isEmpty())
+        return true;
+    // Hidden zones (beyond the zone quantity) are stored zones all the same.
+    QSqlQuery qry(QSqlDatabase::database(projectConnection(), false));
+    qry.setForwardOnly(true);
+    qry.prepare(QStringLiteral("SELECT ZoneNo FROM ZoneInfo;"));
+    if (!execLogged(qry))
+        return false;
+    QSet<QString> stored;
+    while (qry.next())
+        stored.insert(normalizeZone(qry.value(0).toString()));
+    for (const QString& zone : named) {
+        if (!stored.contains(zone))
+            *out << zone;
+    }
+    return true;
+}
+
 bool devManager::pasteSnapshot(const LoopSnapshot& snapshot)
 {
+    // Each copied row goes over the row of its address: the loop keeps its
+    // addresses and its rows their ids.
     DbTransaction::Scope tx(m_db);
     bool ok = tx.isOpen();
-    if (ok) {
-        QSqlQuery del(m_db);
-        del.prepare(QStringLiteral("DELETE FROM DeviceInfo WHERE ControllerID=? AND LoopId=? AND type=0;"));
-        del.addBindValue(m_nPanelId);
-        del.addBindValue(m_nId);
-        ok = execLogged(del);
-    }
-    QSqlQuery ins(m_db);
+    QSqlQuery update(m_db);
     if (ok)
-        ins.prepare(QStringLiteral("INSERT INTO DeviceInfo (ControllerID, LoopId, type, %1) "
-                                   "VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);")
-                        .arg(QLatin1String(kSnapshotColumns)));
+        ok = update.prepare(QStringLiteral("UPDATE DeviceInfo SET %1 WHERE ControllerID=? AND LoopId=? AND type=0 "
+                                           "AND DevOneCode=?;")
+                                .arg(assignments(m_db, snapshotColumns().mid(1))));
     for (int r = 0; ok && r < snapshot.rows.size(); ++r) {
-        ins.addBindValue(m_nPanelId);
-        ins.addBindValue(m_nId);
-        for (const QVariant& value : snapshot.rows.at(r))
-            ins.addBindValue(value);
-        ok = execLogged(ins);
+        const QVariantList& row = snapshot.rows.at(r);
+        for (int i = 1; i < row.size(); ++i)
+            update.addBindValue(row.at(i));
+        update.addBindValue(m_nPanelId);
+        update.addBindValue(m_nId);
+        update.addBindValue(row.value(0));
+        ok = execLogged(update);
+        if (ok && update.numRowsAffected() < 1) {
+            StoreError::note(tr("address %1 is not in loop %2 of controller %3")
+                                 .arg(row.value(0).toInt()).arg(m_nId).arg(m_nPanelId));
+            ok = false;
+        }
+    }
+    ok = ok && tx.commit();
+    if (!ok)
+        tx.rollback();
+    return ok;
+}
+
+bool devManager::readStoredRows(StoredRows* out) const
+{
+    *out = StoredRows();
+    QSqlQuery qry(m_db);
+    qry.setForwardOnly(true);
+    qry.prepare(QStringLiteral("SELECT * FROM DeviceInfo WHERE ControllerID=? AND LoopId=? AND type=0 ORDER BY id;"));
+    qry.addBindValue(m_nPanelId);
+    qry.addBindValue(m_nId);
+    if (!execLogged(qry))
+        return false;
+    const QSqlRecord record = qry.record();
+    StoredRows stored;
+    for (int i = 0; i < record.count(); ++i)
+        stored.columns << record.fieldName(i);
+    const int idColumn = stored.columns.indexOf(QStringLiteral("id"));
+    if (idColumn < 0)
+        return false;
+    stored.columns.move(idColumn, 0);
+    while (qry.next()) {
+        QVariantList row{qry.value(idColumn)};
+        for (int i = 0; i < record.count(); ++i) {
+            if (i != idColumn)
+                row << qry.value(i);
+        }
+        stored.rows << row;
+    }
+    *out = stored;
+    return true;
+}
+
+bool devManager::restoreStoredRows(const StoredRows& stored)
+{
+    if (stored.rows.isEmpty())
+        return true;
+    // Every column by the row's id: hidden columns and stored types included.
+    DbTransaction::Scope tx(m_db);
+    bool ok = tx.isOpen();
+    QSqlQuery update(m_db);
+    if (ok)
+        ok = update.prepare(QStringLiteral("UPDATE DeviceInfo SET %1 WHERE id=?;")
+                                .arg(assignments(m_db, stored.columns.mid(1))));
+    for (int r = 0; ok && r < stored.rows.size(); ++r) {
+        const QVariantList& row = stored.rows.at(r);
+        for (int i = 1; i < row.size(); ++i)
+            update.addBindValue(row.at(i));
+        update.addBindValue(row.value(0));
+        ok = execLogged(update);
+        if (ok && update.numRowsAffected() != 1) {
+            StoreError::note(tr("device row %1 of loop %2 of controller %3 is no longer stored")
+                                 .arg(row.value(0).toLongLong()).arg(m_nId).arg(m_nPanelId));
+            ok = false;
+        }
     }
     ok = ok && tx.commit();
     if (!ok)

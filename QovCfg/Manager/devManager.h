@@ -36,7 +36,6 @@ public:
     bool saveValue(QVariant var) override;
     bool saveValue(QList<EventPtr> list) override;
     void setDefault(const QString& string) override;
-    bool copy(int nFroPanelId, int nFroLoopId, int nToPanelId, int nToLoopId) override;
 
     // The stored rows of a loop as they were when it was copied: what a
     // paste writes, whatever the source loop holds by then.
@@ -46,14 +45,35 @@ public:
         int loopId = 0;
         int panelType = 0;
         QList<QVariantList> rows;   // the columns of snapshotColumns(), by address
-        bool isEmpty() const { return rows.isEmpty(); }
+        bool isTaken() const { return panelId > 0; }
         QList<int> addresses() const;
+        // The zone numbers its devices name, six digits, sorted; Undefined
+        // ("000000" or empty) is none.
+        QStringList zones() const;
     };
-    // Reads loop `loopId` of controller `panelId`; false when the store refuses.
-    static bool takeSnapshot(int panelId, int loopId, int panelType, LoopSnapshot* out);
-    // Makes this manager's loop exactly the snapshot's rows, in one
-    // transaction; false (nothing changed) when the store refused it.
+    // Reads loop `loopId` of controller `panelId`; false when the store
+    // refuses, with its reason in `refusal` when given.
+    static bool takeSnapshot(int panelId, int loopId, int panelType, LoopSnapshot* out, QString* refusal = nullptr);
+    // The zones the snapshot names that no stored zone (shown or hidden) has;
+    // false when the store refused the read.
+    static bool unknownZones(const LoopSnapshot& snapshot, QStringList* out);
+    // Writes the snapshot's rows over the rows of the same addresses of this
+    // manager's loop, in one transaction; the loop's other addresses and the
+    // rows' ids stay. False (nothing changed) when the store refused it or
+    // the loop lacks an address of the snapshot.
     bool pasteSnapshot(const LoopSnapshot& snapshot);
+
+    // Every column of this loop's stored rows, the row id first: what Back
+    // writes again over a paste.
+    struct StoredRows
+    {
+        QStringList columns;        // "id" first
+        QList<QVariantList> rows;   // in the order of `columns`
+    };
+    bool readStoredRows(StoredRows* out) const;
+    // Writes every row back over the row of its id, in one transaction;
+    // false (nothing changed) when the store refused or a row is gone.
+    bool restoreStoredRows(const StoredRows& stored);
     QVariant deepCopy(QVariant var) override;
 
     // A device from an uploaded loop define event; *bOk false for any other event.

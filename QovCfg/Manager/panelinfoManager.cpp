@@ -88,14 +88,14 @@ int panelinfoManager::loopBase(int panelType, int pos)
     return panelType == CONTROLLER_Lumo8 ? pos : 2 * pos;
 }
 
-int panelinfoManager::countRows(const QString& sql, const QVariantList& values)
+int panelinfoManager::countRows(const QString& sql, const QVariantList& values, QString* refusal)
 {
     QSqlQuery query(m_db);
     query.prepare(sql);
     for (const QVariant& value : values)
         query.addBindValue(value);
     // -1 when the store refused the count: no row is not the same as not read.
-    if (!execLogged(query) || !query.next())
+    if (!execLogged(query, refusal) || !query.next())
         return -1;
     return query.value(0).toInt();
 }
@@ -331,28 +331,33 @@ bool panelinfoManager::setKeyInZcb(int nZcbId)
     return insertAll(keyCount(m_nPanelType), KEY) && insertAll(ledCount(m_nPanelType), LED) && tx.commit();
 }
 
-bool panelinfoManager::setRepeater()
+dbManager::WriteResult panelinfoManager::seedRepeaters()
 {
+    QString why;
     const int existing = countRows(QStringLiteral("select count(*) from DeviceInfo where ControllerID = ? "
                                                   "and type = 3;"),
-                                   {m_nPanelId});
+                                   {m_nPanelId}, &why);
     const int count = repeaterCount(m_nPanelType);
-    if (existing < 0)
-        return false; // not read: seeding could double the stored rows
+    if (existing < 0) // not read: seeding could double the stored rows
+        return WriteResult::refused(tr("they could not be counted (%1)").arg(why));
     if (existing > 0 || count < 1)
-        return true;
+        return WriteResult();
 
     DbTransaction::Scope tx(m_db);
+    if (!tx.isOpen())
+        return WriteResult::refused(tx.refusal(), tx.readOnly());
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("insert into DeviceInfo (ControllerID, DevOneCode, DeviceType, type) "
                                  "values (?, ?, 40, 3);"));
     for (int n = 1; n <= count; ++n) {
         query.bindValue(0, m_nPanelId);
         query.bindValue(1, n);
-        if (!execLogged(query))
-            return false;
+        if (!execLogged(query, &why))
+            return WriteResult::refused(why);
     }
-    return tx.commit();
+    if (!tx.commit())
+        return WriteResult::refused(tx.refusal());
+    return WriteResult();
 }
 
 namespace {

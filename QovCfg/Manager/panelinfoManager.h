@@ -68,7 +68,9 @@ public:
     bool setKeyInZcb(int nZcbId);
 
     // Seeds the controller's repeaters unless it has any.
-    bool setRepeater();
+    bool setRepeater() { return seedRepeaters().stored; }
+    // The same, saying why the store refused it.
+    WriteResult seedRepeaters();
 
     QList<int> getLoopIds();
     // The loops that `info` in slot `pos` would remove and whose devices were
@@ -97,7 +99,7 @@ public:
 private:
     int slotCount() const;
     int devicesPerLoop() const;
-    int countRows(const QString& sql, const QVariantList& values);
+    int countRows(const QString& sql, const QVariantList& values, QString* refusal = nullptr);
     bool storeCard(int pos, const CardInfo& info);
     // Seeds or deletes the devices of the loops of slot `pos` to match its card.
     bool matchLoops(int pos, const CardInfo& info);

@@ -36,9 +36,10 @@ EditAction::EditAction(dbManager* manager)
         return;
     }
     if (m_pManager) {
-        m_open = m_pManager->transaction();
+        const dbManager::WriteResult begun = m_pManager->beginWrite();
+        m_open = begun.stored;
         if (!m_open) {
-            refuse(QObject::tr("The change"), StoreError::last());
+            refuse(QObject::tr("The change"), begun.reason);
             m_beginRefused = true;
         }
     }
@@ -117,10 +118,13 @@ bool EditAction::finish()
     g_current = nullptr;
     dbManager::closeUndoGroup();
     if (m_open) {
-        if (m_refused)
+        if (m_refused) {
             m_pManager->rollback();
-        else if (!m_pManager->commit())     // a refused commit is undone there
-            refuse(m_lastAccepted.isEmpty() ? QObject::tr("The change") : m_lastAccepted, StoreError::last());
+        } else {
+            const dbManager::WriteResult committed = m_pManager->commitWrite(); // a refused commit is undone there
+            if (!committed.stored)
+                refuse(m_lastAccepted.isEmpty() ? QObject::tr("The change") : m_lastAccepted, committed.reason);
+        }
     }
     if (!m_refused)
         return true;

@@ -166,6 +166,7 @@ private slots:
     void loopPaste();
     void loopPasteOntoItselfDoesNothing();
     void loopPasteFailureLeavesTarget();
+    void storedRowsWrittenBack();
     void importStoresDevicesOfItsLoop();
     void importEmptyAndCancelled();
     void importLogsOneLineAnEditOneEach();
@@ -241,8 +242,10 @@ void tst_devManager::loopsSeededByTheSlotManager()
     d->nDeviceType = 2;
     d->strProperty3 = "FT";
     QVERIFY(mgr->saveValue(QVariant::fromValue(d)));
+    devManager::LoopSnapshot copy;
+    QVERIFY(devManager::takeSnapshot(1, 1, Lumox_LPCB, &copy));
     auto second = newManager(1, 2);
-    second->copy(1, 1, 1, 2);
+    QVERIFY(second->pasteSnapshot(copy));
     second->initData(1, 2);
     QCOMPARE(rowsOf(1, 2), rowsOf(1, 1));
     QCOMPARE(describe(rec(*second, "7")), QStringLiteral("1|2|7|000002|7|2|0|0|0|0|N/A|LED On|FT|"));
@@ -415,76 +418,143 @@ void tst_devManager::loopPaste()
     QVERIFY(seedLoop(1, 1, 5));
     QVERIFY(setRow(1, 1, 2, "ZoneNo=?, Description=?, DeviceType=?, config3=?, Spec=?, PASProperty=?",
                    {"000002", "source two", 51, 130, 1001, 1}));
-    QVERIFY(setRow(1, 1, 5, "ZoneNo=?, PanelNo=?, IsOnline=?", {"000005", 1, 1}));
+    QVERIFY(setRow(1, 1, 5, "ZoneNo=?, PanelNo=?, IsOnline=?, Description=?", {"000005", 1, 1, QVariant()}));
     QVERIFY(seedLoop(1, 2, 8));
-    QVERIFY(setRow(1, 2, 7, "Description=?", {"old target"}));
+    QVERIFY(setRow(1, 2, 5, "Description=?", {"old five"}));
+    QVERIFY(setRow(1, 2, 7, "Description=?", {"old seven"}));
     QVERIFY(seedLoop(1, 3, 4));
     QVERIFY(seedLoop(2, 4, 3));
     QVERIFY(exec("INSERT INTO DeviceInfo (ControllerID, DevOneCode, DeviceType, type) VALUES (1, 1, 40, 3)"));
     const QStringList source = rowsOf(1, 1);
+    const QStringList target = rowsOf(1, 2);
     const QStringList loop3 = rowsOf(1, 3);
     const int repeaters = count("SELECT COUNT(*) FROM DeviceInfo WHERE type=3");
+    const auto ids = [] {
+        QSqlQuery qry(db());
+        return qry.exec("SELECT group_concat(id) FROM (SELECT id FROM DeviceInfo WHERE ControllerID=1 AND "
+                        "LoopId=2 ORDER BY id)") && qry.next()
+            ? qry.value(0).toString()
+            : QString();
+    };
+    const QString idsBefore = ids();
+    QVERIFY(!idsBefore.isEmpty());
+    const int total = count("SELECT COUNT(*) FROM DeviceInfo");
+
+    devManager::LoopSnapshot copy;
+    QVERIFY(devManager::takeSnapshot(1, 1, Lumox_LPCB, &copy));
+    QCOMPARE(copy.addresses(), (QList<int>{1, 2, 3, 4, 5}));
+    QCOMPARE(copy.zones(), (QStringList{"000002", "000005"}));
+    // The snapshot is what was copied, whatever the source holds by the paste.
+    QVERIFY(setRow(1, 1, 2, "Description=?", {"changed later"}));
 
     auto mgr = newManager(1, 2);
-    QSignalSpy refresh(mgr.get(), &dbManager::sigRefreshUI);
-    mgr->copy(1, 1, 1, 2);
-    QCOMPARE(refresh.count(), 1);
-    QCOMPARE(rowsOf(1, 2), source);
-    QCOMPARE(rowsOf(1, 1), source);
+    QVERIFY(mgr->pasteSnapshot(copy));
+    // The copied addresses take the copy, NULL included; the loop's others
+    // and every row's id stay.
+    QCOMPARE(rowsOf(1, 2), source + target.mid(5));
+    QCOMPARE(rowsOf(1, 2).at(4), QStringLiteral("5|000005|5|3|0|1|NULL|1|0|0"));
+    QCOMPARE(ids(), idsBefore);
+    QCOMPARE(count("SELECT COUNT(*) FROM DeviceInfo"), total);
     QCOMPARE(rowsOf(1, 3), loop3);
     QCOMPARE(count("SELECT COUNT(*) FROM DeviceInfo WHERE type=3"), repeaters);
-    QCOMPARE(count("SELECT COUNT(*) FROM DeviceInfo WHERE (ControllerID IS NULL OR LoopId IS NULL) AND type=0"), 0);
 
     mgr->initData(1, 2);
-    QCOMPARE(mgr->m_mapData.size(), 5);
+    QCOMPARE(mgr->m_mapData.size(), 8);
     QCOMPARE(describe(rec(*mgr, "2")), QStringLiteral("1|2|2|000002|2|51|1|0|0|1001|SEN2|LED Off|N/A|source two"));
 
-    // Onto another controller, config3 taken over as it is.
+    // A loop without address 4 or 5 cannot hold the copy: nothing of it is written.
+    const QStringList small = rowsOf(2, 4);
     auto other = newManager(2, 4, CONTROLLER_Lumo8);
-    other->copy(1, 1, 2, 4);
-    QCOMPARE(rowsOf(2, 4), source);
-    QCOMPARE(rowsOf(1, 2), source);
+    QVERIFY(!other->pasteSnapshot(copy));
+    QCOMPARE(rowsOf(2, 4), small);
 }
 
 void tst_devManager::loopPasteOntoItselfDoesNothing()
 {
     QVERIFY(seedLoop(1, 1, 5));
+    QVERIFY(setRow(1, 1, 3, "Description=?, PASProperty=?", {"three", 1}));
     const QStringList before = rowsOf(1, 1);
     const int total = count("SELECT COUNT(*) FROM DeviceInfo");
+    devManager::LoopSnapshot copy;
+    QVERIFY(devManager::takeSnapshot(1, 1, Lumox_LPCB, &copy));
     auto mgr = newManager(1, 1);
-    QSignalSpy refresh(mgr.get(), &dbManager::sigRefreshUI);
-    mgr->copy(1, 1, 1, 1);
+    QVERIFY(mgr->pasteSnapshot(copy));
     QCOMPARE(rowsOf(1, 1), before);
     QCOMPARE(count("SELECT COUNT(*) FROM DeviceInfo"), total);
-    QCOMPARE(refresh.count(), 0);
 }
 
 void tst_devManager::loopPasteFailureLeavesTarget()
 {
     QVERIFY(seedLoop(1, 1, 5));
+    QVERIFY(setRow(1, 1, 4, "Description=?", {"source"}));
     QVERIFY(seedLoop(1, 2, 8));
     QVERIFY(setRow(1, 2, 4, "Description=?", {"keep me"}));
     const QStringList target = rowsOf(1, 2);
-    const int total = count("SELECT COUNT(*) FROM DeviceInfo");
-    // The copy of address 3 fails after the target's rows were deleted.
-    QVERIFY(exec("CREATE TRIGGER forced_failure BEFORE INSERT ON DeviceInfo WHEN NEW.DevOneCode = 3 "
+    devManager::LoopSnapshot copy;
+    QVERIFY(devManager::takeSnapshot(1, 1, Lumox_LPCB, &copy));
+    // The write of address 3 fails after addresses 1 and 2 were written.
+    QVERIFY(exec("CREATE TRIGGER forced_failure BEFORE UPDATE ON DeviceInfo WHEN NEW.DevOneCode = 3 "
                  "BEGIN SELECT RAISE(ABORT, 'forced'); END;"));
 
     auto mgr = newManager(1, 2);
-    mgr->copy(1, 1, 1, 2);
+    QVERIFY(!mgr->pasteSnapshot(copy));
     QCOMPARE(rowsOf(1, 2), target);
-    QCOMPARE(count("SELECT COUNT(*) FROM DeviceInfo"), total);
 
     // The connection is usable afterwards and no level was left open.
     QVERIFY(exec("DROP TRIGGER forced_failure"));
-    mgr->copy(1, 1, 1, 2);
-    QCOMPARE(rowsOf(1, 2), rowsOf(1, 1));
+    QVERIFY(mgr->pasteSnapshot(copy));
+    QCOMPARE(rowsOf(1, 2).mid(0, 5), rowsOf(1, 1));
     {
         QSqlDatabase conn = db();
         conn.close();
         QVERIFY(conn.open());
     }
-    QCOMPARE(rowsOf(1, 2).size(), 5);
+    QCOMPARE(rowsOf(1, 2).at(3), rowsOf(1, 1).at(3));
+}
+
+// What Back writes over a paste: every column of every row by its id, the
+// stored types (NULL, text in a number column) as they were.
+void tst_devManager::storedRowsWrittenBack()
+{
+    QVERIFY(seedLoop(1, 1, 4));
+    QVERIFY(setRow(1, 1, 2, "ZoneNo=?, Description=?, PASProperty=?, config3=?", {"000002", "two", 1, 130}));
+    QVERIFY(seedLoop(1, 2, 4));
+    QVERIFY(setRow(1, 2, 1, "Description=?, PASProperty=?", {QVariant(), 1}));
+    QVERIFY(setRow(1, 2, 3, "Spec=?, PanelNo=?", {"not a number", 1}));
+    const auto loopText = [] {
+        QSqlQuery qry(db());
+        QStringList rows;
+        if (!qry.exec("SELECT * FROM DeviceInfo WHERE ControllerID=1 AND LoopId=2 ORDER BY id"))
+            return QStringList{qry.lastError().text()};
+        while (qry.next()) {
+            QStringList cols;
+            for (int i = 0; i < qry.record().count(); ++i)
+                cols << QString("%1:%2").arg(qry.isNull(i) ? "null" : qry.value(i).typeName(),
+                                             qry.value(i).toString());
+            rows << cols.join('|');
+        }
+        return rows;
+    };
+    const QStringList before = loopText();
+
+    auto mgr = newManager(1, 2);
+    devManager::StoredRows stored;
+    QVERIFY(mgr->readStoredRows(&stored));
+    QCOMPARE(stored.columns.value(0), QStringLiteral("id"));
+    QCOMPARE(stored.rows.size(), 4);
+    devManager::LoopSnapshot copy;
+    QVERIFY(devManager::takeSnapshot(1, 1, Lumox_LPCB, &copy));
+    QVERIFY(mgr->pasteSnapshot(copy));
+    QVERIFY(loopText() != before);
+    QVERIFY(mgr->restoreStoredRows(stored));
+    QCOMPARE(loopText(), before);
+
+    // A row gone since is refused as a whole: nothing is written.
+    QVERIFY(mgr->pasteSnapshot(copy));
+    const QStringList pasted = loopText();
+    QVERIFY(exec("DELETE FROM DeviceInfo WHERE ControllerID=1 AND LoopId=2 AND DevOneCode=4"));
+    QVERIFY(!mgr->restoreStoredRows(stored));
+    QCOMPARE(loopText(), pasted.mid(0, 3));
 }
 
 void tst_devManager::importStoresDevicesOfItsLoop()

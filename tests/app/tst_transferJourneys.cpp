@@ -2,6 +2,8 @@
 // a node, presses To Panel or To PC, answers the link dialog, and the panel
 // or the project ends up holding the records.
 #include "FakeLumo8Panel.h"
+#include "FakeVelaNPanel.h"
+#include "FileSizeLimit.h"
 #include "FakeUdpPanel.h"
 #include "FileBytes.h"
 #include "LockHolder.h"
@@ -16,6 +18,7 @@
 #include "Dialog/progressDlg.h"
 #include "Manager/devManager.h"
 #include "Manager/formulaManager.h"
+#include "Manager/logManager.h"
 #include "Manager/zoneManager.h"
 #include "UI/InputBlocker.h"
 
@@ -26,6 +29,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -333,6 +338,82 @@ private slots:
             records = count.value(0).toInt();
             QVERIFY(records > 0);
         }
+        QCOMPARE(w.window.statusBar()->currentMessage(),
+                 QString("To PC done: %1 read and stored (%2 record(s)).").arg(caption).arg(records));
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+    }
+
+    void serialUploadsRefusedStoreNothing_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<bool>("sizeLimit"); // else another process's lock
+        QTest::addColumn<QString>("storedCount"); // the records stored, counted
+        QTest::newRow("VelaN log, file size limit")
+            << QStringList{"2-Vela", "Log"} << true << "SELECT COUNT(*) FROM LogInfo_2";
+        QTest::newRow("VelaN extended formulas, lock")
+            << QStringList{"2-Vela", "C&E"} << false << "SELECT COUNT(*) FROM FormulaEx WHERE ControllerId = 2";
+    }
+
+    // To PC from a VelaN panel on its serial link while the store refuses:
+    // the end line and the box say nothing of the node is stored and why,
+    // and both databases are as they were. Without the fault the count is
+    // the records stored.
+    void serialUploadsRefusedStoreNothing()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(bool, sizeLimit);
+        QFETCH(QString, storedCount);
+        FakeVelaNPanel panel(FixtureProject::VelaId);
+        panel.setLogCount(500); // a full log: the fifty pages a VelaN upload asks for
+        panel.setFormulas({{1, QByteArray::fromHex("010c0103f40104020105")},
+                           {3, QByteArray::fromHex("f302010cf601010101f4010201011e")}});
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        const QVariantMap port = {{"comboBox", panel.portName()}};
+        const QString file = w.fixture.filePath("QovFireSystem.db");
+        const QString logFile = QSqlDatabase::database(logManager::logConnection(), false).databaseName();
+        QVERIFY(QFileInfo::exists(logFile));
+        const bool logNode = path.last() == "Log";
+        QVERIFY(clickItem(w.tree, path));
+        const QString caption = path.last();
+        const QByteArray before = fileBytes(file);
+        const QByteArray logBefore = fileBytes(logFile);
+        {
+            std::unique_ptr<LockHolder> holder;
+            std::unique_ptr<FileSizeLimit> limit;
+            if (sizeLimit) {
+                // Room for the serial port's small lock file, none for a page
+                // of the database or its journal.
+                limit.reset(new FileSizeLimit(256));
+            } else {
+                holder.reset(new LockHolder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file));
+                QVERIFY2(holder->isLocked(), qPrintable(holder->errorText()));
+            }
+            w.press("btnUpload", port);
+        }
+        const QString line = w.window.statusBar()->currentMessage();
+        QVERIFY2(line.startsWith(QString("To PC failed: nothing of %1 is stored: ").arg(caption))
+                     && line.size() > QString("To PC failed: nothing of %1 is stored: .").arg(caption).size(),
+                 qPrintable(line));
+        if (!sizeLimit)
+            QVERIFY2(line.contains("database is locked"), qPrintable(line));
+        bool told = false;
+        for (const ModalDriver::Box& box : w.driver.boxes())
+            told = told || box.text.startsWith(QString("Nothing of %1 is stored: ").arg(caption));
+        QVERIFY2(told, qPrintable(w.driver.boxes().value(0).text));
+        QCOMPARE(fileBytes(file), before);
+        QCOMPARE(fileBytes(logFile), logBefore);
+        QVERIFY(progressDialog()->isHidden());
+        QVERIFY(!InputBlocker::isBlocked(&w.window));
+
+        QVERIFY(clickItem(w.tree, path));
+        w.driver.clear();
+        w.press("btnUpload", port);
+        QSqlQuery count(QSqlDatabase::database(logNode ? logManager::logConnection() : dbManager::projectConnection()));
+        QVERIFY(count.exec(storedCount) && count.next());
+        const int records = count.value(0).toInt();
+        QVERIFY(records > 0);
         QCOMPARE(w.window.statusBar()->currentMessage(),
                  QString("To PC done: %1 read and stored (%2 record(s)).").arg(caption).arg(records));
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));

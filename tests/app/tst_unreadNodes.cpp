@@ -13,7 +13,9 @@
 #include "Comm/IOFactory.h"
 #include "Manager/logManager.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QSqlDatabase>
 #include <QStatusBar>
 #include <QTableView>
@@ -136,6 +138,59 @@ private slots:
         QVERIFY(node && node->pManager && node->pManager->isRead());
         if (table)
             QVERIFY(w.view->model() && w.view->model()->rowCount() > 0);
+    }
+
+    void writersOfUnreadNodeChangeNothing_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<bool>("buttons"); // an editor with writing buttons shown
+        QTest::newRow("loop table") << QStringList{"1-Main", "Loop", "Loop1"} << false;
+        QTest::newRow("key page") << QStringList{"1-Main", "ZCP", "ZCP1"} << true;
+        QTest::newRow("serial key page") << QStringList{"2-Vela", "ZCP", "ZCP1"} << true;
+        QTest::newRow("graphic formulas") << QStringList{"1-Main", "C&E"} << true;
+        QTest::newRow("extended formulas") << QStringList{"2-Vela", "C&E"} << true;
+        // Its boxes are made from the masks read: none when unread.
+        QTest::newRow("group form") << QStringList{"1-Main", "Net Group"} << false;
+    }
+
+    // A node opened under another process's lock: once the lock is gone the
+    // store would take a write, but nothing the node shows may be written.
+    // Its Save, Save New, Delete, OK, the group form's boxes and the like are
+    // out of reach, and the keys that would reach them (Delete, Enter, Space)
+    // change nothing.
+    void writersOfUnreadNodeChangeNothing()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(bool, buttons);
+        Site w;
+        QVERIFY(w.fixture.isValid());
+        const QString file = w.fixture.filePath("QovFireSystem.db");
+        const QByteArray before = fileBytes(file);
+        {
+            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+            QVERIFY(clickItem(w.tree, path));
+            QCOMPARE(w.boxesTitled("Error").size(), 1);
+        }
+        w.driver.clear();
+        const QStringList writers = {"Save", "Save New", "Delete", "OK", "Ok", "New", "Copy"};
+        int found = 0;
+        for (QAbstractButton* button : w.editorArea()->findChildren<QAbstractButton*>()) {
+            // A group form stores each box as it is clicked.
+            if (!writers.contains(button->text()) && !qobject_cast<QCheckBox*>(button))
+                continue;
+            ++found;
+            QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCOMPARE(found > 0, buttons);
+        for (QWidget* target : {static_cast<QWidget*>(w.view), w.editorArea(), static_cast<QWidget*>(&w.window)}) {
+            for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Return, Qt::Key_Space})
+                QTest::keyClick(target, key);
+        }
+        QTest::qWait(50);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+        QCOMPARE(fileBytes(file), before);
     }
 };
 

@@ -1,1 +1,2 @@
 qov_add_test(tst_unreadNodes SOURCES ${QOV_TEST_DIR}/tst_unreadNodes.cpp LABELS gui slow)
+qov_add_test(tst_openRefusals SOURCES ${QOV_TEST_DIR}/tst_openRefusals.cpp LABELS gui)

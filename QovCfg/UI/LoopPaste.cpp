@@ -1,0 +1,89 @@
+#include "LoopPaste.h"
+
+#include "Manager/StoreError.h"
+#include "UI/EditAction.h"
+
+#include <QObject>
+#include <QStringList>
+
+namespace {
+QString what()
+{
+    return QObject::tr("The pasted loop");
+}
+} // namespace
+
+QString LoopPaste::refusal(const devManager::LoopSnapshot& copy, int panelType, const QMap<QString, QVariant>& target)
+{
+    const QString source = QObject::tr("The copied loop %1 of controller %2").arg(copy.loopId).arg(copy.panelId);
+    if (panelType != copy.panelType)
+        return QObject::tr("%1 belongs to another panel family: its device models and types cannot go into this loop.")
+            .arg(source);
+    // A loop holds the addresses its card gave it; a copy with others does
+    // not fit (an empty loop holds none).
+    for (int address : copy.addresses()) {
+        if (!target.contains(QString::number(address)))
+            return QObject::tr("%1 has address %2, which this loop does not have.").arg(source).arg(address);
+    }
+    // A device naming a zone the project lacks would watch no zone at all.
+    QStringList unknown;
+    if (!devManager::unknownZones(copy, &unknown))
+        return QObject::tr("The project's zones could not be read: %1").arg(StoreError::last());
+    if (!unknown.isEmpty())
+        return QObject::tr("%1 names %n zone(s) that this project does not have: %2.", nullptr, unknown.size())
+            .arg(source, unknown.join(QStringLiteral(", ")));
+    return QString();
+}
+
+bool LoopPaste::paste(devManager* target, const devManager::LoopSnapshot& copy)
+{
+    return EditAction::store(target, what(), [target, &copy] {
+        devManager::StoredRows before;
+        if (!target->readStoredRows(&before))
+            return false;
+        // The records shown before the paste; the paste's reading of the loop
+        // makes new ones, so these stay as they are.
+        QMap<QString, QVariant> shown;
+        for (auto it = target->m_mapData.cbegin(); it != target->m_mapData.cend(); ++it)
+            shown.insert(it.key(), target->deepCopy(it.value()));
+        if (!target->pasteSnapshot(copy))
+            return false;
+        target->initData(target->m_nPanelId, target->m_nId);
+        if (!target->isRead())
+            return false;
+        // Back: the rows as stored before, every column by its row id, and
+        // the records shown before. Should Back's commit be refused, the
+        // pasted records are shown again.
+        target->insertUndoStep([target, before, shown] {
+            if (!target->restoreStoredRows(before))
+                return false;
+            const QMap<QString, QVariant> pasted = target->m_mapData;
+            // Copies: the records shown from now on are edited in place.
+            QMap<QString, QVariant> records;
+            for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+                records.insert(it.key(), target->deepCopy(it.value()));
+            target->m_mapData = records;
+            EditAction::accepted(QObject::tr("Undoing the paste"), [target, pasted] {
+                target->m_mapData = pasted;
+                emit target->sigRefreshUI();
+            });
+            return true;
+        });
+        EditAction::accepted(what(), [target] { target->dropLastUndo(); });
+        return true;
+    });
+}
+
+QString LoopPaste::doneText(const devManager::LoopSnapshot& copy, int targetRows)
+{
+    QString text = QObject::tr("Pasted loop %1 of controller %2 as it was copied: %n device(s).", nullptr,
+                               copy.rows.size())
+                       .arg(copy.loopId)
+                       .arg(copy.panelId);
+    const int kept = targetRows - copy.rows.size();
+    if (kept > 0)
+        text += QLatin1Char('\n')
+            + QObject::tr("The %n device(s) of this loop at addresses the copy does not have are kept.", nullptr,
+                          kept);
+    return text;
+}
