@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPixmapCache>
 #include <QStatusBar>
@@ -40,32 +41,37 @@ struct Footprint
     qint64 objects = 0;
     int widgets = 0;
     int windowChildren = 0;
+    int areaRows = 0;
     qint64 heap = 0;
 };
 
 // What the process holds once the events of the last action ran. Qt's
 // pixmap cache (bounded by its own limit) is emptied first: what it keeps of
 // the styles' drawing is no object of the program.
-Footprint footprint(const LiveObjects& live, QWidget* window)
+Footprint footprint(const LiveObjects& live, TableWindow& w)
 {
     settleEvents();
     QPixmapCache::clear();
-    return {live.count(), QApplication::allWidgets().size(), window->findChildren<QObject*>().size(), heapInUse()};
+    const auto* grid = qobject_cast<QGridLayout*>(w.area->layout());
+    return {live.count(), QApplication::allWidgets().size(), w.window.findChildren<QObject*>().size(),
+            grid ? grid->rowCount() : 0, heapInUse()};
 }
 
 // Runs the action, then measures it repeated: nothing more is alive after
 // the repetitions, and the heap grew less than `heapSlack`.
-void checkRepeated(QWidget* window, const std::function<bool()>& action, int repeats, qint64 heapSlack)
+void checkRepeated(TableWindow& w, const std::function<bool()>& action, int repeats, qint64 heapSlack)
 {
     LiveObjects live;
     for (int i = 0; i < kWarmUp; ++i)
         QVERIFY(action());
-    const Footprint start = footprint(live, window);
+    const Footprint start = footprint(live, w);
     for (int i = 0; i < repeats; ++i)
         QVERIFY2(action(), qPrintable(QString("repetition %1").arg(i + 1)));
-    const Footprint end = footprint(live, window);
+    const Footprint end = footprint(live, w);
     QCOMPARE(end.widgets, start.widgets);
     QCOMPARE(end.windowChildren, start.windowChildren);
+    // Each editor page shown takes the editor area's one cell again.
+    QCOMPARE(end.areaRows, start.areaRows);
     QVERIFY2(end.objects - start.objects < kObjectSlack,
              qPrintable(QString("%1 objects more after %2 repetitions").arg(end.objects - start.objects).arg(repeats)));
     QVERIFY2(end.heap - start.heap < heapSlack, qPrintable(QString("the heap grew %1 kB over %2 repetitions")
@@ -79,7 +85,8 @@ struct Day
     FixtureProject fixture;
     ModalDriver driver;
     TableWindow w;
-    QSharedPointer<AnsweringLink> link; // the last one only: a walk's records
+    // The last link made; it holds the last press's records only.
+    QSharedPointer<AnsweringLink> link;
 
     Day()
     {
@@ -97,6 +104,8 @@ struct Day
     {
         if (!w.open(node) || !w.button(button)->isEnabled())
             return false;
+        if (link)
+            link->clearRecords();
         QTest::mouseClick(w.button(button), Qt::LeftButton);
         settleEvents();
         return driver.pending() == 0 && driver.errors().isEmpty();
@@ -139,7 +148,7 @@ private slots:
             const QByteArray button = how.toLatin1();
             return day.press(node, button.constData());
         };
-        checkRepeated(&day.w.window, open, kRepeats, 512 * 1024);
+        checkRepeated(day.w, open, kRepeats, 512 * 1024);
         QStringList dialogs = day.driver.seen();
         dialogs.removeDuplicates();
         QCOMPARE(dialogs.size(), how.startsWith("menu:") ? 2 : 1); // the menu and the dialog
@@ -152,19 +161,17 @@ private slots:
         QTest::addColumn<QStringList>("node");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("end");
-        QTest::addColumn<int>("heapSlackKb");
-        // The whole controller shows each of its nodes as it goes.
-        QTest::newRow("To Panel of a controller") << QStringList{"1-Main"} << "btnDownload" << "To Panel done" << 16384;
-        QTest::newRow("To PC of repeaters") << QStringList{"1-Main", "Repeater"} << "btnUpload" << "To PC done" << 512;
-        QTest::newRow("To PC of a loop") << QStringList{"1-Main", "Loop", "Loop1"} << "btnUpload" << "To PC done"
-                                         << 512;
+        // The whole controller shows each of its nodes, editor pages
+        // included, as it goes.
+        QTest::newRow("To Panel of a controller") << QStringList{"1-Main"} << "btnDownload" << "To Panel done";
+        QTest::newRow("To PC of repeaters") << QStringList{"1-Main", "Repeater"} << "btnUpload" << "To PC done";
+        QTest::newRow("To PC of a loop") << QStringList{"1-Main", "Loop", "Loop1"} << "btnUpload" << "To PC done";
     }
     void walksLeaveNothing()
     {
         QFETCH(QStringList, node);
         QFETCH(QString, button);
         QFETCH(QString, end);
-        QFETCH(int, heapSlackKb);
         Day day;
         QVERIFY(day.fixture.isValid());
         const QByteArray name = button.toLatin1();
@@ -172,7 +179,7 @@ private slots:
             day.driver.fillDialog({}, "OK");
             return day.press(node, name.constData()) && day.endLine().startsWith(end);
         };
-        checkRepeated(&day.w.window, walk, kRepeats, qint64(heapSlackKb) * 1024);
+        checkRepeated(day.w, walk, kRepeats, 512 * 1024);
         QVERIFY2(day.endLine().startsWith(end), qPrintable(day.endLine()));
     }
 
@@ -189,7 +196,7 @@ private slots:
             return day.press({"1-Main"}, "btnExportExcel")
                 && day.driver.boxes().last().text.startsWith("Saved 16 sheet(s)");
         };
-        checkRepeated(&day.w.window, exportOnce, 15, 2 * 1024 * 1024);
+        checkRepeated(day.w, exportOnce, 15, 2 * 1024 * 1024);
     }
 
     // The device type dialog draws each type's picture from one pixmap made

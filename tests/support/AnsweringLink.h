@@ -71,6 +71,16 @@ public:
         });
     }
 
+    // Forgets what went out: a network controller's link is kept by the
+    // program from one walk to the next (one per address), and would record
+    // every walk of a day.
+    void clearRecords()
+    {
+        clearSent();
+        for (QList<int>* list : {&loops, &addresses, &repeaters, &keys, &groups, &formulaTypes})
+            list->clear();
+    }
+
     // The event types in the order sent, each run of one type once.
     QList<int> typeRuns() const
     {

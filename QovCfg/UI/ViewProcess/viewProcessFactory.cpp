@@ -22,6 +22,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QGridLayout>
 #include <QLayout>
 #include <QSet>
 #include <QTableView>
@@ -234,7 +235,13 @@ void viewProcessFactory::showEditor(TreeNode* node, bool hidesCodeChk, const Edi
         deleteLayoutWidgets(m_pWidget->layout());
     m_pWidget->show();
     QWidget* editor = maker ? maker(node, m_pWidget) : nullptr;
-    if (editor && m_pWidget->layout())
+    if (!editor || !m_pWidget->layout())
+        return;
+    // Always the grid's first cell: a grid places an added widget after the
+    // last cell it ever used, one empty row more for every editor shown.
+    if (auto* grid = qobject_cast<QGridLayout*>(m_pWidget->layout()))
+        grid->addWidget(editor, 0, 0);
+    else
         m_pWidget->layout()->addWidget(editor);
 }
 
