@@ -1,5 +1,6 @@
 #include "COM/DeviceFields.h"
 
+#include "COM/DeviceTexts.h"
 #include "COM/config.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,19 @@ QString DeviceFields::sensitivityText(int panelType, const QString& stored)
     if (!isSerial(panelType))
         return stored;
     return QStringLiteral("%1").arg(sensitivityToPanel(panelType, stored), 3, 10, QLatin1Char('0'));
+}
+
+int DeviceFields::dayNightToPanel(int devType, int stored)
+{
+    return DeviceTexts::hasDayNight(devType) && stored == 1 ? 1 : 0;
+}
+
+QString DeviceFields::dayNightText(int devType, int stored)
+{
+    if (!DeviceTexts::hasDayNight(devType))
+        return QCoreApplication::translate("devModel", "N/A");
+    return dayNightToPanel(devType, stored) == 1 ? QCoreApplication::translate("devModel", "   On")
+                                                 : QCoreApplication::translate("devModel", "  Off");
 }
 
 QString DeviceFields::idCaption(int panelType)

@@ -60,6 +60,15 @@ public:
     static int sensitivityToPanel(int panelType, const QString& stored);
     static QString sensitivityText(int panelType, const QString& stored);
 
+    // The day/night setting as the network frame carries it and as the table
+    // and the export read it: "   On" and 1 for a stored 1, "  Off" and 0 for
+    // any other value; a device type without the setting reads "N/A" and
+    // carries 0 whatever is stored (the stored value is kept, so choosing a
+    // type with the setting again brings it back). The serial frames have no
+    // place for it.
+    static int dayNightToPanel(int devType, int stored);
+    static QString dayNightText(int devType, int stored);
+
     // The caption of a device's number column: the network panels let it be
     // chosen ("Dev ID"), the others number a device by its address.
     static QString idCaption(int panelType);

@@ -610,7 +610,7 @@ void transfer::makeLoopDeviceEvent(const QVariant& var)
     event->m_nDevType = dev->nDeviceType;
     event->m_strNote = dev->strDescription;
     event->m_nProperty[0] = DeviceFields::sensitivityToPanel(m_nPanelType, dev->strProperty1);
-    event->m_nProperty[1] = dev->nDayNight;
+    event->m_nProperty[1] = DeviceFields::dayNightToPanel(dev->nDeviceType, dev->nDayNight);
     event->m_nProperty[2] = decimal(dev->strProperty3);
     event->m_nProperty[3] = devManager::packPropertys(dev, m_nPanelType);
     event->m_nProperty[4] = 0;

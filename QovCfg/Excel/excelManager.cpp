@@ -370,11 +370,8 @@ QString excelManager::zoneName(const QString& zoneNo) const
 QStringList excelManager::devInfo2QStringList(QSharedPointer<DeviceInfo> dev)
 {
     const SpecPtr spec = m_pSpecManager->m_mapData.value(QString::number(dev->nSpec)).value<SpecPtr>();
-    // Type and Day/Night as the device table shows them.
+    // The type as the device table shows it.
     const DevTypePtr type = m_hashDevTypes.value(dev->nDeviceType);
-    QString dayNight = QStringLiteral("N/A");
-    if (DeviceTexts::hasDayNight(dev->nDeviceType))
-        dayNight = dev->nDayNight == 1 ? QStringLiteral("   On") : QStringLiteral("  Off");
     return {QString::number(dev->nLoopId),
             dev->strZoneNo,
             zoneName(dev->strZoneNo),
@@ -384,7 +381,7 @@ QStringList excelManager::devInfo2QStringList(QSharedPointer<DeviceInfo> dev)
             DeviceFields::sensitivityText(m_nPanelType, dev->strProperty1),
             dev->strProperty2,
             dev->strProperty3,
-            dayNight,
+            DeviceFields::dayNightText(dev->nDeviceType, dev->nDayNight),
             dev->strDescription,
             onlineText(dev->nIsOnline)};
 }

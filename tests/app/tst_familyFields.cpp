@@ -26,7 +26,7 @@
 
 namespace {
 
-enum { ColDevType = 5, ColSensitivity = 6, ColLed = 7, ColDescription = 10 };
+enum { ColDevType = 5, ColSensitivity = 6, ColLed = 7, ColDayNight = 9, ColDescription = 10 };
 
 const QStringList kSerialDeviceSheet{"Loop", "Zone No.", "Zone", "Address", "Device Type", "Sensitivity",
                                      "Description", "Online"};
@@ -49,6 +49,7 @@ struct Carried
 {
     int type = -1;
     int property = -1;
+    int dayNight = -1; // none: the serial frames have no place for it
     QString note;
 };
 
@@ -74,6 +75,7 @@ Carried carriedBy(int family, LoopInfoDefineEvent event, const QovCodeTable& tab
         // The network panel reads the packed properties.
         c.type = event.m_nDevType;
         c.property = event.m_nProperty[3];
+        c.dayNight = event.m_nProperty[1];
         c.note = event.m_strNote;
     }
     return c;
@@ -168,38 +170,59 @@ private slots:
     }
     void init() { CGlobal::instance()->setNetMode(false); }
 
-    // (family, sensitivity stored, LED stored): the sensitivity shown, the
-    // value the frame carries, and the columns of table and sheet.
+    // (family, device type, sensitivity, LED and day/night stored): the
+    // sensitivity and day/night shown, the values the frame carries, and the
+    // columns of table and sheet.
     void deviceFields_data()
     {
         QTest::addColumn<QStringList>("node");
+        QTest::addColumn<int>("devType");
         QTest::addColumn<QString>("sensitivity");
         QTest::addColumn<QString>("led");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("carried");
         QTest::addColumn<QStringList>("sheet");
+        QTest::addColumn<int>("dayNight");
+        QTest::addColumn<QString>("dayNightShown");
+        QTest::addColumn<int>("dayNightCarried");
         const QStringList velaN{"2-Vela", "Loop", "Loop1"};
         const QStringList lumo8{"10-Lumo8", "Loop", "Loop1"};
         const QStringList network{"1-Main", "Loop", "Loop1"};
-        QTest::newRow("VelaN level") << velaN << "005" << QString() << "005" << 5 << kSerialDeviceSheet;
+        QTest::newRow("VelaN level") << velaN << 1 << "005" << QString() << "005" << 5 << kSerialDeviceSheet << 1
+                                     << QString() << -1;
         // A text of another family: the panel receives 0, the table says so.
-        QTest::newRow("VelaN network text") << velaN << "SEN2" << QString() << "000" << 0 << kSerialDeviceSheet;
-        QTest::newRow("Lumo8 level") << lumo8 << "003" << QString() << "003" << 3 << kSerialDeviceSheet;
-        QTest::newRow("Lumo8 network text") << lumo8 << "SEN1" << QString() << "000" << 0 << kSerialDeviceSheet;
+        QTest::newRow("VelaN network text") << velaN << 1 << "SEN2" << QString() << "000" << 0 << kSerialDeviceSheet
+                                            << 0 << QString() << -1;
+        QTest::newRow("Lumo8 level") << lumo8 << 1 << "003" << QString() << "003" << 3 << kSerialDeviceSheet << 1
+                                     << QString() << -1;
+        QTest::newRow("Lumo8 network text") << lumo8 << 1 << "SEN1" << QString() << "000" << 0 << kSerialDeviceSheet
+                                            << 0 << QString() << -1;
         // The network panel reads sensitivity and LED packed: SEN3 with the
         // LED off is 128 + 3.
-        QTest::newRow("network SEN3, LED off") << network << "SEN3" << "LED Off" << "SEN3" << 131
-                                               << kNetworkDeviceSheet;
-        QTest::newRow("network SEN1, LED on") << network << "SEN1" << "LED On" << "SEN1" << 1 << kNetworkDeviceSheet;
+        QTest::newRow("network SEN3, LED off") << network << 1 << "SEN3" << "LED Off" << "SEN3" << 131
+                                               << kNetworkDeviceSheet << 1 << "   On" << 1;
+        QTest::newRow("network SEN1, LED on") << network << 1 << "SEN1" << "LED On" << "SEN1" << 1
+                                              << kNetworkDeviceSheet << 0 << "  Off" << 0;
+        // Types without a day/night setting, its stored setting on from the
+        // multisensor they were: the table says N/A, the panel gets off (a
+        // heat detector's LED on with FT packs as 8).
+        QTest::newRow("network optical, stored on") << network << 3 << "N/A" << "LED Off" << "N/A" << 129
+                                                         << kNetworkDeviceSheet << 1 << "N/A" << 0;
+        QTest::newRow("network heat, stored on") << network << 2 << "N/A" << "LED On" << "N/A" << 8
+                                                 << kNetworkDeviceSheet << 1 << "N/A" << 0;
     }
     void deviceFields()
     {
         QFETCH(QStringList, node);
+        QFETCH(int, devType);
         QFETCH(QString, sensitivity);
         QFETCH(QString, led);
         QFETCH(QString, shown);
         QFETCH(int, carried);
         QFETCH(QStringList, sheet);
+        QFETCH(int, dayNight);
+        QFETCH(QString, dayNightShown);
+        QFETCH(int, dayNightCarried);
         const int family = node.first() == "2-Vela" ? CONTROLLER_VelaN
                          : node.first() == "10-Lumo8" ? CONTROLLER_Lumo8 : Lumox_LPCB;
         Drive d;
@@ -207,8 +230,11 @@ private slots:
         m_table.getQovCode();
         QVERIFY(clickItem(d.tree, node));
         QAbstractItemModel* model = d.view->model();
-        // The device is a multisensor, its settings entered as a cell edit.
+        // The device was a multisensor with its day/night setting, then got
+        // its type; its settings entered as cell edits.
         QVERIFY(model->setData(model->index(0, ColDevType), 1, Qt::EditRole));
+        QVERIFY(model->setData(model->index(0, ColDayNight), dayNight, Qt::EditRole));
+        QVERIFY(model->setData(model->index(0, ColDevType), devType, Qt::EditRole));
         QVERIFY(model->setData(model->index(0, ColSensitivity), sensitivity, Qt::EditRole));
         if (!led.isEmpty())
             QVERIFY(model->setData(model->index(0, ColLed), led, Qt::EditRole));
@@ -232,6 +258,9 @@ private slots:
         QCOMPARE(frame.property, carried);
         QCOMPARE(frame.type, row.at(sheet.indexOf("Device Type")).left(2).toInt());
         QCOMPARE(frame.note, row.at(sheet.indexOf("Description")));
+        QCOMPARE(frame.dayNight, dayNightCarried);
+        if (sheet.contains("Day/Night"))
+            QCOMPARE(row.at(sheet.indexOf("Day/Night")), dayNightShown);
     }
 
     // A VelaN repeater frame holds its number and description only: the

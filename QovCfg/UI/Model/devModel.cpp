@@ -137,9 +137,7 @@ QString devModel::displayText(const DeviceInfo& device, int column) const
     case ColHaMode:
         return device.strProperty3;
     case ColDayNight:
-        if (!hasDayNight(device.nDeviceType))
-            return tr("N/A");
-        return device.nDayNight == 1 ? tr("   On") : tr("  Off");
+        return DeviceFields::dayNightText(device.nDeviceType, device.nDayNight);
     case ColDescription:
         return device.strDescription;
     case ColOnline:
