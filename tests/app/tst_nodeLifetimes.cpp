@@ -1,5 +1,6 @@
 #include "AnsweringLink.h"
 #include "FixtureProject.h"
+#include "FormulaGrid.h"
 #include "LiveObjects.h"
 #include "ModalDriver.h"
 #include "TableDriver.h"
@@ -12,6 +13,13 @@
 #include "UI/Model/devModel.h"
 #include "UI/Model/zoneModel.h"
 #include "UI/QWidgetLoopAdd.h"
+#include "UI/formula/CElementContainer.h"
+#include "UI/formula/QWidgetCopyFormula.h"
+#include "UI/formula/QWidgetDefineElement.h"
+#include "UI/formula/QWidgetFormula.h"
+#include "UI/formula/QWidgetQueryFormula.h"
+#include "UI/formulaEx/FormFormula.h"
+#include "UI/formulaEx/FormItem.h"
 #include "UI/zcb_VelaN/QWidgetHandKeyDefine_VelaN.h"
 #include "treeWidget.h"
 
@@ -20,11 +28,14 @@
 #include <QLabel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPixmapCache>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -110,6 +121,130 @@ template <class Page> Page* shownPage(QWidget* area)
         if (page->isVisible())
             return page;
     return nullptr;
+}
+
+QStringList columnTexts(const QTableWidget* table, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+    return texts;
+}
+
+QStringList sorted(QStringList texts)
+{
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+void clickRow(QTableWidget* table, int row, int column)
+{
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualItemRect(table->item(row, column)).center());
+}
+
+void clickChild(QWidget* parent, const char* name)
+{
+    auto* button = parent->findChild<QAbstractButton*>(name);
+    QVERIFY2(button && button->isVisible() && button->isEnabled(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Copy of the graphic page's first formula through its pop-up, one copy
+// with the zones kept: the copy's matrix is the first one's.
+void copyFirstFormula(QWidgetFormula* page, QStringList* stored)
+{
+    auto* list = page->findChild<QTableWidget*>("tableWidget");
+    clickRow(list, 0, 1);
+    clickChild(page, "btn_copy");
+    auto* copy = page->findChild<QWidgetCopyFormula*>();
+    QVERIFY(copy && copy->isVisible());
+    clickChild(copy, "pButton_cloneOk");
+    *stored << stored->first();
+}
+
+// Find (the fixture's alarm formulas all name zone 1's detectors), the first
+// found opened with its cause's editor and cancelled, then deleted.
+void findAndDeleteFormula(QWidgetFormula* page, ModalDriver& driver, QStringList* stored)
+{
+    auto* list = page->findChild<QTableWidget*>("tableWidget");
+    clickChild(page, "btn_query");
+    auto* query = page->findChild<QWidgetQueryFormula*>();
+    QVERIFY(query && query->isVisible());
+    auto* types = query->findChild<QComboBox*>("comboBox_devType");
+    types->setCurrentIndex(types->findData(1));
+    auto* zones = query->findChild<QComboBox*>("comboBox_zoneNum");
+    zones->setCurrentIndex(zones->findText("000001"));
+    QCOMPARE(zones->currentText(), QString("000001"));
+    QVERIFY(!query->findChild<QComboBox*>("comboBox_devNum")->currentText().isEmpty());
+    clickChild(query, "pButton_ok");
+    QCOMPARE(list->rowCount(), stored->size());
+
+    const QPoint at = list->visualItemRect(list->item(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(page->findChild<QStackedWidget*>("stackedWidget")->currentIndex(), 1);
+    auto* grid = page->findChild<CElementContainer*>();
+    QVERIFY(grid && grid->m_linkageFormula && !grid->m_linkageFormula->listInItems.isEmpty());
+    FormulaGrid::select(page, grid->m_linkageFormula->listInItems.first().first());
+    clickChild(page, "btn_editItem");
+    auto* element = page->findChild<QWidgetDefineElement*>();
+    QVERIFY(element && element->isVisible());
+    clickChild(element, "pButton_cancel");
+    clickChild(page, "btn_cancel");
+
+    clickRow(list, 0, 1);
+    driver.answerBox(QMessageBox::Yes);
+    clickChild(page, "btn_dele");
+    QCOMPARE(driver.pending(), 0);
+    stored->removeFirst();
+}
+
+// The serial editor's first formula with its first cause picked anew from
+// the device list (the `nth` device), stored as a new formula.
+void pickAndSaveNew(FormFormula* page, ModalDriver& driver, int nth, QStringList* stored)
+{
+    auto* list = page->findChild<QTableWidget*>("tableWidget");
+    clickRow(list, 0, 0);
+    auto* conditions = page->findChild<QTableWidget*>("tableWidgetCondition");
+    QVERIFY(conditions->rowCount() > 0);
+    // The window the user works in is the active one again after the
+    // previous picker closed.
+    page->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(page->window()));
+    conditions->setFocus();
+    conditions->setCurrentCell(0, 0);
+    conditions->editItem(conditions->item(0, 0));
+    auto* edit = qobject_cast<QLineEdit*>(conditions->indexWidget(conditions->model()->index(0, 0)));
+    QVERIFY(edit);
+    QString picked;
+    driver.handleModal([&picked, nth](QWidget* modal) {
+        auto* picker = qobject_cast<FormItem*>(modal);
+        auto* devices = modal->findChild<QTableWidget*>("tableWidget");
+        if (!picker || devices->rowCount() == 0) {
+            modal->close();
+            return;
+        }
+        devices->selectRow(nth % devices->rowCount());
+        QTest::mouseClick(picker->findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+        picked = picker->text();
+    });
+    QTest::mouseDClick(edit, Qt::LeftButton);
+    QTRY_VERIFY(!picked.isEmpty());
+    QTRY_COMPARE(conditions->item(0, 0)->text(), picked);
+    clickChild(page, "btnSaveNewFormula");
+    const QStringList texts = columnTexts(list, 0);
+    QCOMPARE(texts.size(), stored->size() + 1);
+    QVERIFY2(texts.last().startsWith(picked), qPrintable(texts.last()));
+    *stored << texts.last();
+}
+
+void deleteLastFormula(FormFormula* page, QStringList* stored)
+{
+    auto* list = page->findChild<QTableWidget*>("tableWidget");
+    clickRow(list, list->rowCount() - 1, 0);
+    clickChild(page, "btnDelFormula");
+    stored->removeLast();
 }
 
 // Leaves the shown node the way named and lets the events run: another node,
@@ -423,13 +558,15 @@ private slots:
     // The pages that act on the project work on the project open now after
     // any way of leaving and coming back between two of their actions: each
     // pair of actions (Add and Delete of the loop widget; OK and Cancel of a
-    // key's pop-up, on either key page) has every way of leaving between them
-    // once.
+    // key's pop-up, on either key page; Copy, and Find with an element's
+    // editor and Delete on the graphic formula page; a device picked and Save
+    // New, and Delete on the serial formula editor) has every way of leaving
+    // between them once.
     void actionsAcrossLeaving_data()
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("leave");
-        for (const char* page : {"loop widget", "key panel", "VelaN key panel"}) {
+        for (const char* page : {"loop widget", "key panel", "VelaN key panel", "formula page", "formula editor"}) {
             for (const char* leave : {"node", "close and open", "new and open", "open another"})
                 QTest::newRow(qPrintable(QString("%1, %2").arg(page, leave))) << QString(page) << QString(leave);
         }
@@ -450,9 +587,20 @@ private slots:
         // What each copy holds, as the actions left it.
         QHash<bool, QStringList> loops{{false, {"Loop1", "Loop12"}}, {true, {"Loop1", "Loop12"}}};
         QHash<bool, QString> led{{false, "Undefined"}, {true, "Undefined"}};
-        const QStringList path = page == "loop widget" ? QStringList{"10-Lumo8", "Loop"}
-                                 : page == "key panel" ? QStringList{"1-Main", "ZCP", "ZCP1"}
-                                                       : QStringList{"2-Vela", "ZCP", "ZCP1"};
+        // The formula texts each copy lists.
+        QHash<bool, QStringList> formulas;
+        int boxes = 0;
+        const QHash<QString, QStringList> paths{{"loop widget", {"10-Lumo8", "Loop"}},
+                                               {"key panel", {"1-Main", "ZCP", "ZCP1"}},
+                                               {"VelaN key panel", {"2-Vela", "ZCP", "ZCP1"}},
+                                               {"formula page", {"1-Main", "C&E"}},
+                                               {"formula editor", {"2-Vela", "C&E"}}};
+        const QStringList path = paths.value(page);
+        const auto listed = [&w, &page] {
+            if (page == "formula page")
+                return sorted(columnTexts(shownPage<QWidgetFormula>(w.area)->findChild<QTableWidget*>("tableWidget"), 1));
+            return columnTexts(shownPage<FormFormula>(w.area)->findChild<QTableWidget*>("tableWidget"), 0);
+        };
         // Key 3's tile of the VelaN page, as the fixture has it at first.
         const auto velaTile = [&w] {
             QWidget* tile = w.area->findChild<QWidget*>("pbLabelKey_3");
@@ -462,6 +610,11 @@ private slots:
             QVERIFY(w.open(path));
             QVERIFY(velaTile());
             led[false] = led[true] = velaTile()->text();
+        }
+        if (page.startsWith("formula")) {
+            QVERIFY(w.open(path));
+            formulas[false] = formulas[true] = listed();
+            QVERIFY(!formulas.value(false).isEmpty());
         }
         // Add, Add, Delete, Delete, Add: every ordered pair once.
         const QList<bool> firstKind{true, true, false, false, true};
@@ -487,6 +640,34 @@ private slots:
                 std::sort(shown.begin(), shown.end());
                 std::sort(inTree.begin(), inTree.end());
                 QCOMPARE(inTree, shown);
+            } else if (page == "formula page") {
+                auto* formulaPage = shownPage<QWidgetFormula>(w.area);
+                QVERIFY(formulaPage);
+                QStringList& stored = formulas[onOther];
+                QCOMPARE(listed(), sorted(stored));
+                if (first) {
+                    copyFirstFormula(formulaPage, &stored);
+                } else {
+                    findAndDeleteFormula(formulaPage, driver, &stored);
+                    ++boxes;
+                }
+                if (QTest::currentTestFailed())
+                    return;
+                settleEvents();
+                QCOMPARE(listed(), sorted(stored));
+            } else if (page == "formula editor") {
+                auto* editor = shownPage<FormFormula>(w.area);
+                QVERIFY(editor);
+                QStringList& stored = formulas[onOther];
+                QCOMPARE(listed(), stored);
+                if (first)
+                    pickAndSaveNew(editor, driver, step, &stored);
+                else
+                    deleteLastFormula(editor, &stored);
+                if (QTest::currentTestFailed())
+                    return;
+                settleEvents();
+                QCOMPARE(listed(), stored);
             } else if (page == "VelaN key panel") {
                 QPushButton* tile = velaTile();
                 QVERIFY(tile && tile->isVisible());
@@ -539,12 +720,16 @@ private slots:
             QCOMPARE(inTree, loops.value(onOther));
         } else if (page == "VelaN key panel") {
             QCOMPARE(velaTile()->text(), led.value(onOther));
+        } else if (page == "formula page") {
+            QCOMPARE(listed(), sorted(formulas.value(onOther)));
+        } else if (page == "formula editor") {
+            QCOMPARE(listed(), formulas.value(onOther));
         } else {
             QWidget* keys = w.area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0);
             QCOMPARE(keys->findChild<QPushButton*>("pbLabelLED_12")->text(), led.value(onOther));
         }
         QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
-        QCOMPARE(driver.boxes().size(), 0);
+        QCOMPARE(driver.boxes().size(), boxes);
     }
 };
 
