@@ -1,7 +1,6 @@
 #include "QWidgetQueryFormula.h"
 #include "ui_QWidgetQueryFormula.h"
 
-#include "COM/CGlobal.h"
 #include "COM/config.h"
 #include "Manager/dbManager.h"
 
@@ -35,7 +34,6 @@ QWidgetQueryFormula::QWidgetQueryFormula(QWidget* parent)
 {
     ui->setupUi(this);
     setTitleStrip(ui->labSetTitle);
-    m_project = CGlobal::instance()->getProject();
     ui->comboBox_zoneNum->setValidator(
         new QRegExpValidator(QRegExp(QStringLiteral("[0-9]{1,6}$")), ui->comboBox_zoneNum));
     ui->comboBox_devNum->setValidator(

@@ -8,7 +8,6 @@
 namespace Ui {
 class QWidgetQueryFormula;
 }
-class project;
 
 // The browse dialog of the graphic formula page: one device chosen by type,
 // zone and number, turned into the device code the formula query reads.
@@ -37,7 +36,6 @@ private:
     void fillDevTypes();
 
     Ui::QWidgetQueryFormula* ui;
-    project* m_project = nullptr;
 };
 
 #endif // QWIDGETQUERYFORMULA_H
