@@ -14,6 +14,7 @@
 #include "COM/CGlobal.h"
 #include "Comm/IOFactory.h"
 #include "UI/DeviceType/deviceTypeDlg.h"
+#include "UI/SharedIcon.h"
 #include "UI/Model/DevicePicture.h"
 #include "treeWidget.h"
 
@@ -22,6 +23,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPixmapCache>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
@@ -45,13 +47,17 @@ struct Footprint
     qint64 heap = 0;
 };
 
-// What the process holds once the events of the last action ran. Qt's
-// pixmap cache (bounded by its own limit) is emptied first: what it keeps of
-// the styles' drawing is no object of the program.
-Footprint footprint(const LiveObjects& live, TableWindow& w)
+// What Qt's pixmap cache holds of the styles' drawings when measuring:
+// emptied first (no object of the program), or kept, for an action whose
+// pages must not fill it.
+enum class PixmapCache { Emptied, Kept };
+
+// What the process holds once the events of the last action ran.
+Footprint footprint(const LiveObjects& live, TableWindow& w, PixmapCache cache)
 {
     settleEvents();
-    QPixmapCache::clear();
+    if (cache == PixmapCache::Emptied)
+        QPixmapCache::clear();
     const auto* grid = qobject_cast<QGridLayout*>(w.area->layout());
     return {live.count(), QApplication::allWidgets().size(), w.window.findChildren<QObject*>().size(),
             grid ? grid->rowCount() : 0, heapInUse()};
@@ -59,15 +65,16 @@ Footprint footprint(const LiveObjects& live, TableWindow& w)
 
 // Runs the action, then measures it repeated: nothing more is alive after
 // the repetitions, and the heap grew less than `heapSlack`.
-void checkRepeated(TableWindow& w, const std::function<bool()>& action, int repeats, qint64 heapSlack)
+void checkRepeated(TableWindow& w, const std::function<bool()>& action, int repeats, qint64 heapSlack,
+                   PixmapCache cache = PixmapCache::Emptied)
 {
     LiveObjects live;
     for (int i = 0; i < kWarmUp; ++i)
         QVERIFY(action());
-    const Footprint start = footprint(live, w);
+    const Footprint start = footprint(live, w, cache);
     for (int i = 0; i < repeats; ++i)
         QVERIFY2(action(), qPrintable(QString("repetition %1").arg(i + 1)));
-    const Footprint end = footprint(live, w);
+    const Footprint end = footprint(live, w, cache);
     QCOMPARE(end.widgets, start.widgets);
     QCOMPARE(end.windowChildren, start.windowChildren);
     // Each editor page shown takes the editor area's one cell again.
@@ -183,7 +190,12 @@ private slots:
         QVERIFY2(day.endLine().startsWith(end), qPrintable(day.endLine()));
     }
 
-    // Export Excel of a controller into the same workbook, replaced each time.
+    // Export Excel of a controller into the same workbook, replaced each time,
+    // with Qt's pixmap cache kept: the network C&E page shown on the way once
+    // left its buttons' drawings there on every export (~20 kB; 594 kB over
+    // the 15). What still stays (~290 kB) is Qt's own file dialog, made for
+    // each export, whose standard icons are drawn anew each time (bounded by
+    // the cache's limit).
     void exportsLeaveNothing()
     {
         Day day;
@@ -196,7 +208,44 @@ private slots:
             return day.press({"1-Main"}, "btnExportExcel")
                 && day.driver.boxes().last().text.startsWith("Saved 16 sheet(s)");
         };
-        checkRepeated(day.w, exportOnce, 15, 2 * 1024 * 1024);
+        checkRepeated(day.w, exportOnce, 15, 448 * 1024, PixmapCache::Kept);
+    }
+
+    // The network C&E page, made again on every visit, draws its tool buttons
+    // from icons made once, which look as the icons of their files.
+    void formulaPageButtonsShareTheirIcons()
+    {
+        Day day;
+        QVERIFY(day.fixture.isValid());
+        const QList<QPair<const char*, QString>> buttons = {
+            {"btn_all", ":/ico/Ico/back.png"},   {"btn_query", ":/ico/Ico/bigSearch.png"},
+            {"btn_copy", ":/ico/Ico/Zone.png"},  {"btn_dele", ":/ico/Ico/del.png"},
+            {"btn_new", ":/ico/Ico/add.png"},    {"btn_cancel", ":/ico/Ico/closeBtn.png"},
+            {"btn_save", ":/ico/Ico/ok.png"},    {"btn_deleItem", ":/ico/Ico/del.png"},
+            {"btn_editItem", ":/ico/Ico/Zone.png"},
+        };
+        const auto button = [&day](const char* name) { return day.w.area->findChild<QToolButton*>(name); };
+        QVERIFY(day.w.open({"1-Main", "C&E"}));
+        QHash<QString, qint64> firstIcons;
+        for (const auto& b : buttons) {
+            QVERIFY2(button(b.first) && !button(b.first)->icon().isNull(), b.first);
+            firstIcons.insert(b.first, button(b.first)->icon().cacheKey());
+        }
+        QVERIFY(day.w.open({"1-Main", "Repeater"}));
+        QVERIFY(day.w.open({"1-Main", "C&E"}));
+        for (const auto& b : buttons)
+            QCOMPARE(button(b.first)->icon().cacheKey(), firstIcons.value(b.first));
+        // Each icon made from its file, as the page's form made them.
+        auto* pages = day.w.area->findChild<QStackedWidget*>("stackedWidget");
+        for (int shown : {0, 1}) {
+            pages->setCurrentIndex(shown);
+            const QImage shared = day.w.area->grab().toImage();
+            for (const auto& b : buttons)
+                button(b.first)->setIcon(QIcon(b.second));
+            QVERIFY2(day.w.area->grab().toImage() == shared, shown ? "the editor page" : "the list page");
+            for (const auto& b : buttons)
+                button(b.first)->setIcon(SharedIcon::of(b.second));
+        }
     }
 
     // The device type dialog draws each type's picture from one pixmap made
