@@ -12,9 +12,9 @@
 
 #include "COM/AppDir.h"
 #include "COM/CGlobal.h"
+#include "COM/config.h"
 #include "Comm/IOFactory.h"
 #include "UI/DeviceType/deviceTypeDlg.h"
-#include "UI/SharedIcon.h"
 #include "UI/Model/DevicePicture.h"
 #include "treeWidget.h"
 
@@ -27,6 +27,8 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 #include <functional>
@@ -212,8 +214,9 @@ private slots:
     }
 
     // The network C&E page, made again on every visit, draws its tool buttons
-    // from icons made once, which look as the icons of their files.
-    void formulaPageButtonsShareTheirIcons()
+    // and its palettes' pictures from icons made once, which look as the
+    // icons the page made for itself: of the files, of the pictures scaled.
+    void formulaPageSharesItsIcons()
     {
         Day day;
         QVERIFY(day.fixture.isValid());
@@ -225,26 +228,43 @@ private slots:
             {"btn_editItem", ":/ico/Ico/Zone.png"},
         };
         const auto button = [&day](const char* name) { return day.w.area->findChild<QToolButton*>(name); };
+        // The palettes' pictures, in their rows' order.
+        const auto pictures = [&day] {
+            QList<QTreeWidgetItem*> items;
+            for (const char* name : {"m_pInElementTree", "m_pOutElementTree"}) {
+                auto* palette = day.w.area->findChild<QTreeWidget*>(name);
+                for (QTreeWidgetItemIterator it(palette); palette && *it; ++it)
+                    if ((*it)->parent())
+                        items << *it;
+            }
+            return items;
+        };
+        const auto iconKeys = [&] {
+            QList<qint64> keys;
+            for (const auto& b : buttons)
+                keys << (button(b.first) ? button(b.first)->icon().cacheKey() : 0);
+            for (QTreeWidgetItem* item : pictures())
+                keys << item->icon(0).cacheKey();
+            return keys;
+        };
         QVERIFY(day.w.open({"1-Main", "C&E"}));
-        QHash<QString, qint64> firstIcons;
-        for (const auto& b : buttons) {
-            QVERIFY2(button(b.first) && !button(b.first)->icon().isNull(), b.first);
-            firstIcons.insert(b.first, button(b.first)->icon().cacheKey());
-        }
+        const QList<qint64> first = iconKeys();
+        QVERIFY(pictures().size() > 5);
+        QVERIFY(!first.contains(0));
         QVERIFY(day.w.open({"1-Main", "Repeater"}));
         QVERIFY(day.w.open({"1-Main", "C&E"}));
-        for (const auto& b : buttons)
-            QCOMPARE(button(b.first)->icon().cacheKey(), firstIcons.value(b.first));
-        // Each icon made from its file, as the page's form made them.
+        QCOMPARE(iconKeys(), first);
         auto* pages = day.w.area->findChild<QStackedWidget*>("stackedWidget");
         for (int shown : {0, 1}) {
             pages->setCurrentIndex(shown);
             const QImage shared = day.w.area->grab().toImage();
             for (const auto& b : buttons)
                 button(b.first)->setIcon(QIcon(b.second));
+            for (QTreeWidgetItem* item : pictures()) {
+                const QPixmap* picture = config::instance()->getDeviceImage(item->data(1, Qt::UserRole).toInt());
+                item->setIcon(0, QIcon(picture->scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+            }
             QVERIFY2(day.w.area->grab().toImage() == shared, shown ? "the editor page" : "the list page");
-            for (const auto& b : buttons)
-                button(b.first)->setIcon(SharedIcon::of(b.second));
         }
     }
 
