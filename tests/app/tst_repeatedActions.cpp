@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QMessageBox>
-#include <QPixmapCache>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
@@ -49,17 +48,12 @@ struct Footprint
     qint64 heap = 0;
 };
 
-// What Qt's pixmap cache holds of the styles' drawings when measuring:
-// emptied first (no object of the program), or kept, for an action whose
-// pages must not fill it.
-enum class PixmapCache { Emptied, Kept };
-
-// What the process holds once the events of the last action ran.
-Footprint footprint(const LiveObjects& live, TableWindow& w, PixmapCache cache)
+// What the process holds once the events of the last action ran. Qt's
+// pixmap cache is left as it is: a page made again for each action must
+// draw into it what the first one drew, not its own copy.
+Footprint footprint(const LiveObjects& live, TableWindow& w)
 {
     settleEvents();
-    if (cache == PixmapCache::Emptied)
-        QPixmapCache::clear();
     const auto* grid = qobject_cast<QGridLayout*>(w.area->layout());
     return {live.count(), QApplication::allWidgets().size(), w.window.findChildren<QObject*>().size(),
             grid ? grid->rowCount() : 0, heapInUse()};
@@ -67,16 +61,15 @@ Footprint footprint(const LiveObjects& live, TableWindow& w, PixmapCache cache)
 
 // Runs the action, then measures it repeated: nothing more is alive after
 // the repetitions, and the heap grew less than `heapSlack`.
-void checkRepeated(TableWindow& w, const std::function<bool()>& action, int repeats, qint64 heapSlack,
-                   PixmapCache cache = PixmapCache::Emptied)
+void checkRepeated(TableWindow& w, const std::function<bool()>& action, int repeats, qint64 heapSlack)
 {
     LiveObjects live;
     for (int i = 0; i < kWarmUp; ++i)
         QVERIFY(action());
-    const Footprint start = footprint(live, w, cache);
+    const Footprint start = footprint(live, w);
     for (int i = 0; i < repeats; ++i)
         QVERIFY2(action(), qPrintable(QString("repetition %1").arg(i + 1)));
-    const Footprint end = footprint(live, w, cache);
+    const Footprint end = footprint(live, w);
     QCOMPARE(end.widgets, start.widgets);
     QCOMPARE(end.windowChildren, start.windowChildren);
     // Each editor page shown takes the editor area's one cell again.
@@ -192,12 +185,12 @@ private slots:
         QVERIFY2(day.endLine().startsWith(end), qPrintable(day.endLine()));
     }
 
-    // Export Excel of a controller into the same workbook, replaced each time,
-    // with Qt's pixmap cache kept: the network C&E page shown on the way once
-    // left its buttons' drawings there on every export (~20 kB; 594 kB over
-    // the 15). What still stays (~290 kB) is Qt's own file dialog, made for
-    // each export, whose standard icons are drawn anew each time (bounded by
-    // the cache's limit).
+    // Export Excel of a controller into the same workbook, replaced each time.
+    // The network C&E page shown on the way once left its buttons' drawings
+    // in Qt's pixmap cache on every export (~20 kB; 594 kB over the 15). What
+    // still stays (~290 kB) is Qt's own file dialog, made for each export,
+    // whose standard icons it draws anew each time (bounded by the cache's
+    // limit).
     void exportsLeaveNothing()
     {
         Day day;
@@ -210,7 +203,7 @@ private slots:
             return day.press({"1-Main"}, "btnExportExcel")
                 && day.driver.boxes().last().text.startsWith("Saved 16 sheet(s)");
         };
-        checkRepeated(day.w, exportOnce, 15, 448 * 1024, PixmapCache::Kept);
+        checkRepeated(day.w, exportOnce, 15, 448 * 1024);
     }
 
     // The network C&E page, made again on every visit, draws its tool buttons
