@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 #include <malloc.h>
 
 namespace {
@@ -103,6 +105,15 @@ struct Window {
         settle();
     }
 
+    // A walk of the shown node, its link dialog answered OK, that ends with
+    // the line `end` starts with.
+    void walk(const char* button, const char* end)
+    {
+        driver.fillDialog({}, QStringLiteral("OK"));
+        press(button);
+        expectEnd(end);
+    }
+
     void expectEnd(const char* start)
     {
         const QString end = window.statusBar()->currentMessage();
@@ -173,29 +184,46 @@ void projectCycleFigure(const DaySize& size)
     printGrowth(QStringLiteral("project close/open cycles"), qMax(2, size.cycles), startKb, heapKb());
 }
 
+// Repeats a walk with every link the window makes coming from `makeLink`
+// (the window's own links again afterwards, whatever happened) and prints
+// the heap's growth after the first walk.
+void walkGrowth(const QString& what, int count, const IOFactory::Creator& makeLink, const std::function<void()>& walk)
+{
+    struct Links {
+        explicit Links(const IOFactory::Creator& make) { IOFactory::setCreator(make); }
+        ~Links() { IOFactory::setCreator({}); }
+    } links(makeLink);
+    double startKb = 0;
+    for (int n = 0; n < count; ++n) {
+        walk();
+        if (n == 0)
+            startKb = heapKb();
+    }
+    printGrowth(what, count, startKb, heapKb());
+}
+
+IOPTR echoLink(int)
+{
+    return IOPTR(new EchoLink);
+}
+
+// To Panel of the network panel's repeaters (a table node), over and over.
 void walkFigure(const DaySize& size)
 {
     Window w;
-    IOFactory::setCreator([](int) { return IOPTR(new EchoLink); });
-    double startKb = 0;
-    try {
-        w.click({QStringLiteral("1-Main"), QStringLiteral("Repeater")});
-        for (int n = 0; n < qMax(2, size.walks); ++n) {
-            w.driver.fillDialog({}, QStringLiteral("OK"));
-            QTest::mouseClick(w.window.findChild<QToolButton*>(QStringLiteral("btnDownload")), Qt::LeftButton);
-            settle();
-            const QString end = w.window.statusBar()->currentMessage();
-            if (!end.startsWith(QStringLiteral("To Panel done")))
-                throw BenchFailure(("a walk ended: " + end).toStdString());
-            if (n == 0)
-                startKb = heapKb();
-        }
-    } catch (...) {
-        IOFactory::setCreator({});
-        throw;
-    }
-    IOFactory::setCreator({});
-    printGrowth(QStringLiteral("To Panel walks (echo link)"), qMax(2, size.walks), startKb, heapKb());
+    w.click({QStringLiteral("1-Main"), QStringLiteral("Repeater")});
+    walkGrowth(QStringLiteral("To Panel walks (echo link)"), qMax(2, size.walks), echoLink,
+               [&w] { w.walk("btnDownload", "To Panel done"); });
+}
+
+// To Panel of the whole network panel: the walk shows each of its nodes as it
+// goes, its editor pages (key pages, C&E, groups) included.
+void controllerWalkFigure(const DaySize& size)
+{
+    Window w;
+    w.click({QStringLiteral("1-Main")});
+    walkGrowth(QStringLiteral("To Panel walks of a controller (echo link)"), qMax(2, size.walks), echoLink,
+               [&w] { w.walk("btnDownload", "To Panel done"); });
 }
 
 // To PC of a network panel's repeaters and of one of its loops, in turns,
@@ -203,31 +231,17 @@ void walkFigure(const DaySize& size)
 void uploadFigure(const DaySize& size)
 {
     Window w;
-    IOFactory::setCreator([&w](int) {
+    const auto answeringLink = [&w](int) {
         auto* link = new AnsweringLink;
         link->engine = w.window.getTransfer().data();
         return IOPTR(link);
+    };
+    walkGrowth(QStringLiteral("To PC walks (two nodes)"), qMax(2, size.walks), answeringLink, [&w] {
+        w.click({QStringLiteral("1-Main"), QStringLiteral("Repeater")});
+        w.walk("btnUpload", "To PC done");
+        w.click({QStringLiteral("1-Main"), QStringLiteral("Loop"), QStringLiteral("Loop1")});
+        w.walk("btnUpload", "To PC done");
     });
-    double startKb = 0;
-    try {
-        for (int n = 0; n < qMax(2, size.walks); ++n) {
-            w.click({QStringLiteral("1-Main"), QStringLiteral("Repeater")});
-            w.driver.fillDialog({}, QStringLiteral("OK"));
-            w.press("btnUpload");
-            w.expectEnd("To PC done");
-            w.click({QStringLiteral("1-Main"), QStringLiteral("Loop"), QStringLiteral("Loop1")});
-            w.driver.fillDialog({}, QStringLiteral("OK"));
-            w.press("btnUpload");
-            w.expectEnd("To PC done");
-            if (n == 0)
-                startKb = heapKb();
-        }
-    } catch (...) {
-        IOFactory::setCreator({});
-        throw;
-    }
-    IOFactory::setCreator({});
-    printGrowth(QStringLiteral("To PC walks (two nodes)"), qMax(2, size.walks), startKb, heapKb());
 }
 
 // Export Excel of a controller with all its nodes, replacing the workbook.
@@ -295,6 +309,7 @@ void figureDay(const DaySize& size)
     clickFigures(size);
     projectCycleFigure(size);
     walkFigure(size);
+    controllerWalkFigure(size);
     uploadFigure(size);
     exportRepeatFigure(size);
     dialogFigure(size);
