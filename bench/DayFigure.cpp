@@ -186,20 +186,33 @@ void projectCycleFigure(const DaySize& size)
 
 // Repeats a walk with every link the window makes coming from `makeLink`
 // (the window's own links again afterwards, whatever happened) and prints
-// the heap's growth after the first walk.
+// the heap's growth after the first walk, and the time of the last quarter
+// of the walks against the first quarter after the first walk.
 void walkGrowth(const QString& what, int count, const IOFactory::Creator& makeLink, const std::function<void()>& walk)
 {
     struct Links {
         explicit Links(const IOFactory::Creator& make) { IOFactory::setCreator(make); }
         ~Links() { IOFactory::setCreator({}); }
     } links(makeLink);
+    const int stretch = qMax(1, (count - 1) / 4);
     double startKb = 0;
+    double firstMs = 0;
+    double lastMs = 0;
+    QElapsedTimer timer;
     for (int n = 0; n < count; ++n) {
+        timer.start();
         walk();
+        const double ms = timer.nsecsElapsed() / 1e6;
         if (n == 0)
             startKb = heapKb();
+        else if (n <= stretch)
+            firstMs += ms;
+        if (n >= count - stretch)
+            lastMs += ms;
     }
     printGrowth(what, count, startKb, heapKb());
+    printFigure(QStringLiteral("%1: ms of walks %2-%3 vs 2-%4").arg(what).arg(count - stretch + 1).arg(count).arg(stretch + 1),
+                lastMs, firstMs, QStringLiteral("ms"));
 }
 
 IOPTR echoLink(int)
@@ -231,16 +244,23 @@ void controllerWalkFigure(const DaySize& size)
 void uploadFigure(const DaySize& size)
 {
     Window w;
-    const auto answeringLink = [&w](int) {
-        auto* link = new AnsweringLink;
+    // The window keeps its link across walks: the link forgets what it
+    // recorded before each walk, so that its records are not counted.
+    QSharedPointer<AnsweringLink> link;
+    const auto answeringLink = [&w, &link](int) {
+        link.reset(new AnsweringLink);
         link->engine = w.window.getTransfer().data();
         return IOPTR(link);
     };
-    walkGrowth(QStringLiteral("To PC walks (two nodes)"), qMax(2, size.walks), answeringLink, [&w] {
-        w.click({QStringLiteral("1-Main"), QStringLiteral("Repeater")});
+    const auto upload = [&w, &link](const QStringList& node) {
+        w.click(node);
+        if (link)
+            link->clearRecords();
         w.walk("btnUpload", "To PC done");
-        w.click({QStringLiteral("1-Main"), QStringLiteral("Loop"), QStringLiteral("Loop1")});
-        w.walk("btnUpload", "To PC done");
+    };
+    walkGrowth(QStringLiteral("To PC walks (two nodes)"), qMax(2, size.walks), answeringLink, [&upload] {
+        upload({QStringLiteral("1-Main"), QStringLiteral("Repeater")});
+        upload({QStringLiteral("1-Main"), QStringLiteral("Loop"), QStringLiteral("Loop1")});
     });
 }
 
