@@ -211,7 +211,11 @@ void walkGrowth(const QString& what, int count, const IOFactory::Creator& makeLi
             lastMs += ms;
     }
     printGrowth(what, count, startKb, heapKb());
-    printFigure(QStringLiteral("%1: ms of walks %2-%3 vs 2-%4").arg(what).arg(count - stretch + 1).arg(count).arg(stretch + 1),
+    printFigure(QStringLiteral("%1: ms of walks %2-%3 vs 2-%4")
+                    .arg(what)
+                    .arg(count - stretch + 1)
+                    .arg(count)
+                    .arg(stretch + 1),
                 lastMs, firstMs, QStringLiteral("ms"));
 }
 
