@@ -191,6 +191,9 @@ void MainWindow::init()
         qDebug("Open last project database failed!");
         reportMissingLastPrj();
     }
+    // After the open: what the open's rebuild could not write is told in the
+    // open's own box.
+    connect(ui->tree, &treeWidget::sigSeedsRefused, this, &MainWindow::sltSeedsRefused, Qt::QueuedConnection);
     // A refused read of the last project is told when its check ends: a
     // damaged file has its own box there, a sound one the refused read.
     const bool checking = m_openCheck != nullptr;
@@ -386,7 +389,15 @@ void MainWindow::on_btnBack_clicked()
 
 void MainWindow::on_btnCodeChk_clicked()
 {
-    const QList<project::repeatedInfo> list = m_project->checkRepeatDev();
+    QString refusal;
+    const QList<project::repeatedInfo> list = m_project->checkRepeatDev(&refusal);
+    // Devices that could not be read are not devices without repeats.
+    if (!refusal.isEmpty()) {
+        ui->widgetCodeChk->hide();
+        QMessageBox::warning(this, tr("warning"),
+                             tr("The devices could not be read: %1. Nothing was checked.").arg(refusal));
+        return;
+    }
     if (list.isEmpty()) {
         ui->widgetCodeChk->hide();
         QMessageBox::information(this, tr("Tips"), tr("No repeated device"));
@@ -828,6 +839,7 @@ void MainWindow::runWalk(bool bDownload)
     }
     restoreChosen(place, rebuilds);
     statusBar()->showMessage(walkEndLine(bDownload, what));
+    noteRefusedSeeds();
     if (!m_walkNotes.isEmpty())
         QMessageBox::information(this, tr("Note"), m_walkNotes.join(QLatin1Char('\n')));
     closeIfAsked();
@@ -1276,13 +1288,38 @@ QString MainWindow::projectUnread()
 
 QString MainWindow::refusedSeedsText()
 {
-    // The open writes what the layout needs and lacks; a refused write is
-    // told, and the project stays open as it is stored.
+    // A rebuild writes what the layout needs and lacks; a refused write is
+    // told, and the project stays open as it is stored. A refused read of
+    // the layout is told too: the tree is not that of an empty project.
+    QStringList lines;
+    // A project that could not be read at all is told as such, once.
+    const QString unread = ui->tree->takeUnreadLayout();
+    if (m_project->isRead())
+        lines << unread;
     const QStringList refused = ui->tree->takeSeedRefusals();
-    if (refused.isEmpty())
-        return QString();
-    return tr("The project could not store what its layout needs: %1. It is shown as stored.")
-        .arg(refused.join(QStringLiteral("; ")));
+    if (!refused.isEmpty())
+        lines << tr("The project could not store what its layout needs: %1. It is shown as stored.")
+                     .arg(refused.join(QStringLiteral("; ")));
+    lines.removeAll(QString());
+    return lines.join(QLatin1Char('\n'));
+}
+
+void MainWindow::sltSeedsRefused()
+{
+    // Queued: the rebuild may come from within an edit, which a box would
+    // interrupt. A walk says it at its end, with its other notes.
+    if (m_bWalking || InputBlocker::isBlocked(this))
+        return;
+    const QString text = refusedSeedsText();
+    if (!text.isEmpty())
+        QMessageBox::warning(this, tr("warning"), text, QMessageBox::Ok);
+}
+
+void MainWindow::noteRefusedSeeds()
+{
+    const QString text = refusedSeedsText();
+    if (!text.isEmpty())
+        m_walkNotes << text;
 }
 
 void MainWindow::showProjectProblems(const QString& loadError)

@@ -229,7 +229,7 @@ bool project::reName(int nPanelId, PanelInfo newInfo)
     return true;
 }
 
-QList<project::repeatedInfo> project::checkRepeatDev()
+QList<project::repeatedInfo> project::checkRepeatDev(QString* refusal)
 {
     const QString sql = QStringLiteral(
         "select distinct d.ZoneNo, d.ZoneLocalNo, d.DeviceType, d.ControllerID, d.LoopId, d.DevOneCode "
@@ -243,8 +243,12 @@ QList<project::repeatedInfo> project::checkRepeatDev()
 
     QList<repeatedInfo> list;
     QSqlQuery query(m_db);
-    if (!query.exec(sql))
+    query.prepare(sql);
+    if (!execLogged(query, refusal)) {
+        if (refusal && refusal->isEmpty())
+            *refusal = tr("the project refused the read");
         return list;
+    }
     while (query.next()) {
         repeatedInfo info;
         info.devicenumber = query.value(0).toString() + padded(query.value(1), 3);

@@ -27,11 +27,13 @@ public:
     QVariant deepCopy(QVariant value) override;
 
     // Makes sure the default rows 1..count exist; false (none added) when the
-    // database refuses.
+    // database refuses. A refused read of the stored ids leaves the manager
+    // not read (readRefusal()) and tries no insert.
     bool insertDefaultData(int count);
     // The zone numbers of the zones in use in id order, with the default rows
     // made as initData makes them: what a zone choice offers, read without
-    // the rest of each row.
+    // the rest of each row. A refused read gives none and leaves the manager
+    // not read with the store's reason: check isRead().
     QStringList zoneNumbers();
     // True when a stored zone, shown or hidden, has the number (or the
     // store cannot tell).
