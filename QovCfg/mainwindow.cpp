@@ -191,8 +191,9 @@ void MainWindow::init()
         qDebug("Open last project database failed!");
         reportMissingLastPrj();
     }
-    // After the open: what the open's rebuild could not write is told in the
-    // open's own box.
+    // Connected after the open: what the open's own rebuild could not write
+    // or read is told in the open's one box, a later rebuild's in a box of
+    // its own.
     connect(ui->tree, &treeWidget::sigSeedsRefused, this, &MainWindow::sltSeedsRefused, Qt::QueuedConnection);
     // A refused read of the last project is told when its check ends: a
     // damaged file has its own box there, a sound one the refused read.

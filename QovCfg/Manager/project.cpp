@@ -241,7 +241,10 @@ QList<project::repeatedInfo> project::checkRepeatDev(QString* refusal)
         "order by d.ZoneNo || d.ZoneLocalNo || d.DeviceType, d.ControllerID, d.LoopId, d.DevOneCode;");
     qDebug() << "project::checkRepeatDev======1:" << sql;
 
+    // Without a project there is nothing to check.
     QList<repeatedInfo> list;
+    if (!m_db.isOpen())
+        return list;
     QSqlQuery query(m_db);
     query.prepare(sql);
     if (!execLogged(query, refusal)) {
