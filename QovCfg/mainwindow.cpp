@@ -693,7 +693,10 @@ bool MainWindow::exportNode(TreeNode* node, ExportRun& run)
     m_progressDlg.show();
     m_progressDlg.setAutoClose(true);
     if (!writer.writeTo(&run.book)) {
-        run.canceled = true;
+        if (writer.isCanceled())
+            run.canceled = true;
+        else
+            run.error = writer.errorString();
         return false;
     }
     for (const QString& sheet : writer.sheetsWritten()) {
@@ -707,6 +710,13 @@ void MainWindow::finishExport(ExportRun& run, const QString& fileName)
 {
     m_progressDlg.hide();
     const QString file = QDir::toNativeSeparators(fileName);
+    if (!run.error.isEmpty()) {
+        QMessageBox::warning(this, tr("Export Excel"),
+                             QFileInfo::exists(fileName)
+                                 ? tr("The export failed: %1. %2 was left as it was.").arg(run.error, file)
+                                 : tr("The export failed: %1. No file was written.").arg(run.error));
+        return;
+    }
     if (run.canceled) {
         // Nothing was written: the workbook is saved only at the end.
         QMessageBox::information(this, tr("Export Excel"),

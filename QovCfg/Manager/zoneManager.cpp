@@ -303,13 +303,17 @@ bool zoneManager::saveValue(QList<EventPtr> events)
     return stored;
 }
 
-QMap<QString, QString> zoneManager::getZoneMap()
+QMap<QString, QString> zoneManager::getZoneMap(QString* refusal)
 {
     QMap<QString, QString> map;
     map.insert(QStringLiteral("000000"), QStringLiteral("Undefined"));
     QSqlQuery query(QSqlDatabase::database(projectConnection(), false));
-    if (!query.exec(QStringLiteral("select ZoneNo, Description from ZoneInfo order by id limit %1;").arg(zoneLimit())))
+    query.prepare(QStringLiteral("select ZoneNo, Description from ZoneInfo order by id limit %1;").arg(zoneLimit()));
+    if (!execLogged(query, refusal)) {
+        if (refusal && refusal->isEmpty())
+            *refusal = tr("the project refused the read");
         return map;
+    }
     while (query.next())
         map.insert(query.value(0).toString(), query.value(1).toString());
     return map;

@@ -43,7 +43,10 @@ public:
     // of a new zone count could not be made.
     ZoneInfoPtr event2ZoneInfo(EventPtr event, bool* ok);
 
-    static QMap<QString, QString> getZoneMap();
+    // Zone number to description of the zones in use, "000000" as
+    // "Undefined" unless a row names it. A read the store refused gives only
+    // that entry and puts its reason into `refusal`.
+    static QMap<QString, QString> getZoneMap(QString* refusal = nullptr);
     static QMap<QString, QColor> getZoneForeColors();
     // Both of the above from one read of the zones.
     static void readZoneLook(QMap<QString, QString>* names, QMap<QString, QColor>* colors);
