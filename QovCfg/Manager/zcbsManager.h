@@ -31,7 +31,7 @@ public:
     // Read from the database at each call; 0 before initData.
     int getZcbCount();
     // False, changing nothing, before initData or when the database refuses.
-    bool setZcbCount(int count);
+    WriteResult setZcbCount(int count);
     // The key panels above `count` holding a defined key.
     QList<int> definedZcbsAbove(int count);
 

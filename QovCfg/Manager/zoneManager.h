@@ -21,14 +21,14 @@ public:
     void initData(int panelId, int id) override;
     QString getKey(const QSqlQuery& query) override;
     QVariant getVariant(const QSqlQuery& query) override;
-    bool saveValue(QVariant value) override;
+    WriteResult saveValue(QVariant value) override;
     bool saveValue(QList<EventPtr> events) override;
-    void setDefault(const QString& key) override;
+    WriteResult setDefault(const QString& key) override;
     QVariant deepCopy(QVariant value) override;
 
     // Makes sure the default rows 1..count exist; false (none added) when the
     // database refuses.
-    bool insertDefaultData(int count);
+    WriteResult insertDefaultData(int count);
     // The zone numbers of the zones in use in id order, with the default rows
     // made as initData makes them: what a zone choice offers, read without
     // the rest of each row.
@@ -38,8 +38,9 @@ public:
     bool repeatedZoneNo(const QString& zoneNo);
     // The zone of an uploaded zone define; *ok false for any other event and
     // for a zone count above MaxZoneCount. Null (with *ok false) when the rows
-    // of a new zone count could not be made.
-    ZoneInfoPtr event2ZoneInfo(EventPtr event, bool* ok);
+    // of a new zone count could not be made, with the store's reason in
+    // `refusal` when given.
+    ZoneInfoPtr event2ZoneInfo(EventPtr event, bool* ok, QString* refusal = nullptr);
 
     static QMap<QString, QString> getZoneMap();
     static QMap<QString, QColor> getZoneForeColors();
