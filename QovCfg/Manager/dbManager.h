@@ -123,7 +123,7 @@ public:
     bool insertUndoList(QString key, QVariant oldValue);
     // Notes a database step that Back runs with the rows of the same entry:
     // what an action changed beyond its rows (references moved along). The
-    // step returns false when the store refused it.
+    // step returns the store's refusal when it was refused.
     void insertUndoStep(const std::function<WriteResult()>& step);
     // Forgets the newest note: the edit it belongs to was undone.
     void dropLastUndo();
