@@ -105,9 +105,9 @@ dbManager::WriteResult zcbsManager::setZcbCount(int count)
     return stored;
 }
 
-QList<int> zcbsManager::definedZcbsAbove(int count)
+QList<int> zcbsManager::definedZcbsAbove(int count, QString* refusal)
 {
-    return m_pPanelInfoManager ? m_pPanelInfoManager->definedZcbsAbove(count) : QList<int>();
+    return m_pPanelInfoManager ? m_pPanelInfoManager->definedZcbsAbove(count, refusal) : QList<int>();
 }
 
 PanelCardInfo zcbsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)
