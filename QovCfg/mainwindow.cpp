@@ -379,12 +379,11 @@ void MainWindow::on_btnBack_clicked()
     const QString what = tr("Undoing the last change");
     EditAction action(manager);
     const int entries = manager->undoCount();
-    if (EditAction::mayStore())
-        manager->undo();
+    const dbManager::WriteResult undone = EditAction::mayStore() ? manager->undo() : dbManager::WriteResult();
     if (manager->undoCount() < entries)
         EditAction::accepted(what, [manager] { manager->revertUndo(); });
     else
-        EditAction::refused(what);
+        EditAction::refused(what, undone);
     action.finish();
 }
 

@@ -1,7 +1,5 @@
 #include "DbTransaction.h"
 
-#include "StoreError.h"
-
 #include <QDebug>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -77,7 +75,7 @@ bool DbTransaction::exec(const QString& sql, bool noteRefusal)
         qDebug() << "DbTransaction:" << sql << query.lastError().text();
         // Undoing after a refusal may fail as well; the refusal itself says why.
         if (noteRefusal)
-            StoreError::note(query.lastError().text());
+            m_lastMessage = query.lastError().text();
         m_lastError = query.lastError().databaseText();
         return false;
     }
@@ -91,6 +89,7 @@ bool DbTransaction::isIntact()
         qWarning().noquote() << "DbTransaction: the database ended the transaction of" << m_connectionName
                              << "on its own; its work is undone";
         m_lastError = tr("the database ended the transaction on its own");
+        m_lastMessage = m_lastError;
     }
     return !m_lost;
 }
@@ -105,7 +104,7 @@ bool DbTransaction::begin()
     // write refuses them all with one reason, before any statement runs.
     if (!m_writeRefusal.isEmpty()) {
         m_lastError = m_writeRefusal;
-        StoreError::note(m_writeRefusal);
+        m_lastMessage = m_writeRefusal;
         return false;
     }
     if (!exec(QStringLiteral("SAVEPOINT ") + savepointName(m_depth + 1)))
@@ -186,4 +185,9 @@ QString DbTransaction::Scope::refusal() const
     if (!m_tx)
         return tr("the project database is not open");
     return m_tx->lastError().isEmpty() ? tr("the database refused the transaction") : m_tx->lastError();
+}
+
+QString DbTransaction::Scope::message() const
+{
+    return m_tx ? m_tx->lastMessage() : QString();
 }

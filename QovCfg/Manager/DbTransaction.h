@@ -31,6 +31,9 @@ public:
     int depth() const { return m_depth; }
     // The database's words for the last statement of this helper it refused.
     QString lastError() const { return m_lastError; }
+    // The same refusal's whole message, the driver's words after the
+    // database's; the undoing after a refusal leaves it as it was.
+    QString lastMessage() const { return m_lastMessage; }
     // While set, no level begins: the connection may not write (its project
     // is open read-only), and `reason` is the refusal's one message.
     void setWriteRefusal(const QString& reason) { m_writeRefusal = reason; }
@@ -59,6 +62,8 @@ public:
         // Why the level did not begin or commit, in the database's words (the
         // read-only project's message when it may not write).
         QString refusal() const;
+        // The same refusal's whole message (DbTransaction::lastMessage).
+        QString message() const;
         // True when the level did not begin because the project is open read-only.
         bool readOnly() const { return m_tx && !m_open && !m_tx->writeRefusal().isEmpty(); }
 
@@ -78,6 +83,7 @@ private:
 
     QString m_connectionName;
     QString m_lastError;
+    QString m_lastMessage;
     QString m_writeRefusal;
     int m_depth = 0;
     bool m_lost = false;

@@ -1,7 +1,6 @@
 #include "ZoneReferences.h"
 
 #include "FormulaExZones.h"
-#include "StoreError.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -17,14 +16,16 @@ const int kFirstElementCode = 900;
 const int kDeviceRows = 0;
 const int kRepeaterRows = 3;
 
-bool run(QSqlQuery& query, const QVariantList& values)
+// `refusal` (when given) gets the store's words for a refused statement.
+bool run(QSqlQuery& query, const QVariantList& values, QString* refusal = nullptr)
 {
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (query.exec())
         return true;
     qWarning() << "zone references:" << query.lastQuery() << query.lastError().text();
-    StoreError::note(query.lastError().text());
+    if (refusal)
+        *refusal = query.lastError().text();
     return false;
 }
 
@@ -37,10 +38,14 @@ bool countOf(const QSqlDatabase& db, const QString& sql, const QVariantList& val
     return true;
 }
 
-bool update(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+bool update(const QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* refusal)
 {
     QSqlQuery query(db);
-    return query.prepare(sql) && run(query, values);
+    if (query.prepare(sql))
+        return run(query, values, refusal);
+    if (refusal)
+        *refusal = query.lastError().text();
+    return false;
 }
 
 int numberOf(const QString& zoneNo)
@@ -69,7 +74,7 @@ QStringList ZoneReferences::formulaItemTables() const
 }
 
 template <class Visit>
-bool ZoneReferences::forEachExtendedFormula(Visit visit) const
+bool ZoneReferences::forEachExtendedFormula(Visit visit, QString* refusal) const
 {
     if (!m_db.tables().contains(kFormulaExTable))
         return true;
@@ -78,7 +83,7 @@ bool ZoneReferences::forEachExtendedFormula(Visit visit) const
     if (!query.prepare(QStringLiteral("select f.rowid, f.ControllerId, c.ControllerType, f.Content from FormulaEx f "
                                       "left join ControllerInfo c on c.ControllerID = f.ControllerId "
                                       "order by f.rowid"))
-        || !run(query, {}))
+        || !run(query, {}, refusal))
         return false;
     while (query.next()) {
         if (!visit(query.value(0).toLongLong(), query.value(1).toInt(), query.value(2).toInt(),
@@ -137,14 +142,14 @@ bool ZoneReferences::namedNumbers(QSet<QString>* out) const
 }
 
 bool ZoneReferences::moveColumn(const QString& table, const QString& column, const QString& condition,
-                                const QString& from, const QString& to, Journal* journal) const
+                                const QString& from, const QString& to, Journal* journal, QString* refusal) const
 {
     // The rows are noted before they change, so that restore() gives back
     // exactly these rows whatever else names `to`.
     QSqlQuery rows(m_db);
     rows.setForwardOnly(true);
     if (!rows.prepare(QStringLiteral("select rowid, %1 from %2 where %1 = ?%3").arg(column, table, condition))
-        || !run(rows, {from}))
+        || !run(rows, {from}, refusal))
         return false;
     QVector<qlonglong> ids;
     while (rows.next()) {
@@ -153,18 +158,18 @@ bool ZoneReferences::moveColumn(const QString& table, const QString& column, con
     }
     QSqlQuery set(m_db);
     if (!set.prepare(QStringLiteral("update %1 set %2 = ? where rowid = ?").arg(table, column)))
-        return run(set, {});
+        return run(set, {}, refusal);
     for (qlonglong id : ids) {
         set.addBindValue(to);
         set.addBindValue(id);
-        if (!run(set, {}))
+        if (!run(set, {}, refusal))
             return false;
     }
     return true;
 }
 
 bool ZoneReferences::moveExtendedFormulas(const QString& from, const QString& to, Journal* journal,
-                                          QString* refusal) const
+                                          QString* refusal, QString* storeRefusal) const
 {
     struct Rewrite
     {
@@ -193,34 +198,36 @@ bool ZoneReferences::moveExtendedFormulas(const QString& from, const QString& to
         if (count > 0)
             rewrites.append({rowId, content, after});
         return true;
-    });
+    }, storeRefusal);
     if (!read || !fits)
         return false;
     for (const Rewrite& r : rewrites) {
         journal->append({kFormulaExTable, QStringLiteral("Content"), r.rowId, r.before});
-        if (!update(m_db, QStringLiteral("update FormulaEx set Content = ? where rowid = ?"), {r.after, r.rowId}))
+        if (!update(m_db, QStringLiteral("update FormulaEx set Content = ? where rowid = ?"), {r.after, r.rowId},
+                    storeRefusal))
             return false;
     }
     return true;
 }
 
-bool ZoneReferences::move(const QString& from, const QString& to, Journal* journal, QString* refusal) const
+bool ZoneReferences::move(const QString& from, const QString& to, Journal* journal, QString* refusal,
+                          QString* storeRefusal) const
 {
     // The formula texts first: a number they cannot hold refuses the move
     // before anything changed.
-    bool ok = moveExtendedFormulas(from, to, journal, refusal)
-              && moveColumn(kDeviceTable, QStringLiteral("ZoneNo"), QString(), from, to, journal)
-              && moveColumn(kKeyTable, QStringLiteral("ZoneNo"), QString(), from, to, journal)
-              && moveColumn(kKeyTable, QStringLiteral("EndZoneNo"), QString(), from, to, journal);
+    bool ok = moveExtendedFormulas(from, to, journal, refusal, storeRefusal)
+              && moveColumn(kDeviceTable, QStringLiteral("ZoneNo"), QString(), from, to, journal, storeRefusal)
+              && moveColumn(kKeyTable, QStringLiteral("ZoneNo"), QString(), from, to, journal, storeRefusal)
+              && moveColumn(kKeyTable, QStringLiteral("EndZoneNo"), QString(), from, to, journal, storeRefusal);
     const QString itemsOnly = QStringLiteral(" and DevType < %1").arg(kFirstElementCode);
     for (const QString& table : formulaItemTables()) {
         for (const char* column : {"Zone0", "Zone1"})
-            ok = ok && moveColumn(table, QLatin1String(column), itemsOnly, from, to, journal);
+            ok = ok && moveColumn(table, QLatin1String(column), itemsOnly, from, to, journal, storeRefusal);
     }
     return ok;
 }
 
-bool ZoneReferences::restore(const Journal& journal) const
+bool ZoneReferences::restore(const Journal& journal, QString* refusal) const
 {
     static const QRegularExpression name(
         QStringLiteral("\\A(DeviceInfo|KeyInfo|FormulaEx|Formula(In|Out)Items_[0-9]+)\\z"));
@@ -229,7 +236,7 @@ bool ZoneReferences::restore(const Journal& journal) const
         if (!name.match(change->table).hasMatch() || !column.match(change->column).hasMatch())
             return false;
         if (!update(m_db, QStringLiteral("update %1 set %2 = ? where rowid = ?").arg(change->table, change->column),
-                    {change->before, change->rowId}))
+                    {change->before, change->rowId}, refusal))
             return false;
     }
     return true;

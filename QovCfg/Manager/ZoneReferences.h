@@ -48,11 +48,14 @@ public:
     // Rewrites every reference of `from` to `to`; *journal gets each value
     // it changed, as it was. False at the first statement the database
     // refuses, or (with *refusal saying which) when an extended formula
-    // names the zone in a field that cannot hold `to`. Run it inside a
+    // names the zone in a field that cannot hold `to`; `storeRefusal` (when
+    // given) gets the store's words for a refused statement. Run it inside a
     // transaction so that the caller can undo a part done.
-    bool move(const QString& from, const QString& to, Journal* journal, QString* refusal = nullptr) const;
-    // Writes back what a move changed, newest first; false when refused.
-    bool restore(const Journal& journal) const;
+    bool move(const QString& from, const QString& to, Journal* journal, QString* refusal = nullptr,
+              QString* storeRefusal = nullptr) const;
+    // Writes back what a move changed, newest first; false when refused,
+    // with the store's words in `refusal` when given.
+    bool restore(const Journal& journal, QString* refusal = nullptr) const;
 
 private:
     // The formula item tables of the project (names checked to be
@@ -61,11 +64,12 @@ private:
     // Visits every extended formula row: (row id, controller id, panel type,
     // text). False when the database refuses.
     template <class Visit>
-    bool forEachExtendedFormula(Visit visit) const;
+    bool forEachExtendedFormula(Visit visit, QString* refusal = nullptr) const;
     // Moves one column of one table, with the rows it changes noted.
     bool moveColumn(const QString& table, const QString& column, const QString& condition, const QString& from,
-                    const QString& to, Journal* journal) const;
-    bool moveExtendedFormulas(const QString& from, const QString& to, Journal* journal, QString* refusal) const;
+                    const QString& to, Journal* journal, QString* refusal) const;
+    bool moveExtendedFormulas(const QString& from, const QString& to, Journal* journal, QString* refusal,
+                              QString* storeRefusal) const;
 
     QSqlDatabase m_db;
 };

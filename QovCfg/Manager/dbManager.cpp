@@ -3,7 +3,6 @@
 #include "COM/ProjectLock.h"
 #include "DbTransaction.h"
 #include "ProjectDbCheck.h"
-#include "StoreError.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -113,10 +112,10 @@ QVariant dbManager::getVariant(const QSqlQuery& query)
     return QVariant();
 }
 
-bool dbManager::saveValue(QVariant value)
+dbManager::WriteResult dbManager::saveValue(QVariant value)
 {
     Q_UNUSED(value)
-    return false;
+    return WriteResult::refused(tr("this table stores no records"));
 }
 
 bool dbManager::saveValue(QList<EventPtr> events)
@@ -127,9 +126,11 @@ bool dbManager::saveValue(QList<EventPtr> events)
     return true;
 }
 
-void dbManager::setDefault(const QString& key)
+dbManager::WriteResult dbManager::setDefault(const QString& key)
 {
+    // A table without defaults keeps its rows: nothing to store.
     Q_UNUSED(key)
+    return WriteResult();
 }
 
 QVariant dbManager::deepCopy(QVariant value)
@@ -267,11 +268,8 @@ QMap<QString, QVariant> dbManager::handleData(const QString& sql)
     query.setForwardOnly(true);
     const bool ok = m_db.isOpen() && query.exec(sql);
     noteRead(query, ok);
-    if (!ok) {
-        // An edit that reads first (a paste) can say why it stopped.
-        StoreError::note(m_db.isOpen() ? query.lastError().text() : m_readRefusal);
+    if (!ok)
         return map;
-    }
     takeColumns(query.record());
     while (query.next()) {
         const QString key = rowKey(query);
@@ -296,12 +294,11 @@ void dbManager::noteRead(const QSqlQuery& query, bool ok)
     qWarning().noquote() << metaObject()->className() << "rows not read:" << m_readRefusal;
 }
 
-bool dbManager::refusedUnread() const
+dbManager::WriteResult dbManager::refusedUnread() const
 {
     if (isRead())
-        return false;
-    StoreError::note(tr("it was not read (%1)").arg(m_readRefusal));
-    return true;
+        return WriteResult();
+    return WriteResult::refused(tr("it was not read (%1)").arg(m_readRefusal));
 }
 
 QString dbManager::keyText(const QVariant& value)
@@ -366,10 +363,8 @@ bool dbManager::getCancelState()
 void dbManager::sltRecvAllData(QList<EventPtr> events)
 {
     m_import = ImportResult();
-    StoreError::clear();
-    lastRefusal().clear();
     // A manager that stores through a path of its own and only answers no
-    // is refused all the same, with the store's last words.
+    // is refused all the same.
     if (!saveValue(events) && !m_import.refused && !m_bCancel) {
         refuseImport();
         qWarning().noquote() << metaObject()->className() << "upload not stored:" << m_import.reason;
@@ -378,20 +373,36 @@ void dbManager::sltRecvAllData(QList<EventPtr> events)
 
 bool dbManager::execLogged(QSqlQuery& query, QString* refusal)
 {
+    const WriteResult result = execWrite(query);
+    if (!result.stored && refusal)
+        *refusal = result.reason;
+    return result.stored;
+}
+
+dbManager::WriteResult dbManager::execWrite(QSqlQuery& query)
+{
     // A statement the database could not even prepare (a locked or damaged
     // file) is not run: running it would only report its bound values.
     const QSqlError prepareError = query.lastError();
     if (prepareError.type() == QSqlError::NoError && query.exec())
-        return true;
+        return WriteResult();
     const QSqlError error = prepareError.type() != QSqlError::NoError ? prepareError : query.lastError();
     qWarning().noquote() << "statement refused:" << query.lastQuery() << "-" << error.text();
     // A project open read-only says so, not SQLite's words for it.
     const QString readOnly = isReadOnlyRefusal(error) ? ProjectLock::writeRefusal() : QString();
-    StoreError::note(readOnly.isEmpty() ? error.text() : readOnly);
-    lastRefusal() = !readOnly.isEmpty() ? readOnly : error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    if (refusal)
-        *refusal = lastRefusal();
-    return false;
+    if (!readOnly.isEmpty())
+        return WriteResult::refused(readOnly, true);
+    WriteResult result =
+        WriteResult::refused(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    result.message = error.text();
+    return result;
+}
+
+dbManager::WriteResult dbManager::refusalOf(const DbTransaction::Scope& tx)
+{
+    WriteResult result = WriteResult::refused(tx.refusal(), tx.readOnly());
+    result.message = tx.message();
+    return result;
 }
 
 void dbManager::putRow(const QString& key, const QVariant& value)
@@ -417,21 +428,11 @@ void dbManager::putBack(const QVector<NotedRow>& noted)
     }
 }
 
-QString& dbManager::lastRefusal()
-{
-    static QString text;
-    return text;
-}
-
 void dbManager::refuseImport(const QString& reason)
 {
     m_import.refused = true;
     m_import.stored = 0;
     m_import.reason = reason;
-    if (m_import.reason.isEmpty())
-        m_import.reason = lastRefusal();
-    if (m_import.reason.isEmpty())
-        m_import.reason = StoreError::last();
     if (m_import.reason.isEmpty())
         m_import.reason = tr("the project refused to store it");
 }
@@ -447,14 +448,14 @@ bool dbManager::importStore(const QList<EventPtr>& list, const StoreFunction& st
     const QMap<QString, QVariant> mapBefore = noting ? QMap<QString, QVariant>() : m_mapData;
     QVector<NotedRow>* const outerRows = qExchange(m_pImportRows, noting ? &noted : nullptr);
     m_import = ImportResult();
-    lastRefusal().clear();
     QString refusal;
     DbTransaction::Scope tx(m_db);
     bool stored = tx.isOpen();
     if (!stored)
         refusal = tx.refusal();
     for (int i = 0; stored && i < list.size() && !m_bCancel; ++i) {
-        switch (storeOne(list.at(i))) {
+        const StoreResult result = storeOne(list.at(i));
+        switch (result.kind) {
         case StoreSkipped:
             break;
         case StoreDone:
@@ -470,9 +471,9 @@ bool dbManager::importStore(const QList<EventPtr>& list, const StoreFunction& st
             qWarning().noquote() << metaObject()->className() << "import stopped at answer" << i + 1
                                  << "of" << list.size();
             stored = false;
-            refusal = lastRefusal().isEmpty()
+            refusal = result.reason.isEmpty()
                 ? tr("answer %1 of %2 could not be stored").arg(i + 1).arg(list.size())
-                : tr("answer %1 of %2 could not be stored (%3)").arg(i + 1).arg(list.size()).arg(lastRefusal());
+                : tr("answer %1 of %2 could not be stored (%3)").arg(i + 1).arg(list.size()).arg(result.reason);
             break;
         }
     }
@@ -550,7 +551,7 @@ bool dbManager::insertUndoList(QString key, QVariant oldValue)
     return true;
 }
 
-void dbManager::insertUndoStep(const std::function<bool()>& step)
+void dbManager::insertUndoStep(const std::function<WriteResult()>& step)
 {
     if (step)
         note(UndoNote{QString(), QVariant(), step});
@@ -577,37 +578,38 @@ void dbManager::putBackUndone(const QVector<Replaced>& replaced)
     }
 }
 
-void dbManager::undo()
+dbManager::WriteResult dbManager::undo()
 {
     if (m_undoList.isEmpty())
-        return;
+        return WriteResult();
     const UndoEntry entry = m_undoList.takeLast();
     QVector<Replaced> replaced;
-    bool ok = true;
+    WriteResult result;
     // Newest note first: a row the action changed twice ends as it was
     // before the action.
-    for (int i = entry.size() - 1; ok && i >= 0; --i) {
+    for (int i = entry.size() - 1; result.stored && i >= 0; --i) {
         const UndoNote& note = entry.at(i);
         if (note.step) {
-            ok = note.step();
+            result = note.step();
             continue;
         }
         const auto it = m_mapData.constFind(note.key);
         const bool hadValue = it != m_mapData.constEnd();
         replaced.append({note.key, hadValue, hadValue ? it.value() : QVariant()});
         m_mapData.insert(note.key, note.value);
-        ok = saveValue(note.value);
+        result = saveValue(note.value);
     }
-    if (!ok) {
+    if (!result.stored) {
         // The database keeps the newer values (the caller's transaction
         // takes back what was stored of them): so do the row map and the list.
         putBackUndone(replaced);
         m_undoList.append(entry);
-        return;
+        return result;
     }
     m_undone = {true, entry, replaced};
     emit sigUndoEnabled(!m_undoList.isEmpty());
     emit sigRefreshUI();
+    return result;
 }
 
 void dbManager::revertUndo()

@@ -4,6 +4,7 @@
 #include "COM/config.h"
 #include "COM/global.h"
 #include "Comm/CfgEvent.h"
+#include "Manager/DbTransaction.h"
 
 #include <QList>
 #include <QMap>
@@ -30,13 +31,36 @@ public:
     explicit dbManager(QObject* parent = nullptr);
     ~dbManager() override;
 
+    // What a write came to: stored, or refused with the store's reason. It
+    // reads as true when stored.
+    struct WriteResult
+    {
+        bool stored = true;
+        QString reason;         // the store's words; never empty when refused
+        QString message;        // the store's whole message, as an edit names it; empty: the reason
+        bool readOnly = false;  // refused because the project is open read-only
+        explicit operator bool() const { return stored; }
+        QString told() const { return message.isEmpty() ? reason : message; }
+        static WriteResult refused(const QString& reason, bool readOnly = false)
+        {
+            WriteResult result;
+            result.stored = false;
+            result.reason = reason.isEmpty() ? tr("the project refused to store it") : reason;
+            result.readOnly = readOnly;
+            return result;
+        }
+    };
+
     virtual void setPanelType(int type);
     virtual void initData(int panelId, int id);
     virtual QString getKey(const QSqlQuery& query);
     virtual QVariant getVariant(const QSqlQuery& query);
-    virtual bool saveValue(QVariant value);
+    // Stores one record; the refusal says why it was not.
+    virtual WriteResult saveValue(QVariant value);
     virtual bool saveValue(QList<EventPtr> events);
-    virtual void setDefault(const QString& key);
+    // Gives the row of `key` its default values and stores them; a refusal
+    // leaves the row as it was.
+    virtual WriteResult setDefault(const QString& key);
     virtual QVariant deepCopy(QVariant value);
 
     // How long a statement waits for a lock another process holds on a
@@ -99,12 +123,13 @@ public:
     bool insertUndoList(QString key, QVariant oldValue);
     // Notes a database step that Back runs with the rows of the same entry:
     // what an action changed beyond its rows (references moved along). The
-    // step returns false when the store refused it.
-    void insertUndoStep(const std::function<bool()>& step);
+    // step returns the store's refusal when it was refused.
+    void insertUndoStep(const std::function<WriteResult()>& step);
     // Forgets the newest note: the edit it belongs to was undone.
     void dropLastUndo();
-    // Takes back the newest entry, all of its rows and steps or nothing.
-    void undo();
+    // Takes back the newest entry, all of its rows and steps or nothing;
+    // a refusal keeps the entry.
+    WriteResult undo();
     // Takes back the last undo() that was stored (its rows and its entry come
     // back): the transaction it was stored in did not commit.
     void revertUndo();
@@ -132,22 +157,11 @@ public:
     // the statement's own error, and `refusal` (when given) gets the store's
     // reason: the database's words, or the read-only project's message.
     static bool execLogged(QSqlQuery& query, QString* refusal = nullptr);
+    // The same, saying what the statement came to.
+    static WriteResult execWrite(QSqlQuery& query);
+    // Why the level of `tx` did not begin or commit.
+    static WriteResult refusalOf(const DbTransaction::Scope& tx);
 
-    // What a write came to: stored, or refused with the store's reason.
-    struct WriteResult
-    {
-        bool stored = true;
-        QString reason;         // never empty when refused
-        bool readOnly = false;  // refused because the project is open read-only
-        static WriteResult refused(const QString& reason, bool readOnly = false)
-        {
-            WriteResult result;
-            result.stored = false;
-            result.reason = reason.isEmpty() ? tr("the project refused to store it") : reason;
-            result.readOnly = readOnly;
-            return result;
-        }
-    };
     // transaction() and commit(), saying why the store refused them.
     WriteResult beginWrite();
     WriteResult commitWrite();
@@ -193,7 +207,15 @@ protected:
     // What storing one uploaded event came to: not a record, a record
     // stored, an answer taken that stores nothing of this node (a progress
     // step only: another loop's device, a card layout), a refusal.
-    enum StoreResult { StoreSkipped, StoreDone, StorePassed, StoreFailed };
+    enum StoreKind { StoreSkipped, StoreDone, StorePassed, StoreFailed };
+    struct StoreResult
+    {
+        StoreResult(StoreKind kind) : kind(kind) {}
+        // A record's write: stored, or failed for the store's reason.
+        StoreResult(const WriteResult& write) : kind(write.stored ? StoreDone : StoreFailed), reason(write.reason) {}
+        StoreKind kind;
+        QString reason; // why it failed, when known
+    };
     using StoreFunction = std::function<StoreResult(const EventPtr&)>;
 
     // The frame every upload import shares: importStore, then a last progress
@@ -214,9 +236,9 @@ protected:
     // Notes how a read of this manager's rows ended: read, or refused with
     // the query's error (never an empty reason).
     void noteRead(const QSqlQuery& query, bool ok);
-    // A writer that replaces the whole set asks first: true (and the reason
-    // noted as the store's refusal) while the set was not read.
-    bool refusedUnread() const;
+    // A writer that replaces the whole set asks first: refused while the set
+    // was not read.
+    WriteResult refusedUnread() const;
     // This manager's rows come from `other`'s read: so does its refusal.
     void takeReadOf(const dbManager& other) { m_readRefusal = other.m_readRefusal; }
 
@@ -225,8 +247,7 @@ protected:
     // False for a manager whose upload replaces a whole set (a log, a formula
     // type): a cancel then keeps nothing of it, not the part before it.
     virtual bool keepsImportPartOnCancel() const { return true; }
-    // The running upload is refused: nothing of it is stored, for `reason`
-    // (the store's last words when empty).
+    // The running upload is refused: nothing of it is stored, for `reason`.
     void refuseImport(const QString& reason = QString());
     // An upload stored outside importStore (a settings file): its count.
     void setImportStored(int count) { m_import.stored = count; }
@@ -243,7 +264,7 @@ protected:
     {
         QString key;
         QVariant value;
-        std::function<bool()> step;
+        std::function<WriteResult()> step;
     };
     // What one user action changed, in the order it changed it.
     using UndoEntry = QList<UndoNote>;
@@ -280,8 +301,6 @@ private:
     bool m_bResetPending = false;
     ImportResult m_import;
     QString m_readRefusal;
-    // The database's words for the last statement execLogged saw refused.
-    static QString& lastRefusal();
 };
 
 #endif // DBMANAGER_H

@@ -5,7 +5,6 @@
 #include "COM/config.h"
 #include "Comm/LoopInfoDefineEvent.h"
 #include "Manager/DbTransaction.h"
-#include "Manager/StoreError.h"
 #include "Manager/specManager.h"
 
 #include <QDebug>
@@ -240,7 +239,7 @@ ChangedBinds devManager::prepareUpdate() const
         "IsOnline=?, Spec=?, PanelNo=? WHERE ControllerID=? AND LoopId=? AND type=0 AND DevOneCode=?;"));
 }
 
-bool devManager::saveValue(QVariant var)
+dbManager::WriteResult devManager::saveValue(QVariant var)
 {
     ChangedBinds update = prepareUpdate();
     const DevInfoPtr info = var.value<DevInfoPtr>();
@@ -266,11 +265,11 @@ void devManager::logStore(bool ok, const QSqlQuery& update, const QString& what)
                                   << (what.isEmpty() ? statement : statement + QLatin1Char(' ') + what);
 }
 
-bool devManager::storeDevice(ChangedBinds& update, const QVariant& var, bool logLine, int packed)
+dbManager::WriteResult devManager::storeDevice(ChangedBinds& update, const QVariant& var, bool logLine, int packed)
 {
     const DevInfoPtr info = var.value<DevInfoPtr>();
     if (!info || info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
-        return false;
+        return WriteResult::refused(tr("the device is not one of loop %1 of controller %2").arg(m_nId).arg(m_nPanelId));
 
     update.bind(0, normalizeZone(info->strZoneNo));
     update.bind(1, info->nDeviceType);
@@ -284,23 +283,21 @@ bool devManager::storeDevice(ChangedBinds& update, const QVariant& var, bool log
     update.bind(8, m_nPanelId);
     update.bind(9, m_nId);
     update.bind(10, info->nOneCode);
-    const bool ok = execLogged(update.query());
-    if (logLine || !ok)
-        logStore(ok, update.query(), QString());
+    const WriteResult stored = execWrite(update.query());
+    if (logLine || !stored)
+        logStore(stored.stored, update.query(), QString());
     // The row map follows the database: a refused write leaves it as it was.
-    if (ok)
+    if (stored)
         putRow(QString::number(info->nOneCode), var);
-    return ok;
+    return stored;
 }
 
-void devManager::setDefault(const QString& string)
+dbManager::WriteResult devManager::setDefault(const QString& string)
 {
-    if (!m_mapData.contains(string))
-        return;
     const QVariant var = m_mapData.value(string);
     const DevInfoPtr info = var.value<DevInfoPtr>();
     if (!info)
-        return;
+        return WriteResult();
     const DevInfoPtr before = info->clone();
     info->strZoneNo = kNoZone;
     info->nZoneLocalNo = string.toInt();
@@ -314,8 +311,10 @@ void devManager::setDefault(const QString& string)
     info->nIsOnline = 0;
     info->nSpec = 0;
     // The record is shared with the views: a refused write puts it back.
-    if (!saveValue(var))
+    const WriteResult stored = saveValue(var);
+    if (!stored)
         *info = *before;
+    return stored;
 }
 
 namespace {
@@ -388,7 +387,7 @@ bool devManager::takeSnapshot(int panelId, int loopId, int panelType, LoopSnapsh
     return true;
 }
 
-bool devManager::unknownZones(const LoopSnapshot& snapshot, QStringList* out)
+bool devManager::unknownZones(const LoopSnapshot& snapshot, QStringList* out, QString* refusal)
 {
     out->clear();
     const QStringList named = snapshot.zones();
@@ -398,7 +397,7 @@ bool devManager::unknownZones(const LoopSnapshot& snapshot, QStringList* out)
     QSqlQuery qry(QSqlDatabase::database(projectConnection(), false));
     qry.setForwardOnly(true);
     qry.prepare(QStringLiteral("SELECT ZoneNo FROM ZoneInfo;"));
-    if (!execLogged(qry))
+    if (!execLogged(qry, refusal))
         return false;
     QSet<QString> stored;
     while (qry.next())
@@ -410,38 +409,38 @@ bool devManager::unknownZones(const LoopSnapshot& snapshot, QStringList* out)
     return true;
 }
 
-bool devManager::pasteSnapshot(const LoopSnapshot& snapshot)
+dbManager::WriteResult devManager::pasteSnapshot(const LoopSnapshot& snapshot)
 {
     // Each copied row goes over the row of its address: the loop keeps its
     // addresses and its rows their ids.
     DbTransaction::Scope tx(m_db);
-    bool ok = tx.isOpen();
+    if (!tx.isOpen())
+        return refusalOf(tx);
     QSqlQuery update(m_db);
-    if (ok)
-        ok = update.prepare(QStringLiteral("UPDATE DeviceInfo SET %1 WHERE ControllerID=? AND LoopId=? AND type=0 "
+    update.prepare(QStringLiteral("UPDATE DeviceInfo SET %1 WHERE ControllerID=? AND LoopId=? AND type=0 "
                                            "AND DevOneCode=?;")
                                 .arg(assignments(m_db, snapshotColumns().mid(1))));
-    for (int r = 0; ok && r < snapshot.rows.size(); ++r) {
+    WriteResult result;
+    for (int r = 0; result && r < snapshot.rows.size(); ++r) {
         const QVariantList& row = snapshot.rows.at(r);
         for (int i = 1; i < row.size(); ++i)
             update.addBindValue(row.at(i));
         update.addBindValue(m_nPanelId);
         update.addBindValue(m_nId);
         update.addBindValue(row.value(0));
-        ok = execLogged(update);
-        if (ok && update.numRowsAffected() < 1) {
-            StoreError::note(tr("address %1 is not in loop %2 of controller %3")
-                                 .arg(row.value(0).toInt()).arg(m_nId).arg(m_nPanelId));
-            ok = false;
-        }
+        result = execWrite(update);
+        if (result && update.numRowsAffected() < 1)
+            result = WriteResult::refused(tr("address %1 is not in loop %2 of controller %3")
+                                              .arg(row.value(0).toInt()).arg(m_nId).arg(m_nPanelId));
     }
-    ok = ok && tx.commit();
-    if (!ok)
+    if (result && !tx.commit())
+        result = refusalOf(tx);
+    if (!result)
         tx.rollback();
-    return ok;
+    return result;
 }
 
-bool devManager::readStoredRows(StoredRows* out) const
+bool devManager::readStoredRows(StoredRows* out, QString* refusal) const
 {
     *out = StoredRows();
     QSqlQuery qry(m_db);
@@ -449,7 +448,7 @@ bool devManager::readStoredRows(StoredRows* out) const
     qry.prepare(QStringLiteral("SELECT * FROM DeviceInfo WHERE ControllerID=? AND LoopId=? AND type=0 ORDER BY id;"));
     qry.addBindValue(m_nPanelId);
     qry.addBindValue(m_nId);
-    if (!execLogged(qry))
+    if (!execLogged(qry, refusal))
         return false;
     const QSqlRecord record = qry.record();
     StoredRows stored;
@@ -471,33 +470,33 @@ bool devManager::readStoredRows(StoredRows* out) const
     return true;
 }
 
-bool devManager::restoreStoredRows(const StoredRows& stored)
+dbManager::WriteResult devManager::restoreStoredRows(const StoredRows& stored)
 {
     if (stored.rows.isEmpty())
-        return true;
+        return WriteResult();
     // Every column by the row's id: hidden columns and stored types included.
     DbTransaction::Scope tx(m_db);
-    bool ok = tx.isOpen();
+    if (!tx.isOpen())
+        return refusalOf(tx);
     QSqlQuery update(m_db);
-    if (ok)
-        ok = update.prepare(QStringLiteral("UPDATE DeviceInfo SET %1 WHERE id=?;")
+    update.prepare(QStringLiteral("UPDATE DeviceInfo SET %1 WHERE id=?;")
                                 .arg(assignments(m_db, stored.columns.mid(1))));
-    for (int r = 0; ok && r < stored.rows.size(); ++r) {
+    WriteResult result;
+    for (int r = 0; result && r < stored.rows.size(); ++r) {
         const QVariantList& row = stored.rows.at(r);
         for (int i = 1; i < row.size(); ++i)
             update.addBindValue(row.at(i));
         update.addBindValue(row.value(0));
-        ok = execLogged(update);
-        if (ok && update.numRowsAffected() != 1) {
-            StoreError::note(tr("device row %1 of loop %2 of controller %3 is no longer stored")
-                                 .arg(row.value(0).toLongLong()).arg(m_nId).arg(m_nPanelId));
-            ok = false;
-        }
+        result = execWrite(update);
+        if (result && update.numRowsAffected() != 1)
+            result = WriteResult::refused(tr("device row %1 of loop %2 of controller %3 is no longer stored")
+                                              .arg(row.value(0).toLongLong()).arg(m_nId).arg(m_nPanelId));
     }
-    ok = ok && tx.commit();
-    if (!ok)
+    if (result && !tx.commit())
+        result = refusalOf(tx);
+    if (!result)
         tx.rollback();
-    return ok;
+    return result;
 }
 
 QVariant devManager::deepCopy(QVariant var)
@@ -544,7 +543,7 @@ bool devManager::saveValue(QList<EventPtr> list)
     loadModels();
     ChangedBinds update = prepareUpdate(); // once for the whole upload
     int stored = 0;
-    const bool done = importEvents(list, [this, &update, &stored](const EventPtr& event) {
+    const bool done = importEvents(list, [this, &update, &stored](const EventPtr& event) -> StoreResult {
         bool converted = false;
         const DevInfoPtr info = event2DeviceInfo(event, &converted);
         if (!converted)
@@ -552,10 +551,10 @@ bool devManager::saveValue(QList<EventPtr> list)
         // Devices of another loop are a progress step, not a record stored.
         if (info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
             return StorePassed;
-        if (!storeDevice(update, QVariant::fromValue(info), false, packPropertys(info, m_nPanelType)))
-            return StoreFailed;
-        ++stored;
-        return StoreDone;
+        const WriteResult written = storeDevice(update, QVariant::fromValue(info), false, packPropertys(info, m_nPanelType));
+        if (written)
+            ++stored;
+        return written;
     });
     // One line for the upload, not one per device: the statement is the same
     // for every device, and a refused one has its own line and warning.

@@ -33,9 +33,9 @@ public:
     void setLoaded(int panelId, int id, const QMap<QString, QVariant>& rows);
     QString getKey(const QSqlQuery& qry) override;
     QVariant getVariant(const QSqlQuery& qry) override;
-    bool saveValue(QVariant var) override;
+    WriteResult saveValue(QVariant var) override;
     bool saveValue(QList<EventPtr> list) override;
-    void setDefault(const QString& string) override;
+    WriteResult setDefault(const QString& string) override;
 
     // The stored rows of a loop as they were when it was copied: what a
     // paste writes, whatever the source loop holds by then.
@@ -55,13 +55,14 @@ public:
     // refuses, with its reason in `refusal` when given.
     static bool takeSnapshot(int panelId, int loopId, int panelType, LoopSnapshot* out, QString* refusal = nullptr);
     // The zones the snapshot names that no stored zone (shown or hidden) has;
-    // false when the store refused the read.
-    static bool unknownZones(const LoopSnapshot& snapshot, QStringList* out);
+    // false when the store refused the read, with its reason in `refusal`
+    // when given.
+    static bool unknownZones(const LoopSnapshot& snapshot, QStringList* out, QString* refusal = nullptr);
     // Writes the snapshot's rows over the rows of the same addresses of this
     // manager's loop, in one transaction; the loop's other addresses and the
     // rows' ids stay. False (nothing changed) when the store refused it or
     // the loop lacks an address of the snapshot.
-    bool pasteSnapshot(const LoopSnapshot& snapshot);
+    WriteResult pasteSnapshot(const LoopSnapshot& snapshot);
 
     // Every column of this loop's stored rows, the row id first: what Back
     // writes again over a paste.
@@ -70,10 +71,12 @@ public:
         QStringList columns;        // "id" first
         QList<QVariantList> rows;   // in the order of `columns`
     };
-    bool readStoredRows(StoredRows* out) const;
+    // False when the store refused the read, with its reason in `refusal`
+    // when given.
+    bool readStoredRows(StoredRows* out, QString* refusal = nullptr) const;
     // Writes every row back over the row of its id, in one transaction;
     // false (nothing changed) when the store refused or a row is gone.
-    bool restoreStoredRows(const StoredRows& stored);
+    WriteResult restoreStoredRows(const StoredRows& stored);
     QVariant deepCopy(QVariant var) override;
 
     // A device from an uploaded loop define event; *bOk false for any other event.
@@ -98,7 +101,7 @@ private:
     // Stores one device through the prepared UPDATE `update`; its debug line
     // is written when `logLine` is set or the store was refused.
     // `packed` is the value of the packed properties column.
-    bool storeDevice(ChangedBinds& update, const QVariant& var, bool logLine, int packed);
+    WriteResult storeDevice(ChangedBinds& update, const QVariant& var, bool logLine, int packed);
     // The packed properties to store for the device: the stored value as it
     // is when it still reads as the device's properties (several values read
     // as the same texts), else the packing of the texts.

@@ -58,19 +58,19 @@ DevTypePtr deviceTypeManager::event2DeviceType(EventPtr eventPtr, bool* bOk)
     return type;
 }
 
-bool deviceTypeManager::saveValue(QVariant var)
+dbManager::WriteResult deviceTypeManager::saveValue(QVariant var)
 {
     const DevTypePtr type = var.value<DevTypePtr>();
     if (!type)
-        return true;
+        return WriteResult();
     SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
     info.deviceType.insert(type->id, type);
     if (!config::instance()->setSysSetXmlInfo(info)) {
         qWarning() << "deviceTypeManager: device type" << type->id << "not written to the settings file";
-        return false;
+        return WriteResult::refused(config::instance()->lastError());
     }
     m_mapData.insert(QString::number(type->id), var);
-    return true;
+    return WriteResult();
 }
 
 bool deviceTypeManager::saveValue(QList<EventPtr> list)

@@ -16,7 +16,7 @@ public:
     deviceTypeManager();
 
     void initData(int panelId, int id) override;
-    bool saveValue(QVariant var) override;
+    WriteResult saveValue(QVariant var) override;
     bool saveValue(QList<EventPtr> list) override;
 
     DevTypePtr event2DeviceType(EventPtr eventPtr, bool* bOk);

@@ -39,36 +39,36 @@ QVariant formulaExManager::getVariant(const QSqlQuery& query)
     return QVariant::fromValue(formula);
 }
 
-bool formulaExManager::deleteRows()
+dbManager::WriteResult formulaExManager::deleteRows()
 {
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("DELETE FROM FormulaEx WHERE ControllerId = ?"));
     query.addBindValue(m_nPanelId);
-    return execLogged(query); // says why when refused
+    return execWrite(query);
 }
 
-bool formulaExManager::deleteAllFormula()
+dbManager::WriteResult formulaExManager::deleteAllFormula()
 {
-    if (refusedUnread())
-        return false;
-    if (!deleteRows())
-        return false;
-    m_mapData.clear();
-    return true;
+    WriteResult deleted = refusedUnread();
+    if (deleted)
+        deleted = deleteRows();
+    if (deleted)
+        m_mapData.clear();
+    return deleted;
 }
 
-bool formulaExManager::replaceAllFormula(const QList<FormulaExPtr>& formulas)
+dbManager::WriteResult formulaExManager::replaceAllFormula(const QList<FormulaExPtr>& formulas)
 {
     const auto mapBefore = m_mapData;
     DbTransaction::Scope tx(m_db);
-    bool complete = tx.isOpen() && deleteAllFormula();
+    WriteResult complete = tx.isOpen() ? deleteAllFormula() : refusalOf(tx);
     for (const FormulaExPtr& formula : formulas) {
         if (!complete)
             break;
         complete = saveValue(QVariant::fromValue(formula));
     }
-    if (complete)
-        complete = tx.commit();
+    if (complete && !tx.commit())
+        complete = refusalOf(tx);
     if (!complete) {
         tx.rollback();
         m_mapData = mapBefore;
@@ -76,20 +76,20 @@ bool formulaExManager::replaceAllFormula(const QList<FormulaExPtr>& formulas)
     return complete;
 }
 
-bool formulaExManager::saveValue(QVariant value)
+dbManager::WriteResult formulaExManager::saveValue(QVariant value)
 {
     const FormulaExPtr formula = value.value<FormulaExPtr>();
     if (!formula)
-        return false;
+        return WriteResult::refused(tr("there is no formula"));
     QSqlQuery query(m_db);
     query.prepare("INSERT INTO FormulaEx (ControllerId, FormulaId, Content) VALUES (?,?,?)");
     query.addBindValue(formula->nPanelId);
     query.addBindValue(formula->nId);
     query.addBindValue(formula->content.isNull() ? QString("") : formula->content);
-    if (!execLogged(query))
-        return false;
-    m_mapData.insert(QString::number(formula->nId), value);
-    return true;
+    const WriteResult stored = execWrite(query);
+    if (stored)
+        m_mapData.insert(QString::number(formula->nId), value);
+    return stored;
 }
 
 FormulaExPtr formulaExManager::event2FormulaInfo(EventPtr event, bool* ok)
@@ -114,19 +114,20 @@ bool formulaExManager::saveValue(QList<EventPtr> list)
     // uploaded ones: a cancelled or failed import rolls back so the formulas
     // stored before stay.
     bool cleared = false;
-    return importEvents(list, [this, &cleared](const EventPtr& event) {
+    return importEvents(list, [this, &cleared](const EventPtr& event) -> StoreResult {
         bool ok = false;
         const FormulaExPtr formula = event2FormulaInfo(event, &ok);
         if (!ok)
             return StoreSkipped;
         if (!cleared) {
-            if (!deleteRows())
-                return StoreFailed;
+            const WriteResult deleted = deleteRows();
+            if (!deleted)
+                return deleted;
             m_mapData.clear();
             cleared = true;
         }
         // Stored under this manager's controller, whatever panel the answer names.
         formula->nPanelId = m_nPanelId;
-        return saveValue(QVariant::fromValue(formula)) ? StoreDone : StoreFailed;
+        return saveValue(QVariant::fromValue(formula));
     });
 }

@@ -16,16 +16,16 @@ public:
     QVariant getVariant(const QSqlQuery& query) override;
     // Stores one "FormulaExPtr" value (row map and a new table row); false
     // when the value holds no formula or the row could not be written.
-    bool saveValue(QVariant value) override;
+    WriteResult saveValue(QVariant value) override;
     // Upload import: replaces the controller's formulas by the uploaded ones.
     // A cancelled or failed import is rolled back and returns false.
     bool saveValue(QList<EventPtr> list) override;
 
     // Empties the row map and deletes every formula of the controller.
-    bool deleteAllFormula();
+    WriteResult deleteAllFormula();
     // Replaces the controller's formulas by the list in one transaction; on
     // failure the stored formulas and the row map stay as they were.
-    bool replaceAllFormula(const QList<FormulaExPtr>& formulas);
+    WriteResult replaceAllFormula(const QList<FormulaExPtr>& formulas);
 
     FormulaExPtr event2FormulaInfo(EventPtr event, bool* ok);
 
@@ -33,7 +33,7 @@ protected:
     bool keepsImportPartOnCancel() const override { return false; }
 
 private:
-    bool deleteRows();
+    WriteResult deleteRows();
 };
 
 #endif // FORMULAEXMANAGER_H

@@ -20,9 +20,9 @@ int num(const QString& text)
     return FormulaText::toInt(text);
 }
 
-bool run(QSqlQuery& query)
+dbManager::WriteResult run(QSqlQuery& query)
 {
-    return dbManager::execLogged(query);
+    return dbManager::execWrite(query);
 }
 
 bool run(QSqlQuery& query, const QString& sql)
@@ -193,7 +193,7 @@ QList<FEPtr> formulaManager::getOutItemList(int id)
 
 // ---- storing ----
 
-bool formulaManager::insertItems(const FormulaPtr& lf)
+dbManager::WriteResult formulaManager::insertItems(const FormulaPtr& lf)
 {
     QSqlQuery in(m_db);
     in.prepare("INSERT INTO " + table("FormulaInItems_")
@@ -216,8 +216,9 @@ bool formulaManager::insertItems(const FormulaPtr& lf)
             in.addBindValue(r + 1);
             in.addBindValue(k + 1);
             in.addBindValue(packedStep(*e));
-            if (!run(in))
-                return false;
+            const WriteResult written = run(in);
+            if (!written)
+                return written;
         }
     }
 
@@ -241,18 +242,19 @@ bool formulaManager::insertItems(const FormulaPtr& lf)
         out.addBindValue(text(e->strDelayTime));
         out.addBindValue(packedStep(*e));
         out.addBindValue(e->nNeighborCount);
-        if (!run(out))
-            return false;
+        const WriteResult written = run(out);
+        if (!written)
+            return written;
     }
-    return true;
+    return WriteResult();
 }
 
 namespace {
 // Marks the keys (Type 2) or LEDs (Type 1) numbered panel*100+key as used by a formula.
-bool markLinkage(QSqlDatabase& db, int controller, int keyKind, const QList<int>& numbers)
+dbManager::WriteResult markLinkage(QSqlDatabase& db, int controller, int keyKind, const QList<int>& numbers)
 {
     if (numbers.isEmpty())
-        return true;
+        return dbManager::WriteResult();
     QStringList list;
     for (int n : numbers)
         list << QString::number(n);  // integers only
@@ -273,7 +275,7 @@ int keyNumber(const FEPtr& e)
 }
 } // namespace
 
-bool formulaManager::addLinkagehandKey(FormulaPtr lf)
+dbManager::WriteResult formulaManager::addLinkagehandKey(FormulaPtr lf)
 {
     QList<int> keys;
     QList<int> leds;
@@ -284,7 +286,8 @@ bool formulaManager::addLinkagehandKey(FormulaPtr lf)
     for (const FEPtr& e : lf->listOutItems)
         if (e && e->nDevType == FormulaDev_ZcpLed)
             leds << keyNumber(e);
-    return markLinkage(m_db, m_nPanelId, KEY, keys) && markLinkage(m_db, m_nPanelId, LED, leds);
+    const WriteResult marked = markLinkage(m_db, m_nPanelId, KEY, keys);
+    return marked ? markLinkage(m_db, m_nPanelId, LED, leds) : marked;
 }
 
 // What a reload derives from the stored state, so that a stored formula
@@ -297,13 +300,21 @@ void formulaManager::markAlarmCauses(const FormulaPtr& lf)
                 e->bAlarm = e->nState == ALARM;
 }
 
-int formulaManager::insertLinkageFormula(FormulaPtr lf)
+int formulaManager::insertLinkageFormula(FormulaPtr lf, WriteResult* refusal)
+{
+    const WriteResult stored = insertFormula(lf);
+    if (!stored && refusal)
+        *refusal = stored;
+    return stored ? lf->nId : -1;
+}
+
+dbManager::WriteResult formulaManager::insertFormula(const FormulaPtr& lf)
 {
     if (!lf)
-        return -1;
+        return WriteResult::refused(tr("there is no formula"));
     DbTransaction::Scope tx(m_db);
     if (!tx.isOpen())
-        return -1;
+        return refusalOf(tx);
 
     QSqlQuery query(m_db);
     query.prepare("INSERT INTO " + table("FormulaInfo_")
@@ -316,34 +327,37 @@ int formulaManager::insertLinkageFormula(FormulaPtr lf)
     query.addBindValue(text(lf->description));
     query.addBindValue(lf->bCanRestore ? 1 : 0);
     query.addBindValue(lf->nLifeTime);
-    if (!run(query))
-        return -1;
+    WriteResult stored = run(query);
+    if (!stored)
+        return stored;
     const int newId = query.lastInsertId().toInt();
     if (newId <= 0)
-        return -1;
+        return WriteResult::refused(tr("the formula got no number"));
 
     const int oldId = lf->nId;
     lf->nId = newId;
-    const bool stored = insertItems(lf)
-                        && (lf->type != FormulaType_Mix || addLinkagehandKey(lf))
-                        && tx.commit();
+    stored = insertItems(lf);
+    if (stored && lf->type == FormulaType_Mix)
+        stored = addLinkagehandKey(lf);
+    if (stored && !tx.commit())
+        stored = refusalOf(tx);
     if (!stored) {
         lf->nId = oldId;
-        return -1;
+        return stored;
     }
     markAlarmCauses(lf);
     m_hashFormula[lf->type].append(lf);
     m_mapData.insert(QString::number(newId), QVariant::fromValue(lf));
-    return newId;
+    return stored;
 }
 
-bool formulaManager::updateLinkageFormula(FormulaPtr lf)
+dbManager::WriteResult formulaManager::updateLinkageFormula(FormulaPtr lf)
 {
     if (!lf)
-        return false;
+        return WriteResult::refused(tr("there is no formula"));
     DbTransaction::Scope tx(m_db);
     if (!tx.isOpen())
-        return false;
+        return refusalOf(tx);
 
     // Matched on Id alone: after a controller renumbering the ControllerId
     // inside the renamed tables is still the old one.
@@ -358,18 +372,27 @@ bool formulaManager::updateLinkageFormula(FormulaPtr lf)
     query.addBindValue(lf->bCanRestore ? 1 : 0);
     query.addBindValue(lf->nLifeTime);
     query.addBindValue(lf->nId);
-    if (!run(query) || query.numRowsAffected() < 1)
-        return false;
+    WriteResult stored = run(query);
+    if (!stored)
+        return stored;
+    if (query.numRowsAffected() < 1)
+        return WriteResult::refused(tr("formula %1 is no longer stored").arg(lf->nId));
 
     for (const char* items : {"FormulaInItems_", "FormulaOutItems_"}) {
         QSqlQuery del(m_db);
         del.prepare("DELETE FROM " + table(items) + " WHERE FormulaId = ?");
         del.addBindValue(lf->nId);
-        if (!run(del))
-            return false;
+        stored = run(del);
+        if (!stored)
+            return stored;
     }
-    if (!insertItems(lf) || (lf->type == FormulaType_Mix && !addLinkagehandKey(lf)) || !tx.commit())
-        return false;
+    stored = insertItems(lf);
+    if (stored && lf->type == FormulaType_Mix)
+        stored = addLinkagehandKey(lf);
+    if (stored && !tx.commit())
+        stored = refusalOf(tx);
+    if (!stored)
+        return stored;
 
     markAlarmCauses(lf);
     m_mapData.insert(QString::number(lf->nId), QVariant::fromValue(lf));
@@ -395,49 +418,51 @@ bool formulaManager::updateLinkageFormula(FormulaPtr lf)
     }
     if (!listed)
         list.append(lf);
-    return true;
+    return stored;
 }
 
-bool formulaManager::deleteLinkageFormula(FormulaPtr lf)
+dbManager::WriteResult formulaManager::deleteLinkageFormula(FormulaPtr lf)
 {
     if (!lf)
-        return false;
+        return WriteResult::refused(tr("there is no formula"));
     DbTransaction::Scope tx(m_db);
     if (!tx.isOpen())
-        return false;
+        return refusalOf(tx);
     for (const char* name : {"FormulaInfo_", "FormulaInItems_", "FormulaOutItems_"}) {
         QSqlQuery query(m_db);
         query.prepare("DELETE FROM " + table(name)
                       + (qstrcmp(name, "FormulaInfo_") == 0 ? " WHERE Id = ?" : " WHERE FormulaId = ?"));
         query.addBindValue(lf->nId);
-        if (!run(query))
-            return false;
+        const WriteResult deleted = run(query);
+        if (!deleted)
+            return deleted;
     }
     if (!tx.commit())
-        return false;
+        return refusalOf(tx);
     m_mapData.remove(QString::number(lf->nId));
     auto it = m_hashFormula.find(lf->type);
     if (it != m_hashFormula.end())
         it->removeAll(lf);
-    return true;
+    return WriteResult();
 }
 
-bool formulaManager::clearFormula(FormulaType type)
+dbManager::WriteResult formulaManager::clearFormula(FormulaType type)
 {
     QList<int> ids;
     {
         QSqlQuery query(m_db);
         query.prepare("SELECT Id FROM " + table("FormulaInfo_") + " WHERE Type = ?");
         query.addBindValue(int(type));
-        if (!run(query))
-            return false;
+        const WriteResult read = run(query);
+        if (!read)
+            return read;
         while (query.next())
             ids << query.value(0).toInt();
     }
 
     DbTransaction::Scope tx(m_db);
     if (!tx.isOpen())
-        return false;
+        return refusalOf(tx);
     const QString owners = "(SELECT Id FROM " + table("FormulaInfo_") + " WHERE Type = ?)";
     const QStringList statements = {
         "DELETE FROM " + table("FormulaInItems_") + " WHERE FormulaId IN " + owners,
@@ -447,22 +472,22 @@ bool formulaManager::clearFormula(FormulaType type)
         QSqlQuery query(m_db);
         query.prepare(sql);
         query.addBindValue(int(type));
-        if (!run(query))
-            return false;
+        const WriteResult deleted = run(query);
+        if (!deleted)
+            return deleted;
     }
     if (!tx.commit())
-        return false;
+        return refusalOf(tx);
 
     m_hashFormula[type] = QList<FormulaPtr>();
     for (int id : ids)
         m_mapData.remove(QString::number(id));
-    return true;
+    return WriteResult();
 }
 
-bool formulaManager::saveValue(QVariant value)
+dbManager::WriteResult formulaManager::saveValue(QVariant value)
 {
-    const FormulaPtr lf = value.value<FormulaPtr>();
-    return lf && insertLinkageFormula(lf) != -1;
+    return insertFormula(value.value<FormulaPtr>());
 }
 
 bool formulaManager::saveValue(QList<EventPtr> list)
@@ -471,15 +496,18 @@ bool formulaManager::saveValue(QList<EventPtr> list)
     // failed import rolls back so the formulas stored before stay.
     const auto hashBefore = m_hashFormula;
     bool cleared = false;
-    const bool stored = importEvents(list, [this, &cleared](const EventPtr& event) {
+    const bool stored = importEvents(list, [this, &cleared](const EventPtr& event) -> StoreResult {
         bool ok = false;
         const FormulaPtr lf = event2Formula(event, &ok);
         if (!ok)
             return StoreSkipped;
-        if (!cleared && !clearFormula(lf->type))
-            return StoreFailed;
+        if (!cleared) {
+            const WriteResult emptied = clearFormula(lf->type);
+            if (!emptied)
+                return emptied;
+        }
         cleared = true;
-        return saveValue(QVariant::fromValue(lf)) ? StoreDone : StoreFailed;
+        return insertFormula(lf);
     });
     if (!stored)
         m_hashFormula = hashBefore;

@@ -19,21 +19,22 @@ public:
     void initData(int panelId, int id) override;
     QString getKey(const QSqlQuery& query) override;
     QVariant getVariant(const QSqlQuery& query) override;
-    // Stores a new formula (insertLinkageFormula); false when it was not stored.
-    bool saveValue(QVariant value) override;
+    // Stores a new formula (insertLinkageFormula); refused when it was not stored.
+    WriteResult saveValue(QVariant value) override;
     // Upload import: replaces the stored formulas of the type uploaded. A
     // cancelled or failed import is rolled back and returns false.
     bool saveValue(QList<EventPtr> list) override;
 
     // Stores a new formula and gives it its new id; -1 when it could not be
-    // stored (the formula is then neither stored nor kept in memory).
-    int insertLinkageFormula(FormulaPtr lf);
-    // Rewrites a stored formula; false (nothing changed) when that failed.
-    bool updateLinkageFormula(FormulaPtr lf);
-    // Removes a stored formula; false (nothing changed) when that failed.
-    bool deleteLinkageFormula(FormulaPtr lf);
-    // Removes every stored formula of a type; false (nothing changed) on failure.
-    bool clearFormula(FormulaType type);
+    // stored (the formula is then neither stored nor kept in memory), with
+    // the refusal in `refusal` when given.
+    int insertLinkageFormula(FormulaPtr lf, WriteResult* refusal = nullptr);
+    // Rewrites a stored formula; refused (nothing changed) when that failed.
+    WriteResult updateLinkageFormula(FormulaPtr lf);
+    // Removes a stored formula; refused (nothing changed) when that failed.
+    WriteResult deleteLinkageFormula(FormulaPtr lf);
+    // Removes every stored formula of a type; refused (nothing changed) on failure.
+    WriteResult clearFormula(FormulaType type);
 
     // The panel text of a formula (inputs, relation, outputs).
     static QString getTransString(FormulaPtr lf);
@@ -57,8 +58,9 @@ private:
 
     QList<QList<FEPtr>> getInItemList(int id);
     QList<FEPtr> getOutItemList(int id);
-    bool insertItems(const FormulaPtr& lf);
-    bool addLinkagehandKey(FormulaPtr lf);
+    WriteResult insertFormula(const FormulaPtr& lf);
+    WriteResult insertItems(const FormulaPtr& lf);
+    WriteResult addLinkagehandKey(FormulaPtr lf);
     void newDbTable(int nPanelId);
     QString table(const char* prefix) const;
 

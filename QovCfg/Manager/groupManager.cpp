@@ -124,25 +124,25 @@ QSqlQuery groupManager::prepareUpsert() const
     return query;
 }
 
-bool groupManager::writeMask(QSqlQuery& upsert, int panelId, const QByteArray& mask)
+dbManager::WriteResult groupManager::writeMask(QSqlQuery& upsert, int panelId, const QByteArray& mask)
 {
     upsert.bindValue(0, panelId);
     upsert.bindValue(1, byte2String(mask).toLatin1());
-    return execLogged(upsert);
+    return execWrite(upsert);
 }
 
-bool groupManager::storeGroup(QSqlQuery& upsert, const QVariant& var)
+dbManager::WriteResult groupManager::storeGroup(QSqlQuery& upsert, const QVariant& var)
 {
     const GroupPtr group = var.value<GroupPtr>();
     if (!group || !isPanelId(group->panelId))
-        return true;
-    if (!writeMask(upsert, group->panelId, group->data))
-        return false;
-    m_mapData.insert(QString::number(group->panelId), var);
-    return true;
+        return WriteResult();
+    const WriteResult written = writeMask(upsert, group->panelId, group->data);
+    if (written)
+        m_mapData.insert(QString::number(group->panelId), var);
+    return written;
 }
 
-bool groupManager::saveValue(QVariant var)
+dbManager::WriteResult groupManager::saveValue(QVariant var)
 {
     QSqlQuery upsert = prepareUpsert();
     return storeGroup(upsert, var);
@@ -166,12 +166,12 @@ GroupPtr groupManager::event2GroupInfo(EventPtr eventPtr, bool* bOk)
 bool groupManager::saveValue(QList<EventPtr> list)
 {
     QSqlQuery upsert = prepareUpsert(); // once for the whole upload
-    return importEvents(list, [this, &upsert](const EventPtr& event) {
+    return importEvents(list, [this, &upsert](const EventPtr& event) -> StoreResult {
         bool ok = false;
         const GroupPtr group = event2GroupInfo(event, &ok);
         if (!ok)
             return StoreSkipped;
-        return storeGroup(upsert, QVariant::fromValue(group)) ? StoreDone : StoreFailed;
+        return storeGroup(upsert, QVariant::fromValue(group));
     });
 }
 

@@ -20,7 +20,7 @@ public:
     void initData(int panelId, int id) override;
     QString getKey(const QSqlQuery& qry) override;
     QVariant getVariant(const QSqlQuery& qry) override;
-    bool saveValue(QVariant var) override;
+    WriteResult saveValue(QVariant var) override;
     bool saveValue(QList<EventPtr> list) override;
 
     GroupPtr event2GroupInfo(EventPtr eventPtr, bool* bOk);
@@ -35,9 +35,9 @@ protected:
 private:
     // The upsert of one panel's mask, prepared once for any number of writes.
     QSqlQuery prepareUpsert() const;
-    bool writeMask(QSqlQuery& upsert, int panelId, const QByteArray& mask);
+    WriteResult writeMask(QSqlQuery& upsert, int panelId, const QByteArray& mask);
     // Stores the group through `upsert` and takes it into the row map.
-    bool storeGroup(QSqlQuery& upsert, const QVariant& var);
+    WriteResult storeGroup(QSqlQuery& upsert, const QVariant& var);
 
     // Panels whose stored mask was damaged; rewritten once the load's query is done.
     QList<int> m_listRepair;

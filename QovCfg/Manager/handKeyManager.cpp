@@ -111,11 +111,11 @@ bool handKeyManager::hasRow(const HKPtr& key) const
     return key && key->zcbId == m_nId && listPosition(key->type == KEY ? m_listKey : m_listLed, key->id) >= 0;
 }
 
-bool handKeyManager::saveValue(QVariant value)
+dbManager::WriteResult handKeyManager::saveValue(QVariant value)
 {
     const HKPtr key = value.value<HKPtr>();
     if (!hasRow(key))
-        return false;
+        return WriteResult::refused(tr("key panel %1 of controller %2 has no such key").arg(m_nId).arg(m_nPanelId));
     QList<HKPtr>& list = key->type == KEY ? m_listKey : m_listLed;
     const int position = listPosition(list, key->id);
 
@@ -136,14 +136,15 @@ bool handKeyManager::saveValue(QVariant value)
     query.addBindValue(key->id);
     query.addBindValue(static_cast<int>(key->type));
     query.addBindValue(m_nPanelId);
-    if (!execLogged(query))
-        return false;
+    const WriteResult written = execWrite(query);
+    if (!written)
+        return written;
 
     const QVariant stored = QVariant::fromValue(key);
     m_mapData.insert(rowKey(key->type, key->id), stored);
     list[position] = key;
     emit sigRefreshUI();
-    return true;
+    return written;
 }
 
 bool handKeyManager::saveValue(QList<EventPtr> events)
@@ -151,7 +152,7 @@ bool handKeyManager::saveValue(QList<EventPtr> events)
     const QList<HKPtr> keysBefore = m_listKey;
     const QList<HKPtr> ledsBefore = m_listLed;
     int progress = events.size();
-    const bool stored = importStore(events, [this](const EventPtr& event) {
+    const bool stored = importStore(events, [this](const EventPtr& event) -> StoreResult {
         bool ok = false;
         const HKPtr key = event2HandKey(event, &ok);
         if (!ok)
@@ -160,7 +161,7 @@ bool handKeyManager::saveValue(QList<EventPtr> events)
         // progress step, not a record stored.
         if (!hasRow(key))
             return StorePassed;
-        return saveValue(QVariant::fromValue(key)) ? StoreDone : StoreFailed;
+        return saveValue(QVariant::fromValue(key));
     }, progress);
     if (!stored) {
         m_listKey = keysBefore;

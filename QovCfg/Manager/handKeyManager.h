@@ -17,7 +17,7 @@ public:
     void initData(int panelId, int id) override;
     QString getKey(const QSqlQuery& query) override;
     QVariant getVariant(const QSqlQuery& query) override;
-    bool saveValue(QVariant value) override;
+    WriteResult saveValue(QVariant value) override;
     bool saveValue(QList<EventPtr> events) override;
     QVariant deepCopy(QVariant value) override;
 

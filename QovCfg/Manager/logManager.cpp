@@ -120,7 +120,7 @@ QString logManager::formatTime(const QDateTime& time, int panelType)
 
 void logManager::initData(int panelId, int id)
 {
-    const bool made = newDbTable(panelId);
+    const bool made = newDbTable(panelId).stored;
     m_hashLogNum.clear();
     m_nPanelId = panelId;
     m_nId = id;
@@ -152,7 +152,7 @@ QVariant logManager::getVariant(const QSqlQuery& query)
     return QVariant();
 }
 
-bool logManager::newDbTable(int nPanelId)
+dbManager::WriteResult logManager::newDbTable(int nPanelId)
 {
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral(
@@ -169,7 +169,7 @@ bool logManager::newDbTable(int nPanelId)
         "Content VARCHAR (255), "
         "ShowTime VARCHAR (30));")
         .arg(nPanelId));
-    return execLogged(query);
+    return execWrite(query);
 }
 
 void logManager::deleteDbTable(int nPanelId)
@@ -247,11 +247,11 @@ LogInfoPtr logManager::event2LogInfo(EventPtr event, bool* ok)
     return log;
 }
 
-bool logManager::saveValue(QVariant value)
+dbManager::WriteResult logManager::saveValue(QVariant value)
 {
     const LogInfoPtr log = value.value<LogInfoPtr>();
     if (!log)
-        return true;
+        return WriteResult();
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral(
         "insert into %1 (Id, LogId, OperateType, RecordType, RecordName, OccurTime, ControllerId, "
@@ -267,7 +267,7 @@ bool logManager::saveValue(QVariant value)
     query.addBindValue(log->nDeviceType);
     query.addBindValue(textValue(log->strContent));
     query.addBindValue(textValue(formatTime(log->dtShowTime, m_nPanelType)));
-    return execLogged(query);
+    return execWrite(query);
 }
 
 bool logManager::saveValue(QList<EventPtr> events)
@@ -275,25 +275,32 @@ bool logManager::saveValue(QList<EventPtr> events)
     // The new log replaces the old one only as a whole: a cancelled or failed
     // upload rolls back and the log stored before it stays.
     DbTransaction::Scope tx(m_db);
-    deleteDbTable(m_nPanelId);
     int progress = events.size();
-    bool stored = tx.isOpen() && newDbTable(m_nPanelId);
+    // Dropped only inside the transaction: a refused one keeps the old log.
+    WriteResult made;
+    if (tx.isOpen()) {
+        deleteDbTable(m_nPanelId);
+        made = newDbTable(m_nPanelId);
+    } else {
+        made = refusalOf(tx);
+    }
+    bool stored = made.stored;
     if (!stored)
-        refuseImport();
+        refuseImport(made.reason);
     if (stored) {
-        stored = importStore(events, [this](const EventPtr& event) {
+        stored = importStore(events, [this](const EventPtr& event) -> StoreResult {
             bool ok = false;
             const LogInfoPtr log = event2LogInfo(event, &ok);
             if (!ok)
                 return StoreSkipped;
-            return saveValue(QVariant::fromValue(log)) ? StoreDone : StoreFailed;
+            return saveValue(QVariant::fromValue(log));
         }, progress);
     }
     // A cancel keeps nothing of the upload (importStore undid its part).
     if (stored) {
         stored = tx.commit();
         if (!stored)
-            refuseImport();
+            refuseImport(tx.refusal());
     } else {
         tx.rollback();
     }

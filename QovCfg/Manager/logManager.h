@@ -27,10 +27,10 @@ public:
     void initData(int panelId, int id) override;
     QString getKey(const QSqlQuery& query) override;
     QVariant getVariant(const QSqlQuery& query) override;
-    bool saveValue(QVariant value) override;
+    WriteResult saveValue(QVariant value) override;
     bool saveValue(QList<EventPtr> events) override;
 
-    bool newDbTable(int nPanelId);
+    WriteResult newDbTable(int nPanelId);
     void deleteDbTable(int nPanelId);
     int getLogCount(LOGTYPE type);
     // True only when the store answered that this controller's log table is not there.

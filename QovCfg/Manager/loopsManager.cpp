@@ -100,14 +100,15 @@ PanelCardInfo loopsManager::infoRecord() const
     return value.canConvert<PanelCardInfo>() ? value.value<PanelCardInfo>() : emptyLayout();
 }
 
-bool loopsManager::setCardInfo(int pos, CardInfo info)
+dbManager::WriteResult loopsManager::setCardInfo(int pos, CardInfo info)
 {
     if (!m_pPanelInfoManager) {
         qDebug() << "loopsManager::setCardInfo before initData";
-        return false;
+        return WriteResult::refused(tr("the controller's layout was not read"));
     }
-    if (!m_pPanelInfoManager->setCardInfo(pos, info))
-        return false;
+    const WriteResult stored = m_pPanelInfoManager->setCardInfo(pos, info);
+    if (!stored)
+        return stored;
     if (pos < m_cards.size())
         m_cards[pos] = info;
     requestResetTree();
@@ -117,7 +118,7 @@ bool loopsManager::setCardInfo(int pos, CardInfo info)
         layout.cardInfo[pos] = info;
         m_mapData.insert(QLatin1String(kInfoKey), QVariant::fromValue(layout));
     }
-    return true;
+    return stored;
 }
 
 QList<int> loopsManager::configuredLoopsLostBy(int pos, const CardInfo& info)
@@ -171,14 +172,15 @@ PanelCardInfo loopsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)
 bool loopsManager::saveValue(QList<EventPtr> list)
 {
     const QList<CardInfo> cardsBefore = m_cards;
-    const bool stored = importEvents(list, [this](const EventPtr& event) {
+    const bool stored = importEvents(list, [this](const EventPtr& event) -> StoreResult {
         bool ok = false;
         const PanelCardInfo layout = event2CardInfo(event, &ok);
         if (!ok)
             return StoreSkipped;
         for (int i = 0; i < kUploadedSlots; ++i) {
-            if (!setCardInfo(i, layout.cardInfo[i]))
-                return StoreFailed;
+            const WriteResult set = setCardInfo(i, layout.cardInfo[i]);
+            if (!set)
+                return set;
         }
         // The card answer is the layout, not a record of the count.
         return StorePassed;

@@ -30,7 +30,7 @@ public:
     QList<int> getLoopIds();
     // False, changing nothing, before initData or for a slot the panel type
     // does not have.
-    bool setCardInfo(int pos, CardInfo info);
+    WriteResult setCardInfo(int pos, CardInfo info);
     // The loops with configured devices that `info` in slot `pos` would remove.
     QList<int> configuredLoopsLostBy(int pos, const CardInfo& info);
 

@@ -150,13 +150,14 @@ QList<CardInfo> panelinfoManager::cardsOf(int panelType, const QList<SlotRow>& r
     return cards;
 }
 
-bool panelinfoManager::storeCard(int pos, const CardInfo& info)
+dbManager::WriteResult panelinfoManager::storeCard(int pos, const CardInfo& info)
 {
+    QString why;
     const int existing = countRows(QStringLiteral("select count(*) from PanelInfo where controllerId = ? "
                                                   "and panelNo = ? and panelType <> 3;"),
-                                   {m_nPanelId, pos + 1});
+                                   {m_nPanelId, pos + 1}, &why);
     if (existing < 0)
-        return false; // not read: an insert could double the slot's row
+        return WriteResult::refused(why); // not read: an insert could double the slot's row
     QSqlQuery query(m_db);
     if (existing > 0) {
         query.prepare(QStringLiteral("update PanelInfo set panelType = ?, panelName = ? "
@@ -173,54 +174,68 @@ bool panelinfoManager::storeCard(int pos, const CardInfo& info)
         query.addBindValue(static_cast<int>(info.nCardType));
         query.addBindValue(QString::number(info.nCardSubType));
     }
-    return execLogged(query);
+    return execWrite(query);
 }
 
-bool panelinfoManager::setCardInfo(int pos, CardInfo info)
+dbManager::WriteResult panelinfoManager::setCardInfo(int pos, CardInfo info)
 {
     if (pos < 0 || pos >= slotCount()) {
         qDebug() << "panelinfoManager::setCardInfo: no slot" << pos << "on panel type" << m_nPanelType;
-        return false;
+        return WriteResult::refused(tr("controller %1 has no slot %2").arg(m_nPanelId).arg(pos + 1));
     }
     // A card row of kind 3 would read as a key panel.
     if (info.nCardType == ZCP) {
         qDebug() << "panelinfoManager::setCardInfo: a key panel is no card";
-        return false;
+        return WriteResult::refused(tr("a key panel is no card"));
     }
 
     // The card and the devices of its loops change together or not at all:
     // a card that could not be stored must not cost the loops their devices.
     DbTransaction::Scope tx(m_db);
-    const bool ok = tx.isOpen() && storeCard(pos, info) && matchLoops(pos, info) && tx.commit();
-    if (!ok) {
+    WriteResult stored = tx.isOpen() ? storeCard(pos, info) : refusalOf(tx);
+    if (stored)
+        stored = matchLoops(pos, info);
+    if (stored && !tx.commit())
+        stored = refusalOf(tx);
+    if (!stored) {
         tx.rollback();
         qWarning() << "panelinfoManager::setCardInfo: slot" << pos << "of controller" << m_nPanelId << "unchanged";
     }
-    return ok;
+    return stored;
 }
 
-bool panelinfoManager::matchLoops(int pos, const CardInfo& info)
+dbManager::WriteResult panelinfoManager::matchLoops(int pos, const CardInfo& info)
 {
     const int base = loopBase(m_nPanelType, pos);
     const bool oneLoopSlots = m_nPanelType == CONTROLLER_Lumo8;
-    if (info.nCardType != LoopCard)
-        return delDevInLoop(base + 1) && (oneLoopSlots || delDevInLoop(base + 2));
-    if (info.nCardSubType == Single_Loop)
-        return (oneLoopSlots || delDevInLoop(base + 2)) && setDevInLoop(base + 1);
-    if (info.nCardSubType == Double_Loop)
-        return setDevInLoop(base + 1) && setDevInLoop(base + 2);
-    return true;
+    WriteResult result;
+    if (info.nCardType != LoopCard) {
+        result = delDevInLoop(base + 1);
+        if (result && !oneLoopSlots)
+            result = delDevInLoop(base + 2);
+    } else if (info.nCardSubType == Single_Loop) {
+        if (!oneLoopSlots)
+            result = delDevInLoop(base + 2);
+        if (result)
+            result = setDevInLoop(base + 1);
+    } else if (info.nCardSubType == Double_Loop) {
+        result = setDevInLoop(base + 1);
+        if (result)
+            result = setDevInLoop(base + 2);
+    }
+    return result;
 }
 
-bool panelinfoManager::setDevInLoop(int nLoopId)
+dbManager::WriteResult panelinfoManager::setDevInLoop(int nLoopId)
 {
+    QString why;
     const int existing = countRows(QStringLiteral("select count(*) from DeviceInfo where ControllerID = ? "
                                                   "and LoopId = ? and type = 0;"),
-                                   {m_nPanelId, nLoopId});
+                                   {m_nPanelId, nLoopId}, &why);
     if (existing < 0)
-        return false; // not read: seeding could double the stored rows
+        return WriteResult::refused(why); // not read: seeding could double the stored rows
     if (existing > 0)
-        return true;
+        return WriteResult();
 
     const int count = devicesPerLoop();
     DbTransaction::Scope tx(m_db);
@@ -232,19 +247,20 @@ bool panelinfoManager::setDevInLoop(int nLoopId)
         query.bindValue(1, nLoopId);
         query.bindValue(2, address);
         query.bindValue(3, address);
-        if (!execLogged(query))
-            return false; // the scope rolls the partial loop back
+        const WriteResult inserted = execWrite(query);
+        if (!inserted)
+            return inserted; // the scope rolls the partial loop back
     }
-    return tx.commit();
+    return tx.commit() ? WriteResult() : refusalOf(tx);
 }
 
-bool panelinfoManager::delDevInLoop(int nLoopId)
+dbManager::WriteResult panelinfoManager::delDevInLoop(int nLoopId)
 {
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("delete from DeviceInfo where ControllerID = ? and LoopId = ? and type = 0;"));
     query.addBindValue(m_nPanelId);
     query.addBindValue(nLoopId);
-    return execLogged(query);
+    return execWrite(query);
 }
 
 int panelinfoManager::getZcbCount()
@@ -260,38 +276,43 @@ int panelinfoManager::getZcbCount()
     return query.value(0).toInt();
 }
 
-bool panelinfoManager::setZcbCount(int count)
+dbManager::WriteResult panelinfoManager::setZcbCount(int count)
 {
     int current = getZcbCount();
     // Not read: panels added or deleted from a wrong count would be doubled or lost.
     if (!isRead())
-        return false;
+        return WriteResult::refused(readRefusal());
     DbTransaction::Scope tx(m_db);
-    bool ok = tx.isOpen();
-    if (ok && count < current) {
+    WriteResult result = tx.isOpen() ? WriteResult() : refusalOf(tx);
+    if (result && count < current) {
         QSqlQuery remove(m_db);
         remove.prepare(QStringLiteral("delete from PanelInfo where controllerId = ? and panelType = 3 "
                                       "and panelNo > ?;"));
         remove.addBindValue(m_nPanelId);
         remove.addBindValue(count);
-        ok = execLogged(remove);
+        result = execWrite(remove);
         // The keys go with their panel: left behind, they would come back
         // defined when the count is raised again.
         QSqlQuery keys(m_db);
         keys.prepare(QStringLiteral("delete from KeyInfo where ControllerID = ? and PanelNo > ?;"));
         keys.addBindValue(m_nPanelId);
         keys.addBindValue(count);
-        ok = ok && execLogged(keys);
+        if (result)
+            result = execWrite(keys);
     }
     QSqlQuery add(m_db);
     add.prepare(QStringLiteral("insert into PanelInfo (controllerId, panelNo, panelType) values (?, ?, 3);"));
-    while (ok && current < count) {
+    while (result && current < count) {
         ++current;
         add.bindValue(0, m_nPanelId);
         add.bindValue(1, current);
-        ok = execLogged(add) && setKeyInZcb(current);
+        result = execWrite(add);
+        if (result)
+            result = setKeyInZcb(current);
     }
-    return ok && tx.commit();
+    if (result && !tx.commit())
+        result = refusalOf(tx);
+    return result;
 }
 
 QList<int> panelinfoManager::getZcbIds()
@@ -307,15 +328,16 @@ QList<int> panelinfoManager::zcbIdsUpTo(int count)
     return ids;
 }
 
-bool panelinfoManager::setKeyInZcb(int nZcbId)
+dbManager::WriteResult panelinfoManager::setKeyInZcb(int nZcbId)
 {
+    QString why;
     const int existing = countRows(QStringLiteral("select count(*) from KeyInfo where ControllerID = ? "
                                                   "and PanelNo = ?;"),
-                                   {m_nPanelId, nZcbId});
+                                   {m_nPanelId, nZcbId}, &why);
     if (existing < 0)
-        return false; // not read: seeding could double the stored rows
+        return WriteResult::refused(why); // not read: seeding could double the stored rows
     if (existing > 0)
-        return true;
+        return WriteResult();
 
     DbTransaction::Scope tx(m_db);
     QSqlQuery query(m_db);
@@ -326,12 +348,18 @@ bool panelinfoManager::setKeyInZcb(int nZcbId)
             query.bindValue(1, nZcbId);
             query.bindValue(2, k);
             query.bindValue(3, type);
-            if (!execLogged(query))
-                return false;
+            const WriteResult inserted = execWrite(query);
+            if (!inserted)
+                return inserted;
         }
-        return true;
+        return WriteResult();
     };
-    return insertAll(keyCount(m_nPanelType), KEY) && insertAll(ledCount(m_nPanelType), LED) && tx.commit();
+    WriteResult seeded = insertAll(keyCount(m_nPanelType), KEY);
+    if (seeded)
+        seeded = insertAll(ledCount(m_nPanelType), LED);
+    if (seeded && !tx.commit())
+        seeded = refusalOf(tx);
+    return seeded;
 }
 
 dbManager::WriteResult panelinfoManager::seedRepeaters()

@@ -48,24 +48,24 @@ public:
     // devices of the slot's loops to match. False, changing nothing, for a
     // position outside the slots of the panel type or a key panel (ZCP) kind,
     // and when the database refuses a step.
-    bool setCardInfo(int pos, CardInfo info);
+    WriteResult setCardInfo(int pos, CardInfo info);
 
     // Seeds the devices of a loop unless it has any. The seeding operations
-    // return false when the database refuses a step (none of it stays).
-    bool setDevInLoop(int nLoopId);
-    bool delDevInLoop(int nLoopId);
+    // are refused when the database refuses a step (none of it stays).
+    WriteResult setDevInLoop(int nLoopId);
+    WriteResult delDevInLoop(int nLoopId);
 
     // The highest key panel number, 0 without key panels.
     int getZcbCount();
     // Removes the key panels above `count` with their keys and LEDs, and adds
     // the missing ones up to it with fresh keys and LEDs. False, changing
     // nothing, when the database refuses a step.
-    bool setZcbCount(int count);
+    WriteResult setZcbCount(int count);
     QList<int> getZcbIds();
     // The key panel numbers of a controller with `count` key panels.
     static QList<int> zcbIdsUpTo(int count);
     // Seeds the keys and LEDs of a key panel unless it has any.
-    bool setKeyInZcb(int nZcbId);
+    WriteResult setKeyInZcb(int nZcbId);
 
     // Seeds the controller's repeaters unless it has any.
     bool setRepeater() { return seedRepeaters().stored; }
@@ -101,9 +101,9 @@ private:
     int slotCount() const;
     int devicesPerLoop() const;
     int countRows(const QString& sql, const QVariantList& values, QString* refusal = nullptr);
-    bool storeCard(int pos, const CardInfo& info);
+    WriteResult storeCard(int pos, const CardInfo& info);
     // Seeds or deletes the devices of the loops of slot `pos` to match its card.
-    bool matchLoops(int pos, const CardInfo& info);
+    WriteResult matchLoops(int pos, const CardInfo& info);
 };
 
 #endif // PANELINFOMANAGER_H

@@ -21,13 +21,13 @@ QString padded(const QVariant& value, int width)
     return QStringLiteral("%1").arg(value.toInt(), width, 10, QLatin1Char('0'));
 }
 
-bool execBound(QSqlDatabase db, const QString& sql, const QVariantList& values)
+dbManager::WriteResult execBound(QSqlDatabase db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(db);
     query.prepare(sql);
     for (const QVariant& value : values)
         query.addBindValue(value);
-    return dbManager::execLogged(query);
+    return dbManager::execWrite(query);
 }
 
 bool tableExists(QSqlDatabase db, const QString& name)
@@ -105,58 +105,59 @@ void project::takeColumns(const QSqlRecord& record)
     m_columns.take(record);
 }
 
-bool project::addPanel(PanelInfo info)
+dbManager::WriteResult project::addPanel(PanelInfo info)
 {
     const QString key = QString::number(info.id);
     if (m_mapData.contains(key))
-        return false;
-    const bool inserted = execBound(m_db,
+        return WriteResult::refused(tr("controller %1 is already in the project").arg(info.id));
+    const WriteResult inserted = execBound(m_db,
         QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description, "
                        "ControllerType, MachineType) values (?, ?, ?, ?, ?);"),
         {info.id, info.name, info.description, static_cast<int>(info.type), static_cast<int>(info.machineType)});
-    if (!inserted)
-        return false;
-    m_mapData.insert(key, QVariant::fromValue(info));
-    return true;
+    if (inserted)
+        m_mapData.insert(key, QVariant::fromValue(info));
+    return inserted;
 }
 
-bool project::delPanel(int id)
+dbManager::WriteResult project::delPanel(int id)
 {
     const QString key = QString::number(id);
     if (!m_mapData.contains(key))
-        return false;
+        return WriteResult::refused(tr("controller %1 is not in the project").arg(id));
 
     // The controller goes with all its rows or not at all.
     DbTransaction::Scope scope(m_db);
-    bool ok = scope.isOpen();
+    WriteResult deleted = scope.isOpen() ? WriteResult() : refusalOf(scope);
     for (const char* sql : {"delete from ControllerInfo where ControllerID = ?;",
                             "delete from DeviceInfo where ControllerID = ?;",
                             "delete from PanelInfo where ControllerID = ?;",
                             "delete from KeyInfo where ControllerID = ?;",
-                            "delete from FormulaEx where ControllerId = ?;"})
-        ok = ok && execBound(m_db, QLatin1String(sql), {id});
-    if (!ok || !scope.commit())
-        return false;
-    m_mapData.remove(key);
-    return true;
+                            "delete from FormulaEx where ControllerId = ?;"}) {
+        if (deleted)
+            deleted = execBound(m_db, QLatin1String(sql), {id});
+    }
+    if (deleted && !scope.commit())
+        deleted = refusalOf(scope);
+    if (deleted)
+        m_mapData.remove(key);
+    return deleted;
 }
 
 namespace {
 // Gives the table `prefix<from>` the name `prefix<to>`, dropping a stale one
 // of that name first (left by a controller that had the id before).
-bool renameTable(QSqlDatabase db, const char* prefix, int from, int to)
+dbManager::WriteResult renameTable(QSqlDatabase db, const char* prefix, int from, int to)
 {
     // Table names are formatted from integers only.
     const QString oldName = QLatin1String(prefix) + QString::number(from);
     const QString newName = QLatin1String(prefix) + QString::number(to);
     QSqlQuery query(db);
     query.prepare(QStringLiteral("drop table if exists %1;").arg(newName));
-    if (!dbManager::execLogged(query))
-        return false;
-    if (!tableExists(db, oldName))
-        return true;
+    const dbManager::WriteResult dropped = dbManager::execWrite(query);
+    if (!dropped || !tableExists(db, oldName))
+        return dropped;
     query.prepare(QStringLiteral("alter table %1 rename to %2;").arg(oldName, newName));
-    return dbManager::execLogged(query);
+    return dbManager::execWrite(query);
 }
 } // namespace
 
@@ -164,10 +165,10 @@ bool project::moveLogTable(int from, int to)
 {
     logManager logs;
     const QSqlDatabase logDb = QSqlDatabase::database(logManager::logConnection(), false);
-    return logDb.isOpen() && renameTable(logDb, kLogTable, from, to);
+    return logDb.isOpen() && renameTable(logDb, kLogTable, from, to).stored;
 }
 
-bool project::moveControllerRows(int from, int to)
+dbManager::WriteResult project::moveControllerRows(int from, int to)
 {
     // The shared tables by their controller column; the zones too, which
     // note the controller a panel reported them from.
@@ -176,21 +177,23 @@ bool project::moveControllerRows(int from, int to)
                             "update PanelInfo set ControllerID = ? where ControllerID = ?;",
                             "update FormulaEx set ControllerId = ? where ControllerId = ?;",
                             "update ZoneInfo set ControllerId = ? where ControllerId = ?;"}) {
-        if (!execBound(m_db, QLatin1String(sql), {to, from}))
-            return false;
+        const WriteResult moved = execBound(m_db, QLatin1String(sql), {to, from});
+        if (!moved)
+            return moved;
     }
     for (const char* prefix : kPerControllerTables) {
-        if (!renameTable(m_db, prefix, from, to))
-            return false;
+        const WriteResult renamed = renameTable(m_db, prefix, from, to);
+        if (!renamed)
+            return renamed;
     }
-    return true;
+    return WriteResult();
 }
 
-bool project::reName(int nPanelId, PanelInfo newInfo)
+dbManager::WriteResult project::reName(int nPanelId, PanelInfo newInfo)
 {
     const QString oldKey = QString::number(nPanelId);
     if (!m_mapData.contains(oldKey))
-        return false;
+        return WriteResult::refused(tr("controller %1 is not in the project").arg(nPanelId));
     qDebug() << "project::reName=====panelInfo:" << nPanelId << newInfo.id;
     const bool moved = newInfo.id != nPanelId;
 
@@ -204,29 +207,33 @@ bool project::reName(int nPanelId, PanelInfo newInfo)
     DbTransaction::Scope scope(m_db);
     // The controller row goes first: when it cannot take the new id (another
     // controller has it), nothing else may move onto that controller.
-    bool ok = scope.isOpen()
-        && execBound(m_db,
+    WriteResult result = scope.isOpen() ? WriteResult() : refusalOf(scope);
+    if (result)
+        result = execBound(m_db,
                QStringLiteral("update ControllerInfo set ControllerID = ?, ControllerName = ?, Description = ?, "
                               "ControllerType = ?, MachineType = ? where ControllerID = ?;"),
                {newInfo.id, newInfo.name, newInfo.description, static_cast<int>(newInfo.type),
                 static_cast<int>(newInfo.machineType), nPanelId});
-    if (ok && moved)
-        ok = moveControllerRows(nPanelId, newInfo.id);
-    if (ok && moveLog)
-        ok = logScope->isOpen() && renameTable(logDb, kLogTable, nPanelId, newInfo.id);
+    if (result && moved)
+        result = moveControllerRows(nPanelId, newInfo.id);
+    if (result && moveLog)
+        result = logScope->isOpen() ? renameTable(logDb, kLogTable, nPanelId, newInfo.id) : refusalOf(*logScope);
     // Everything moves together, the row map after the database. The log
     // commits first: should the project's commit fail then, the log's table
     // takes its old name again.
-    if (ok && moveLog)
-        ok = logScope->commit();
-    if (!ok || !scope.commit()) {
-        if (ok && moveLog)
+    if (result && moveLog && !logScope->commit())
+        result = refusalOf(*logScope);
+    const bool logMoved = result && moveLog;
+    if (result && !scope.commit())
+        result = refusalOf(scope);
+    if (!result) {
+        if (logMoved)
             moveLogTable(newInfo.id, nPanelId);
-        return false;
+        return result;
     }
     m_mapData.remove(oldKey);
     m_mapData.insert(QString::number(newInfo.id), QVariant::fromValue(newInfo));
-    return true;
+    return result;
 }
 
 QList<project::repeatedInfo> project::checkRepeatDev(QString* refusal)

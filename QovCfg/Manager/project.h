@@ -41,15 +41,15 @@ public:
     QString getKey(const QSqlQuery& query) override;
     QVariant getVariant(const QSqlQuery& query) override;
 
-    // False, changing nothing, when the id is taken or the row cannot be stored.
-    bool addPanel(PanelInfo info);
+    // Refused, changing nothing, when the id is taken or the row cannot be stored.
+    WriteResult addPanel(PanelInfo info);
     // Removes the controller with its devices, slots, keys and extended
     // formulas; its formula and group tables stay for a later controller.
-    bool delPanel(int id);
+    WriteResult delPanel(int id);
     // Renames and renumbers a controller; a new id moves everything keyed by
     // the id along (its rows, its formula and group tables, its log). False,
     // changing nothing, when any of it cannot move.
-    bool reName(int nPanelId, PanelInfo newInfo);
+    WriteResult reName(int nPanelId, PanelInfo newInfo);
     // Gives the log of controller `from` to `to` (the log database commits
     // on its own): what a renumber whose project commit failed calls.
     static bool moveLogTable(int from, int to);
@@ -64,7 +64,7 @@ protected:
 private:
     // Moves everything keyed by the controller id `from` to `to`: the rows
     // of the shared tables and the per-controller tables by their names.
-    bool moveControllerRows(int from, int to);
+    WriteResult moveControllerRows(int from, int to);
 
 private:
     ControllerColumns m_columns;

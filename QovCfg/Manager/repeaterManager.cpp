@@ -68,13 +68,11 @@ QVariant repeaterManager::getVariant(const QSqlQuery& query)
     return QVariant::fromValue(info);
 }
 
-bool repeaterManager::saveValue(QVariant var)
+dbManager::WriteResult repeaterManager::saveValue(QVariant var)
 {
-    if (!var.canConvert<RepeaterInfoPtr>())
-        return false;
-    const RepeaterInfoPtr info = var.value<RepeaterInfoPtr>();
+    const RepeaterInfoPtr info = var.canConvert<RepeaterInfoPtr>() ? var.value<RepeaterInfoPtr>() : RepeaterInfoPtr();
     if (!info)
-        return false;
+        return WriteResult::refused(tr("it is no repeater"));
 
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("update DeviceInfo set ZoneNo = ?, ZoneLocalNo = ?, Description = ?, "
@@ -86,10 +84,10 @@ bool repeaterManager::saveValue(QVariant var)
     query.addBindValue(info->nIsOnline);
     query.addBindValue(m_nPanelId);
     query.addBindValue(info->nOneCode);
-    if (!execLogged(query))
-        return false;
-    m_mapData.insert(QString::number(info->nOneCode), var);
-    return true;
+    const WriteResult stored = execWrite(query);
+    if (stored)
+        m_mapData.insert(QString::number(info->nOneCode), var);
+    return stored;
 }
 
 RepeaterInfoPtr repeaterManager::event2RepeaterInfo(EventPtr eventPtr, bool* bOk)
@@ -115,12 +113,12 @@ RepeaterInfoPtr repeaterManager::event2RepeaterInfo(EventPtr eventPtr, bool* bOk
 
 bool repeaterManager::saveValue(QList<EventPtr> list)
 {
-    return importEvents(list, [this](const EventPtr& event) {
+    return importEvents(list, [this](const EventPtr& event) -> StoreResult {
         bool ok = false;
         const RepeaterInfoPtr info = event2RepeaterInfo(event, &ok);
         if (!ok)
             return StoreSkipped;
-        return saveValue(QVariant::fromValue(info)) ? StoreDone : StoreFailed;
+        return saveValue(QVariant::fromValue(info));
     });
 }
 

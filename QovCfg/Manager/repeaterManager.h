@@ -27,7 +27,7 @@ public:
     void initData(int panelId, int id) override;
     QString getKey(const QSqlQuery& query) override;
     QVariant getVariant(const QSqlQuery& query) override;
-    bool saveValue(QVariant var) override;
+    WriteResult saveValue(QVariant var) override;
     bool saveValue(QList<EventPtr> list) override;
 
     // The repeater of an uploaded RepeaterInfoDefineEvent; *bOk false for any

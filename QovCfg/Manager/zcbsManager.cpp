@@ -89,19 +89,20 @@ PanelCardInfo zcbsManager::infoRecord() const
     return value.canConvert<PanelCardInfo>() ? value.value<PanelCardInfo>() : emptyLayout();
 }
 
-bool zcbsManager::setZcbCount(int count)
+dbManager::WriteResult zcbsManager::setZcbCount(int count)
 {
     if (!m_pPanelInfoManager) {
         qDebug() << "zcbsManager::setZcbCount before initData";
-        return false;
+        return WriteResult::refused(tr("the controller's layout was not read"));
     }
-    if (!m_pPanelInfoManager->setZcbCount(count))
-        return false;
+    const WriteResult stored = m_pPanelInfoManager->setZcbCount(count);
+    if (!stored)
+        return stored;
     PanelCardInfo layout = infoRecord();
     layout.nZcbCount = count;
     m_mapData.insert(QLatin1String(kInfoKey), QVariant::fromValue(layout));
     requestResetTree();
-    return true;
+    return stored;
 }
 
 QList<int> zcbsManager::definedZcbsAbove(int count, QString* refusal)
@@ -129,12 +130,13 @@ PanelCardInfo zcbsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)
 
 bool zcbsManager::saveValue(QList<EventPtr> list)
 {
-    return importEvents(list, [this](const EventPtr& event) {
+    return importEvents(list, [this](const EventPtr& event) -> StoreResult {
         bool ok = false;
         const PanelCardInfo layout = event2CardInfo(event, &ok);
         if (!ok)
             return StoreSkipped;
         // The card answer is the layout, not a record of the count.
-        return setZcbCount(layout.nZcbCount) ? StorePassed : StoreFailed;
+        const WriteResult set = setZcbCount(layout.nZcbCount);
+        return set ? StoreResult(StorePassed) : StoreResult(set);
     });
 }

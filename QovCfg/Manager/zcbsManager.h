@@ -31,7 +31,7 @@ public:
     // Read from the database at each call; 0 before initData.
     int getZcbCount();
     // False, changing nothing, before initData or when the database refuses.
-    bool setZcbCount(int count);
+    WriteResult setZcbCount(int count);
     // The key panels above `count` holding a defined key; none, with the
     // store's reason in `refusal`, when the store refused the read.
     QList<int> definedZcbsAbove(int count, QString* refusal = nullptr);

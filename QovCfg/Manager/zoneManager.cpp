@@ -86,7 +86,7 @@ QStringList zoneManager::zoneNumbers()
     return numbers;
 }
 
-bool zoneManager::insertDefaultData(int count)
+dbManager::WriteResult zoneManager::insertDefaultData(int count)
 {
     // Every missing id of 1..count gets its default row, so a table with a
     // gap is filled instead of running into the ids it already has.
@@ -99,24 +99,28 @@ bool zoneManager::insertDefaultData(int count)
         query.addBindValue(count);
         if (!m_db.isOpen() || !execLogged(query)) {
             noteRead(query, false);
-            return false;
+            return WriteResult::refused(readRefusal());
         }
         while (query.next())
             present.insert(query.value(0).toInt());
     }
     DbTransaction::Scope tx(m_db);
-    bool ok = tx.isOpen();
+    if (!tx.isOpen())
+        return refusalOf(tx);
+    WriteResult result;
     QSqlQuery insert(m_db);
     insert.prepare(QStringLiteral("insert into ZoneInfo (id, ZoneNo, Description, ForwordColor) values (?, ?, ?, '');"));
-    for (int id = 1; ok && id <= count; ++id) {
+    for (int id = 1; result && id <= count; ++id) {
         if (present.contains(id))
             continue;
         insert.addBindValue(id);
         insert.addBindValue(zeroFilled(id, 6));
         insert.addBindValue(QStringLiteral("Alarm Zone-") + zeroFilled(id, 4));
-        ok = execLogged(insert);
+        result = execWrite(insert);
     }
-    return ok && tx.commit();
+    if (result && !tx.commit())
+        result = refusalOf(tx);
+    return result;
 }
 
 QString zoneManager::getKey(const QSqlQuery& query)
@@ -140,11 +144,11 @@ QVariant zoneManager::getVariant(const QSqlQuery& query)
     return QVariant::fromValue(zone);
 }
 
-bool zoneManager::saveValue(QVariant value)
+dbManager::WriteResult zoneManager::saveValue(QVariant value)
 {
     const ZoneInfoPtr zone = value.value<ZoneInfoPtr>();
     if (!zone)
-        return true;
+        return WriteResult();
 
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral(
@@ -162,39 +166,49 @@ bool zoneManager::saveValue(QVariant value)
     query.addBindValue(!storedText.isNull() && colorOf(storedText) == zone->foreColor ? storedText
                                                                                       : colorText(zone->foreColor));
     query.addBindValue(zone->nId);
-    if (!execLogged(query))
-        return false;
-    m_mapData.insert(QString::number(zone->nId), value);
-    return true;
+    const WriteResult stored = execWrite(query);
+    if (stored)
+        m_mapData.insert(QString::number(zone->nId), value);
+    return stored;
 }
 
-void zoneManager::setDefault(const QString& key)
+dbManager::WriteResult zoneManager::setDefault(const QString& key)
 {
-    if (!m_mapData.contains(key))
-        return;
     const ZoneInfoPtr zone = m_mapData.value(key).value<ZoneInfoPtr>();
     if (!zone)
-        return;
+        return WriteResult();
     const ZoneInfoPtr before = zone->clone();
     const int number = key.toInt();
-    zone->nPanelId = 0;
-    zone->strDescription = QStringLiteral("Alarm  Zone-%1").arg(zeroFilled(number, 4));
     // The default number only when no other zone has it; what names the
-    // zone goes with it, as with any renumbering.
+    // zone goes with it, as with any renumbering. A zone whose references
+    // cannot take the number keeps its own; one the store refuses keeps all
+    // it has.
     const QString defaultNo = zeroFilled(number, 6);
     if (zone->strZoneId != defaultNo && !repeatedZoneNo(defaultNo)) {
-        ZoneReferences::Journal moved;
+        ZoneReferences::Journal journal;
+        QString storeRefusal;
         DbTransaction::Scope tx(m_db);
-        if (tx.isOpen() && ZoneReferences(m_db).move(zone->strZoneId, defaultNo, &moved) && tx.commit())
+        if (!tx.isOpen())
+            return refusalOf(tx);
+        const bool moved = ZoneReferences(m_db).move(zone->strZoneId, defaultNo, &journal, nullptr, &storeRefusal);
+        if (!moved && !storeRefusal.isEmpty())
+            return WriteResult::refused(storeRefusal);
+        if (moved && !tx.commit())
+            return refusalOf(tx);
+        if (moved)
             zone->strZoneId = defaultNo;
     }
+    zone->nPanelId = 0;
+    zone->strDescription = QStringLiteral("Alarm  Zone-%1").arg(zeroFilled(number, 4));
     zone->nWalkTest = 0;
     for (int& property : zone->nProperty)
         property = 0;
     zone->foreColor = QColor(0, 0, 0, 255);
     // The record is shared with the views: a refused write puts it back.
-    if (!saveValue(QVariant::fromValue(zone)))
+    const WriteResult stored = saveValue(QVariant::fromValue(zone));
+    if (!stored)
         *zone = *before;
+    return stored;
 }
 
 QVariant zoneManager::deepCopy(QVariant value)
@@ -238,7 +252,7 @@ QColor zoneManager::storedColor(int id) const
     return colorOf(query.value(0).toString());
 }
 
-ZoneInfoPtr zoneManager::event2ZoneInfo(EventPtr event, bool* ok)
+ZoneInfoPtr zoneManager::event2ZoneInfo(EventPtr event, bool* ok, QString* refusal)
 {
     *ok = false;
     const auto* define = dynamic_cast<const ZoneInfoDefineEvent*>(event.data());
@@ -273,8 +287,12 @@ ZoneInfoPtr zoneManager::event2ZoneInfo(EventPtr event, bool* ok)
     if (define->m_nZoneCount > 0 && define->m_nZoneCount != config::instance()->getSysSetXmlInfo().nMaxZone) {
         setZoneLimit(define->m_nZoneCount);
         // The rows of the new count must exist before the zones are stored.
-        if (!insertDefaultData(define->m_nZoneCount))
+        const WriteResult made = insertDefaultData(define->m_nZoneCount);
+        if (!made) {
+            if (refusal)
+                *refusal = made.reason;
             return ZoneInfoPtr();
+        }
     }
     return zone;
 }
@@ -283,16 +301,17 @@ bool zoneManager::saveValue(QList<EventPtr> events)
 {
     const int limitBefore = config::instance()->getSysSetXmlInfo().nMaxZone;
     QMap<QString, QVariant> uploaded;
-    const bool stored = importEvents(events, [this, &uploaded](const EventPtr& event) {
+    const bool stored = importEvents(events, [this, &uploaded](const EventPtr& event) -> StoreResult {
         bool ok = false;
-        const ZoneInfoPtr zone = event2ZoneInfo(event, &ok);
+        QString refusal;
+        const ZoneInfoPtr zone = event2ZoneInfo(event, &ok, &refusal);
         if (!ok)
-            return zone ? StoreSkipped : StoreFailed;
+            return zone ? StoreResult(StoreSkipped) : StoreResult(WriteResult::refused(refusal));
         const QVariant value = QVariant::fromValue(zone);
-        if (!saveValue(value))
-            return StoreFailed;
-        uploaded.insert(QString::number(zone->nId), value);
-        return StoreDone;
+        const WriteResult written = saveValue(value);
+        if (written)
+            uploaded.insert(QString::number(zone->nId), value);
+        return written;
     });
     // The zone limit goes back with the rows it was raised for.
     if (!stored && config::instance()->getSysSetXmlInfo().nMaxZone != limitBefore)

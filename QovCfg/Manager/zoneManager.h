@@ -21,15 +21,15 @@ public:
     void initData(int panelId, int id) override;
     QString getKey(const QSqlQuery& query) override;
     QVariant getVariant(const QSqlQuery& query) override;
-    bool saveValue(QVariant value) override;
+    WriteResult saveValue(QVariant value) override;
     bool saveValue(QList<EventPtr> events) override;
-    void setDefault(const QString& key) override;
+    WriteResult setDefault(const QString& key) override;
     QVariant deepCopy(QVariant value) override;
 
     // Makes sure the default rows 1..count exist; false (none added) when the
     // database refuses. A refused read of the stored ids leaves the manager
     // not read (readRefusal()) and tries no insert.
-    bool insertDefaultData(int count);
+    WriteResult insertDefaultData(int count);
     // The zone numbers of the zones in use in id order, with the default rows
     // made as initData makes them: what a zone choice offers, read without
     // the rest of each row. A refused read gives none and leaves the manager
@@ -40,8 +40,9 @@ public:
     bool repeatedZoneNo(const QString& zoneNo);
     // The zone of an uploaded zone define; *ok false for any other event and
     // for a zone count above MaxZoneCount. Null (with *ok false) when the rows
-    // of a new zone count could not be made.
-    ZoneInfoPtr event2ZoneInfo(EventPtr event, bool* ok);
+    // of a new zone count could not be made, with the store's reason in
+    // `refusal` when given.
+    ZoneInfoPtr event2ZoneInfo(EventPtr event, bool* ok, QString* refusal = nullptr);
 
     // Zone number to description of the zones in use, "000000" as
     // "Undefined" unless a row names it. A read the store refused gives only

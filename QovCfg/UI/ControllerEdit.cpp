@@ -12,8 +12,9 @@ bool add(project* site, const PanelInfo& info)
 {
     const QString what = QObject::tr("The new controller %1").arg(info.id);
     EditAction action(site);
-    if (!EditAction::mayStore() || !site->addPanel(info)) {
-        EditAction::refused(what);
+    const dbManager::WriteResult added = EditAction::mayStore() ? site->addPanel(info) : dbManager::WriteResult();
+    if (!EditAction::mayStore() || !added) {
+        EditAction::refused(what, added);
         return false;
     }
     const QString key = QString::number(info.id);
@@ -21,8 +22,9 @@ bool add(project* site, const PanelInfo& info)
     panelinfoManager layout;
     layout.initData(info.id, 0);
     layout.setPanelType(info.type);
-    if (!layout.setRepeater())
-        EditAction::refused(what);
+    const dbManager::WriteResult seeded = layout.seedRepeaters();
+    if (!seeded)
+        EditAction::refused(what, seeded);
     return action.finish();
 }
 
@@ -34,8 +36,9 @@ bool run(project* site, const QString& what, Edit edit)
 {
     EditAction action(site);
     const QMap<QString, QVariant> before = site->m_mapData;
-    if (!EditAction::mayStore() || !edit())
-        EditAction::refused(what);
+    const dbManager::WriteResult edited = EditAction::mayStore() ? edit() : dbManager::WriteResult();
+    if (!EditAction::mayStore() || !edited)
+        EditAction::refused(what, edited);
     else
         EditAction::accepted(what, [site, before] { site->m_mapData = before; });
     return action.finish();
@@ -51,14 +54,13 @@ bool change(project* site, int id, const PanelInfo& info)
 {
     const QString what = QObject::tr("The changes of controller %1").arg(id);
     return run(site, what, [&] {
-        if (!site->reName(id, info))
-            return false;
+        const dbManager::WriteResult renamed = site->reName(id, info);
         // The log database committed its part: it goes back should the
         // project's commit be refused.
         const int to = info.id;
-        if (to != id)
+        if (renamed && to != id)
             EditAction::accepted(what, [id, to] { project::moveLogTable(to, id); });
-        return true;
+        return renamed;
     });
 }
 

@@ -1,6 +1,5 @@
 #include "EditAction.h"
 
-#include "Manager/StoreError.h"
 #include "Manager/StoreReason.h"
 #include "Manager/dbManager.h"
 
@@ -28,7 +27,6 @@ EditAction::EditAction(dbManager* manager)
     // Whatever the action notes for Back is one entry.
     dbManager::openUndoGroup();
     m_pManager = manager;
-    StoreError::clear();
     // Rows the store would not let us read are not the stored ones: no
     // write may start from them.
     if (m_pManager && !m_pManager->isRead()) {
@@ -66,11 +64,15 @@ void EditAction::accepted(const QString& what, const std::function<void()>& reve
 
 void EditAction::refused(const QString& what, const QString& reason)
 {
-    const QString why = reason.isEmpty() ? StoreError::last() : reason;
     if (g_current)
-        g_current->refuse(what, why);
+        g_current->refuse(what, reason);
     else
-        tell(what, why);
+        tell(what, reason);
+}
+
+void EditAction::refused(const QString& what, const dbManager::WriteResult& refusal)
+{
+    refused(what, refusal.told());
 }
 
 void EditAction::refuse(const QString& what, const QString& reason)
@@ -89,7 +91,7 @@ void EditAction::refuse(const QString& what, const QString& reason)
     m_reason = reason;
 }
 
-bool EditAction::store(dbManager* manager, const QString& what, const std::function<bool()>& write)
+bool EditAction::store(dbManager* manager, const QString& what, const std::function<dbManager::WriteResult()>& write)
 {
     EditAction action(manager);
     // The editors hand the manager a new record: should the action's commit
@@ -99,9 +101,15 @@ bool EditAction::store(dbManager* manager, const QString& what, const std::funct
         if (manager)
             manager->m_mapData = rows;
     };
-    if (!mayStore() || !write()) {
+    if (!mayStore()) {
+        // The action's start was refused: this write names what was not saved.
+        refused(what, QString());
+        return action.finish();
+    }
+    const dbManager::WriteResult written = write();
+    if (!written) {
         revert();
-        refused(what);
+        refused(what, written);
     } else {
         accepted(what, revert);
     }

@@ -1,13 +1,13 @@
 #ifndef EDITACTION_H
 #define EDITACTION_H
 
+#include "Manager/dbManager.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 
 #include <functional>
-
-class dbManager;
 
 // One user action that writes to the store: a cell, a write over several
 // cells, a menu action, an editor's OK. Its writes are one transaction, all
@@ -37,16 +37,19 @@ public:
     // A write named `what` was accepted; `revert` puts memory back should the
     // action end refused. Outside an action nothing is kept.
     static void accepted(const QString& what, const std::function<void()>& revert);
-    // A write named `what` was refused, for `reason` (the store's last error
-    // when empty). Outside an action the user is told at once.
-    static void refused(const QString& what, const QString& reason = QString());
+    // A write named `what` was refused, for `reason`. Outside an action the
+    // user is told at once.
+    static void refused(const QString& what, const QString& reason);
+    // The same for the refusal a write returned.
+    static void refused(const QString& what, const dbManager::WriteResult& refusal);
 
     // An editor's store: `write` runs as an action of its own (or as part of
     // the running one); a refusal is told as `what`. True when stored. The
     // editor then shows what its manager holds, which is what is stored: a
     // refusal (of `write` or of the commit after it) puts the manager's rows
     // back.
-    static bool store(dbManager* manager, const QString& what, const std::function<bool()>& write);
+    static bool store(dbManager* manager, const QString& what,
+                      const std::function<dbManager::WriteResult()>& write);
 
     // Ends the action: true when all of it is stored. A joined action ends
     // with the outermost; finishing it again changes nothing.

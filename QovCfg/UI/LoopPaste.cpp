@@ -1,6 +1,5 @@
 #include "LoopPaste.h"
 
-#include "Manager/StoreError.h"
 #include "UI/EditAction.h"
 
 #include <QObject>
@@ -27,8 +26,9 @@ QString LoopPaste::refusal(const devManager::LoopSnapshot& copy, int panelType, 
     }
     // A device naming a zone the project lacks would watch no zone at all.
     QStringList unknown;
-    if (!devManager::unknownZones(copy, &unknown))
-        return QObject::tr("The project's zones could not be read: %1").arg(StoreError::last());
+    QString why;
+    if (!devManager::unknownZones(copy, &unknown, &why))
+        return QObject::tr("The project's zones could not be read: %1").arg(why);
     if (!unknown.isEmpty())
         return QObject::tr("%1 names %n zone(s) that this project does not have: %2.", nullptr, unknown.size())
             .arg(source, unknown.join(QStringLiteral(", ")));
@@ -37,26 +37,29 @@ QString LoopPaste::refusal(const devManager::LoopSnapshot& copy, int panelType, 
 
 bool LoopPaste::paste(devManager* target, const devManager::LoopSnapshot& copy)
 {
-    return EditAction::store(target, what(), [target, &copy] {
+    return EditAction::store(target, what(), [target, &copy]() -> dbManager::WriteResult {
         devManager::StoredRows before;
-        if (!target->readStoredRows(&before))
-            return false;
+        QString why;
+        if (!target->readStoredRows(&before, &why))
+            return dbManager::WriteResult::refused(why);
         // The records shown before the paste; the paste's reading of the loop
         // makes new ones, so these stay as they are.
         QMap<QString, QVariant> shown;
         for (auto it = target->m_mapData.cbegin(); it != target->m_mapData.cend(); ++it)
             shown.insert(it.key(), target->deepCopy(it.value()));
-        if (!target->pasteSnapshot(copy))
-            return false;
+        const dbManager::WriteResult pasted = target->pasteSnapshot(copy);
+        if (!pasted)
+            return pasted;
         target->initData(target->m_nPanelId, target->m_nId);
         if (!target->isRead())
-            return false;
+            return dbManager::WriteResult::refused(target->readRefusal());
         // Back: the rows as stored before, every column by its row id, and
         // the records shown before. Should Back's commit be refused, the
         // pasted records are shown again.
         target->insertUndoStep([target, before, shown] {
-            if (!target->restoreStoredRows(before))
-                return false;
+            const dbManager::WriteResult restored = target->restoreStoredRows(before);
+            if (!restored)
+                return restored;
             const QMap<QString, QVariant> pasted = target->m_mapData;
             // Copies: the records shown from now on are edited in place.
             QMap<QString, QVariant> records;
@@ -67,10 +70,10 @@ bool LoopPaste::paste(devManager* target, const devManager::LoopSnapshot& copy)
                 target->m_mapData = pasted;
                 emit target->sigRefreshUI();
             });
-            return true;
+            return restored;
         });
         EditAction::accepted(what(), [target] { target->dropLastUndo(); });
-        return true;
+        return pasted;
     });
 }
 

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -23,7 +24,7 @@ public:
         info->strDescription = query.value("Description").toString();
         return QVariant::fromValue(info);
     }
-    bool saveValue(QVariant value) override
+    WriteResult saveValue(QVariant value) override
     {
         const DevInfoPtr info = value.value<DevInfoPtr>();
         m_mapData.insert(QString::number(info->nOneCode), value);
@@ -33,7 +34,7 @@ public:
         query.addBindValue(info->nPanelId);
         query.addBindValue(info->nLoopId);
         query.addBindValue(info->nOneCode);
-        return query.exec();
+        return query.exec() ? WriteResult() : WriteResult::refused(query.lastError().text());
     }
     // An import that stores each event's text as a description inside its
     // own transaction, as managers do; "bad" is rolled back alone.

@@ -9,7 +9,6 @@
 
 #include "COM/ProjectLock.h"
 #include "COM/config.h"
-#include "Manager/StoreError.h"
 #include "Manager/dbManager.h"
 #include "Manager/project.h"
 #include "Manager/specManager.h"
@@ -95,13 +94,22 @@ private slots:
         project prj;
         prj.loadDb(site.filePath("QovFireSystem.db"), dbManager::projectConnection());
         const QList<QPair<const char*, std::function<QString()>>> writes{
-            {"a transaction", [&] { return prj.transaction() ? QString("begun") : StoreError::last(); }},
-            {"a statement", [&] { return prj.addPanel(controller(7)) ? QString("stored") : StoreError::last(); }},
+            {"a transaction",
+             [&] {
+                 const dbManager::WriteResult begun = prj.beginWrite();
+                 return begun ? QString("begun") : begun.told();
+             }},
+            {"a statement",
+             [&] {
+                 const dbManager::WriteResult added = prj.addPanel(controller(7));
+                 return added ? QString("stored") : added.told();
+             }},
             {"a raw statement",
              [&] {
                  QSqlQuery query(TempProject::db());
                  query.prepare("update ZoneInfo set Description = 'x'");
-                 return dbManager::execLogged(query) ? QString("stored") : StoreError::last();
+                 QString refusal;
+                 return dbManager::execLogged(query, &refusal) ? QString("stored") : refusal;
              }},
             {"the settings file",
              [&] {
@@ -112,7 +120,6 @@ private slots:
             {"the device models file", [&] { return models.save(false) ? QString("stored") : models.lastError(); }},
         };
         for (const auto& write : writes) {
-            StoreError::clear();
             QCOMPARE(QString(write.first) + ": " + write.second(), QString(write.first) + ": " + reason);
         }
         QCOMPARE(folderBytes(site.folder()), files);

@@ -46,7 +46,7 @@ bool storeDevice(int panelId, int panelType, int loop, int address, const std::f
     if (!device)
         return false;
     edit(*device);
-    return devices.saveValue(QVariant::fromValue(device));
+    return devices.saveValue(QVariant::fromValue(device)).stored;
 }
 
 QStringList rowTexts(const QAbstractItemModel* model, int row)
@@ -81,10 +81,10 @@ class CountingDevices : public devManager
 {
 public:
     QStringList resets;
-    void setDefault(const QString& key) override
+    WriteResult setDefault(const QString& key) override
     {
         resets << key;
-        devManager::setDefault(key);
+        return devManager::setDefault(key);
     }
 };
 

@@ -37,7 +37,7 @@ bool storeRepeater(int panelId, int number, const std::function<void(RepeaterInf
     if (!repeater)
         return false;
     edit(*repeater);
-    return repeaters.saveValue(QVariant::fromValue(repeater));
+    return repeaters.saveValue(QVariant::fromValue(repeater)).stored;
 }
 
 } // namespace

@@ -47,7 +47,7 @@ bool setDevice(int panel, int loop, int address, const QString& zone, int number
     device->strZoneNo = zone;
     device->nZoneLocalNo = number;
     device->nDeviceType = type;
-    return manager.saveValue(QVariant::fromValue(device));
+    return manager.saveValue(QVariant::fromValue(device)).stored;
 }
 
 } // namespace

@@ -244,7 +244,7 @@ QString cellOf(Site& s, int row, int column)
 
 QList<EditPath> editPaths()
 {
-    enum { DevDescription = 10, RepeaterDescription = 5, ZoneName = 1, ZoneColour = 2 };
+    enum { DevZoneNo = 1, DevId = 3, DevDescription = 10, RepeaterDescription = 5, ZoneName = 1, ZoneColour = 2 };
     const auto treeCaptions = [](Site& s) { return childCaptions(itemAt(s.w.tree, {})).join(','); };
     return {
         {"device cell", {"1-Main", "Loop", "Loop1"},
@@ -252,6 +252,23 @@ QList<EditPath> editPaths()
          [](Site& s) { return cellOf(s, 0, DevDescription); },
          "select Description from DeviceInfo where ControllerID = 1 and LoopId = 1 and DevOneCode = 1 and type = 0",
          "Refused",
+         [](Site& s) {
+             s.w.view->clearSelection();
+             s.w.view->selectionModel()->select(s.w.model()->index(0, 0), QItemSelectionModel::Select);
+             return s.sent(false);
+         },
+         "Entrance"},
+        // Set Default Value over a device's row: the reset's refusal is told
+        // with the store's reason, as a cell's is.
+        {"device defaults", {"1-Main", "Loop", "Loop1"},
+         [](Site& s) {
+             dragSelect(s.w.view, 0, DevZoneNo, 0, DevId);
+             s.driver.chooseMenu("&Set Default Value");
+             rightClickCell(s.w.view, 0, DevZoneNo);
+         },
+         [](Site& s) { return cellOf(s, 0, DevDescription); },
+         "select Description from DeviceInfo where ControllerID = 1 and LoopId = 1 and DevOneCode = 1 and type = 0",
+         "",
          [](Site& s) {
              s.w.view->clearSelection();
              s.w.view->selectionModel()->select(s.w.model()->index(0, 0), QItemSelectionModel::Select);

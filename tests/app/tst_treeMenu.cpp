@@ -50,7 +50,7 @@ bool describeDevice(int panel, int loop, int address, const QString& text)
         return false;
     device->strDescription = text;
     device->strZoneNo = "000002";
-    return devices.saveValue(QVariant::fromValue(device));
+    return devices.saveValue(QVariant::fromValue(device)).stored;
 }
 
 int rowsOf(const QString& table, int controller)

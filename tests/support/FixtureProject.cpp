@@ -47,6 +47,13 @@ bool check(bool ok, const char* step)
     return ok;
 }
 
+bool check(const dbManager::WriteResult& written, const char* step)
+{
+    if (!written)
+        qWarning().noquote() << "FixtureProject: step failed:" << step << "-" << written.reason;
+    return written.stored;
+}
+
 // Runs "PRAGMA <text>" on the project connection; the first value it gives.
 QVariant pragma(const QString& text)
 {

@@ -17,8 +17,13 @@ bool storeLayout(dbManager* manager, const QString& what, Store store)
     if (!manager || !EditAction::mayStore())
         return false;
     EditAction action(manager);
-    if (!EditAction::mayStore() || !store()) {
-        EditAction::refused(what);
+    if (!EditAction::mayStore()) {
+        EditAction::refused(what, QString());
+        return false;
+    }
+    const dbManager::WriteResult stored = store();
+    if (!stored) {
+        EditAction::refused(what, stored);
         return false;
     }
     // After the rollback the manager reads its layout again, the tree too.

@@ -77,8 +77,10 @@ bool editRecord(dbManager* manager, const QString& key, const QSharedPointer<Rec
     EditAction action(manager);
     if (!EditAction::mayStore())
         return false;
-    if (!manager->saveValue(QVariant::fromValue(QSharedPointer<Record>(new Record(changed))))) {
-        EditAction::refused(what);
+    const dbManager::WriteResult stored =
+        manager->saveValue(QVariant::fromValue(QSharedPointer<Record>(new Record(changed))));
+    if (!stored) {
+        EditAction::refused(what, stored);
         return false;
     }
     const Record before = *record;

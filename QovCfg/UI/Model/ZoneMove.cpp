@@ -71,8 +71,9 @@ ZoneMove::~ZoneMove()
         m_pZones->rollback();
         return;
     }
-    if (!m_pZones->commit()) {
-        EditAction::refused(QObject::tr("The zone table"));
+    const dbManager::WriteResult committed = m_pZones->commitWrite();
+    if (!committed) {
+        EditAction::refused(QObject::tr("The zone table"), committed);
         return;
     }
     if (m_journal.isEmpty())
@@ -81,7 +82,10 @@ ZoneMove::~ZoneMove()
     // entry (the running action's), exactly the rows that moved.
     const ZoneReferences::Journal journal = m_journal;
     m_pZones->insertUndoStep([journal] {
-        return ZoneReferences(QSqlDatabase::database(dbManager::projectConnection(), false)).restore(journal);
+        QString refusal;
+        if (ZoneReferences(QSqlDatabase::database(dbManager::projectConnection(), false)).restore(journal, &refusal))
+            return dbManager::WriteResult();
+        return dbManager::WriteResult::refused(refusal);
     });
     dbManager* zones = m_pZones;
     EditAction::accepted(QObject::tr("The zone table"), [zones] { zones->dropLastUndo(); });

@@ -1,6 +1,5 @@
 #include "editableViewProcess.h"
 
-#include "Manager/StoreError.h"
 #include "Manager/zoneManager.h"
 #include "UI/EditAction.h"
 #include "UI/Delegate/OfferedValues.h"
@@ -135,13 +134,10 @@ void editableViewProcess::resetRows(const QStringList& keys)
         for (const QString& key : keys) {
             if (!EditAction::mayStore())
                 return;
-            // The managers' defaults say nothing of a refusal; the store's
-            // error does.
             const QVariant before = manager->deepCopy(manager->m_mapData.value(key));
-            StoreError::clear();
-            manager->setDefault(key);
-            if (!StoreError::last().isEmpty()) {
-                EditAction::refused(tr("The table's defaults"));
+            const dbManager::WriteResult stored = manager->setDefault(key);
+            if (!stored) {
+                EditAction::refused(tr("The table's defaults"), stored);
                 return;
             }
             if (!before.isNull())

@@ -428,7 +428,7 @@ void QWidgetFormula::on_btn_editItem_clicked()
     }
 }
 
-bool QWidgetFormula::storeFormulas(const QString& what, const std::function<bool()>& write)
+bool QWidgetFormula::storeFormulas(const QString& what, const std::function<dbManager::WriteResult()>& write)
 {
     formulaManager* manager = m_pManager;
     if (!manager)
@@ -441,9 +441,10 @@ bool QWidgetFormula::storeFormulas(const QString& what, const std::function<bool
         manager->m_mapData = rows;
     };
     // A write of several formulas refused part way is rolled back whole.
-    if (!EditAction::mayStore() || !write()) {
+    const dbManager::WriteResult written = EditAction::mayStore() ? write() : dbManager::WriteResult();
+    if (!EditAction::mayStore() || !written) {
         revert();
-        EditAction::refused(what);
+        EditAction::refused(what, written);
     } else {
         EditAction::accepted(what, revert);
     }
@@ -488,7 +489,11 @@ void QWidgetFormula::on_btn_save_clicked()
     working->title = ui->lineEdit_title->text().trimmed();
     working->description = ui->lineEdit_desc->text().trimmed();
     if (!storeFormulas(tr("The formula"), [&] {
-            return isNew ? m_pManager->insertLinkageFormula(working) != -1 : m_pManager->updateLinkageFormula(working);
+            if (!isNew)
+                return m_pManager->updateLinkageFormula(working);
+            dbManager::WriteResult inserted;
+            m_pManager->insertLinkageFormula(working, &inserted);
+            return inserted;
         }))
         return;
     m_listLinkageFormula[m_iIndex] = working;
@@ -586,10 +591,10 @@ void QWidgetFormula::on_btn_dele_clicked()
     }
     // All of them or none: refused, every row stays listed as stored.
     const bool stored = storeFormulas(tr("Deleting the formulas"), [&] {
-        for (int row : qAsConst(rows))
-            if (!m_pManager->deleteLinkageFormula(managerRecord(m_listLinkageFormula.at(row))))
-                return false;
-        return true;
+        dbManager::WriteResult deleted;
+        for (int i = 0; deleted && i < rows.size(); ++i)
+            deleted = m_pManager->deleteLinkageFormula(managerRecord(m_listLinkageFormula.at(rows.at(i))));
+        return deleted;
     });
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     for (int row : stored ? rows : QList<int>()) {
@@ -667,10 +672,10 @@ void QWidgetFormula::handleCopyOk(bool isOk)
         }
         // All of the copies or none.
         const bool stored = storeFormulas(tr("The copied formulas"), [&] {
-            for (const FormulaPtr& copy : copies)
-                if (m_pManager->insertLinkageFormula(copy) == -1)
-                    return false;
-            return true;
+            dbManager::WriteResult inserted;
+            for (int i = 0; inserted && i < copies.size(); ++i)
+                m_pManager->insertLinkageFormula(copies.at(i), &inserted);
+            return inserted;
         });
         for (const FormulaPtr& copy : stored ? copies : QList<FormulaPtr>()) {
             if (copy->type != m_nFormulaType)

@@ -2,6 +2,7 @@
 #define QWIDGETFORMULA_H
 
 #include "COM/global.h"
+#include "Manager/dbManager.h"
 
 #include <QHash>
 #include <functional>
@@ -95,7 +96,7 @@ private:
     // One edit action over the formulas: `write` stores; on a refusal (its
     // own or the commit's) the manager's formulas go back and the user is
     // told once, with the store's reason. True when stored.
-    bool storeFormulas(const QString& what, const std::function<bool()>& write);
+    bool storeFormulas(const QString& what, const std::function<dbManager::WriteResult()>& write);
     FormulaPtr managerRecord(const FormulaPtr& lf) const;
     template <class Editor> Editor* editor(Editor*& member, int x, int dy);
 

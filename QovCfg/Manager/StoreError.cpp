@@ -1,7 +1,0 @@
-#include "StoreError.h"
-
-QString& StoreError::slot()
-{
-    static QString text;
-    return text;
-}
