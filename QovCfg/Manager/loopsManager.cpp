@@ -93,17 +93,9 @@ CardInfo loopsManager::cardFromSlotCode(int code)
     case 106:
         card.nCardType = LoopCard;
         break;
-    case NetworkCard:
-    case ModbusCard:
-    case DACR:
-    case FiberCard:
-    case Hyper_NetworkCard_Card:
-    case Hyper_Fiber_Card:
-    case Hyper_Modbus_Card:
-        card.nCardType = static_cast<CardName>(code);
-        break;
     default:
-        card.nCardType = NONE;
+        // A communication card travels as its own kind.
+        card.nCardType = panelinfoManager::isCommunicationCard(code) ? static_cast<CardName>(code) : NONE;
         break;
     }
     card.strName = panelinfoManager::getNameByType(card.nCardType, card.nCardSubType);
