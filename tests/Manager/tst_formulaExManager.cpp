@@ -1,7 +1,7 @@
 #include "Manager/formulaExManager.h"
 #include "Comm/FormulaDefineEvent.h"
 #include "Comm/HeartEvent.h"
-#include "TestSupport.h"
+#include "TempAppDb.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -56,16 +56,14 @@ class tst_formulaExManager : public QObject
 {
     Q_OBJECT
 private:
-    TempAppDir* m_app = nullptr;
+    TempAppDb* m_app = nullptr;
     formulaExManager* m_manager = nullptr;
 
 private slots:
     void init()
     {
-        m_app = new TempAppDir;
+        m_app = new TempAppDb;
         QVERIFY(m_app->isValid());
-        dbManager opener;
-        QVERIFY(opener.loadDb(m_app->filePath("QovFireSystem.db"), dbManager::projectConnection()));
         m_manager = new formulaExManager;
         m_manager->initData(5, 0);
     }
@@ -74,7 +72,6 @@ private slots:
     {
         delete m_manager;
         m_manager = nullptr;
-        dbManager::releaseDB(dbManager::projectConnection());
         delete m_app;
         m_app = nullptr;
     }

@@ -2,7 +2,7 @@
 #include "Comm/HeartEvent.h"
 #include "Comm/ZCPKeyDefineEvent.h"
 #include "Comm/ZCPLedDefineEvent.h"
-#include "TestSupport.h"
+#include "TempAppDb.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -94,7 +94,7 @@ class tst_handKeyManager : public QObject
 {
     Q_OBJECT
 private:
-    TempAppDir* m_app = nullptr;
+    TempAppDb* m_app = nullptr;
 
     // The key panel 2 of controller 5, next to rows that differ from it in
     // exactly one of the four columns that select a row.
@@ -112,15 +112,12 @@ private:
 private slots:
     void init()
     {
-        m_app = new TempAppDir;
+        m_app = new TempAppDb;
         QVERIFY(m_app->isValid());
-        dbManager opener;
-        QVERIFY(opener.loadDb(m_app->filePath("QovFireSystem.db"), dbManager::projectConnection()));
     }
 
     void cleanup()
     {
-        dbManager::releaseDB(dbManager::projectConnection());
         delete m_app;
         m_app = nullptr;
     }

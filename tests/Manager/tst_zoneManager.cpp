@@ -2,7 +2,7 @@
 #include "Comm/HeartEvent.h"
 #include "Comm/ZoneInfoDefineEvent.h"
 #include "Manager/dbManager.h"
-#include "TestSupport.h"
+#include "TempAppDb.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -83,21 +83,18 @@ class tst_zoneManager : public QObject
 {
     Q_OBJECT
 private:
-    TempAppDir* m_app = nullptr;
+    TempAppDb* m_app = nullptr;
 
 private slots:
     void init()
     {
-        m_app = new TempAppDir;
+        m_app = new TempAppDb;
         QVERIFY(m_app->isValid());
-        dbManager opener;
-        QVERIFY(opener.loadDb(m_app->filePath("QovFireSystem.db"), dbManager::projectConnection()));
         config::instance()->initSysSetXml(m_app->path());
     }
 
     void cleanup()
     {
-        dbManager::releaseDB(dbManager::projectConnection());
         delete m_app;
         m_app = nullptr;
     }
