@@ -2,6 +2,7 @@
 #include "Comm/FormulaDefineEvent.h"
 #include "Comm/HeartEvent.h"
 #include "TempAppDb.h"
+#include "TempProject.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -111,10 +112,7 @@ private slots:
         // The second answer names another panel: it is still stored under this controller.
         QVERIFY(m_manager->saveValue({defineEvent(5, 1, "u1"), EventPtr(new HeartEvent),
                                       defineEvent(7, 2, kQuoted), defineEvent(5, 3, "u3")}));
-        QList<int> values;
-        for (const QList<QVariant>& signal : progress)
-            values << signal[0].toInt();
-        QCOMPARE(values, (QList<int>{4, 5, 6, 7}));
+        QCOMPARE(intArgs(progress), (QList<int>{4, 5, 6, 7}));
         QCOMPARE(refresh.size(), 1);
         QCOMPARE(rows("where ControllerId = 5"), "5:1:u1|5:2:" + kQuoted + "|5:3:u3");
         QCOMPARE(rows("where ControllerId = 6"), QString("6:1:other controller"));

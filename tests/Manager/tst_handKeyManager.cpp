@@ -3,6 +3,7 @@
 #include "Comm/ZCPKeyDefineEvent.h"
 #include "Comm/ZCPLedDefineEvent.h"
 #include "TempAppDb.h"
+#include "TempProject.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -78,14 +79,6 @@ EventPtr ledEvent(int panel, int led, int color)
     ev->m_nDevType = 10;
     ev->m_nLightColor = color;
     return ev;
-}
-
-QList<int> values(const QSignalSpy& spy)
-{
-    QList<int> list;
-    for (const QList<QVariant>& args : spy)
-        list << args.at(0).toInt();
-    return list;
 }
 
 } // namespace
@@ -263,7 +256,7 @@ private slots:
                                      ledEvent(2, 41, COLOR_RED), keyEvent(3, 1, 1)};
         QVERIFY(manager->saveValue(events));
         // Refused records (LED 41, another key panel) still take their step.
-        QCOMPARE(values(progress), (QList<int>{5, 6, 7, 8, 9}));
+        QCOMPARE(intArgs(progress), (QList<int>{5, 6, 7, 8, 9}));
         QCOMPARE(row(5, 2, 4, KEY), QString("2:13:3:0:000012:5:000014:0"));
         QCOMPARE(row(5, 2, 40, LED), QString("1:2:10:1:000001:7::0"));
         QCOMPARE(manager->getKeyVal(4)->devNum, QString("005"));
@@ -279,7 +272,7 @@ private slots:
         connect(manager.data(), &dbManager::sigSendSaveProcess, manager.data(),
                 [&] { manager->setCancelState(true); });
         QVERIFY(manager->saveValue(QList<EventPtr>{keyEvent(2, 1, 1), keyEvent(2, 2, 2), keyEvent(2, 3, 3)}));
-        QCOMPARE(values(progress), (QList<int>{3, 4}));
+        QCOMPARE(intArgs(progress), (QList<int>{3, 4}));
         QCOMPARE(row(5, 2, 1, KEY), QString("2:13:3:0:000012:1:000014:0"));
         QCOMPARE(row(5, 2, 2, KEY), QString("0:0:0:0::0::0"));
     }
