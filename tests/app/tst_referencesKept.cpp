@@ -1,4 +1,4 @@
-#include "AnsweringLink.h"
+#include "AnsweringPanels.h"
 #include "FixtureProject.h"
 #include "ModalDriver.h"
 #include "TableDriver.h"
@@ -7,7 +7,6 @@
 
 #include "COM/CGlobal.h"
 #include "COM/config.h"
-#include "Comm/IOFactory.h"
 #include "Comm/transfer.h"
 #include "Manager/logManager.h"
 #include "UI/Model/devModel.h"
@@ -162,22 +161,12 @@ struct Site
     FixtureProject fixture;
     ModalDriver driver;
     TableWindow w{QSize(1600, 900)};
-    QList<QSharedPointer<AnsweringLink>> links;
+    AnsweringPanels panels{w.window};
 
     Site()
     {
         CGlobal::instance()->setNetMode(false);
-        transfer::Periods periods;
-        periods.answer = 500;
-        periods.serialLog = 500;
-        periods.afterHeart = 500;
-        w.window.getTransfer()->setPeriods(periods);
-        IOFactory::setCreator([this](int) {
-            QSharedPointer<AnsweringLink> link(new AnsweringLink);
-            link->engine = w.window.getTransfer().data();
-            links << link;
-            return link;
-        });
+        panels.quickTimeOuts();
         // Besides the fixture's devices, repeater, key, formula items and
         // VelaN formula: a VelaN key, a key's end zone, an item's second
         // zone, and a device code of the Lumo8 formula (condition and effect).
@@ -187,7 +176,6 @@ struct Site
         TempProject::exec("update FormulaOutItems_1 set Zone1 = '000001' where Zone0 = '000001'");
         TempProject::exec("update FormulaEx set Content = '00100103+00200103=0010020305' where ControllerId = 10");
     }
-    ~Site() { IOFactory::setCreator({}); }
 
     QToolButton* back() const { return w.button("btnBack"); }
 
@@ -206,12 +194,12 @@ struct Site
     QStringList sendNode(bool serial, const QString& zoneTarget = QString(), bool changedTexts = false)
     {
         QList<int> counts;
-        for (const auto& link : links)
+        for (const auto& link : panels.links)
             counts << link->sentCount();
         const auto sentNow = [&]() -> QStringList {
             QStringList texts;
-            for (int i = 0; i < links.size(); ++i)
-                texts << links.at(i)->sentTexts().mid(counts.value(i));
+            for (int i = 0; i < panels.links.size(); ++i)
+                texts << panels.links.at(i)->sentTexts().mid(counts.value(i));
             return texts;
         };
         if (!zoneTarget.isEmpty())
