@@ -237,13 +237,6 @@ struct Site
         QTest::mouseClick(back(), Qt::LeftButton);
         settleEvents();
     }
-    QStringList boxTexts() const
-    {
-        QStringList texts;
-        for (const ModalDriver::Box& box : driver.boxes())
-            texts << box.title + ": " + box.text;
-        return texts;
-    }
 };
 
 // The texts a table model shows, row by row, in the columns the view shows.
@@ -833,7 +826,7 @@ private slots:
         QVERIFY(s.w.open({"Zone"}));
         s.driver.answerBox(QMessageBox::Yes);
         QVERIFY(s.typeZone(0, "700"));
-        QCOMPARE(s.boxTexts(),
+        QCOMPARE(s.driver.boxTexts(),
                  QStringList({"Renumber Zone: Zone 000001 is named by 2 device(s), 1 repeater(s), 2 key(s), 2 formula "
                               "item(s), 2 extended formula(s).\nMove them to zone 000700?"}));
         QCOMPARE(text("select ZoneNo from ZoneInfo where id = 1"), QString("000700"));
@@ -851,7 +844,7 @@ private slots:
         const QList<QStringList> framesAfter = s.sentByEveryController();
         for (int i = 0; i < framesBefore.size(); ++i)
             QCOMPARE(framesAfter.value(i), framesBefore.at(i));
-        QCOMPARE(s.boxTexts().size(), 1);
+        QCOMPARE(s.driver.boxTexts().size(), 1);
     }
 
     // A number another zone has, shown or hidden, or one an extended
@@ -889,7 +882,7 @@ private slots:
         QCOMPARE(s.w.model()->rowCount(), zoneQty);
         s.driver.answerBox(QMessageBox::Yes);
         QVERIFY(s.typeZone(0, number));
-        QCOMPARE(s.boxTexts().last(), message);
+        QCOMPARE(s.driver.boxTexts().last(), message);
         QCOMPARE(s.w.cell(0, 0), QString("000001"));
         QVERIFY(!s.back()->isEnabled());
         QCOMPARE(projectDump(), before);
@@ -958,14 +951,14 @@ private slots:
         s.driver.clear();
         QVERIFY(s.w.menu(s.driver, {"7-Main", "Loop", "Loop2"}, "Loop paste"));
         QCOMPARE(loopRows(7, 2), copied);
-        QCOMPARE(s.boxTexts(), QStringList({QString("Loop paste: Pasted loop 1 of controller 1 as it was copied: "
+        QCOMPARE(s.driver.boxTexts(), QStringList({QString("Loop paste: Pasted loop 1 of controller 1 as it was copied: "
                                                      "%1 device(s).")
                                                 .arg(copied.size())}));
 
         const QStringList before = projectDump();
         s.driver.clear();
         QVERIFY(s.w.menu(s.driver, {"2-Vela", "Loop", "Loop1"}, "Loop paste"));
-        QCOMPARE(s.boxTexts(),
+        QCOMPARE(s.driver.boxTexts(),
                  QStringList({"Loop paste: The copied loop 1 of controller 1 belongs to another panel family: its "
                               "device models and types cannot go into this loop.\nNothing was pasted."}));
         QCOMPARE(projectDump(), before);
