@@ -78,9 +78,9 @@ private slots:
 
     void panelNodeWritesItsDescendants();
     void descendantWithoutRowsIsPassedOver();
+    void selectedNodeWithoutRowsStopsTheExport_data();
     void selectedNodeWithoutRowsStopsTheExport();
     void zoneTableRowsDecideTheExport();
-    void serialCauseAndEffectHasNothingToExport();
     void velaNKeyPanelCountsSixtyFourKeys();
     void cancelledFileDialogDoesNothing();
     void existingFileAsksAddOrReplace();
@@ -162,12 +162,23 @@ void tst_exportDrive::descendantWithoutRowsIsPassedOver()
     QCOMPARE(probe.lastRow("Repeater"), 11);
 }
 
+void tst_exportDrive::selectedNodeWithoutRowsStopsTheExport_data()
+{
+    QTest::addColumn<QStringList>("node");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("log without records") << QStringList{"4-Remote", "Log"} << "remote-log.xlsx";
+    // The serial panels' formulas have no sheet.
+    QTest::newRow("serial C&E") << QStringList{"10-Lumo8", "C&E"} << "serial-ce.xlsx";
+}
+
 void tst_exportDrive::selectedNodeWithoutRowsStopsTheExport()
 {
+    QFETCH(QStringList, node);
+    QFETCH(QString, fileName);
     Window w;
     ModalDriver driver;
-    const QString path = file("remote-log.xlsx");
-    QVERIFY(w.exportNode(driver, {"4-Remote", "Log"}, path));
+    const QString path = m_dir.filePath(fileName);
+    QVERIFY(w.exportNode(driver, node, path));
     QCOMPARE(driver.boxTexts(), QStringList{"warning: The data is empty"});
     QVERIFY(!QFile::exists(path));
 }
@@ -198,17 +209,6 @@ void tst_exportDrive::zoneTableRowsDecideTheExport()
     }
     info.nMaxZone = zones;
     QVERIFY(config::instance()->setSysSetXmlInfo(info));
-}
-
-void tst_exportDrive::serialCauseAndEffectHasNothingToExport()
-{
-    // The serial panels' formulas have no sheet: said so, no file.
-    Window w;
-    ModalDriver driver;
-    const QString path = file("serial-ce.xlsx");
-    QVERIFY(w.exportNode(driver, {"10-Lumo8", "C&E"}, path));
-    QCOMPARE(driver.boxTexts(), QStringList{"warning: The data is empty"});
-    QVERIFY(!QFile::exists(path));
 }
 
 void tst_exportDrive::velaNKeyPanelCountsSixtyFourKeys()
