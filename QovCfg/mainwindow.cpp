@@ -191,6 +191,10 @@ void MainWindow::init()
         qDebug("Open last project database failed!");
         reportMissingLastPrj();
     }
+    // Connected after the open: what the open's own rebuild could not write
+    // or read is told in the open's one box, a later rebuild's in a box of
+    // its own.
+    connect(ui->tree, &treeWidget::sigSeedsRefused, this, &MainWindow::sltSeedsRefused, Qt::QueuedConnection);
     // A refused read of the last project is told when its check ends: a
     // damaged file has its own box there, a sound one the refused read.
     const bool checking = m_openCheck != nullptr;
@@ -386,7 +390,15 @@ void MainWindow::on_btnBack_clicked()
 
 void MainWindow::on_btnCodeChk_clicked()
 {
-    const QList<project::repeatedInfo> list = m_project->checkRepeatDev();
+    QString refusal;
+    const QList<project::repeatedInfo> list = m_project->checkRepeatDev(&refusal);
+    // Devices that could not be read are not devices without repeats.
+    if (!refusal.isEmpty()) {
+        ui->widgetCodeChk->hide();
+        QMessageBox::warning(this, tr("warning"),
+                             tr("The devices could not be read: %1. Nothing was checked.").arg(refusal));
+        return;
+    }
     if (list.isEmpty()) {
         ui->widgetCodeChk->hide();
         QMessageBox::information(this, tr("Tips"), tr("No repeated device"));
@@ -681,7 +693,10 @@ bool MainWindow::exportNode(TreeNode* node, ExportRun& run)
     m_progressDlg.show();
     m_progressDlg.setAutoClose(true);
     if (!writer.writeTo(&run.book)) {
-        run.canceled = true;
+        if (writer.isCanceled())
+            run.canceled = true;
+        else
+            run.error = writer.errorString();
         return false;
     }
     for (const QString& sheet : writer.sheetsWritten()) {
@@ -695,6 +710,13 @@ void MainWindow::finishExport(ExportRun& run, const QString& fileName)
 {
     m_progressDlg.hide();
     const QString file = QDir::toNativeSeparators(fileName);
+    if (!run.error.isEmpty()) {
+        QMessageBox::warning(this, tr("Export Excel"),
+                             QFileInfo::exists(fileName)
+                                 ? tr("The export failed: %1. %2 was left as it was.").arg(run.error, file)
+                                 : tr("The export failed: %1. No file was written.").arg(run.error));
+        return;
+    }
     if (run.canceled) {
         // Nothing was written: the workbook is saved only at the end.
         QMessageBox::information(this, tr("Export Excel"),
@@ -828,6 +850,7 @@ void MainWindow::runWalk(bool bDownload)
     }
     restoreChosen(place, rebuilds);
     statusBar()->showMessage(walkEndLine(bDownload, what));
+    noteRefusedSeeds();
     if (!m_walkNotes.isEmpty())
         QMessageBox::information(this, tr("Note"), m_walkNotes.join(QLatin1Char('\n')));
     closeIfAsked();
@@ -1276,13 +1299,38 @@ QString MainWindow::projectUnread()
 
 QString MainWindow::refusedSeedsText()
 {
-    // The open writes what the layout needs and lacks; a refused write is
-    // told, and the project stays open as it is stored.
+    // A rebuild writes what the layout needs and lacks; a refused write is
+    // told, and the project stays open as it is stored. A refused read of
+    // the layout is told too: the tree is not that of an empty project.
+    QStringList lines;
+    // A project that could not be read at all is told as such, once.
+    const QString unread = ui->tree->takeUnreadLayout();
+    if (m_project->isRead())
+        lines << unread;
     const QStringList refused = ui->tree->takeSeedRefusals();
-    if (refused.isEmpty())
-        return QString();
-    return tr("The project could not store what its layout needs: %1. It is shown as stored.")
-        .arg(refused.join(QStringLiteral("; ")));
+    if (!refused.isEmpty())
+        lines << tr("The project could not store what its layout needs: %1. It is shown as stored.")
+                     .arg(refused.join(QStringLiteral("; ")));
+    lines.removeAll(QString());
+    return lines.join(QLatin1Char('\n'));
+}
+
+void MainWindow::sltSeedsRefused()
+{
+    // Queued: the rebuild may come from within an edit, which a box would
+    // interrupt. A walk says it at its end, with its other notes.
+    if (m_bWalking || InputBlocker::isBlocked(this))
+        return;
+    const QString text = refusedSeedsText();
+    if (!text.isEmpty())
+        QMessageBox::warning(this, tr("warning"), text, QMessageBox::Ok);
+}
+
+void MainWindow::noteRefusedSeeds()
+{
+    const QString text = refusedSeedsText();
+    if (!text.isEmpty())
+        m_walkNotes << text;
 }
 
 void MainWindow::showProjectProblems(const QString& loadError)

@@ -104,6 +104,9 @@ private slots:
 
     // The end of the check of the last project, made beside its open.
     void sltOpenChecked(bool sound, const QString& why);
+    // A tree rebuild after the open could not write what the layout needs:
+    // one box says what and why (a walk says it at its end instead).
+    void sltSeedsRefused();
 
 protected:
     // Closing during a walk cancels the walk first (after asking); the
@@ -167,9 +170,11 @@ private:
     void showProjectProblems(const QString& loadError = QString());
     // The project's refused read, for the open's box; the view kept read-only.
     QString projectUnread();
-    // The layout writes of the open (loadTree's seeds) the store refused, for
-    // the open's box; empty when all were stored.
+    // The layout writes of the tree's rebuilds (loadTree's seeds) the store
+    // refused, for one box; empty when all were stored.
     QString refusedSeedsText();
+    // The refused layout writes of a walk's rebuilds join its end notes.
+    void noteRefusedSeeds();
     // A refused upload import: nothing of it is stored, the user is told why.
     void noteRefusedImport(const QString& caption, const QString& why);
     // The node as the user knows it: its tree caption, or what it holds.

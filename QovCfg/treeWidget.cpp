@@ -118,6 +118,18 @@ QTreeWidgetItem* treeWidget::addItem(QTreeWidgetItem* parent, const QString& cap
 
 void treeWidget::loadTree()
 {
+    QList<int> ids;
+    if (m_project) {
+        for (const QString& key : keysByNumber(m_project->m_mapData))
+            ids << key.toInt();
+    }
+    QStringList refused;
+    QString unread;
+    const QList<ControllerLayouts::Layout> layouts = ControllerLayouts::read(ids, &refused, &unread);
+    if (!unread.isEmpty()) {
+        keepUnreadLayout(unread);
+        return;
+    }
     const QSharedPointer<ProjectExpandStatus> status = getNodeExpandStatus();
     clear();
 
@@ -130,15 +142,10 @@ void treeWidget::loadTree()
     // costs the view an update each.
     auto* root = new QTreeWidgetItem(QStringList(name));
     root->setData(0, Qt::UserRole, 0);
-
-    QList<int> ids;
-    if (m_project) {
-        for (const QString& key : keysByNumber(m_project->m_mapData))
-            ids << key.toInt();
-    }
-    m_seedRefusals.clear();
-    for (const ControllerLayouts::Layout& layout : ControllerLayouts::read(ids, &m_seedRefusals))
+    for (const ControllerLayouts::Layout& layout : layouts)
         addController(root, layout);
+    m_builtFrom = projectFile();
+    noteSeedRefusals(refused);
 
     TreeItemInfo zone;
     zone.Type = bran_zone;
@@ -152,6 +159,48 @@ void treeWidget::loadTree()
 QStringList treeWidget::takeSeedRefusals()
 {
     return std::exchange(m_seedRefusals, QStringList());
+}
+
+QString treeWidget::takeUnreadLayout()
+{
+    return std::exchange(m_unreadLayout, QString());
+}
+
+QString treeWidget::projectFile()
+{
+    return QSqlDatabase::database(dbManager::projectConnection(), false).databaseName();
+}
+
+void treeWidget::keepUnreadLayout(const QString& reason)
+{
+    // Controllers the store would not let us read are not a project without
+    // controllers: the items of this project stay as they were read before;
+    // another project's go, and no tree is shown for this one.
+    const bool kept = topLevelItemCount() > 0 && m_builtFrom == projectFile();
+    if (!kept) {
+        clear();
+        m_builtFrom.clear();
+    }
+    m_unreadLayout = kept ? tr("The project's controllers could not be read again (%1); the tree shows them as "
+                               "they were read before.")
+                                .arg(reason)
+                          : tr("The project's controllers could not be read (%1).").arg(reason);
+    emit sigSeedsRefused();
+}
+
+void treeWidget::noteSeedRefusals(const QStringList& refused)
+{
+    // Kept until the window takes them: a second rebuild before that adds to
+    // them, and names each refused write once.
+    bool added = false;
+    for (const QString& line : refused) {
+        if (m_seedRefusals.contains(line))
+            continue;
+        m_seedRefusals << line;
+        added = true;
+    }
+    if (added)
+        emit sigSeedsRefused();
 }
 
 void treeWidget::addController(QTreeWidgetItem* root, const ControllerLayouts::Layout& layout, int index)
@@ -594,10 +643,17 @@ bool treeWidget::reloadController(int panelId)
         const QTreeWidgetItem* oldZcbs = getChildByText(QLatin1String(kZcbs), old);
         const bool loopsExpanded = oldLoops && oldLoops->isExpanded();
         const bool zcbsExpanded = oldZcbs && oldZcbs->isExpanded();
+        QStringList refused;
+        QString unread;
+        const QList<ControllerLayouts::Layout> layouts = ControllerLayouts::read({panelId}, &refused, &unread);
+        if (!unread.isEmpty()) {
+            keepUnreadLayout(unread);
+            return true;
+        }
         delete root->takeChild(i);
-        const QList<ControllerLayouts::Layout> layouts = ControllerLayouts::read({panelId});
         if (!layouts.isEmpty())
             addController(root, layouts.first(), i);
+        noteSeedRefusals(refused);
         if (i < root->childCount() && itemInfo(root->child(i)).nPanelId == panelId) {
             QTreeWidgetItem* fresh = root->child(i);
             fresh->setExpanded(expanded);

@@ -68,10 +68,13 @@ public:
     project* getProject() const { return m_project; }
     // Rebuilds the items, keeping each controller's expansion. Touches no node.
     void loadTree();
-    // What the last loadTree could not write of the layout it seeds (the
-    // repeaters a controller lacks), each with the store's reason; taking it
-    // forgets it.
+    // What the rebuilds since the last take could not write of the layout
+    // they seed (the repeaters a controller lacks), each with the store's
+    // reason; taking it forgets it. sigSeedsRefused says when it grew.
     QStringList takeSeedRefusals();
+    // Why the last rebuild could not read the controllers (the items read
+    // before are kept), as one line; empty when read. Taking it forgets it.
+    QString takeUnreadLayout();
 
     TreeNode* getCurTreeNode() const { return m_pCurNode; }
     // A new node for the item and its subtree; the caller owns it. *bOk ends
@@ -114,6 +117,9 @@ public:
 
 signals:
     void sendCurTreeNode(TreeNode* node);
+    // A rebuild's layout write or read was refused: takeSeedRefusals() and
+    // takeUnreadLayout() hold it.
+    void sigSeedsRefused();
 
 public slots:
     void click(QTreeWidgetItem* item, int column);
@@ -144,6 +150,11 @@ private:
     void makeCurrent(const QSharedPointer<TreeNode>& node);
     void retire(const QSharedPointer<TreeNode>& node);
     static void setExpanded(QTreeWidgetItem* item, bool expanded);
+    // Adds a rebuild's refused layout writes to those not yet taken.
+    void noteSeedRefusals(const QStringList& refused);
+    // A rebuild whose read of the controllers was refused.
+    void keepUnreadLayout(const QString& reason);
+    static QString projectFile();
     // After the items were rebuilt: the current node's item is highlighted
     // again, and a node whose branches changed (or whose item is gone) is
     // replaced by a fresh one, once the edit that caused the rebuild is over.
@@ -170,6 +181,9 @@ private:
     // The loop clipboard: the rows of the loop copied last.
     devManager::LoopSnapshot m_clip;
     QStringList m_seedRefusals;
+    QString m_unreadLayout;
+    // The project file the items were built from.
+    QString m_builtFrom;
 };
 
 #endif // TREEWIDGET_H

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 #include <malloc.h>
 
 namespace {
@@ -103,6 +105,15 @@ struct Window {
         settle();
     }
 
+    // A walk of the shown node, its link dialog answered OK, that ends with
+    // the line `end` starts with.
+    void walk(const char* button, const char* end)
+    {
+        driver.fillDialog({}, QStringLiteral("OK"));
+        press(button);
+        expectEnd(end);
+    }
+
     void expectEnd(const char* start)
     {
         const QString end = window.statusBar()->currentMessage();
@@ -173,29 +184,63 @@ void projectCycleFigure(const DaySize& size)
     printGrowth(QStringLiteral("project close/open cycles"), qMax(2, size.cycles), startKb, heapKb());
 }
 
+// Repeats a walk with every link the window makes coming from `makeLink`
+// (the window's own links again afterwards, whatever happened) and prints
+// the heap's growth after the first walk, and the time of the last quarter
+// of the walks against the first quarter after the first walk.
+void walkGrowth(const QString& what, int count, const IOFactory::Creator& makeLink, const std::function<void()>& walk)
+{
+    struct Links {
+        explicit Links(const IOFactory::Creator& make) { IOFactory::setCreator(make); }
+        ~Links() { IOFactory::setCreator({}); }
+    } links(makeLink);
+    const int stretch = qMax(1, (count - 1) / 4);
+    double startKb = 0;
+    double firstMs = 0;
+    double lastMs = 0;
+    QElapsedTimer timer;
+    for (int n = 0; n < count; ++n) {
+        timer.start();
+        walk();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        if (n == 0)
+            startKb = heapKb();
+        else if (n <= stretch)
+            firstMs += ms;
+        if (n >= count - stretch)
+            lastMs += ms;
+    }
+    printGrowth(what, count, startKb, heapKb());
+    printFigure(QStringLiteral("%1: ms of walks %2-%3 vs 2-%4")
+                    .arg(what)
+                    .arg(count - stretch + 1)
+                    .arg(count)
+                    .arg(stretch + 1),
+                lastMs, firstMs, QStringLiteral("ms"));
+}
+
+IOPTR echoLink(int)
+{
+    return IOPTR(new EchoLink);
+}
+
+// To Panel of the network panel's repeaters (a table node), over and over.
 void walkFigure(const DaySize& size)
 {
     Window w;
-    IOFactory::setCreator([](int) { return IOPTR(new EchoLink); });
-    double startKb = 0;
-    try {
-        w.click({QStringLiteral("1-Main"), QStringLiteral("Repeater")});
-        for (int n = 0; n < qMax(2, size.walks); ++n) {
-            w.driver.fillDialog({}, QStringLiteral("OK"));
-            QTest::mouseClick(w.window.findChild<QToolButton*>(QStringLiteral("btnDownload")), Qt::LeftButton);
-            settle();
-            const QString end = w.window.statusBar()->currentMessage();
-            if (!end.startsWith(QStringLiteral("To Panel done")))
-                throw BenchFailure(("a walk ended: " + end).toStdString());
-            if (n == 0)
-                startKb = heapKb();
-        }
-    } catch (...) {
-        IOFactory::setCreator({});
-        throw;
-    }
-    IOFactory::setCreator({});
-    printGrowth(QStringLiteral("To Panel walks (echo link)"), qMax(2, size.walks), startKb, heapKb());
+    w.click({QStringLiteral("1-Main"), QStringLiteral("Repeater")});
+    walkGrowth(QStringLiteral("To Panel walks (echo link)"), qMax(2, size.walks), echoLink,
+               [&w] { w.walk("btnDownload", "To Panel done"); });
+}
+
+// To Panel of the whole network panel: the walk shows each of its nodes as it
+// goes, its editor pages (key pages, C&E, groups) included.
+void controllerWalkFigure(const DaySize& size)
+{
+    Window w;
+    w.click({QStringLiteral("1-Main")});
+    walkGrowth(QStringLiteral("To Panel walks of a controller (echo link)"), qMax(2, size.walks), echoLink,
+               [&w] { w.walk("btnDownload", "To Panel done"); });
 }
 
 // To PC of a network panel's repeaters and of one of its loops, in turns,
@@ -203,31 +248,24 @@ void walkFigure(const DaySize& size)
 void uploadFigure(const DaySize& size)
 {
     Window w;
-    IOFactory::setCreator([&w](int) {
-        auto* link = new AnsweringLink;
+    // The window keeps its link across walks: the link forgets what it
+    // recorded before each walk, so that its records are not counted.
+    QSharedPointer<AnsweringLink> link;
+    const auto answeringLink = [&w, &link](int) {
+        link.reset(new AnsweringLink);
         link->engine = w.window.getTransfer().data();
         return IOPTR(link);
+    };
+    const auto upload = [&w, &link](const QStringList& node) {
+        w.click(node);
+        if (link)
+            link->clearRecords();
+        w.walk("btnUpload", "To PC done");
+    };
+    walkGrowth(QStringLiteral("To PC walks (two nodes)"), qMax(2, size.walks), answeringLink, [&upload] {
+        upload({QStringLiteral("1-Main"), QStringLiteral("Repeater")});
+        upload({QStringLiteral("1-Main"), QStringLiteral("Loop"), QStringLiteral("Loop1")});
     });
-    double startKb = 0;
-    try {
-        for (int n = 0; n < qMax(2, size.walks); ++n) {
-            w.click({QStringLiteral("1-Main"), QStringLiteral("Repeater")});
-            w.driver.fillDialog({}, QStringLiteral("OK"));
-            w.press("btnUpload");
-            w.expectEnd("To PC done");
-            w.click({QStringLiteral("1-Main"), QStringLiteral("Loop"), QStringLiteral("Loop1")});
-            w.driver.fillDialog({}, QStringLiteral("OK"));
-            w.press("btnUpload");
-            w.expectEnd("To PC done");
-            if (n == 0)
-                startKb = heapKb();
-        }
-    } catch (...) {
-        IOFactory::setCreator({});
-        throw;
-    }
-    IOFactory::setCreator({});
-    printGrowth(QStringLiteral("To PC walks (two nodes)"), qMax(2, size.walks), startKb, heapKb());
 }
 
 // Export Excel of a controller with all its nodes, replacing the workbook.
@@ -295,6 +333,7 @@ void figureDay(const DaySize& size)
     clickFigures(size);
     projectCycleFigure(size);
     walkFigure(size);
+    controllerWalkFigure(size);
     uploadFigure(size);
     exportRepeatFigure(size);
     dialogFigure(size);

@@ -12,6 +12,7 @@ struct ExportRun
     WzExcel book;
     QStringList sheets;     // the sheets written, in order
     bool canceled = false;
+    QString error;          // why it failed; nothing is saved then
 };
 
 #endif // EXPORTRUN_H

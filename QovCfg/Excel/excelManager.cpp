@@ -98,10 +98,10 @@ QStringList blankRow(int columns)
 
 excelManager::excelManager(QObject* parent)
     : QObject(parent),
-      m_mapZone(zoneManager::getZoneMap()),
       m_pSpecManager(new specManager),
       m_hashDevTypes(config::instance()->getSysSetXmlInfo().deviceType)
 {
+    m_mapZone = zoneManager::getZoneMap(&m_zonesUnread);
     m_pSpecManager->initData(0, 0);
 }
 
@@ -175,9 +175,16 @@ bool excelManager::save(const QString& fileName)
 
 bool excelManager::writeTo(WzExcel* excel)
 {
-    m_pExcel = excel;
     m_nLastValue = 0;
     m_sheets.clear();
+    // Zones that could not be read would be written as "Undefined" beside
+    // every device: no sheet is written from them.
+    if (!m_zonesUnread.isEmpty()
+        && (dynamic_cast<devManager*>(m_pManager) || dynamic_cast<repeaterManager*>(m_pManager))) {
+        m_error = tr("The zones could not be read: %1").arg(m_zonesUnread);
+        return false;
+    }
+    m_pExcel = excel;
 
     saveLoop(m_pManager);
     saveZcb(m_pManager);

@@ -40,7 +40,8 @@ public:
     // node has nothing to export (see errorString()), and after a cancel;
     // the file is then as it was.
     bool save(const QString& fileName);
-    // Writes the node's sheets into an open workbook; false after a cancel.
+    // Writes the node's sheets into an open workbook; false after a cancel,
+    // and (with errorString()) when what the sheets name could not be read.
     bool writeTo(WzExcel* excel);
 
     bool isCanceled() const { return m_bCanceled; }
@@ -98,6 +99,8 @@ private:
     int m_nLastValue = 0;       // the progress value reported last
     QStringList m_sheets;
     QString m_error;
+    // Why the zones' names could not be read; empty when read.
+    QString m_zonesUnread;
     QElapsedTimer m_eventTimer;     // since the events were last let through
 };
 

@@ -16,34 +16,34 @@ QString where(const QList<int>& ids, const char* column)
                            : QString();
 }
 
-QHash<int, PanelInfo> readControllers(QSqlDatabase db, const QList<int>& ids)
+// False, with the store's reason in `refusal`, when the read was refused.
+bool readControllers(QSqlDatabase db, const QList<int>& ids, QHash<int, PanelInfo>* controllers, QString* refusal)
 {
-    QHash<int, PanelInfo> controllers;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("select * from ControllerInfo") + where(ids, "ControllerID"));
-    if (!dbManager::execLogged(query))
-        return controllers;
+    if (!dbManager::execLogged(query, refusal))
+        return false;
     ControllerColumns columns;
     columns.take(query.record());
     while (query.next())
-        controllers.insert(columns.id(query).toInt(), columns.read(query));
-    return controllers;
+        controllers->insert(columns.id(query).toInt(), columns.read(query));
+    return true;
 }
 
 // The slot rows of each controller in the order they were written.
-QHash<int, QList<panelinfoManager::SlotRow>> readSlots(QSqlDatabase db, const QList<int>& ids)
+bool readSlots(QSqlDatabase db, const QList<int>& ids, QHash<int, QList<panelinfoManager::SlotRow>>* rows,
+               QString* refusal)
 {
-    QHash<int, QList<panelinfoManager::SlotRow>> rows;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("select controllerId, panelNo, panelType, panelName from PanelInfo")
                   + where(ids, "controllerId") + QStringLiteral(" order by rowid"));
-    if (!dbManager::execLogged(query))
-        return rows;
+    if (!dbManager::execLogged(query, refusal))
+        return false;
     while (query.next())
-        rows[query.value(0).toInt()].append(panelinfoManager::slotRowAt(query, 1));
-    return rows;
+        (*rows)[query.value(0).toInt()].append(panelinfoManager::slotRowAt(query, 1));
+    return true;
 }
 
 // Seeds the repeaters of the controllers that should have some and have none;
@@ -69,14 +69,23 @@ void seedRepeaters(QSqlDatabase db, const QList<ControllerLayouts::Layout>& layo
 }
 } // namespace
 
-QList<ControllerLayouts::Layout> ControllerLayouts::read(const QList<int>& ids, QStringList* refusedSeeds)
+QList<ControllerLayouts::Layout> ControllerLayouts::read(const QList<int>& ids, QStringList* refusedSeeds,
+                                                        QString* readRefusal)
 {
     QList<Layout> layouts;
     const QSqlDatabase db = QSqlDatabase::database(dbManager::projectConnection(), false);
     if (!db.isOpen() || ids.isEmpty())
         return layouts;
-    const QHash<int, PanelInfo> controllers = readControllers(db, ids);
-    const QHash<int, QList<panelinfoManager::SlotRow>> slotRows = readSlots(db, ids);
+    // Controllers that could not be read are not controllers without a
+    // layout: none is given, and nothing is seeded over what was not read.
+    QString why;
+    QHash<int, PanelInfo> controllers;
+    QHash<int, QList<panelinfoManager::SlotRow>> slotRows;
+    if (!readControllers(db, ids, &controllers, &why) || !readSlots(db, ids, &slotRows, &why)) {
+        if (readRefusal)
+            *readRefusal = why.isEmpty() ? QObject::tr("the project refused the read") : why;
+        return layouts;
+    }
     for (int id : ids) {
         const auto found = controllers.constFind(id);
         if (found == controllers.constEnd())

@@ -24,7 +24,10 @@ public:
     // out. Seeds the repeaters a controller lacks, as its node does; each
     // seed the store refused adds to `refusedSeeds` what was not written and
     // why (nothing for a project open read-only: it writes nothing anyway).
-    static QList<Layout> read(const QList<int>& ids, QStringList* refusedSeeds = nullptr);
+    // A read the store refused gives no layout and seeds nothing;
+    // `readRefusal` then gets the store's reason.
+    static QList<Layout> read(const QList<int>& ids, QStringList* refusedSeeds = nullptr,
+                              QString* readRefusal = nullptr);
 };
 
 #endif // CONTROLLERLAYOUTS_H

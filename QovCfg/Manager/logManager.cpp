@@ -201,8 +201,12 @@ QList<LogInfoPtr> logManager::getLog(LOGTYPE type, int start, int count)
     QList<LogInfoPtr> records;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.exec(sql))
+    // A page the store would not read is not an empty page: the log is left
+    // not read, so that nothing is exported from it.
+    if (!m_db.isOpen() || !query.exec(sql)) {
+        noteRead(query, false);
         return records;
+    }
     const ColumnIndex columns(query.record(), {"LogId", "OperateType", "RecordType", "RecordName", "OccurTime",
                                                "ControllerId", "DeviceNumber", "DeviceType", "Content", "ShowTime"});
     while (query.next()) {

@@ -242,6 +242,9 @@ int panelinfoManager::getZcbCount()
 bool panelinfoManager::setZcbCount(int count)
 {
     int current = getZcbCount();
+    // Not read: panels added or deleted from a wrong count would be doubled or lost.
+    if (!isRead())
+        return false;
     DbTransaction::Scope tx(m_db);
     bool ok = tx.isOpen();
     if (ok && count < current) {
@@ -374,7 +377,7 @@ QList<int> panelinfoManager::configuredLoopsLostBy(int pos, const CardInfo& info
     return lost;
 }
 
-QList<int> panelinfoManager::definedZcbsAbove(int count)
+QList<int> panelinfoManager::definedZcbsAbove(int count, QString* refusal)
 {
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("select distinct PanelNo from KeyInfo where ControllerID = ? and PanelNo > ? "
@@ -383,8 +386,11 @@ QList<int> panelinfoManager::definedZcbsAbove(int count)
     query.addBindValue(count);
     query.addBindValue(int(HK_UNDEFINE));
     QList<int> panels;
-    if (!execLogged(query))
+    if (!execLogged(query, refusal)) {
+        if (refusal && refusal->isEmpty())
+            *refusal = tr("the project refused the read");
         return panels;
+    }
     while (query.next())
         panels << query.value(0).toInt();
     return panels;

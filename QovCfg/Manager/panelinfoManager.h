@@ -76,8 +76,9 @@ public:
     // The loops that `info` in slot `pos` would remove and whose devices were
     // configured (a type, zone or description other than a new loop's).
     QList<int> configuredLoopsLostBy(int pos, const CardInfo& info);
-    // The key panels above `count` holding a defined key.
-    QList<int> definedZcbsAbove(int count);
+    // The key panels above `count` holding a defined key; none, with the
+    // store's reason in `refusal`, when the store refused the read.
+    QList<int> definedZcbsAbove(int count, QString* refusal = nullptr);
     int getNetWorkCardCount();
     int getFormulaCount();
     QString getPanelDescription();

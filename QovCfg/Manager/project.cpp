@@ -229,7 +229,7 @@ bool project::reName(int nPanelId, PanelInfo newInfo)
     return true;
 }
 
-QList<project::repeatedInfo> project::checkRepeatDev()
+QList<project::repeatedInfo> project::checkRepeatDev(QString* refusal)
 {
     const QString sql = QStringLiteral(
         "select distinct d.ZoneNo, d.ZoneLocalNo, d.DeviceType, d.ControllerID, d.LoopId, d.DevOneCode "
@@ -241,10 +241,17 @@ QList<project::repeatedInfo> project::checkRepeatDev()
         "order by d.ZoneNo || d.ZoneLocalNo || d.DeviceType, d.ControllerID, d.LoopId, d.DevOneCode;");
     qDebug() << "project::checkRepeatDev======1:" << sql;
 
+    // Without a project there is nothing to check.
     QList<repeatedInfo> list;
-    QSqlQuery query(m_db);
-    if (!query.exec(sql))
+    if (!m_db.isOpen())
         return list;
+    QSqlQuery query(m_db);
+    query.prepare(sql);
+    if (!execLogged(query, refusal)) {
+        if (refusal && refusal->isEmpty())
+            *refusal = tr("the project refused the read");
+        return list;
+    }
     while (query.next()) {
         repeatedInfo info;
         info.devicenumber = query.value(0).toString() + padded(query.value(1), 3);

@@ -53,8 +53,10 @@ public:
     // Gives the log of controller `from` to `to` (the log database commits
     // on its own): what a renumber whose project commit failed calls.
     static bool moveLogTable(int from, int to);
-    // Devices that share zone, device number and device type.
-    QList<repeatedInfo> checkRepeatDev();
+    // Devices that share zone, device number and device type. A read the
+    // store refused gives none and puts its reason into `refusal`: it is not
+    // a project without repeated devices.
+    QList<repeatedInfo> checkRepeatDev(QString* refusal = nullptr);
 
 protected:
     void takeColumns(const QSqlRecord& record) override;

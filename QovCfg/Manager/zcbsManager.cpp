@@ -55,9 +55,9 @@ bool zcbsManager::setZcbCount(int count)
     return true;
 }
 
-QList<int> zcbsManager::definedZcbsAbove(int count)
+QList<int> zcbsManager::definedZcbsAbove(int count, QString* refusal)
 {
-    return m_pPanelInfoManager ? m_pPanelInfoManager->definedZcbsAbove(count) : QList<int>();
+    return m_pPanelInfoManager ? m_pPanelInfoManager->definedZcbsAbove(count, refusal) : QList<int>();
 }
 
 PanelCardInfo zcbsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)

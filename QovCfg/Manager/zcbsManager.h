@@ -26,8 +26,9 @@ public:
     int getZcbCount();
     // False, changing nothing, before initData or when the database refuses.
     bool setZcbCount(int count);
-    // The key panels above `count` holding a defined key.
-    QList<int> definedZcbsAbove(int count);
+    // The key panels above `count` holding a defined key; none, with the
+    // store's reason in `refusal`, when the store refused the read.
+    QList<int> definedZcbsAbove(int count, QString* refusal = nullptr);
 
     // The key panel count of an uploaded CardInfoDefineEvent; *bOk false for
     // any other event and for a count no controller can have.

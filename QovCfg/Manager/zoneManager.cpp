@@ -61,18 +61,25 @@ void zoneManager::initData(int panelId, int id)
     Q_UNUSED(panelId)
     Q_UNUSED(id)
     const int limit = zoneLimit();
-    insertDefaultData(limit);
+    // Zones that could not even be counted are not read: no empty list.
+    if (!insertDefaultData(limit) && !isRead()) {
+        m_mapData.clear();
+        return;
+    }
     m_mapData = handleData(QStringLiteral("select * from ZoneInfo order by id limit %1;").arg(limit));
 }
 
 QStringList zoneManager::zoneNumbers()
 {
     const int limit = zoneLimit();
-    insertDefaultData(limit);
+    if (!insertDefaultData(limit) && !isRead())
+        return QStringList();
     QStringList numbers;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("select ZoneNo from ZoneInfo order by id limit %1;").arg(limit)))
+    const bool read = query.exec(QStringLiteral("select ZoneNo from ZoneInfo order by id limit %1;").arg(limit));
+    noteRead(query, read);
+    if (!read)
         return numbers;
     while (query.next())
         numbers << query.value(0).toString();
@@ -83,15 +90,19 @@ bool zoneManager::insertDefaultData(int count)
 {
     // Every missing id of 1..count gets its default row, so a table with a
     // gap is filled instead of running into the ids it already has.
+    // Ids that could not be read are not missing ones: the manager is left
+    // not read with the store's reason, and nothing is inserted.
     QSet<int> present;
     {
         QSqlQuery query(m_db);
         query.prepare(QStringLiteral("select id from ZoneInfo where id between 1 and ?;"));
         query.addBindValue(count);
-        if (query.exec()) {
-            while (query.next())
-                present.insert(query.value(0).toInt());
+        if (!m_db.isOpen() || !execLogged(query)) {
+            noteRead(query, false);
+            return false;
         }
+        while (query.next())
+            present.insert(query.value(0).toInt());
     }
     DbTransaction::Scope tx(m_db);
     bool ok = tx.isOpen();
@@ -292,13 +303,17 @@ bool zoneManager::saveValue(QList<EventPtr> events)
     return stored;
 }
 
-QMap<QString, QString> zoneManager::getZoneMap()
+QMap<QString, QString> zoneManager::getZoneMap(QString* refusal)
 {
     QMap<QString, QString> map;
     map.insert(QStringLiteral("000000"), QStringLiteral("Undefined"));
     QSqlQuery query(QSqlDatabase::database(projectConnection(), false));
-    if (!query.exec(QStringLiteral("select ZoneNo, Description from ZoneInfo order by id limit %1;").arg(zoneLimit())))
+    query.prepare(QStringLiteral("select ZoneNo, Description from ZoneInfo order by id limit %1;").arg(zoneLimit()));
+    if (!execLogged(query, refusal)) {
+        if (refusal && refusal->isEmpty())
+            *refusal = tr("the project refused the read");
         return map;
+    }
     while (query.next())
         map.insert(query.value(0).toString(), query.value(1).toString());
     return map;

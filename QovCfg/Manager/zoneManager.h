@@ -27,11 +27,13 @@ public:
     QVariant deepCopy(QVariant value) override;
 
     // Makes sure the default rows 1..count exist; false (none added) when the
-    // database refuses.
+    // database refuses. A refused read of the stored ids leaves the manager
+    // not read (readRefusal()) and tries no insert.
     bool insertDefaultData(int count);
     // The zone numbers of the zones in use in id order, with the default rows
     // made as initData makes them: what a zone choice offers, read without
-    // the rest of each row.
+    // the rest of each row. A refused read gives none and leaves the manager
+    // not read with the store's reason: check isRead().
     QStringList zoneNumbers();
     // True when a stored zone, shown or hidden, has the number (or the
     // store cannot tell).
@@ -41,7 +43,10 @@ public:
     // of a new zone count could not be made.
     ZoneInfoPtr event2ZoneInfo(EventPtr event, bool* ok);
 
-    static QMap<QString, QString> getZoneMap();
+    // Zone number to description of the zones in use, "000000" as
+    // "Undefined" unless a row names it. A read the store refused gives only
+    // that entry and puts its reason into `refusal`.
+    static QMap<QString, QString> getZoneMap(QString* refusal = nullptr);
     static QMap<QString, QColor> getZoneForeColors();
     // Both of the above from one read of the zones.
     static void readZoneLook(QMap<QString, QString>* names, QMap<QString, QColor>* colors);

@@ -14,9 +14,11 @@
 #include "UI/Model/devModel.h"
 #include "UI/Model/zoneModel.h"
 #include "FixtureProject.h"
+#include "LockHolder.h"
 #include "XlsxProbe.h"
 
 #include <QtTest>
+#include <QFile>
 #include <QSignalSpy>
 
 #include <memory>
@@ -204,6 +206,7 @@ private slots:
     void readOnlyFileIsRefusedLinkTargetIsWritten();
     void missingRecordsStillCount();
     void managerOfNoKindWritesNoSheet();
+    void unreadZonesWriteNoDeviceSheet();
     void fileThatIsNoWorkbookIsNotTouched();
 
 private:
@@ -580,6 +583,35 @@ void tst_excelManager::emptyLogPagesKeepTheirHeaders()
     QCOMPARE(probe.sheetNames(), kLogSheets);
     for (const QString& sheet : kLogSheets)
         QCOMPARE(probe.lastRow(sheet), 1);
+}
+
+// The loop and the repeaters were read, then another process took the
+// project's lock: the zones' names cannot be read. Every device would be
+// written beside "Undefined": no sheet is written, the reason is given, and
+// no file is left behind.
+void tst_excelManager::unreadZonesWriteNoDeviceSheet()
+{
+    devManager loop;
+    loop.setPanelType(Lumox_LPCB);
+    loop.initData(FixtureProject::MainId, 1);
+    repeaterManager repeaters;
+    repeaters.setPanelType(Lumox_LPCB);
+    repeaters.initData(FixtureProject::MainId, 0);
+    QVERIFY(loop.isRead() && repeaters.isRead());
+    {
+        LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file("QovFireSystem.db"));
+        QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+        for (dbManager* manager : {static_cast<dbManager*>(&loop), static_cast<dbManager*>(&repeaters)}) {
+            const Export result = exportNode(manager, Lumox_LPCB, file("unread.xlsx"));
+            QVERIFY(!result.saved);
+            QVERIFY(!result.canceled);
+            QVERIFY2(result.error.startsWith("The zones could not be read: ") && result.error.contains("database is locked"),
+                     qPrintable(result.error));
+            QVERIFY(result.sheets.isEmpty());
+            QVERIFY(!QFile::exists(file("unread.xlsx")));
+        }
+    }
+    QVERIFY(exportNode(&loop, Lumox_LPCB, file("unread.xlsx")).saved);
 }
 
 void tst_excelManager::repeaterSheet()

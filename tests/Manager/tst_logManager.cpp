@@ -2,6 +2,7 @@
 #include "Comm/HeartEvent.h"
 #include "Comm/LogInfoDefineEvent.h"
 #include "Manager/fileManager.h"
+#include "LockHolder.h"
 #include "TempProject.h"
 #include "TestSupport.h"
 
@@ -117,6 +118,26 @@ private slots:
             QCOMPARE(m->m_hashLogNum.value(static_cast<LOGTYPE>(type), -1), 0);
         QCOMPARE(column("select count(*) from LogInfo_7"), QStringList{"0"});
         QVERIFY(m->m_mapData.isEmpty());
+    }
+
+    // A page the store would not read (another process holds the log's
+    // lock) is not an empty page: the log is left not read with the reason,
+    // and a read that succeeds again clears it.
+    void refusedPageLeavesTheLogNotRead()
+    {
+        const auto m = manager(Lumox_LPCB);
+        QVERIFY(m->saveValue(QVariant::fromValue(record(1, 1, QDateTime(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC)))));
+        QVERIFY(m->isRead());
+        {
+            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), logDb().databaseName());
+            QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+            QVERIFY(m->getLog(LOGTYPE_ALLEVENTS, 0, 10).isEmpty());
+            QVERIFY(!m->isRead());
+            QVERIFY2(m->readRefusal().contains("database is locked"), qPrintable(m->readRefusal()));
+        }
+        m->initData(3, 0);
+        QVERIFY(m->isRead());
+        QCOMPARE(m->getLog(LOGTYPE_ALLEVENTS, 0, 10).size(), 1);
     }
 
     void withoutAProjectNothingIsOpened()

@@ -2,6 +2,8 @@
 #include "COM/global.h"
 #include "Manager/DbTransaction.h"
 #include "Manager/panelinfoManager.h"
+#include "FileBytes.h"
+#include "LockHolder.h"
 #include "ProjectTest.h"
 
 #include <QFile>
@@ -214,6 +216,32 @@ private slots:
         QCOMPARE(one.getZcbCount(), 2);
         QCOMPARE(two.getZcbCount(), 1);
         QCOMPARE(keys(1, 2, KEY), 20);
+    }
+
+    // Another process holds the project's lock: the key panels could not be
+    // read, which is neither "none defined" nor "no key panels". The caller
+    // gets the store's reason, the count is not changed from a wrong start,
+    // and nothing is written.
+    void keyPanelCountNotReadChangesNothing()
+    {
+        panelinfoManager mgr;
+        mgr.initData(1, 0);
+        QVERIFY(mgr.setZcbCount(3));
+        exec("update KeyInfo set KeyType = 1 where ControllerID = 1 and PanelNo = 3 and KeyNo = 1");
+        const QString file = m_project->filePath("QovFireSystem.db");
+        const QByteArray before = fileBytes(file);
+        {
+            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+            QString refusal;
+            QVERIFY(mgr.definedZcbsAbove(1, &refusal).isEmpty());
+            QVERIFY2(refusal.contains("database is locked"), qPrintable(refusal));
+            QVERIFY(!mgr.setZcbCount(5));
+        }
+        QCOMPARE(fileBytes(file), before);
+        QString refusal;
+        QCOMPARE(mgr.definedZcbsAbove(1, &refusal), QList<int>({3}));
+        QVERIFY(refusal.isEmpty());
     }
 
     // Seeding joins an outer transaction: rolling that back leaves nothing.

@@ -1,4 +1,5 @@
 #include "Manager/project.h"
+#include "LockHolder.h"
 #include "TestSupport.h"
 
 #include <QSqlQuery>
@@ -245,6 +246,25 @@ private slots:
         QCOMPARE(rows, (QStringList {
             "000001005 03 001 01 010", "000001005 03 002 03 004",
             "0000041000 02 001 01 200", "0000041000 02 001 12 1000"}));
+    }
+
+    // A check the store would not let read (another process holds the lock)
+    // finds nothing and says why: it is not a project without duplicates.
+    void refusedDuplicateCheckSaysWhy()
+    {
+        exec("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType) values "
+             "(1, 1, 10, '000001', 5, 3), (1, 1, 11, '000001', 5, 3)");
+        QString refusal;
+        {
+            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"),
+                              m_app->filePath("Projects/site/QovFireSystem.db"));
+            QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+            QVERIFY(m_prj->checkRepeatDev(&refusal).isEmpty());
+            QVERIFY2(refusal.contains("database is locked"), qPrintable(refusal));
+        }
+        refusal.clear();
+        QCOMPARE(m_prj->checkRepeatDev(&refusal).size(), 2);
+        QVERIFY(refusal.isEmpty());
     }
 };
 

@@ -2,6 +2,8 @@
 #include "Comm/HeartEvent.h"
 #include "Comm/ZoneInfoDefineEvent.h"
 #include "Manager/dbManager.h"
+#include "FileBytes.h"
+#include "LockHolder.h"
 #include "TempAppDb.h"
 #include "TempProject.h"
 
@@ -70,6 +72,17 @@ ZoneInfoPtr zone(const dbManager& manager, const QString& key)
     return manager.m_mapData.value(key).value<ZoneInfoPtr>();
 }
 
+// The statements the store refused while it was installed.
+QStringList g_refused;
+QtMessageHandler g_previousHandler = nullptr;
+void collectRefused(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains("statement refused:"))
+        g_refused << text;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
 } // namespace
 
 class tst_zoneManager : public QObject
@@ -120,6 +133,44 @@ private slots:
         QCOMPARE(lowered.m_mapData.size(), 2);
         QCOMPARE(rowCount(), 5);
         QVERIFY(!zoneManager::getZoneMap().contains("000004"));
+    }
+
+    // Another process holds the project's lock: the stored ids cannot be
+    // read. That is not "no zones": no default row is tried over them, and
+    // every caller sees the store's reason rather than an empty list.
+    void refusedReadIsNotAnEmptyList()
+    {
+        setZoneLimit(5);
+        const QString file = m_app->filePath("QovFireSystem.db");
+        const QByteArray before = fileBytes(file);
+        g_refused.clear();
+        g_previousHandler = qInstallMessageHandler(collectRefused);
+        {
+            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+            zoneManager choices;
+            QVERIFY(choices.zoneNumbers().isEmpty());
+            QVERIFY(!choices.isRead());
+            QVERIFY2(choices.readRefusal().contains("database is locked"), qPrintable(choices.readRefusal()));
+
+            zoneManager table;
+            table.initData(0, 0);
+            QVERIFY(!table.isRead());
+            QVERIFY2(table.readRefusal().contains("database is locked"), qPrintable(table.readRefusal()));
+            QVERIFY(table.m_mapData.isEmpty());
+        }
+        qInstallMessageHandler(g_previousHandler);
+        QVERIFY2(!g_refused.filter("insert into ZoneInfo").size(), qPrintable(g_refused.join('\n')));
+        QCOMPARE(fileBytes(file), before);
+
+        // The lock gone, the same calls read and make the default rows.
+        zoneManager choices;
+        QCOMPARE(choices.zoneNumbers(), (QStringList{"000001", "000002", "000003", "000004", "000005"}));
+        QVERIFY(choices.isRead());
+        zoneManager table;
+        table.initData(0, 0);
+        QVERIFY(table.isRead());
+        QCOMPARE(table.m_mapData.size(), 5);
     }
 
     void zeroLimitLoadsNothing()

@@ -2,7 +2,7 @@
 // project that cannot be read is said so in one box and not shown as an
 // empty one; what the open writes for the layout (the repeaters a controller
 // lacks) is told in one box when the store refuses it, and the project stays
-// open as stored.
+// open as stored. So is what a later rebuild of the tree writes for it.
 #include "FileBytes.h"
 #include "FileSizeLimit.h"
 #include "FixtureProject.h"
@@ -14,7 +14,9 @@
 #include "mainwindow.h"
 
 #include <QAbstractItemModel>
+#include <QFileInfo>
 #include <QTableView>
+#include <QWindow>
 #include <QTreeWidgetItem>
 #include <QtTest>
 
@@ -23,6 +25,7 @@
 namespace {
 
 const char* const kVelaRepeaters = "select count(*) from DeviceInfo where ControllerID = 2 and type = 3";
+const char* const kMainRepeaters = "select count(*) from DeviceInfo where ControllerID = 1 and type = 3";
 
 // The fixture, and the main window opened on it (the last project) once the
 // test has set up its fault.
@@ -54,6 +57,20 @@ struct Site
         return root ? childCaptions(root) : QStringList();
     }
     treeWidget* tree() const { return window->findChild<treeWidget*>(QStringLiteral("tree")); }
+    // Chooses the entry of the item's context menu as the user does; the
+    // driver answers what it opens.
+    bool menu(const QStringList& path, const QString& entry)
+    {
+        QTreeWidgetItem* it = itemAt(tree(), path);
+        if (!it)
+            return false;
+        driver.chooseMenu(entry);
+        tree()->scrollToItem(it);
+        const QPoint pos = tree()->viewport()->mapTo(window.get(), tree()->visualItemRect(it).center());
+        QTest::mousePress(window->windowHandle(), Qt::RightButton, Qt::NoModifier, pos);
+        QTest::mouseRelease(window->windowHandle(), Qt::RightButton, Qt::NoModifier, pos);
+        return ModalDriver::waitFor([this] { return driver.pending() == 0; }) && driver.errors().isEmpty();
+    }
     QTableView* view() const { return window->findChild<QTableView*>(QStringLiteral("tableView")); }
 };
 
@@ -96,6 +113,47 @@ private slots:
         QTest::qWait(200);
         QVERIFY2(s.driver.boxes().isEmpty(), qPrintable(s.driver.boxes().value(0).text));
         QCOMPARE(TempProject::scalar(kVelaRepeaters), 10);
+    }
+
+    // Controller 1 lost its repeaters and the disk is full: a rename fits in
+    // the file, the 99 repeaters the rebuild after it seeds do not. The
+    // refused seed is told in one box, as at the open, and nothing of it is
+    // stored; without the fault the next rebuild seeds them without a word.
+    void refusedLayoutWriteOfARebuildIsTold()
+    {
+        Site s;
+        QVERIFY(s.fixture.isValid());
+        QVERIFY(TempProject::exec("delete from DeviceInfo where ControllerID = 1 and type = 3"));
+        QVERIFY(TempProject::exec("vacuum"));
+        const QString file = s.fixture.filePath("QovFireSystem.db");
+        {
+            FileSizeLimit full(QFileInfo(file).size());
+            s.open();
+            // The open's own box says it first.
+            QList<ModalDriver::Box> boxes = s.boxesAfterOpen();
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes.at(0).text.contains("the repeaters of controller 1 ("), qPrintable(boxes.at(0).text));
+            s.driver.clear();
+
+            s.driver.fillDialog({{"textEditPanelName", "Main Hall"}}, "btnOk");
+            QVERIFY(s.menu({"1-Main"}, "Edit Panel"));
+            boxes = s.boxesAfterOpen();
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes.at(0).text.startsWith("The project could not store what its layout needs: the repeaters "
+                                                 "of controller 1 (")
+                         && boxes.at(0).text.endsWith(". It is shown as stored."),
+                     qPrintable(boxes.at(0).text));
+        }
+        QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerName = 'Main Hall'"), 1);
+        QCOMPARE(TempProject::scalar(kMainRepeaters), 0);
+        QCOMPARE(s.rootChildren().first(), QString("1-Main Hall"));
+
+        s.driver.clear();
+        s.driver.fillDialog({{"textEditPanelName", "Main"}}, "btnOk");
+        QVERIFY(s.menu({"1-Main Hall"}, "Edit Panel"));
+        QTest::qWait(200);
+        QVERIFY2(s.driver.boxes().isEmpty(), qPrintable(s.driver.boxes().value(0).text));
+        QCOMPARE(TempProject::scalar(kMainRepeaters), 99);
     }
 
     // Another program holds the file's lock while the project opens: one

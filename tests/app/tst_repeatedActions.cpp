@@ -12,6 +12,7 @@
 
 #include "COM/AppDir.h"
 #include "COM/CGlobal.h"
+#include "COM/config.h"
 #include "Comm/IOFactory.h"
 #include "UI/DeviceType/deviceTypeDlg.h"
 #include "UI/Model/DevicePicture.h"
@@ -21,10 +22,12 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QMessageBox>
-#include <QPixmapCache>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 #include <functional>
@@ -46,12 +49,11 @@ struct Footprint
 };
 
 // What the process holds once the events of the last action ran. Qt's
-// pixmap cache (bounded by its own limit) is emptied first: what it keeps of
-// the styles' drawing is no object of the program.
+// pixmap cache is left as it is: a page made again for each action must
+// draw into it what the first one drew, not its own copy.
 Footprint footprint(const LiveObjects& live, TableWindow& w)
 {
     settleEvents();
-    QPixmapCache::clear();
     const auto* grid = qobject_cast<QGridLayout*>(w.area->layout());
     return {live.count(), QApplication::allWidgets().size(), w.window.findChildren<QObject*>().size(),
             grid ? grid->rowCount() : 0, heapInUse()};
@@ -184,6 +186,11 @@ private slots:
     }
 
     // Export Excel of a controller into the same workbook, replaced each time.
+    // The network C&E page shown on the way once left its buttons' drawings
+    // in Qt's pixmap cache on every export (~20 kB; 594 kB over the 15). What
+    // still stays (~290 kB) is Qt's own file dialog, made for each export,
+    // whose standard icons it draws anew each time (bounded by the cache's
+    // limit).
     void exportsLeaveNothing()
     {
         Day day;
@@ -196,7 +203,62 @@ private slots:
             return day.press({"1-Main"}, "btnExportExcel")
                 && day.driver.boxes().last().text.startsWith("Saved 16 sheet(s)");
         };
-        checkRepeated(day.w, exportOnce, 15, 2 * 1024 * 1024);
+        checkRepeated(day.w, exportOnce, 15, 448 * 1024);
+    }
+
+    // The network C&E page, made again on every visit, draws its tool buttons
+    // and its palettes' pictures from icons made once, which look as the
+    // icons the page made for itself: of the files, of the pictures scaled.
+    void formulaPageSharesItsIcons()
+    {
+        Day day;
+        QVERIFY(day.fixture.isValid());
+        const QList<QPair<const char*, QString>> buttons = {
+            {"btn_all", ":/ico/Ico/back.png"},   {"btn_query", ":/ico/Ico/bigSearch.png"},
+            {"btn_copy", ":/ico/Ico/Zone.png"},  {"btn_dele", ":/ico/Ico/del.png"},
+            {"btn_new", ":/ico/Ico/add.png"},    {"btn_cancel", ":/ico/Ico/closeBtn.png"},
+            {"btn_save", ":/ico/Ico/ok.png"},    {"btn_deleItem", ":/ico/Ico/del.png"},
+            {"btn_editItem", ":/ico/Ico/Zone.png"},
+        };
+        const auto button = [&day](const char* name) { return day.w.area->findChild<QToolButton*>(name); };
+        // The palettes' pictures, in their rows' order.
+        const auto pictures = [&day] {
+            QList<QTreeWidgetItem*> items;
+            for (const char* name : {"m_pInElementTree", "m_pOutElementTree"}) {
+                auto* palette = day.w.area->findChild<QTreeWidget*>(name);
+                for (QTreeWidgetItemIterator it(palette); palette && *it; ++it)
+                    if ((*it)->parent())
+                        items << *it;
+            }
+            return items;
+        };
+        const auto iconKeys = [&] {
+            QList<qint64> keys;
+            for (const auto& b : buttons)
+                keys << (button(b.first) ? button(b.first)->icon().cacheKey() : 0);
+            for (QTreeWidgetItem* item : pictures())
+                keys << item->icon(0).cacheKey();
+            return keys;
+        };
+        QVERIFY(day.w.open({"1-Main", "C&E"}));
+        const QList<qint64> first = iconKeys();
+        QVERIFY(pictures().size() > 5);
+        QVERIFY(!first.contains(0));
+        QVERIFY(day.w.open({"1-Main", "Repeater"}));
+        QVERIFY(day.w.open({"1-Main", "C&E"}));
+        QCOMPARE(iconKeys(), first);
+        auto* pages = day.w.area->findChild<QStackedWidget*>("stackedWidget");
+        for (int shown : {0, 1}) {
+            pages->setCurrentIndex(shown);
+            const QImage shared = day.w.area->grab().toImage();
+            for (const auto& b : buttons)
+                button(b.first)->setIcon(QIcon(b.second));
+            for (QTreeWidgetItem* item : pictures()) {
+                const QPixmap* picture = config::instance()->getDeviceImage(item->data(1, Qt::UserRole).toInt());
+                item->setIcon(0, QIcon(picture->scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+            }
+            QVERIFY2(day.w.area->grab().toImage() == shared, shown ? "the editor page" : "the list page");
+        }
     }
 
     // The device type dialog draws each type's picture from one pixmap made

@@ -1,5 +1,6 @@
 #include "Screenshot.h"
 #include "FixtureProject.h"
+#include "LockHolder.h"
 #include "treeWidget.h"
 
 #include "Manager/devManager.h"
@@ -343,6 +344,48 @@ private slots:
         QVERIFY(item({"20-New"})->isExpanded());
         QVERIFY(item({"20-New", "Loop"})->isExpanded());
         QVERIFY(root()->isExpanded());
+    }
+
+    // Another program holds the project's lock when the tree is rebuilt, the
+    // whole or one controller: controllers that could not be read are not a
+    // project without them. The items stay as read, nothing is seeded, and
+    // the reason waits for the window; the lock gone, a rebuild reads again.
+    void refusedLayoutReadKeepsTheItems()
+    {
+        m_tree->loadTree();
+        const QStringList before = outline(root());
+        loopsManager loops;
+        loops.initData(1, 0);
+        connect(&loops, &dbManager::sigResetTree, m_tree.data(), &treeWidget::sltResetTree);
+        QSignalSpy told(m_tree.data(), &treeWidget::sigSeedsRefused);
+        {
+            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"),
+                              m_fixture->filePath("QovFireSystem.db"));
+            QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+            m_tree->loadTree();
+            QCOMPARE(outline(root()), before);
+            emit loops.sigResetTree();
+            QCOMPARE(outline(root()), before);
+        }
+        QCOMPARE(told.count(), 2);
+        const QString unread = m_tree->takeUnreadLayout();
+        QVERIFY2(unread.contains("could not be read again (database is locked)"), qPrintable(unread));
+        QVERIFY(m_tree->takeSeedRefusals().isEmpty());
+
+        // An empty tree is not kept as if read: it stays empty.
+        m_tree->clear();
+        {
+            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"),
+                              m_fixture->filePath("QovFireSystem.db"));
+            QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+            m_tree->loadTree();
+            QCOMPARE(m_tree->topLevelItemCount(), 0);
+        }
+        QVERIFY(m_tree->takeUnreadLayout().contains("could not be read (database is locked)"));
+
+        m_tree->loadTree();
+        QCOMPARE(outline(root()), before);
+        QVERIFY(m_tree->takeUnreadLayout().isEmpty());
     }
 
     // A manager's reset rebuilds only its controller's item, in place and

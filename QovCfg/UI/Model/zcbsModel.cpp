@@ -35,8 +35,15 @@ bool zcbsModel::setData(const QModelIndex& index, const QVariant& value, int rol
         return false;
     if (!isCount(index) || role != Qt::EditRole || !m_pManager)
         return true;
-    if (!ConfirmRemoval::keyPanels(qobject_cast<QWidget*>(QObject::parent()),
-                                   m_pManager->definedZcbsAbove(value.toInt())))
+    // Key panels that could not be read are not key panels without keys:
+    // nothing is deleted without the question.
+    QString unread;
+    const QList<int> defined = m_pManager->definedZcbsAbove(value.toInt(), &unread);
+    if (!unread.isEmpty()) {
+        EditAction::refused(tr("The key panel quantity"), unread);
+        return false;
+    }
+    if (!ConfirmRemoval::keyPanels(qobject_cast<QWidget*>(QObject::parent()), defined))
         return false;
     const bool stored = storeLayout(m_pManager, tr("The key panel quantity"),
                                     [&] { return m_pManager->setZcbCount(value.toInt()); });

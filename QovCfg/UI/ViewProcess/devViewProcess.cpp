@@ -58,8 +58,12 @@ void devViewProcess::initDelegate()
     m_pView->setItemDelegateForColumn(devModel::ColZone, none);
 
     QStringList texts, values;
-    getZoneDelegateData(&texts, &values);
-    m_pView->setItemDelegateForColumn(devModel::ColZoneNo, new D(m_pView, texts, values, kDelegateKindStepped));
+    // Zones that could not be read offer no choice: the column keeps what is
+    // stored rather than offering "Undefined" alone.
+    if (getZoneDelegateData(&texts, &values))
+        m_pView->setItemDelegateForColumn(devModel::ColZoneNo, new D(m_pView, texts, values, kDelegateKindStepped));
+    else
+        m_pView->setItemDelegateForColumn(devModel::ColZoneNo, none);
 
     // Only the network panels let the device id be chosen.
     if (m_pManager && m_pManager->getPanelType() == Lumox_LPCB) {
@@ -110,14 +114,14 @@ void devViewProcess::initCellSize()
     }
 }
 
-void devViewProcess::getZoneDelegateData(QStringList* texts, QStringList* values)
+bool devViewProcess::getZoneDelegateData(QStringList* texts, QStringList* values)
 {
     int maxZoneNo = 0;
     if (m_nPanelType == CONTROLLER_VelaN)
         maxZoneNo = kMaxZoneVelaN;
     else if (m_nPanelType == CONTROLLER_Lumo8)
         maxZoneNo = kMaxZoneLumo8;
-    zoneChoices(texts, values, maxZoneNo);
+    return zoneChoices(texts, values, maxZoneNo);
 }
 
 // A fresh model table for every show: the choices and the look-ups of the

@@ -33,7 +33,8 @@ protected slots:
     void sltActionTriggered() override;
 
 private:
-    void getZoneDelegateData(QStringList* texts, QStringList* values);
+    // False when the project's zones could not be read.
+    bool getZoneDelegateData(QStringList* texts, QStringList* values);
     void getSpecDelegateData(QStringList* texts, QStringList* values);
     void getDevTypeDelegateData(QStringList* values, QStringList* texts, QMap<QString, QString>* pictures);
     QStringList getDevPropertyList(int devType, int property);

@@ -173,17 +173,21 @@ void editableViewProcess::runSelectionAction(QAction* action, int idColumn, cons
     });
 }
 
-void editableViewProcess::zoneChoices(QStringList* texts, QStringList* values, int maxZoneNo)
+bool editableViewProcess::zoneChoices(QStringList* texts, QStringList* values, int maxZoneNo)
 {
     *texts << tr("Undefined");
     *values << QStringLiteral("000000");
     zoneManager zones;
-    for (const QString& number : zones.zoneNumbers()) {
+    const QStringList numbers = zones.zoneNumbers();
+    if (!zones.isRead())
+        return false;
+    for (const QString& number : numbers) {
         if (maxZoneNo > 0 && number.toInt() > maxZoneNo)
             continue;
         *texts << number;
         *values << number;
     }
+    return true;
 }
 
 void editableViewProcess::devIdChoices(QStringList* texts, QStringList* values)

@@ -65,8 +65,9 @@ protected:
     void runSelectionAction(QAction* action, int idColumn, const QList<int>& clearColumns);
 
     // "Undefined" (value "000000"), then the project's zone numbers in id
-    // order, up to maxZoneNo when that is above 0.
-    static void zoneChoices(QStringList* texts, QStringList* values, int maxZoneNo = 0);
+    // order, up to maxZoneNo when that is above 0. False, with none of the
+    // project's zones, when the store refused the read.
+    static bool zoneChoices(QStringList* texts, QStringList* values, int maxZoneNo = 0);
     // "001" to "255" with the values "1" to "255".
     static void devIdChoices(QStringList* texts, QStringList* values);
 

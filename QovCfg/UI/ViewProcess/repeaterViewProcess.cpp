@@ -29,9 +29,9 @@ void repeaterViewProcess::initView(dbManager* pManager)
     makeAction(operate_ClearAction, tr("&Clear"));
 }
 
-void repeaterViewProcess::getZoneDelegateData(QStringList* texts, QStringList* values)
+bool repeaterViewProcess::getZoneDelegateData(QStringList* texts, QStringList* values)
 {
-    zoneChoices(texts, values);
+    return zoneChoices(texts, values);
 }
 
 void repeaterViewProcess::initDelegate()
@@ -41,8 +41,12 @@ void repeaterViewProcess::initDelegate()
     m_pView->setItemDelegateForColumn(M::ColZone, none);
 
     QStringList texts, values;
-    getZoneDelegateData(&texts, &values);
-    m_pView->setItemDelegateForColumn(M::ColZoneNo, new D(m_pView, texts, values, kDelegateKindStepped));
+    // Zones that could not be read offer no choice: the column keeps what is
+    // stored rather than offering "Undefined" alone.
+    if (getZoneDelegateData(&texts, &values))
+        m_pView->setItemDelegateForColumn(M::ColZoneNo, new D(m_pView, texts, values, kDelegateKindStepped));
+    else
+        m_pView->setItemDelegateForColumn(M::ColZoneNo, none);
 
     texts.clear();
     values.clear();

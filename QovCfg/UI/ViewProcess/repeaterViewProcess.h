@@ -16,7 +16,8 @@ public:
     void initCellSize() override;
 
     bool loadMenu(int column) override;
-    void getZoneDelegateData(QStringList* texts, QStringList* values);
+    // False when the project's zones could not be read.
+    bool getZoneDelegateData(QStringList* texts, QStringList* values);
 
 protected slots:
     void sltViewMenu(QPoint pos) override;

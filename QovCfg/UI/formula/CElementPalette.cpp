@@ -2,6 +2,7 @@
 
 #include "CElementKind.h"
 #include "COM/global.h"
+#include "UI/SharedIcon.h"
 
 #include <QFont>
 #include <QPixmap>
@@ -96,8 +97,9 @@ void CElementPalette::append(QTreeWidgetItem* group, const Entry& e)
     item->setText(0, e.text);
     item->setData(0, Qt::UserRole, e.side);
     item->setData(1, Qt::UserRole, e.kind);
-    const QPixmap* picture = config::instance()->getDeviceImage(e.kind);
-    item->setIcon(0, QIcon(picture->scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    // Shared by every palette filled: a palette is filled again on every
+    // visit of the page and every change of formula type.
+    item->setIcon(0, SharedIcon::scaled(*config::instance()->getDeviceImage(e.kind), 32));
     if (e.deviceType)
         item->setFont(0, QFont(QStringLiteral("Arial"), 9));
 }

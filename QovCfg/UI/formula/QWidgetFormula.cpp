@@ -3,6 +3,7 @@
 
 #include "Manager/formulaManager.h"
 #include "UI/EditAction.h"
+#include "UI/SharedIcon.h"
 #include "UI/formula/CElementContainer.h"
 #include "UI/formula/CElementGraphicsItem.h"
 #include "UI/formula/CElementKind.h"
@@ -51,6 +52,7 @@ QWidgetFormula::QWidgetFormula(dbManager* pManager, int nPanelId, unsigned char 
     CFormulaPictures::init();
     QWidgetPopup::initResources();
     ui->setupUi(this);
+    initButtonIcons();
     m_iCurControllerId = nPanelId;
     initPage2();
     initUI(formulaType);
@@ -82,6 +84,23 @@ void QWidgetFormula::initMem()
     m_hashEventName.insert(FormulaType_Fault, tr("Trouble"));
     m_hashEventName.insert(FormulaType_Action, tr("Active"));
     m_hashEventName.insert(FormulaType_Mix, tr("Mix"));
+}
+
+void QWidgetFormula::initButtonIcons()
+{
+    // Shared by every page made: the page is made again on every visit.
+    const struct {
+        QToolButton* button;
+        const char* file;
+    } icons[] = {
+        {ui->btn_all, ":/ico/Ico/back.png"},       {ui->btn_query, ":/ico/Ico/bigSearch.png"},
+        {ui->btn_copy, ":/ico/Ico/Zone.png"},      {ui->btn_dele, ":/ico/Ico/del.png"},
+        {ui->btn_new, ":/ico/Ico/add.png"},        {ui->btn_cancel, ":/ico/Ico/closeBtn.png"},
+        {ui->btn_save, ":/ico/Ico/ok.png"},        {ui->btn_deleItem, ":/ico/Ico/del.png"},
+        {ui->btn_editItem, ":/ico/Ico/Zone.png"},
+    };
+    for (const auto& icon : icons)
+        icon.button->setIcon(SharedIcon::of(QString::fromLatin1(icon.file)));
 }
 
 void QWidgetFormula::initPage2()

@@ -75,6 +75,7 @@ public slots:
 
 private:
     void initMem();
+    void initButtonIcons();
     void initPage1(unsigned char formulaType);
     void initPage2();
     void loadFormula();
