@@ -73,8 +73,7 @@ int pageSize(int n, int k)
 }
 
 // The fields keys and LEDs share.
-template <typename Event>
-void fillHandkeyFields(Event* event, const HandKey& key)
+void fillHandkeyFields(ZCPItemDefineEvent* event, const HandKey& key)
 {
     event->m_nZCPPanelId = key.zcbId;
     event->m_nKey = key.id;

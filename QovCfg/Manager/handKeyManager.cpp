@@ -34,8 +34,7 @@ int numberOf(const QString& text)
 }
 
 // The fields that key and LED events share.
-template <typename Event>
-void fillFromEvent(HandKey& key, const Event& event)
+void fillFromEvent(HandKey& key, const ZCPItemDefineEvent& event)
 {
     key.zcbId = event.m_nZCPPanelId;
     key.id = event.m_nKey;

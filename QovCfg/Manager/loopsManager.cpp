@@ -7,39 +7,18 @@
 #include <QDebug>
 
 namespace {
-const char* const kInfoKey = "info";
 const int kUploadedSlots = 5;
 const int kInfoSlots = PanelCardInfo::SlotCount;
-
-PanelCardInfo emptyLayout()
-{
-    PanelCardInfo layout;
-    for (CardInfo& card : layout.cardInfo) {
-        card.nCardType = NONE;
-        card.nCardSubType = Single_Loop;
-        card.strName.clear();
-    }
-    layout.nZcbCount = -1;
-    return layout;
-}
 } // namespace
 
 loopsManager::loopsManager()
-    : dbManager(nullptr)
+    : cardLayoutManager(-1)
 {
-    m_db = QSqlDatabase::database(projectConnection(), false);
-}
-
-loopsManager::~loopsManager()
-{
-    delete m_pPanelInfoManager;
 }
 
 void loopsManager::setPanelType(int nPanelType)
 {
-    if (m_pPanelInfoManager)
-        m_pPanelInfoManager->setPanelType(nPanelType);
-    dbManager::setPanelType(nPanelType);
+    cardLayoutManager::setPanelType(nPanelType);
     // The slot count follows the type: the layout record is read again.
     if (m_pPanelInfoManager)
         loadLayout();
@@ -48,12 +27,7 @@ void loopsManager::setPanelType(int nPanelType)
 void loopsManager::initData(int panelId, int id)
 {
     Q_UNUSED(id)
-    m_nPanelId = panelId; // names the controller whose tree items a reset rebuilds
-    delete m_pPanelInfoManager;
-    m_pPanelInfoManager = new panelinfoManager();
-    m_pPanelInfoManager->initData(panelId, 0);
-    // Keep the slot manager on the type this manager already works for.
-    m_pPanelInfoManager->setPanelType(m_nPanelType);
+    openSlots(panelId);
     loadLayout();
 }
 
@@ -67,19 +41,7 @@ void loopsManager::loadLayout()
     for (int i = 0; i < count; ++i)
         layout.cardInfo[i] = cards.at(i);
     m_mapData.clear();
-    m_mapData.insert(QLatin1String(kInfoKey), QVariant::fromValue(layout));
-}
-
-QString loopsManager::getKey(const QSqlQuery& query)
-{
-    Q_UNUSED(query)
-    return QString();
-}
-
-QVariant loopsManager::getVariant(const QSqlQuery& query)
-{
-    Q_UNUSED(query)
-    return QVariant();
+    setInfoRecord(layout);
 }
 
 QList<CardInfo> loopsManager::getCardInfo()
@@ -92,12 +54,6 @@ QList<CardInfo> loopsManager::getCardInfo()
 QList<int> loopsManager::getLoopIds()
 {
     return panelinfoManager::loopIdsOf(m_nPanelType, getCardInfo());
-}
-
-PanelCardInfo loopsManager::infoRecord() const
-{
-    const QVariant value = m_mapData.value(QLatin1String(kInfoKey));
-    return value.canConvert<PanelCardInfo>() ? value.value<PanelCardInfo>() : emptyLayout();
 }
 
 dbManager::WriteResult loopsManager::setCardInfo(int pos, CardInfo info)
@@ -116,7 +72,7 @@ dbManager::WriteResult loopsManager::setCardInfo(int pos, CardInfo info)
     if (pos < kInfoSlots) {
         PanelCardInfo layout = infoRecord();
         layout.cardInfo[pos] = info;
-        m_mapData.insert(QLatin1String(kInfoKey), QVariant::fromValue(layout));
+        setInfoRecord(layout);
     }
     return stored;
 }
@@ -138,17 +94,9 @@ CardInfo loopsManager::cardFromSlotCode(int code)
     case 106:
         card.nCardType = LoopCard;
         break;
-    case NetworkCard:
-    case ModbusCard:
-    case DACR:
-    case FiberCard:
-    case Hyper_NetworkCard_Card:
-    case Hyper_Fiber_Card:
-    case Hyper_Modbus_Card:
-        card.nCardType = static_cast<CardName>(code);
-        break;
     default:
-        card.nCardType = NONE;
+        // A communication card travels as its own kind.
+        card.nCardType = panelinfoManager::isCommunicationCard(code) ? static_cast<CardName>(code) : NONE;
         break;
     }
     card.strName = panelinfoManager::getNameByType(card.nCardType, card.nCardSubType);

@@ -2,9 +2,7 @@
 #define LOOPSMANAGER_H
 
 #include "COM/global.h"
-#include "Manager/dbManager.h"
-
-class panelinfoManager;
+#include "Manager/cardLayoutManager.h"
 
 // The cards in a controller's slots (the "loops" node). Keeps the layout in
 // one PanelCardInfo record under the key "info", sets the card of a slot
@@ -12,17 +10,14 @@ class panelinfoManager;
 // of an upload. Every operation asks the project tree to rebuild, once.
 //
 // Calling order: construct, initData(controller, 0), setPanelType(type).
-class loopsManager : public dbManager
+class loopsManager : public cardLayoutManager
 {
     Q_OBJECT
 public:
     loopsManager();
-    ~loopsManager() override;
 
     void setPanelType(int nPanelType) override;
     void initData(int panelId, int id) override;
-    QString getKey(const QSqlQuery& query) override;
-    QVariant getVariant(const QSqlQuery& query) override;
     bool saveValue(QList<EventPtr> list) override;
     using dbManager::saveValue;
 
@@ -41,11 +36,9 @@ public:
     static CardInfo cardFromSlotCode(int code);
 
 private:
-    PanelCardInfo infoRecord() const;
     // The layout record of the controller's slots, read from the database.
     void loadLayout();
 
-    panelinfoManager* m_pPanelInfoManager = nullptr;
     QList<CardInfo> m_cards;    // every slot as stored
 };
 

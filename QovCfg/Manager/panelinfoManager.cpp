@@ -9,27 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
-
-// Card kinds that count as communication cards.
-bool isCommunicationCard(int cardType)
-{
-    switch (cardType) {
-    case NetworkCard:
-    case ModbusCard:
-    case DACR:
-    case FiberCard:
-    case Hyper_NetworkCard_Card:
-    case Hyper_Fiber_Card:
-    case Hyper_Modbus_Card:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 panelinfoManager::panelinfoManager()
     : dbManager(nullptr)
 {
@@ -495,6 +474,22 @@ QString panelinfoManager::getPanelDescription()
     if (!execLogged(query) || !query.next())
         return QString();
     return query.value(0).toString();
+}
+
+bool panelinfoManager::isCommunicationCard(int cardType)
+{
+    switch (cardType) {
+    case NetworkCard:
+    case ModbusCard:
+    case DACR:
+    case FiberCard:
+    case Hyper_NetworkCard_Card:
+    case Hyper_Fiber_Card:
+    case Hyper_Modbus_Card:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString panelinfoManager::getNameByType(CardName type, LoopCardSubType subType)

@@ -84,6 +84,8 @@ public:
     QString getPanelDescription();
 
     static QString getNameByType(CardName type, LoopCardSubType subType);
+    // True for the card kinds that count as communication cards.
+    static bool isCommunicationCard(int cardType);
 
     // Quantities by panel type.
     static int keyCount(int panelType);

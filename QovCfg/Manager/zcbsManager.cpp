@@ -7,49 +7,18 @@
 #include <QDebug>
 
 namespace {
-const char* const kInfoKey = "info";
 const int kInfoSlots = PanelCardInfo::SlotCount;
-
-PanelCardInfo emptyLayout()
-{
-    PanelCardInfo layout;
-    for (CardInfo& card : layout.cardInfo) {
-        card.nCardType = NONE;
-        card.nCardSubType = Single_Loop;
-        card.strName.clear();
-    }
-    layout.nZcbCount = 0;
-    return layout;
-}
 } // namespace
 
 zcbsManager::zcbsManager()
-    : dbManager(nullptr)
+    : cardLayoutManager(0)
 {
-    m_db = QSqlDatabase::database(projectConnection(), false);
-}
-
-zcbsManager::~zcbsManager()
-{
-    delete m_pPanelInfoManager;
-}
-
-void zcbsManager::setPanelType(int nPanelType)
-{
-    if (m_pPanelInfoManager)
-        m_pPanelInfoManager->setPanelType(nPanelType);
-    dbManager::setPanelType(nPanelType);
 }
 
 void zcbsManager::initData(int panelId, int id)
 {
     Q_UNUSED(id)
-    m_nPanelId = panelId; // names the controller whose tree items a reset rebuilds
-    delete m_pPanelInfoManager;
-    m_pPanelInfoManager = new panelinfoManager();
-    m_pPanelInfoManager->initData(panelId, 0);
-    // Keep the slot manager on the type this manager already works for.
-    m_pPanelInfoManager->setPanelType(m_nPanelType);
+    openSlots(panelId);
 
     PanelCardInfo layout = emptyLayout();
     const int slotTotal = qMin(CGlobal::instance()->getSlotsCount(m_nPanelType), kInfoSlots);
@@ -58,19 +27,7 @@ void zcbsManager::initData(int panelId, int id)
     layout.nZcbCount = m_pPanelInfoManager->getZcbCount();
     takeReadOf(*m_pPanelInfoManager);
     m_mapData.clear();
-    m_mapData.insert(QLatin1String(kInfoKey), QVariant::fromValue(layout));
-}
-
-QString zcbsManager::getKey(const QSqlQuery& query)
-{
-    Q_UNUSED(query)
-    return QString();
-}
-
-QVariant zcbsManager::getVariant(const QSqlQuery& query)
-{
-    Q_UNUSED(query)
-    return QVariant();
+    setInfoRecord(layout);
 }
 
 int zcbsManager::getZcbCount()
@@ -78,15 +35,9 @@ int zcbsManager::getZcbCount()
     if (!m_pPanelInfoManager)
         return 0;
     // From the layout record, which follows every stored change (see loopsManager::getCardInfo).
-    if (m_mapData.contains(QLatin1String(kInfoKey)))
+    if (hasInfoRecord())
         return infoRecord().nZcbCount;
     return m_pPanelInfoManager->getZcbCount();
-}
-
-PanelCardInfo zcbsManager::infoRecord() const
-{
-    const QVariant value = m_mapData.value(QLatin1String(kInfoKey));
-    return value.canConvert<PanelCardInfo>() ? value.value<PanelCardInfo>() : emptyLayout();
 }
 
 dbManager::WriteResult zcbsManager::setZcbCount(int count)
@@ -100,7 +51,7 @@ dbManager::WriteResult zcbsManager::setZcbCount(int count)
         return stored;
     PanelCardInfo layout = infoRecord();
     layout.nZcbCount = count;
-    m_mapData.insert(QLatin1String(kInfoKey), QVariant::fromValue(layout));
+    setInfoRecord(layout);
     requestResetTree();
     return stored;
 }

@@ -2,9 +2,7 @@
 #define ZCBSMANAGER_H
 
 #include "COM/global.h"
-#include "Manager/dbManager.h"
-
-class panelinfoManager;
+#include "Manager/cardLayoutManager.h"
 
 // The number of manual key panels of a controller (the "ZCP" node). Keeps it
 // in one PanelCardInfo record under the key "info", changes it (adding key
@@ -14,17 +12,13 @@ class panelinfoManager;
 //
 // Calling order: construct, initData(controller, 0), setPanelType(type); the
 // keys and LEDs seeded for new key panels follow the panel type.
-class zcbsManager : public dbManager
+class zcbsManager : public cardLayoutManager
 {
     Q_OBJECT
 public:
     zcbsManager();
-    ~zcbsManager() override;
 
-    void setPanelType(int nPanelType) override;
     void initData(int panelId, int id) override;
-    QString getKey(const QSqlQuery& query) override;
-    QVariant getVariant(const QSqlQuery& query) override;
     bool saveValue(QList<EventPtr> list) override;
     using dbManager::saveValue;
 
@@ -39,11 +33,6 @@ public:
     // The key panel count of an uploaded CardInfoDefineEvent; *bOk false for
     // any other event and for a count no controller can have.
     PanelCardInfo event2CardInfo(EventPtr eventPtr, bool* bOk);
-
-private:
-    PanelCardInfo infoRecord() const;
-
-    panelinfoManager* m_pPanelInfoManager = nullptr;
 };
 
 #endif // ZCBSMANAGER_H

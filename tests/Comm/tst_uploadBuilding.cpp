@@ -22,63 +22,55 @@ QStringList queueText(const transfer& engine)
     return out;
 }
 
-QList<QVariant> devices(const QList<int>& addresses, int panelId, int loopId)
+// One row a value: a new record of Ptr's class, filled from the value.
+template <typename Ptr, typename Value, typename Fill>
+QList<QVariant> rowsOf(const QList<Value>& values, Fill fill)
 {
     QList<QVariant> rows;
-    for (int address : addresses) {
-        DevInfoPtr dev(new DeviceInfo);
-        dev->nPanelId = panelId;
-        dev->nLoopId = loopId;
-        dev->nOneCode = address;
-        rows << QVariant::fromValue(dev);
+    for (const Value& value : values) {
+        Ptr record(new typename Ptr::value_type);
+        fill(*record, value);
+        rows << QVariant::fromValue(record);
     }
     return rows;
+}
+
+QList<QVariant> devices(const QList<int>& addresses, int panelId, int loopId)
+{
+    return rowsOf<DevInfoPtr>(addresses, [=](DeviceInfo& dev, int address) {
+        dev.nPanelId = panelId;
+        dev.nLoopId = loopId;
+        dev.nOneCode = address;
+    });
 }
 
 QList<QVariant> zones(const QStringList& numbers, int panelId)
 {
-    QList<QVariant> rows;
-    for (const QString& number : numbers) {
-        ZoneInfoPtr zone(new ZoneInfo);
-        zone->nPanelId = panelId;
-        zone->strZoneId = number;
-        rows << QVariant::fromValue(zone);
-    }
-    return rows;
+    return rowsOf<ZoneInfoPtr>(numbers, [=](ZoneInfo& zone, const QString& number) {
+        zone.nPanelId = panelId;
+        zone.strZoneId = number;
+    });
 }
 
 QList<QVariant> repeaters(const QList<int>& numbers)
 {
-    QList<QVariant> rows;
-    for (int number : numbers) {
-        RepeaterInfoPtr repeater(new RepeaterInfo);
-        repeater->nOneCode = number;
-        rows << QVariant::fromValue(repeater);
-    }
-    return rows;
+    return rowsOf<RepeaterInfoPtr>(numbers, [](RepeaterInfo& repeater, int number) { repeater.nOneCode = number; });
 }
 
 QList<QVariant> devTypes(const QList<int>& ids)
 {
-    QList<QVariant> rows;
-    for (int id : ids) {
-        DevTypePtr type(new DeviceType);
-        type->id = id;
-        rows << QVariant::fromValue(type);
-    }
-    return rows;
+    return rowsOf<DevTypePtr>(ids, [](DeviceType& type, int id) { type.id = id; });
 }
 
 QList<QVariant> keys(int zcbId, int n)
 {
-    QList<QVariant> rows;
-    for (int i = 1; i <= n; ++i) {
-        HKPtr key(new HandKey);
-        key->zcbId = zcbId;
-        key->id = i;
-        rows << QVariant::fromValue(key);
-    }
-    return rows;
+    QList<int> ids;
+    for (int i = 1; i <= n; ++i)
+        ids << i;
+    return rowsOf<HKPtr>(ids, [=](HandKey& key, int id) {
+        key.zcbId = zcbId;
+        key.id = id;
+    });
 }
 
 QList<QVariant> plain(int n)
@@ -87,6 +79,22 @@ QList<QVariant> plain(int n)
     for (int i = 0; i < n; ++i)
         rows << QVariant::fromValue(SpecPtr(new Spec));
     return rows;
+}
+
+// The count the run announced: -1 when none, -2 when more than one.
+int announcedCount(const QSignalSpy& counts)
+{
+    if (counts.isEmpty())
+        return -1;
+    return counts.size() == 1 ? counts.first().at(0).toInt() : -2;
+}
+
+// Answers the last event sent on the link, as panel 1.
+void answerLast(ScriptedLink& link, CfgEvent* answer)
+{
+    answer->m_nSerialId = link.sentSerials().last();
+    answer->m_nPanelId = 1;
+    link.answer(answer);
 }
 
 QStringList repeated(const QString& text, int n)
@@ -199,12 +207,7 @@ private slots:
         engine.setPanelInfo(1, panelType);
         engine.setSendData(rows, eumTreeBranchType(branch), false);
         QCOMPARE(queueText(engine), queue);
-        if (announced < 0) {
-            QVERIFY(counts.isEmpty());
-        } else {
-            QCOMPARE(counts.size(), 1);
-            QCOMPARE(counts.first().at(0).toInt(), announced);
-        }
+        QCOMPARE(announcedCount(counts), announced);
     }
 
     void serialLogPages_data()
@@ -292,28 +295,17 @@ private slots:
                            eumTreeBranchType(branch), false);
         QSignalSpy counts(&engine, &transfer::sigSendUploadCount);
         engine.send();
-        if (panelType == Lumox_LPCB) {
-            HeartEvent* heart = new HeartEvent;
-            heart->m_nSerialId = link->sentSerials().last();
-            heart->m_nPanelId = 1;
-            link->answer(heart);
-        }
+        if (panelType == Lumox_LPCB)
+            answerLast(*link, new HeartEvent);
         CardInfoDefineEvent* card = new CardInfoDefineEvent;
-        card->m_nSerialId = link->sentSerials().last();
-        card->m_nPanelId = 1;
         for (int i = 0; i < 4; ++i)
             card->m_nFormluaCount[i] = formulas.at(i);
         card->m_nZoneCount = zoneCount;
         card->m_nLogCount = logCount;
-        link->answer(card);
+        answerLast(*link, card);
 
         QCOMPARE(queueText(engine), queue);
-        if (announced < 0) {
-            QVERIFY(counts.isEmpty());
-        } else {
-            QCOMPARE(counts.size(), 1);
-            QCOMPARE(counts.first().at(0).toInt(), announced);
-        }
+        QCOMPARE(announcedCount(counts), announced);
     }
 
     // The log count is believed up to 100000 records.
@@ -326,15 +318,10 @@ private slots:
         engine.setSendData({QVariant()}, bran_log, false);
         QSignalSpy counts(&engine, &transfer::sigSendUploadCount);
         engine.send();
-        HeartEvent* heart = new HeartEvent;
-        heart->m_nSerialId = link->sentSerials().last();
-        heart->m_nPanelId = 1;
-        link->answer(heart);
+        answerLast(*link, new HeartEvent);
         CardInfoDefineEvent* card = new CardInfoDefineEvent;
-        card->m_nSerialId = link->sentSerials().last();
-        card->m_nPanelId = 1;
         card->m_nLogCount = 123456;
-        link->answer(card);
+        answerLast(*link, card);
         const QStringList queue = queueText(engine);
         QCOMPARE(queue.size(), 10000);
         QCOMPARE(queue.last(), QStringLiteral("1#18#99991$10 x10"));

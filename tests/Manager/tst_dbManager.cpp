@@ -1,6 +1,6 @@
 #include "Manager/DbTransaction.h"
 #include "Manager/dbManager.h"
-#include "TestSupport.h"
+#include "TempAppDb.h"
 
 #include <QSignalSpy>
 #include <QSqlError>
@@ -96,15 +96,13 @@ class tst_dbManager : public QObject
 {
     Q_OBJECT
 private:
-    TempAppDir* m_app = nullptr;
+    TempAppDb* m_app = nullptr;
 
 private slots:
     void init()
     {
-        m_app = new TempAppDir;
+        m_app = new TempAppDb;
         QVERIFY(m_app->isValid());
-        dbManager opener;
-        QVERIFY(opener.loadDb(m_app->filePath("QovFireSystem.db"), dbManager::projectConnection()));
         for (int code = 1; code <= 3; ++code)
             exec(QStringLiteral("insert into DeviceInfo (ControllerID, LoopId, DevOneCode, Description) "
                                 "values (1, 1, %1, 'd%1')").arg(code));
@@ -112,7 +110,6 @@ private slots:
 
     void cleanup()
     {
-        dbManager::releaseDB(dbManager::projectConnection());
         delete m_app;
         m_app = nullptr;
     }

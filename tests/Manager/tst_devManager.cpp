@@ -137,14 +137,6 @@ private:
 };
 QStringList StoreLines::s_lines;
 
-QList<int> ints(const QSignalSpy& spy)
-{
-    QList<int> values;
-    for (const QList<QVariant>& args : spy)
-        values << args.at(0).toInt();
-    return values;
-}
-
 } // namespace
 
 class tst_devManager : public QObject
@@ -387,7 +379,7 @@ void tst_devManager::editAndUndoRestoreRowAndMap()
     mgr->undo();
     QCOMPARE(rowOf(1, 1, 2), rowBefore);
     QCOMPARE(describe(rec(*mgr, "2")), mapBefore);
-    QCOMPARE(ints(undoEnabled), (QList<int>{1, 1, 1, 0}));
+    QCOMPARE(intArgs(undoEnabled), (QList<int>{1, 1, 1, 0}));
     QCOMPARE(refresh.count(), 2);
 }
 
@@ -584,7 +576,7 @@ void tst_devManager::importStoresDevicesOfItsLoop()
     };
     QVERIFY(mgr->saveValue(events));
 
-    QCOMPARE(ints(progress), (QList<int>{6, 7, 8, 9, 10, 11}));
+    QCOMPARE(intArgs(progress), (QList<int>{6, 7, 8, 9, 10, 11}));
     QCOMPARE(refresh.count(), 1);
     // PAS arrives in the record but is not written to the row.
     QCOMPARE(describe(rec(*mgr, "2")), QStringLiteral("1|1|2|000012|3|51|1|1|1|1001|SEN2|LED Off|N/A|Hall"));
@@ -612,14 +604,14 @@ void tst_devManager::importEmptyAndCancelled()
     QSignalSpy refresh(mgr.get(), &dbManager::sigRefreshUI);
 
     QVERIFY(mgr->saveValue(QList<EventPtr>()));
-    QCOMPARE(ints(progress), QList<int>{0});
+    QCOMPARE(intArgs(progress), QList<int>{0});
     QCOMPARE(refresh.count(), 1);
 
     progress.clear();
     mgr->setCancelState(true);
     QVERIFY(mgr->saveValue(QList<EventPtr>{loopEvent(1, 1, 1, "000005001", 2, {}, ""),
                             loopEvent(1, 1, 2, "000005002", 2, {}, "")}));
-    QCOMPARE(ints(progress), QList<int>{2});
+    QCOMPARE(intArgs(progress), QList<int>{2});
     QCOMPARE(refresh.count(), 2);
     QCOMPARE(rowsOf(1, 1), before);
 }

@@ -1,7 +1,8 @@
 #include "Manager/formulaExManager.h"
 #include "Comm/FormulaDefineEvent.h"
 #include "Comm/HeartEvent.h"
-#include "TestSupport.h"
+#include "TempAppDb.h"
+#include "TempProject.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -56,16 +57,14 @@ class tst_formulaExManager : public QObject
 {
     Q_OBJECT
 private:
-    TempAppDir* m_app = nullptr;
+    TempAppDb* m_app = nullptr;
     formulaExManager* m_manager = nullptr;
 
 private slots:
     void init()
     {
-        m_app = new TempAppDir;
+        m_app = new TempAppDb;
         QVERIFY(m_app->isValid());
-        dbManager opener;
-        QVERIFY(opener.loadDb(m_app->filePath("QovFireSystem.db"), dbManager::projectConnection()));
         m_manager = new formulaExManager;
         m_manager->initData(5, 0);
     }
@@ -74,7 +73,6 @@ private slots:
     {
         delete m_manager;
         m_manager = nullptr;
-        dbManager::releaseDB(dbManager::projectConnection());
         delete m_app;
         m_app = nullptr;
     }
@@ -114,10 +112,7 @@ private slots:
         // The second answer names another panel: it is still stored under this controller.
         QVERIFY(m_manager->saveValue({defineEvent(5, 1, "u1"), EventPtr(new HeartEvent),
                                       defineEvent(7, 2, kQuoted), defineEvent(5, 3, "u3")}));
-        QList<int> values;
-        for (const QList<QVariant>& signal : progress)
-            values << signal[0].toInt();
-        QCOMPARE(values, (QList<int>{4, 5, 6, 7}));
+        QCOMPARE(intArgs(progress), (QList<int>{4, 5, 6, 7}));
         QCOMPARE(refresh.size(), 1);
         QCOMPARE(rows("where ControllerId = 5"), "5:1:u1|5:2:" + kQuoted + "|5:3:u3");
         QCOMPARE(rows("where ControllerId = 6"), QString("6:1:other controller"));

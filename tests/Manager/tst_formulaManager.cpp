@@ -2,7 +2,7 @@
 #include "FormulaFixtures.h"
 #include "Manager/formulaManager.h"
 #include "Comm/HeartEvent.h"
-#include "TestSupport.h"
+#include "TempAppDb.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -89,7 +89,7 @@ class tst_formulaManager : public QObject
 {
     Q_OBJECT
 private:
-    TempAppDir* m_app = nullptr;
+    TempAppDb* m_app = nullptr;
     formulaManager* m_manager = nullptr;
 
     formulaManager* reloaded()
@@ -102,10 +102,8 @@ private:
 private slots:
     void init()
     {
-        m_app = new TempAppDir;
+        m_app = new TempAppDb;
         QVERIFY(m_app->isValid());
-        dbManager opener;
-        QVERIFY(opener.loadDb(m_app->filePath("QovFireSystem.db"), dbManager::projectConnection()));
         m_manager = new formulaManager;
         m_manager->initData(3, 0);
     }
@@ -114,7 +112,6 @@ private slots:
     {
         delete m_manager;
         m_manager = nullptr;
-        dbManager::releaseDB(dbManager::projectConnection());
         delete m_app;
         m_app = nullptr;
     }

@@ -1,7 +1,7 @@
 #include "Manager/groupManager.h"
 #include "Comm/GroupInfoDefineEvent.h"
 #include "Comm/HeartEvent.h"
-#include "TestSupport.h"
+#include "TempAppDb.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -65,20 +65,17 @@ class tst_groupManager : public QObject
 {
     Q_OBJECT
 private:
-    TempAppDir* m_app = nullptr;
+    TempAppDb* m_app = nullptr;
 
 private slots:
     void init()
     {
-        m_app = new TempAppDir;
+        m_app = new TempAppDb;
         QVERIFY(m_app->isValid());
-        dbManager opener;
-        QVERIFY(opener.loadDb(m_app->filePath("QovFireSystem.db"), dbManager::projectConnection()));
     }
 
     void cleanup()
     {
-        dbManager::releaseDB(dbManager::projectConnection());
         delete m_app;
         m_app = nullptr;
     }

@@ -2,7 +2,8 @@
 #include "Comm/HeartEvent.h"
 #include "Comm/ZCPKeyDefineEvent.h"
 #include "Comm/ZCPLedDefineEvent.h"
-#include "TestSupport.h"
+#include "TempAppDb.h"
+#include "TempProject.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -80,21 +81,13 @@ EventPtr ledEvent(int panel, int led, int color)
     return ev;
 }
 
-QList<int> values(const QSignalSpy& spy)
-{
-    QList<int> list;
-    for (const QList<QVariant>& args : spy)
-        list << args.at(0).toInt();
-    return list;
-}
-
 } // namespace
 
 class tst_handKeyManager : public QObject
 {
     Q_OBJECT
 private:
-    TempAppDir* m_app = nullptr;
+    TempAppDb* m_app = nullptr;
 
     // The key panel 2 of controller 5, next to rows that differ from it in
     // exactly one of the four columns that select a row.
@@ -112,15 +105,12 @@ private:
 private slots:
     void init()
     {
-        m_app = new TempAppDir;
+        m_app = new TempAppDb;
         QVERIFY(m_app->isValid());
-        dbManager opener;
-        QVERIFY(opener.loadDb(m_app->filePath("QovFireSystem.db"), dbManager::projectConnection()));
     }
 
     void cleanup()
     {
-        dbManager::releaseDB(dbManager::projectConnection());
         delete m_app;
         m_app = nullptr;
     }
@@ -266,7 +256,7 @@ private slots:
                                      ledEvent(2, 41, COLOR_RED), keyEvent(3, 1, 1)};
         QVERIFY(manager->saveValue(events));
         // Refused records (LED 41, another key panel) still take their step.
-        QCOMPARE(values(progress), (QList<int>{5, 6, 7, 8, 9}));
+        QCOMPARE(intArgs(progress), (QList<int>{5, 6, 7, 8, 9}));
         QCOMPARE(row(5, 2, 4, KEY), QString("2:13:3:0:000012:5:000014:0"));
         QCOMPARE(row(5, 2, 40, LED), QString("1:2:10:1:000001:7::0"));
         QCOMPARE(manager->getKeyVal(4)->devNum, QString("005"));
@@ -282,7 +272,7 @@ private slots:
         connect(manager.data(), &dbManager::sigSendSaveProcess, manager.data(),
                 [&] { manager->setCancelState(true); });
         QVERIFY(manager->saveValue(QList<EventPtr>{keyEvent(2, 1, 1), keyEvent(2, 2, 2), keyEvent(2, 3, 3)}));
-        QCOMPARE(values(progress), (QList<int>{3, 4}));
+        QCOMPARE(intArgs(progress), (QList<int>{3, 4}));
         QCOMPARE(row(5, 2, 1, KEY), QString("2:13:3:0:000012:1:000014:0"));
         QCOMPARE(row(5, 2, 2, KEY), QString("0:0:0:0::0::0"));
     }

@@ -3,6 +3,7 @@
 #include "Comm/LogInfoDefineEvent.h"
 #include "Manager/fileManager.h"
 #include "LockHolder.h"
+#include "TempProject.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>
@@ -62,14 +63,6 @@ QList<int> ids(const QList<LogInfoPtr>& logs)
     QList<int> list;
     for (const LogInfoPtr& log : logs)
         list << log->nId;
-    return list;
-}
-
-QList<int> values(const QSignalSpy& spy)
-{
-    QList<int> list;
-    for (const QList<QVariant>& args : spy)
-        list << args.at(0).toInt();
     return list;
 }
 
@@ -284,7 +277,7 @@ private slots:
         const QList<EventPtr> events{logEvent(1, ALARM, "2024-01-01 00:00:01"), EventPtr(new HeartEvent),
                                      logEvent(2, FAULT, "2024-01-01 00:00:02"), logEvent(3, DELAY, "x")};
         QVERIFY(m->saveValue(events));
-        QCOMPARE(values(progress), (QList<int>{4, 5, 6, 7}));
+        QCOMPARE(intArgs(progress), (QList<int>{4, 5, 6, 7}));
         QCOMPARE(refresh.count(), 1);
         QCOMPARE(column("select LogId from LogInfo_3 order by Id"), (QStringList{"1", "2", "3"}));
         QCOMPARE(m->m_hashLogNum.value(LOGTYPE_FAULT), 1);

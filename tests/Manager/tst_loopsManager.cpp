@@ -4,7 +4,7 @@
 #include "Manager/DbTransaction.h"
 #include "Manager/loopsManager.h"
 #include "Manager/panelinfoManager.h"
-#include "TempProject.h"
+#include "ProjectTest.h"
 
 #include <QScopedPointer>
 #include <QSignalSpy>
@@ -32,18 +32,6 @@ EventPtr cardEvent(const QList<int>& codes, int zcbCount = 0)
     return EventPtr(event);
 }
 
-QList<int> loopsWithDevices(int panelId)
-{
-    QList<int> loops;
-    QSqlQuery query(QSqlDatabase::database("QovCfg"));
-    query.prepare("select distinct LoopId from DeviceInfo where ControllerID = ? and type = 0 order by LoopId");
-    query.addBindValue(panelId);
-    query.exec();
-    while (query.next())
-        loops << query.value(0).toInt();
-    return loops;
-}
-
 PanelCardInfo infoOf(const loopsManager& mgr)
 {
     return mgr.m_mapData.value("info").value<PanelCardInfo>();
@@ -51,12 +39,10 @@ PanelCardInfo infoOf(const loopsManager& mgr)
 
 } // namespace
 
-class tst_loopsManager : public QObject
+class tst_loopsManager : public ProjectTest
 {
     Q_OBJECT
 private:
-    QScopedPointer<TempProject> m_project;
-
     // Every slot of controller 1 (type 241) holds a double loop card: loops 1 to 10.
     void fillAllSlots()
     {
@@ -64,24 +50,10 @@ private:
         layout.initData(1, 0);
         for (int pos = 0; pos < 5; ++pos)
             QVERIFY(layout.setCardInfo(pos, card(LoopCard, Double_Loop)));
-        QCOMPARE(loopsWithDevices(1).size(), 10);
+        QCOMPARE(TempProject::loopsWithDevices(1).size(), 10);
     }
 
 private slots:
-    void initTestCase()
-    {
-        registerRecordMetaTypes();
-        CfgEvent::registerMetaTypes();
-    }
-
-    void init()
-    {
-        m_project.reset(new TempProject);
-        QVERIFY(m_project->isValid());
-    }
-
-    void cleanup() { m_project.reset(); }
-
     // The tree loads before it sets the panel type: "info" holds five slots,
     // the live card list follows the panel type set afterwards.
     void loadThenSetPanelType()
@@ -121,7 +93,7 @@ private slots:
         QCOMPARE(int(info.cardInfo[2].nCardType), int(LoopCard));
         QCOMPARE(int(info.cardInfo[2].nCardSubType), int(Double_Loop));
         QCOMPARE(info.cardInfo[2].strName, QString("Double Loop"));
-        QCOMPARE(loopsWithDevices(1), QList<int>({5, 6}));
+        QCOMPARE(TempProject::loopsWithDevices(1), QList<int>({5, 6}));
         QCOMPARE(mgr.getLoopIds(), QList<int>({5, 6}));
     }
 
@@ -133,11 +105,11 @@ private slots:
         mgr.setPanelType(160);
         QVERIFY(mgr.setCardInfo(9, card(LoopCard)));
         QVERIFY(mgr.setCardInfo(20, card(LoopCard)));
-        QCOMPARE(loopsWithDevices(1), QList<int>({10, 21}));
+        QCOMPARE(TempProject::loopsWithDevices(1), QList<int>({10, 21}));
         QCOMPARE(int(infoOf(mgr).cardInfo[9].nCardType), int(LoopCard));
 
         QVERIFY(mgr.setCardInfo(9, card(NONE)));
-        QCOMPARE(loopsWithDevices(1), QList<int>({21}));
+        QCOMPARE(TempProject::loopsWithDevices(1), QList<int>({21}));
         QCOMPARE(int(infoOf(mgr).cardInfo[9].nCardType), int(NONE));
         QCOMPARE(mgr.getLoopIds(), QList<int>({21}));
     }
@@ -152,7 +124,7 @@ private slots:
         QVERIFY(mgr.getCardInfo().isEmpty());
         QVERIFY(mgr.getLoopIds().isEmpty());
         QCOMPARE(reset.count(), 0);
-        QCOMPARE(loopsWithDevices(1), QList<int>());
+        QCOMPARE(TempProject::loopsWithDevices(1), QList<int>());
 
         // The type set first still holds once loaded.
         mgr.initData(1, 0);
@@ -211,7 +183,7 @@ private slots:
         QCOMPARE(intArgs(progress), QList<int>({2, 3}));
         QCOMPARE(reset.count(), 1); // five slots, one rebuild
         QCOMPARE(refresh.count(), 1);
-        QCOMPARE(loopsWithDevices(1), QList<int>({1, 3, 4}));
+        QCOMPARE(TempProject::loopsWithDevices(1), QList<int>({1, 3, 4}));
 
         const QList<CardInfo> cards = mgr.getCardInfo();
         const QList<int> kinds = {LoopCard, LoopCard, NONE, NetworkCard, NONE};
@@ -241,7 +213,7 @@ private slots:
         QCOMPARE(intArgs(progress), QList<int>({2, 3}));
         QCOMPARE(refresh.count(), 1);
         // The first layout was stored and committed, the second never applied.
-        QCOMPARE(loopsWithDevices(1), QList<int>({1}));
+        QCOMPARE(TempProject::loopsWithDevices(1), QList<int>({1}));
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "reader");
         other.setDatabaseName(QSqlDatabase::database("QovCfg").databaseName());
         QVERIFY(other.open());
@@ -258,7 +230,7 @@ private slots:
         progress.clear();
         QVERIFY(mgr.saveValue(events));
         QCOMPARE(intArgs(progress), QList<int>({2}));
-        QCOMPARE(loopsWithDevices(1), QList<int>({1}));
+        QCOMPARE(TempProject::loopsWithDevices(1), QList<int>({1}));
     }
 
     // An import whose commit the database refuses (another connection is

@@ -1,6 +1,6 @@
 #include "COM/global.h"
 #include "Manager/panelManager.h"
-#include "TempProject.h"
+#include "ProjectTest.h"
 
 #include <QScopedPointer>
 #include <QSqlDatabase>
@@ -19,25 +19,13 @@ int repeaters(int panelId)
 }
 } // namespace
 
-class tst_panelManager : public QObject
+class tst_panelManager : public ProjectTest
 {
     Q_OBJECT
 private:
-    QScopedPointer<TempProject> m_project;
-
     void exec(const QString& sql) { QVERIFY2(TempProject::exec(sql), qPrintable(sql)); }
 
 private slots:
-    void initTestCase() { registerRecordMetaTypes(); }
-
-    void init()
-    {
-        m_project.reset(new TempProject);
-        QVERIFY(m_project->isValid());
-    }
-
-    void cleanup() { m_project.reset(); }
-
     void loadsControllerRecord()
     {
         exec("insert into ControllerInfo (ControllerID, ControllerName, Description, ControllerType, MachineType) "

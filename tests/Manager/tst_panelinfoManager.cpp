@@ -4,7 +4,7 @@
 #include "Manager/panelinfoManager.h"
 #include "FileBytes.h"
 #include "LockHolder.h"
-#include "TempProject.h"
+#include "ProjectTest.h"
 
 #include <QFile>
 #include <QScopedPointer>
@@ -28,18 +28,6 @@ int devices(int panelId, int loopId)
                   {panelId, loopId});
 }
 
-QList<int> loopsWithDevices(int panelId)
-{
-    QList<int> loops;
-    QSqlQuery query(QSqlDatabase::database("QovCfg"));
-    query.prepare("select distinct LoopId from DeviceInfo where ControllerID = ? and type = 0 order by LoopId");
-    query.addBindValue(panelId);
-    query.exec();
-    while (query.next())
-        loops << query.value(0).toInt();
-    return loops;
-}
-
 int keys(int panelId, int zcb, int type)
 {
     return TempProject::scalar("select count(*) from KeyInfo where ControllerID = ? and PanelNo = ? and Type = ?",
@@ -48,23 +36,13 @@ int keys(int panelId, int zcb, int type)
 
 } // namespace
 
-class tst_panelinfoManager : public QObject
+class tst_panelinfoManager : public ProjectTest
 {
     Q_OBJECT
 private:
-    QScopedPointer<TempProject> m_project;
-
     void exec(const QString& sql) { QVERIFY2(TempProject::exec(sql), qPrintable(sql)); }
 
 private slots:
-    void init()
-    {
-        m_project.reset(new TempProject);
-        QVERIFY(m_project->isValid());
-    }
-
-    void cleanup() { m_project.reset(); }
-
     // Replacing the card of a slot keeps the devices of loops it still has
     // (with their edits) and deletes those of loops it lost.
     void loopCardSetReplaceClear()
@@ -77,7 +55,7 @@ private slots:
         QCOMPARE(TempProject::scalar("select panelNo from PanelInfo where controllerId = 1"), 3);
         QCOMPARE(TempProject::scalar("select panelType from PanelInfo where controllerId = 1"), 6);
         QCOMPARE(TempProject::scalar("select panelName from PanelInfo where controllerId = 1"), 1);
-        QCOMPARE(loopsWithDevices(1), QList<int>({5, 6}));
+        QCOMPARE(TempProject::loopsWithDevices(1), QList<int>({5, 6}));
         QCOMPARE(devices(1, 5), 242);
         QCOMPARE(TempProject::scalar("select count(*) from DeviceInfo where ControllerID = 1 and LoopId = 6 and type = 0 "
                         "and DeviceType = 3 and ZoneLocalNo = DevOneCode and DevOneCode between 1 and 242"),
@@ -88,12 +66,12 @@ private slots:
         QVERIFY(mgr.setCardInfo(2, card(LoopCard, Single_Loop)));
         QCOMPARE(TempProject::scalar("select count(*) from PanelInfo where controllerId = 1"), 1);
         QCOMPARE(TempProject::scalar("select panelName from PanelInfo where controllerId = 1"), 0);
-        QCOMPARE(loopsWithDevices(1), QList<int>({5}));
+        QCOMPARE(TempProject::loopsWithDevices(1), QList<int>({5}));
         QCOMPARE(TempProject::scalar("select count(*) from DeviceInfo where Description = 'kept' and LoopId = 5"), 1);
         QCOMPARE(mgr.getLoopIds(), QList<int>({5}));
 
         QVERIFY(mgr.setCardInfo(2, card(NONE)));
-        QCOMPARE(loopsWithDevices(1), QList<int>());
+        QCOMPARE(TempProject::loopsWithDevices(1), QList<int>());
         QCOMPARE(TempProject::scalar("select panelType from PanelInfo where controllerId = 1 and panelNo = 3"), 99);
         QCOMPARE(mgr.getLoopIds(), QList<int>());
 
@@ -130,7 +108,7 @@ private slots:
         mgr.initData(4, 0);
         mgr.setPanelType(panelType);
         QVERIFY(mgr.setCardInfo(pos, card(LoopCard, subType)));
-        QCOMPARE(loopsWithDevices(4), loops);
+        QCOMPARE(TempProject::loopsWithDevices(4), loops);
         QCOMPARE(mgr.getLoopIds(), loops);
     }
 

@@ -2,7 +2,7 @@
 #include "Comm/HeartEvent.h"
 #include "Comm/RepeaterInfoDefineEvent.h"
 #include "Manager/repeaterManager.h"
-#include "TempProject.h"
+#include "ProjectTest.h"
 
 #include <QScopedPointer>
 #include <QSignalSpy>
@@ -44,12 +44,10 @@ QVariantList row(int panelId, int number)
 
 } // namespace
 
-class tst_repeaterManager : public QObject
+class tst_repeaterManager : public ProjectTest
 {
     Q_OBJECT
 private:
-    QScopedPointer<TempProject> m_project;
-
     // A manager of controller `panelId` as the tree makes it: load, set type, load again.
     void loadSeeded(repeaterManager& mgr, int panelId, int panelType)
     {
@@ -59,20 +57,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        registerRecordMetaTypes();
-        CfgEvent::registerMetaTypes();
-    }
-
-    void init()
-    {
-        m_project.reset(new TempProject);
-        QVERIFY(m_project->isValid());
-    }
-
-    void cleanup() { m_project.reset(); }
-
     void seededAndLoadedByPanelType_data()
     {
         QTest::addColumn<int>("panelType");

@@ -6,6 +6,7 @@
 #include "Comm/LoopInfoDefineEvent.h"
 #include "Comm/SpecInfoDefineEvent.h"
 #include "FileSizeLimit.h"
+#include "TempProject.h"
 #include "TestSupport.h"
 
 #include <QtTest>
@@ -68,14 +69,6 @@ EventPtr specEvent(const QString& erp, const QString& name, const QString& defTy
     ev->m_listDevType = types;
     ev->m_listInsert = insert;
     return ev;
-}
-
-QList<int> progressValues(const QSignalSpy& spy)
-{
-    QList<int> values;
-    for (const QList<QVariant>& args : spy)
-        values << args.at(0).toInt();
-    return values;
 }
 
 } // namespace
@@ -386,7 +379,7 @@ void tst_specManager::importReplacesKnownModels()
                                  specEvent("99", "Unknown", "T", {"A"})};
     QVERIFY(mgr.saveValue(events));
 
-    QCOMPARE(progressValues(progress), (QList<int>{4, 5, 6, 7}));
+    QCOMPARE(intArgs(progress), (QList<int>{4, 5, 6, 7}));
     QCOMPARE(refresh.count(), 1);
     // The lists of an upload are taken as they come.
     QCOMPARE(dump(mgr), QStringLiteral("1|One|T|A|\n2|Two New|U|50-User Define,B|C\n3|Three|T|A|"));
@@ -406,7 +399,7 @@ void tst_specManager::importRewritesWhateverTheLastAnswer()
     QSignalSpy refresh(&mgr, &dbManager::sigRefreshUI);
 
     QVERIFY(mgr.saveValue(QList<EventPtr>{specEvent("1", "One New", "T", {"A"}), EventPtr(new LoopInfoDefineEvent)}));
-    QCOMPARE(progressValues(progress), (QList<int>{3}));
+    QCOMPARE(intArgs(progress), (QList<int>{3}));
     QCOMPARE(refresh.count(), 1);
     QCOMPARE(readFile(m_file), kHeader + "1,One New,T,A,,T,\n");
 

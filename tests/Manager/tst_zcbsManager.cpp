@@ -4,7 +4,7 @@
 #include "Manager/DbTransaction.h"
 #include "Manager/panelinfoManager.h"
 #include "Manager/zcbsManager.h"
-#include "TempProject.h"
+#include "ProjectTest.h"
 
 #include <QScopedPointer>
 #include <QSignalSpy>
@@ -30,27 +30,10 @@ PanelCardInfo infoOf(const zcbsManager& mgr)
 
 } // namespace
 
-class tst_zcbsManager : public QObject
+class tst_zcbsManager : public ProjectTest
 {
     Q_OBJECT
-private:
-    QScopedPointer<TempProject> m_project;
-
 private slots:
-    void initTestCase()
-    {
-        registerRecordMetaTypes();
-        CfgEvent::registerMetaTypes();
-    }
-
-    void init()
-    {
-        m_project.reset(new TempProject);
-        QVERIFY(m_project->isValid());
-    }
-
-    void cleanup() { m_project.reset(); }
-
     void loadedRecord_data()
     {
         QTest::addColumn<int>("typeBeforeLoad");

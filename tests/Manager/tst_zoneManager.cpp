@@ -4,7 +4,8 @@
 #include "Manager/dbManager.h"
 #include "FileBytes.h"
 #include "LockHolder.h"
-#include "TestSupport.h"
+#include "TempAppDb.h"
+#include "TempProject.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -66,14 +67,6 @@ EventPtr zoneEvent(int id, int count, const QString& note = "Uploaded")
     return ev;
 }
 
-QList<int> values(const QSignalSpy& spy)
-{
-    QList<int> list;
-    for (const QList<QVariant>& args : spy)
-        list << args.at(0).toInt();
-    return list;
-}
-
 ZoneInfoPtr zone(const dbManager& manager, const QString& key)
 {
     return manager.m_mapData.value(key).value<ZoneInfoPtr>();
@@ -96,21 +89,18 @@ class tst_zoneManager : public QObject
 {
     Q_OBJECT
 private:
-    TempAppDir* m_app = nullptr;
+    TempAppDb* m_app = nullptr;
 
 private slots:
     void init()
     {
-        m_app = new TempAppDir;
+        m_app = new TempAppDb;
         QVERIFY(m_app->isValid());
-        dbManager opener;
-        QVERIFY(opener.loadDb(m_app->filePath("QovFireSystem.db"), dbManager::projectConnection()));
         config::instance()->initSysSetXml(m_app->path());
     }
 
     void cleanup()
     {
-        dbManager::releaseDB(dbManager::projectConnection());
         delete m_app;
         m_app = nullptr;
     }
@@ -282,7 +272,7 @@ private slots:
         const QList<EventPtr> events{zoneEvent(1, 120, "It's"), EventPtr(new HeartEvent), zoneEvent(2, 120),
                                      zoneEvent(110, 120)};
         QVERIFY(manager.saveValue(events));
-        QCOMPARE(values(progress), (QList<int>{4, 5, 6, 7}));
+        QCOMPARE(intArgs(progress), (QList<int>{4, 5, 6, 7}));
         QCOMPARE(refresh.count(), 1);
         QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 120);
         QFile file(m_app->filePath("SysSet.xml"));
@@ -310,7 +300,7 @@ private slots:
         const QList<EventPtr> events{zoneEvent(2, 3), EventPtr(new ZoneInfoDefineEvent), zoneEvent(1, 0)};
         QVERIFY(manager.saveValue(events));
         QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 3);
-        QCOMPARE(values(progress), (QList<int>{3, 4, 5}));
+        QCOMPARE(intArgs(progress), (QList<int>{3, 4, 5}));
         QCOMPARE(manager.m_mapData.keys(), (QStringList{"1", "2"}));
         QCOMPARE(row(1), QString("000901|Uploaded||3|10021"));
         QCOMPARE(zoneManager::getZoneMap().size(), 4);
@@ -325,7 +315,7 @@ private slots:
         connect(&manager, &dbManager::sigSendSaveProcess, &manager, [&] { manager.setCancelState(true); });
         QSignalSpy progress(&manager, &dbManager::sigSendSaveProcess);
         QVERIFY(manager.saveValue(QList<EventPtr>{zoneEvent(1, 3), zoneEvent(2, 3)}));
-        QCOMPARE(values(progress), (QList<int>{2, 3}));
+        QCOMPARE(intArgs(progress), (QList<int>{2, 3}));
         QCOMPARE(row(1), QString("000901|Uploaded||3|10021"));
         QCOMPARE(row(2), QString("000002|Alarm Zone-0002||0|00000"));
         QCOMPARE(manager.m_mapData.size(), 3); // other panel types keep the loaded zones

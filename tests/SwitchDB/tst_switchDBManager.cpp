@@ -1,5 +1,6 @@
 #include "SwitchDB/switchDBManager.h"
 #include "Manager/dbManager.h"
+#include "TempProject.h"
 #include "TestSupport.h"
 
 #include <QCryptographicHash>
@@ -56,10 +57,7 @@ private:
         exporter.setPanelId(panelId);
         if (!exporter.save())
             return {-2};
-        QList<int> values;
-        for (const QList<QVariant>& args : progress)
-            values << args.at(0).toInt();
-        return values;
+        return intArgs(progress);
     }
 
 private slots:

@@ -1,4 +1,4 @@
-#include "FixtureProject.h"
+#include "FixtureTest.h"
 #include "ModalDriver.h"
 #include "Screenshot.h"
 #include "TableDriver.h"
@@ -111,15 +111,14 @@ struct BareTable
 
 } // namespace
 
-class tst_devTable : public QObject
+// Every test works on a fresh fixture project.
+class tst_devTable : public FixtureTest
 {
     Q_OBJECT
 private slots:
     // What a 241 loop shows: texts, pictures, colours and the header.
     void deviceTextsAndRoles()
     {
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
         // A type the settings do not know, a type whose picture is missing,
         // a device type 9 switched to day, an online device in a coloured zone.
         QVERIFY(storeDevice(1, Lumox_LPCB, 1, 3, [](DeviceInfo& d) { d.nDeviceType = 77; }));
@@ -207,8 +206,6 @@ private slots:
     {
         QFETCH(QStringList, path);
         QFETCH(QString, screenshot);
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
         TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(path));
         QCOMPARE(visibleHeaderTexts(w.view), QStringList({"Loop", "Zone No.", "Zone", "Address", "Device Type",
@@ -221,8 +218,6 @@ private slots:
 
     void devIdChoices()
     {
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
         TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(kMainLoop1));
         QWidget* editor = doubleClickCell(w.view, 2, ColDevId);
@@ -252,8 +247,6 @@ private slots:
         QFETCH(QStringList, path);
         QFETCH(int, choices);
         QFETCH(QString, last);
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
         {
             zoneManager zones;
             zones.initData(0, 0);
@@ -304,8 +297,6 @@ private slots:
         QFETCH(int, panelType);
         QFETCH(QString, type);
         QFETCH(QStringList, properties);
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
         TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(path));
         QWidget* editor = doubleClickCell(w.view, 5, ColType);
@@ -322,8 +313,6 @@ private slots:
     // type; "Undefined" stores -1 and offers every type again.
     void modelChoice()
     {
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
         TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(kMainLoop1));
         QWidget* editor = doubleClickCell(w.view, 5, ColModel);
@@ -366,8 +355,6 @@ private slots:
     // The property and day/night choices follow the row's device type.
     void propertyAndDayNightChoices()
     {
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
         TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(kMainLoop1));
         auto* sensitivity = qobject_cast<QComboBox*>(doubleClickCell(w.view, 0, ColSens));
@@ -397,8 +384,6 @@ private slots:
     // Writing the value a cell holds leaves no undo entry and no signal.
     void equalValueChangesNothing()
     {
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
         TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(kMainLoop1));
         QSignalSpy changed(w.model(), &QAbstractItemModel::dataChanged);
@@ -414,8 +399,6 @@ private slots:
     // transaction and one undo entry; one Back gives all three back.
     void multiRowEditAndBack()
     {
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
         TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(kMainLoop1));
         QList<int> depths;
@@ -458,8 +441,6 @@ private slots:
         QFETCH(int, fromColumn);
         QFETCH(int, toColumn);
         QFETCH(QStringList, entries);
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
         TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(kMainLoop1));
         dragSelect(w.view, 0, fromColumn, 2, toColumn);
@@ -499,8 +480,6 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QStringList, shown);
         QFETCH(QString, refused);
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
         const int panelId = path.first().section('-', 0, 0).toInt();
         QVERIFY(storeDevice(panelId, panelType, 1, 1, [&](DeviceInfo& d) {
             if (column == ColDevId)
@@ -559,8 +538,6 @@ private slots:
         QFETCH(QStringList, path);
         QFETCH(int, column);
         QFETCH(QStringList, disabled);
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
         TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(path));
         dragSelect(w.view, 0, column, 2, column);
@@ -574,8 +551,6 @@ private slots:
 
     void menuActions()
     {
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
         TableWindow w(QSize(1800, 900));
         QVERIFY(w.open(kMainLoop1));
         ModalDriver driver;
@@ -612,8 +587,6 @@ private slots:
     // edits there; the device after the gap is not shown.
     void rowMapWithGap()
     {
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
         auto* devices = new devManager;
         devices->initData(1, 1);
         for (const QString& key : devices->m_mapData.keys())
@@ -634,8 +607,6 @@ private slots:
     // Set Default over two cells of one row resets that device once.
     void setDefaultOncePerRow()
     {
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
         auto* devices = new CountingDevices;
         devices->initData(1, 1);
         BareTable table(devices);

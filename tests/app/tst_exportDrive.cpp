@@ -43,14 +43,6 @@ QByteArray bytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QStringList boxTexts(const ModalDriver& driver)
-{
-    QStringList texts;
-    for (const ModalDriver::Box& box : driver.boxes())
-        texts << box.title + ": " + box.text;
-    return texts;
-}
-
 struct Window
 {
     MainWindow window;
@@ -86,9 +78,9 @@ private slots:
 
     void panelNodeWritesItsDescendants();
     void descendantWithoutRowsIsPassedOver();
+    void selectedNodeWithoutRowsStopsTheExport_data();
     void selectedNodeWithoutRowsStopsTheExport();
     void zoneTableRowsDecideTheExport();
-    void serialCauseAndEffectHasNothingToExport();
     void velaNKeyPanelCountsSixtyFourKeys();
     void cancelledFileDialogDoesNothing();
     void existingFileAsksAddOrReplace();
@@ -136,7 +128,7 @@ void tst_exportDrive::panelNodeWritesItsDescendants()
     ModalDriver driver;
     const QString path = file("main.xlsx");
     QVERIFY(w.exportNode(driver, {"1-Main"}, path));
-    QCOMPARE(boxTexts(driver), QStringList{doneLine(16, path)});
+    QCOMPARE(driver.boxTexts(), QStringList{doneLine(16, path)});
     const XlsxProbe probe = read(path);
     // Nothing of the panel, the loops node, the key panels node or the group.
     QCOMPARE(probe.sheetNames(), QStringList({"Loop1", "Loop2", "Loop5", "ZCP1", "ZCP2"}) + kFormulaSheets
@@ -163,20 +155,31 @@ void tst_exportDrive::descendantWithoutRowsIsPassedOver()
     ModalDriver driver;
     const QString path = file("vela.xlsx");
     QVERIFY(w.exportNode(driver, {"2-Vela"}, path));
-    QCOMPARE(boxTexts(driver), QStringList{doneLine(3, path)});
+    QCOMPARE(driver.boxTexts(), QStringList{doneLine(3, path)});
     const XlsxProbe probe = read(path);
     QCOMPARE(probe.sheetNames(), (QStringList{"Loop1", "ZCP1", "Repeater"}));
     QCOMPARE(probe.lastRow("ZCP1"), 65);
     QCOMPARE(probe.lastRow("Repeater"), 11);
 }
 
+void tst_exportDrive::selectedNodeWithoutRowsStopsTheExport_data()
+{
+    QTest::addColumn<QStringList>("node");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("log without records") << QStringList{"4-Remote", "Log"} << "remote-log.xlsx";
+    // The serial panels' formulas have no sheet.
+    QTest::newRow("serial C&E") << QStringList{"10-Lumo8", "C&E"} << "serial-ce.xlsx";
+}
+
 void tst_exportDrive::selectedNodeWithoutRowsStopsTheExport()
 {
+    QFETCH(QStringList, node);
+    QFETCH(QString, fileName);
     Window w;
     ModalDriver driver;
-    const QString path = file("remote-log.xlsx");
-    QVERIFY(w.exportNode(driver, {"4-Remote", "Log"}, path));
-    QCOMPARE(boxTexts(driver), QStringList{"warning: The data is empty"});
+    const QString path = m_dir.filePath(fileName);
+    QVERIFY(w.exportNode(driver, node, path));
+    QCOMPARE(driver.boxTexts(), QStringList{"warning: The data is empty"});
     QVERIFY(!QFile::exists(path));
 }
 
@@ -186,7 +189,7 @@ void tst_exportDrive::zoneTableRowsDecideTheExport()
         Window w;
         ModalDriver driver;
         QVERIFY(w.exportNode(driver, {"Zone"}, file("zones.xlsx")));
-        QCOMPARE(boxTexts(driver), QStringList{doneLine(1, file("zones.xlsx"))});
+        QCOMPARE(driver.boxTexts(), QStringList{doneLine(1, file("zones.xlsx"))});
         const XlsxProbe probe = read(file("zones.xlsx"));
         QCOMPARE(probe.sheetNames(), QStringList{"Zone"});
         QCOMPARE(probe.lastRow("Zone"), 101);
@@ -201,22 +204,11 @@ void tst_exportDrive::zoneTableRowsDecideTheExport()
         Window w;
         ModalDriver driver;
         QVERIFY(w.exportNode(driver, {"Zone"}, file("nozones.xlsx")));
-        QCOMPARE(boxTexts(driver), QStringList{"warning: The data is empty"});
+        QCOMPARE(driver.boxTexts(), QStringList{"warning: The data is empty"});
         QVERIFY(!QFile::exists(file("nozones.xlsx")));
     }
     info.nMaxZone = zones;
     QVERIFY(config::instance()->setSysSetXmlInfo(info));
-}
-
-void tst_exportDrive::serialCauseAndEffectHasNothingToExport()
-{
-    // The serial panels' formulas have no sheet: said so, no file.
-    Window w;
-    ModalDriver driver;
-    const QString path = file("serial-ce.xlsx");
-    QVERIFY(w.exportNode(driver, {"10-Lumo8", "C&E"}, path));
-    QCOMPARE(boxTexts(driver), QStringList{"warning: The data is empty"});
-    QVERIFY(!QFile::exists(path));
 }
 
 void tst_exportDrive::velaNKeyPanelCountsSixtyFourKeys()
@@ -224,7 +216,7 @@ void tst_exportDrive::velaNKeyPanelCountsSixtyFourKeys()
     Window w;
     ModalDriver driver;
     QVERIFY(w.exportNode(driver, {"2-Vela", "ZCP", "ZCP1"}, file("vela-zcp.xlsx")));
-    QCOMPARE(boxTexts(driver), QStringList{doneLine(1, file("vela-zcp.xlsx"))});
+    QCOMPARE(driver.boxTexts(), QStringList{doneLine(1, file("vela-zcp.xlsx"))});
     progressDlg* dialog = progressDialog();
     QVERIFY(dialog);
     QCOMPARE(dialog->findChild<QProgressBar*>("progressBar")->maximum(), 64);
@@ -241,7 +233,7 @@ void tst_exportDrive::cancelledFileDialogDoesNothing()
     ModalDriver driver;
     QVERIFY(w.exportNode(driver, {"1-Main"}, QString()));
     QCOMPARE(driver.seen().size(), 1);
-    QCOMPARE(boxTexts(driver), QStringList());
+    QCOMPARE(driver.boxTexts(), QStringList());
     QVERIFY(QDir(m_dir.path()).entryList({"data.xlsx"}).isEmpty());
 }
 
@@ -254,14 +246,14 @@ void tst_exportDrive::existingFileAsksAddOrReplace()
     {
         ModalDriver driver;
         QVERIFY(w.exportNode(driver, {"Zone"}, path));
-        QCOMPARE(boxTexts(driver), QStringList{doneLine(1, path)});
+        QCOMPARE(driver.boxTexts(), QStringList{doneLine(1, path)});
     }
     {
         // Add Sheets: the zones stay, the loops join them.
         ModalDriver driver;
         driver.answerBox(QMessageBox::Yes);
         QVERIFY(w.exportNode(driver, {"1-Main", "Loop"}, path));
-        QCOMPARE(boxTexts(driver), (QStringList{question, doneLine(3, path)}));
+        QCOMPARE(driver.boxTexts(), (QStringList{question, doneLine(3, path)}));
         QCOMPARE(driver.boxes().first().button, QString("Add Sheets"));
         QCOMPARE(read(path).sheetNames(), (QStringList{"Zone", "Loop1", "Loop2", "Loop5"}));
     }
@@ -270,7 +262,7 @@ void tst_exportDrive::existingFileAsksAddOrReplace()
         ModalDriver driver;
         driver.answerBox(QMessageBox::No);
         QVERIFY(w.exportNode(driver, {"Zone"}, path));
-        QCOMPARE(boxTexts(driver), (QStringList{question, doneLine(1, path)}));
+        QCOMPARE(driver.boxTexts(), (QStringList{question, doneLine(1, path)}));
         QCOMPARE(driver.boxes().first().button, QString("Replace"));
         QCOMPARE(read(path).sheetNames(), QStringList{"Zone"});
     }
@@ -279,7 +271,7 @@ void tst_exportDrive::existingFileAsksAddOrReplace()
         const QByteArray before = bytesOf(path);
         ModalDriver driver;
         QVERIFY(w.exportNode(driver, {"1-Main"}, path));
-        QCOMPARE(boxTexts(driver), QStringList{question});
+        QCOMPARE(driver.boxTexts(), QStringList{question});
         QCOMPARE(bytesOf(path), before);
     }
 }
@@ -316,7 +308,7 @@ void tst_exportDrive::fileThatIsNoWorkbookEndsTheWalkWithOneBox()
     ModalDriver driver;
     driver.answerBox(QMessageBox::Yes);     // add the sheets to it
     QVERIFY(w.exportNode(driver, {"1-Main"}, path));
-    const QStringList boxes = boxTexts(driver);
+    const QStringList boxes = driver.boxTexts();
     QCOMPARE(boxes.size(), 2);
     QVERIFY2(boxes.at(1).startsWith("warning: Can't save excel file\n" + path + " is no workbook"),
              qPrintable(boxes.at(1)));
@@ -338,7 +330,7 @@ void tst_exportDrive::readOnlyFileIsRefused()
         ModalDriver driver;
         driver.answerBox(answer);
         QVERIFY(w.exportNode(driver, {"1-Main", "Loop"}, path));
-        QCOMPARE(boxTexts(driver).mid(1), QStringList{"warning: Can't save excel file\n" + path + " is read-only"});
+        QCOMPARE(driver.boxTexts().mid(1), QStringList{"warning: Can't save excel file\n" + path + " is read-only"});
         QCOMPARE(bytesOf(path), before);
     }
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
@@ -357,7 +349,7 @@ void tst_exportDrive::fullDiskEndsTheWalkWithOneBox()
         FileSizeLimit limit(4096);
         QVERIFY(w.exportNode(driver, {"1-Main"}, path));
     }
-    const QStringList boxes = boxTexts(driver);
+    const QStringList boxes = driver.boxTexts();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().startsWith("warning: Can't save excel file\n"), qPrintable(boxes.first()));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -394,7 +386,7 @@ void tst_exportDrive::cancelEndsTheWalk()
     disconnect(hook);
     QVERIFY(cancelled);
     QCOMPARE(captions, QStringList{"Saving Loop1"});
-    QCOMPARE(boxTexts(driver).mid(1),
+    QCOMPARE(driver.boxTexts().mid(1),
              QStringList{"Export Excel: The export was cancelled; " + path + " was left as it was."});
     QCOMPARE(bytesOf(path), before);
     QVERIFY(!dialog->isVisible());
@@ -411,7 +403,7 @@ void tst_exportDrive::cancelEndsTheWalk()
     QVERIFY(w.exportNode(driver, {"1-Main", "Loop"}, file("cancel-new.xlsx")));
     disconnect(hook);
     QVERIFY(cancelled);
-    QCOMPARE(boxTexts(driver), QStringList{"Export Excel: The export was cancelled; no file was written."});
+    QCOMPARE(driver.boxTexts(), QStringList{"Export Excel: The export was cancelled; no file was written."});
     QVERIFY(!QFile::exists(file("cancel-new.xlsx")));
 }
 

@@ -3,7 +3,7 @@
 // sends: the table shows the columns the family's frame carries, the export
 // writes those columns with the shown texts, and the frame carries the
 // values the texts say.
-#include "AnsweringLink.h"
+#include "AnsweringPanels.h"
 #include "FakeLumo8Panel.h"
 #include "FakeVelaNPanel.h"
 #include "TransferWindow.h"
@@ -13,7 +13,6 @@
 
 #include "COM/CGlobal.h"
 #include "Comm/CIOCOM_VelaN.h"
-#include "Comm/IOFactory.h"
 #include "Comm/PanelText.h"
 #include "Comm/QovCodeTable.h"
 #include "Comm/transfer.h"
@@ -83,33 +82,18 @@ Carried carriedBy(int family, LoopInfoDefineEvent event, const QovCodeTable& tab
 
 // The main window on the fixture, its links scripted panels that keep the
 // device and repeater events they were given.
-struct Drive : TransferWindow
+struct Drive : TransferWindow, AnsweringPanels
 {
-    QList<QSharedPointer<AnsweringLink>> links;
     QList<LoopInfoDefineEvent> devicesSent;
     QList<RepeaterInfoDefineEvent> repeatersSent;
 
     Drive()
+        : AnsweringPanels(window)
     {
-        transfer::Periods periods;
-        periods.answer = 500;
-        periods.serialLog = 500;
-        periods.afterHeart = 500;
-        window.getTransfer()->setPeriods(periods);
-        IOFactory::setCreator([this](int) {
-            QSharedPointer<AnsweringLink> link(new AnsweringLink);
-            link->engine = window.getTransfer().data();
-            link->onSend = [this](CfgEvent* event) {
-                if (auto* device = dynamic_cast<LoopInfoDefineEvent*>(event))
-                    devicesSent << *device;
-                else if (auto* repeater = dynamic_cast<RepeaterInfoDefineEvent*>(event))
-                    repeatersSent << *repeater;
-            };
-            links << link;
-            return link;
-        });
+        quickTimeOuts();
+        keepSent(devicesSent);
+        keepSent(repeatersSent);
     }
-    ~Drive() { IOFactory::setCreator({}); }
 
     // Captions and texts of the columns the table shows in row 0; a device
     // table's captions under their names in the sheet.

@@ -64,13 +64,6 @@ struct Site
         QTest::mouseClick(back(), Qt::LeftButton);
         settleEvents();
     }
-    QStringList boxTexts() const
-    {
-        QStringList texts;
-        for (const ModalDriver::Box& box : driver.boxes())
-            texts << box.title + ": " + box.text;
-        return texts;
-    }
     QString description(int row) const { return w.cell(row, devModel::ColDescription); }
 };
 } // namespace
@@ -100,7 +93,7 @@ private slots:
         const QStringList before = projectDump();
 
         QVERIFY(s.w.menu(s.driver, {"7-Main", "Loop", "Loop2"}, "Loop paste"));
-        QCOMPARE(s.boxTexts(),
+        QCOMPARE(s.driver.boxTexts(),
                  QStringList({"Loop paste: Pasted loop 1 of controller 1 as it was copied: 242 device(s)."}));
         QCOMPARE(s.description(0), QString("Entrance"));
         QCOMPARE(s.description(1), QString("Call point"));
@@ -116,7 +109,7 @@ private slots:
         QVERIFY(!s.back()->isEnabled());
         QCOMPARE(s.description(0), QString());
         QCOMPARE(s.description(1), QString("Kept"));
-        QCOMPARE(s.boxTexts().size(), 1);
+        QCOMPARE(s.driver.boxTexts().size(), 1);
     }
 
     // A copy of a loop with fewer addresses goes over the addresses it has;
@@ -130,7 +123,7 @@ private slots:
                                   "and LoopId = 2"));
         QVERIFY(s.w.menu(s.driver, {"1-Main", "Loop", "Loop1"}, "Loop copy"));
         QVERIFY(s.w.menu(s.driver, {"1-Main", "Loop", "Loop2"}, "Loop paste"));
-        QCOMPARE(s.boxTexts(), QStringList({"Loop paste: Pasted loop 1 of controller 1 as it was copied: 200 "
+        QCOMPARE(s.driver.boxTexts(), QStringList({"Loop paste: Pasted loop 1 of controller 1 as it was copied: 200 "
                                             "device(s).\nThe 42 device(s) of this loop at addresses the copy does "
                                             "not have are kept."}));
         QCOMPARE(s.w.model()->rowCount(), 242);
@@ -170,7 +163,7 @@ private slots:
         QVERIFY(TempProject::exec(change));
         const QStringList before = projectDump();
         QVERIFY(s.w.menu(s.driver, {"1-Main", "Loop", "Loop2"}, "Loop paste"));
-        QCOMPARE(s.boxTexts(), QStringList({"Loop paste: " + message + "\nNothing was pasted."}));
+        QCOMPARE(s.driver.boxTexts(), QStringList({"Loop paste: " + message + "\nNothing was pasted."}));
         QCOMPARE(projectDump(), before);
         QVERIFY(!s.back()->isEnabled());
     }

@@ -1,4 +1,4 @@
-#include "AnsweringLink.h"
+#include "AnsweringPanels.h"
 #include "TableDriver.h"
 #include "TransferWindow.h"
 #include "TreeItems.h"
@@ -8,7 +8,6 @@
 
 #include "COM/CGlobal.h"
 #include "Comm/CIOCOM_VelaN.h"
-#include "Comm/IOFactory.h"
 #include "Comm/PanelText.h"
 #include "Comm/QovCodeTable.h"
 #include "Comm/ZoneInfoDefineEvent.h"
@@ -79,30 +78,16 @@ bool pasteAndEnter(QWidget* editor, const QString& text)
 
 // The main window on the fixture, its links scripted panels that keep the
 // zone events they were given.
-struct Drive : TransferWindow
+struct Drive : TransferWindow, AnsweringPanels
 {
-    QList<QSharedPointer<AnsweringLink>> links;
     QList<ZoneInfoDefineEvent> zonesSent;
 
     Drive()
+        : AnsweringPanels(window)
     {
-        transfer::Periods periods;
-        periods.answer = 500;
-        periods.serialLog = 500;
-        periods.afterHeart = 500;
-        window.getTransfer()->setPeriods(periods);
-        IOFactory::setCreator([this](int) {
-            QSharedPointer<AnsweringLink> link(new AnsweringLink);
-            link->engine = window.getTransfer().data();
-            link->onSend = [this](CfgEvent* event) {
-                if (auto* zone = dynamic_cast<ZoneInfoDefineEvent*>(event))
-                    zonesSent << *zone;
-            };
-            links << link;
-            return link;
-        });
+        quickTimeOuts();
+        keepSent(zonesSent);
     }
-    ~Drive() { IOFactory::setCreator({}); }
 
     // To Panel of the zone node towards the given panel, the question
     // answered with the button.

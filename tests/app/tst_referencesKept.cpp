@@ -1,4 +1,4 @@
-#include "AnsweringLink.h"
+#include "AnsweringPanels.h"
 #include "FixtureProject.h"
 #include "ModalDriver.h"
 #include "TableDriver.h"
@@ -7,7 +7,6 @@
 
 #include "COM/CGlobal.h"
 #include "COM/config.h"
-#include "Comm/IOFactory.h"
 #include "Comm/transfer.h"
 #include "Manager/logManager.h"
 #include "UI/Model/devModel.h"
@@ -162,22 +161,12 @@ struct Site
     FixtureProject fixture;
     ModalDriver driver;
     TableWindow w{QSize(1600, 900)};
-    QList<QSharedPointer<AnsweringLink>> links;
+    AnsweringPanels panels{w.window};
 
     Site()
     {
         CGlobal::instance()->setNetMode(false);
-        transfer::Periods periods;
-        periods.answer = 500;
-        periods.serialLog = 500;
-        periods.afterHeart = 500;
-        w.window.getTransfer()->setPeriods(periods);
-        IOFactory::setCreator([this](int) {
-            QSharedPointer<AnsweringLink> link(new AnsweringLink);
-            link->engine = w.window.getTransfer().data();
-            links << link;
-            return link;
-        });
+        panels.quickTimeOuts();
         // Besides the fixture's devices, repeater, key, formula items and
         // VelaN formula: a VelaN key, a key's end zone, an item's second
         // zone, and a device code of the Lumo8 formula (condition and effect).
@@ -187,7 +176,6 @@ struct Site
         TempProject::exec("update FormulaOutItems_1 set Zone1 = '000001' where Zone0 = '000001'");
         TempProject::exec("update FormulaEx set Content = '00100103+00200103=0010020305' where ControllerId = 10");
     }
-    ~Site() { IOFactory::setCreator({}); }
 
     QToolButton* back() const { return w.button("btnBack"); }
 
@@ -206,12 +194,12 @@ struct Site
     QStringList sendNode(bool serial, const QString& zoneTarget = QString(), bool changedTexts = false)
     {
         QList<int> counts;
-        for (const auto& link : links)
+        for (const auto& link : panels.links)
             counts << link->sentCount();
         const auto sentNow = [&]() -> QStringList {
             QStringList texts;
-            for (int i = 0; i < links.size(); ++i)
-                texts << links.at(i)->sentTexts().mid(counts.value(i));
+            for (int i = 0; i < panels.links.size(); ++i)
+                texts << panels.links.at(i)->sentTexts().mid(counts.value(i));
             return texts;
         };
         if (!zoneTarget.isEmpty())
@@ -248,13 +236,6 @@ struct Site
     {
         QTest::mouseClick(back(), Qt::LeftButton);
         settleEvents();
-    }
-    QStringList boxTexts() const
-    {
-        QStringList texts;
-        for (const ModalDriver::Box& box : driver.boxes())
-            texts << box.title + ": " + box.text;
-        return texts;
     }
 };
 
@@ -845,7 +826,7 @@ private slots:
         QVERIFY(s.w.open({"Zone"}));
         s.driver.answerBox(QMessageBox::Yes);
         QVERIFY(s.typeZone(0, "700"));
-        QCOMPARE(s.boxTexts(),
+        QCOMPARE(s.driver.boxTexts(),
                  QStringList({"Renumber Zone: Zone 000001 is named by 2 device(s), 1 repeater(s), 2 key(s), 2 formula "
                               "item(s), 2 extended formula(s).\nMove them to zone 000700?"}));
         QCOMPARE(text("select ZoneNo from ZoneInfo where id = 1"), QString("000700"));
@@ -863,7 +844,7 @@ private slots:
         const QList<QStringList> framesAfter = s.sentByEveryController();
         for (int i = 0; i < framesBefore.size(); ++i)
             QCOMPARE(framesAfter.value(i), framesBefore.at(i));
-        QCOMPARE(s.boxTexts().size(), 1);
+        QCOMPARE(s.driver.boxTexts().size(), 1);
     }
 
     // A number another zone has, shown or hidden, or one an extended
@@ -901,7 +882,7 @@ private slots:
         QCOMPARE(s.w.model()->rowCount(), zoneQty);
         s.driver.answerBox(QMessageBox::Yes);
         QVERIFY(s.typeZone(0, number));
-        QCOMPARE(s.boxTexts().last(), message);
+        QCOMPARE(s.driver.boxTexts().last(), message);
         QCOMPARE(s.w.cell(0, 0), QString("000001"));
         QVERIFY(!s.back()->isEnabled());
         QCOMPARE(projectDump(), before);
@@ -970,14 +951,14 @@ private slots:
         s.driver.clear();
         QVERIFY(s.w.menu(s.driver, {"7-Main", "Loop", "Loop2"}, "Loop paste"));
         QCOMPARE(loopRows(7, 2), copied);
-        QCOMPARE(s.boxTexts(), QStringList({QString("Loop paste: Pasted loop 1 of controller 1 as it was copied: "
+        QCOMPARE(s.driver.boxTexts(), QStringList({QString("Loop paste: Pasted loop 1 of controller 1 as it was copied: "
                                                      "%1 device(s).")
                                                 .arg(copied.size())}));
 
         const QStringList before = projectDump();
         s.driver.clear();
         QVERIFY(s.w.menu(s.driver, {"2-Vela", "Loop", "Loop1"}, "Loop paste"));
-        QCOMPARE(s.boxTexts(),
+        QCOMPARE(s.driver.boxTexts(),
                  QStringList({"Loop paste: The copied loop 1 of controller 1 belongs to another panel family: its "
                               "device models and types cannot go into this loop.\nNothing was pasted."}));
         QCOMPARE(projectDump(), before);

@@ -1,4 +1,4 @@
-#include "AnsweringLink.h"
+#include "AnsweringPanels.h"
 #include "FileBytes.h"
 #include "FileSizeLimit.h"
 #include "FixtureProject.h"
@@ -11,7 +11,6 @@
 
 #include "COM/CGlobal.h"
 #include "Comm/CfgEvent.h"
-#include "Comm/IOFactory.h"
 #include "Manager/dbManager.h"
 #include "Manager/fileManager.h"
 #include "Manager/specManager.h"
@@ -45,26 +44,15 @@ QString storedText(const QString& sql)
     return query.value(0).toString();
 }
 
-// The main window on the fixture with a modal driver and scripted links.
+// The main window on the fixture with a modal driver and scripted panels.links.
 struct Site
 {
     FixtureProject fixture;
     ModalDriver driver;
     TableWindow w{QSize(1400, 900)};
-    QList<QSharedPointer<AnsweringLink>> links;
-
     // The engine keeps the program's answer periods: its panels answer
     // every event, and a loaded machine must not see a time-out and a resend.
-    Site()
-    {
-        IOFactory::setCreator([this](int) {
-            QSharedPointer<AnsweringLink> link(new AnsweringLink);
-            link->engine = w.window.getTransfer().data();
-            links << link;
-            return link;
-        });
-    }
-    ~Site() { IOFactory::setCreator({}); }
+    AnsweringPanels panels{w.window};
 
     QString dbFile() const { return fixture.filePath(QStringLiteral("QovFireSystem.db")); }
 
@@ -93,14 +81,14 @@ struct Site
     // answers a dialog asked before the link's (the panel a zone goes to).
     QString sent(bool serial, const QVariantMap& first = {})
     {
-        links.clear();
+        panels.links.clear();
         if (!first.isEmpty())
             driver.fillDialog(first, "OK");
         driver.fillDialog(serial ? QVariantMap{{"comboBox", "/dev/scripted"}} : QVariantMap(), "OK");
         QTest::mouseClick(w.button("btnDownload"), Qt::LeftButton);
-        ModalDriver::waitFor([&] { return !links.isEmpty() && w.button("btnDownload")->isEnabled(); }, 20000);
+        ModalDriver::waitFor([&] { return !panels.links.isEmpty() && w.button("btnDownload")->isEnabled(); }, 20000);
         settleEvents();
-        return links.isEmpty() ? QString() : links.last()->sentTexts().join(QLatin1Char('\n'));
+        return panels.links.isEmpty() ? QString() : panels.links.last()->sentTexts().join(QLatin1Char('\n'));
     }
 
     // The fields of each event of `type` the last To Panel sent, each
@@ -108,10 +96,10 @@ struct Site
     QString sentFields(int type) const
     {
         QString fields = QStringLiteral("|");
-        if (links.isEmpty())
+        if (panels.links.isEmpty())
             return fields;
-        const QStringList texts = links.last()->sentTexts();
-        const QList<int> types = links.last()->sentTypes();
+        const QStringList texts = panels.links.last()->sentTexts();
+        const QList<int> types = panels.links.last()->sentTypes();
         for (int i = 0; i < texts.size() && i < types.size(); ++i)
             if (types.at(i) == type)
                 fields += texts.at(i).section(QLatin1Char('#'), 3) + QLatin1Char('|');
@@ -121,19 +109,19 @@ struct Site
     // The controllers the last To Panel addressed, as "panels 1,2|".
     QString sentPanels() const
     {
-        QSet<int> panels;
-        if (!links.isEmpty())
-            for (const QString& text : links.last()->sentTexts())
-                panels << text.section(QLatin1Char('#'), 1, 1).toInt();
-        return QStringLiteral("panels ") + numbers(panels);
+        QSet<int> addressed;
+        if (!panels.links.isEmpty())
+            for (const QString& text : panels.links.last()->sentTexts())
+                addressed << text.section(QLatin1Char('#'), 1, 1).toInt();
+        return QStringLiteral("panels ") + numbers(addressed);
     }
 
     // The loops whose devices the last To Panel sent, as "loops 1,12|".
     QString sentLoops() const
     {
         QSet<int> loops;
-        if (!links.isEmpty())
-            loops = QSet<int>(links.last()->loops.begin(), links.last()->loops.end());
+        if (!panels.links.isEmpty())
+            loops = QSet<int>(panels.links.last()->loops.begin(), panels.links.last()->loops.end());
         return QStringLiteral("loops ") + numbers(loops);
     }
 
@@ -550,11 +538,11 @@ private slots:
 
             const QString key = view->model()->index(row, keyColumn).data().toString();
             const int records = static_cast<nodeTransDlg*>(dialog)->getTransData().size();
-            s.links.clear();
+            s.panels.links.clear();
             s.driver.fillDialog({}, "OK");
             QTest::mouseClick(dialog->findChild<QPushButton*>("btnDownload"), Qt::LeftButton);
             QVERIFY(ModalDriver::waitFor(
-                [&] { return !s.links.isEmpty() && s.links.last()->sentTypes().count(sentType) == records; },
+                [&] { return !s.panels.links.isEmpty() && s.panels.links.last()->sentTypes().count(sentType) == records; },
                 20000));
             settleEvents();
             QStringList sent;
@@ -624,11 +612,11 @@ private slots:
             QCOMPARE(allowed.data().toString(), shown);
             QCOMPARE(fileBytes(path), before);
 
-            s.links.clear();
+            s.panels.links.clear();
             s.driver.fillDialog({}, "OK");
             QTest::mouseClick(dialog->findChild<QPushButton*>("btnDownload"), Qt::LeftButton);
             QVERIFY(ModalDriver::waitFor(
-                [&] { return !s.links.isEmpty() && s.links.last()->sentTypes().contains(CfgEvent::SpecInfoDefine); },
+                [&] { return !s.panels.links.isEmpty() && s.panels.links.last()->sentTypes().contains(CfgEvent::SpecInfoDefine); },
                 20000));
             settleEvents();
             QCOMPARE(s.sentFields(CfgEvent::SpecInfoDefine), QString("|1$2$Model B$02-B$2$01-A$02-B$2$02-B$03-C|"));

@@ -1,4 +1,4 @@
-#include "AnsweringLink.h"
+#include "AnsweringPanels.h"
 #include "ScriptedLink.h"
 #include "TransferWindow.h"
 #include "TreeItems.h"
@@ -46,37 +46,14 @@ void recordLine(QtMsgType type, const QMessageLogContext& context, const QString
 }
 
 // The main window on the fixture, its links made as scripted panels.
-struct Drive : TransferWindow
+//
+// The engine waits for answers as long as the program does: a panel that
+// answers is never waited out, however loaded the machine.
+struct Drive : TransferWindow, AnsweringPanels
 {
-    QList<QSharedPointer<AnsweringLink>> links;
-    std::function<void(AnsweringLink*)> setUp;
-
-    // The engine waits for answers as long as the program does: a panel
-    // that answers is never waited out, however loaded the machine.
     Drive()
+        : AnsweringPanels(window)
     {
-        IOFactory::setCreator([this](int) {
-            QSharedPointer<AnsweringLink> link(new AnsweringLink);
-            link->engine = window.getTransfer().data();
-            if (setUp)
-                setUp(link.data());
-            links << link;
-            return link;
-        });
-    }
-    ~Drive() { IOFactory::setCreator({}); }
-
-    AnsweringLink* link() const { return links.isEmpty() ? nullptr : links.last().data(); }
-
-    // Short waits for a walk whose panel leaves events unanswered: the
-    // time-outs come soon.
-    void quickTimeOuts()
-    {
-        transfer::Periods periods;
-        periods.answer = 500;
-        periods.serialLog = 500;
-        periods.afterHeart = 500;
-        window.getTransfer()->setPeriods(periods);
     }
 
     // To Panel or To PC with the link dialog of the panel type answered.

@@ -2,7 +2,7 @@
 // file's lock) is never taken for an empty one: the window says so once,
 // keeps it read-only, sends and exports nothing of it, and reads it again
 // when the user selects it again.
-#include "AnsweringLink.h"
+#include "AnsweringPanels.h"
 #include "FileBytes.h"
 #include "LockHolder.h"
 #include "TransferWindow.h"
@@ -10,7 +10,6 @@
 #include "treeWidget.h"
 
 #include "COM/CGlobal.h"
-#include "Comm/IOFactory.h"
 #include "Manager/logManager.h"
 
 #include <QAbstractButton>
@@ -25,20 +24,12 @@
 namespace {
 
 // The main window on the fixture; every link it makes is counted.
-struct Site : TransferWindow
+struct Site : TransferWindow, AnsweringPanels
 {
-    QList<QSharedPointer<AnsweringLink>> links;
-
     Site()
+        : AnsweringPanels(window)
     {
-        IOFactory::setCreator([this](int) {
-            QSharedPointer<AnsweringLink> link(new AnsweringLink);
-            link->engine = window.getTransfer().data();
-            links << link;
-            return link;
-        });
     }
-    ~Site() { IOFactory::setCreator({}); }
 
     QWidget* editorArea() const { return window.findChild<QWidget*>(QStringLiteral("widget")); }
 

@@ -336,3 +336,11 @@ void ModalDriver::fill(QWidget* dialog, const QVariantMap& fields, const QString
         return fail(QStringLiteral("no button \"%1\" in %2").arg(press, describe(dialog)));
     button->click();
 }
+
+QStringList ModalDriver::boxTexts() const
+{
+    QStringList texts;
+    for (const Box& box : m_boxes)
+        texts << box.title + QStringLiteral(": ") + box.text;
+    return texts;
+}

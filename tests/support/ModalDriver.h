@@ -72,6 +72,8 @@ public:
 
     // The message boxes answered so far, in order.
     QList<Box> boxes() const { return m_boxes; }
+    // The same, each as "title: text".
+    QStringList boxTexts() const;
     // Texts of the popup menus' entries as each menu was shown.
     QList<QStringList> menus() const { return m_menus; }
     // Texts of the disabled entries of each of those menus.

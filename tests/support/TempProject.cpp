@@ -64,6 +64,19 @@ int TempProject::scalar(const QString& sql, const QVariantList& values)
     return query.value(0).toInt();
 }
 
+QList<int> TempProject::loopsWithDevices(int panelId)
+{
+    QList<int> loops;
+    QSqlQuery query(db());
+    if (!run(query, QStringLiteral("select distinct LoopId from DeviceInfo where ControllerID = ? and type = 0 "
+                                   "order by LoopId"),
+             {panelId}))
+        return loops;
+    while (query.next())
+        loops << query.value(0).toInt();
+    return loops;
+}
+
 QList<int> intArgs(const QSignalSpy& spy)
 {
     QList<int> list;
