@@ -193,7 +193,7 @@ bool excelManager::writeTo(WzExcel* excel)
     saveLog(m_pManager);
     saveRepeater(m_pManager);
     m_pExcel = nullptr;
-    if (m_bCanceled)
+    if (m_bCanceled || !m_error.isEmpty())
         return false;
 
     // Rows that were missing still count: the run ends where it was told to.
@@ -343,6 +343,12 @@ void excelManager::saveLog(dbManager* manager)
         if (n > 0) {
             // Newest first; a page shorter than its count writes what it has.
             const QList<LogInfoPtr> records = logs->getLog(static_cast<LOGTYPE>(page), 0, n);
+            // A page the store would not read is not an empty page: the run
+            // fails, and the workbook is not saved with a header-only sheet.
+            if (!logs->isRead()) {
+                m_error = tr("The log could not be read: %1").arg(logs->readRefusal());
+                return;
+            }
             for (int i = 0; i < records.size(); ++i) {
                 if (m_bCanceled)
                     return;

@@ -193,6 +193,7 @@ private slots:
     void logSheetsNewestFirst_data();
     void logSheetsNewestFirst();
     void emptyLogPagesKeepTheirHeaders();
+    void unreadLogPageWritesNoSheet();
     void repeaterSheet();
     void nodesShareOneFile();
     void chosenWorkbookKeepsItsSheet1();
@@ -612,6 +613,35 @@ void tst_excelManager::unreadZonesWriteNoDeviceSheet()
         }
     }
     QVERIFY(exportNode(&loop, Lumox_LPCB, file("unread.xlsx")).saved);
+}
+
+// The log was counted, then another process took the log's lock: its pages
+// cannot be read. The export fails with the store's reason instead of saving
+// sheets with only their headers, and leaves no file behind.
+void tst_excelManager::unreadLogPageWritesNoSheet()
+{
+    logManager logs;
+    logs.setPanelType(Lumox_LPCB);
+    logs.initData(FixtureProject::MainId, 0);
+    QVERIFY(logs.isRead());
+    QVERIFY(logs.m_hashLogNum.value(LOGTYPE_ALLEVENTS) > 0);
+    {
+        LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file("Log.db"));
+        QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+        const Export result = exportNode(&logs, Lumox_LPCB, file("unreadLog.xlsx"));
+        QVERIFY(!result.saved);
+        QVERIFY(!result.canceled);
+        QVERIFY2(result.error.startsWith("The log could not be read: ") && result.error.contains("database is locked"),
+                 qPrintable(result.error));
+        QVERIFY(!QFile::exists(file("unreadLog.xlsx")));
+    }
+    // Read again once the lock is gone, the log exports whole.
+    logManager again;
+    again.setPanelType(Lumox_LPCB);
+    again.initData(FixtureProject::MainId, 0);
+    const Export result = exportNode(&again, Lumox_LPCB, file("unreadLog.xlsx"));
+    QVERIFY2(result.saved, qPrintable(result.error));
+    QCOMPARE(read(file("unreadLog.xlsx")).lastRow("Log_AllEvents"), 4);
 }
 
 void tst_excelManager::repeaterSheet()
