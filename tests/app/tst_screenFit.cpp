@@ -24,6 +24,14 @@
 #include "UI/DeviceType/deviceTypeDlg.h"
 #include "UI/ModuleType/moduleTypeDlg.h"
 #include "UI/ModuleType/moduleTypeInsertDlg.h"
+#include "UI/formula/QWidgetDefineElement.h"
+#include "UI/formula/QWidgetDefineKeyLed.h"
+#include "UI/formula/QWidgetDefineNAC.h"
+#include "UI/formula/QWidgetFormulaVariable.h"
+#include "UI/formula/QWidgetQueryFormula.h"
+#include "UI/formula/QWidgetSetButtonNo.h"
+#include "UI/formula/QWidgetSetCanRestore.h"
+#include "UI/formula/QWidgetSetTimer.h"
 #include "UI/formulaEx/FormItem.h"
 #include "UI/zcb/QWidgetHandKeyDefineLumox.h"
 #include "UI/zcb_VelaN/QWidgetHandKeyDefine_VelaN.h"
@@ -139,7 +147,8 @@ private slots:
         QVERIFY2(driver.boxes().isEmpty(), qPrintable(driver.boxTexts().join('\n')));
     }
 
-    // Every dialog and pop-up window of the program fits the screen.
+    // Every dialog and pop-up window of the program (the formula page's and
+    // the key panels' pop-ups too) fits the screen.
     void dialogsFitTheScreen()
     {
         FixtureProject fixture;
@@ -165,6 +174,14 @@ private slots:
             {"FormItem", [&] { return new FormItem(FixtureProject::VelaId, &w.window); }},
             {"QWidgetHandKeyDefineLumox", [&] { return new QWidgetHandKeyDefineLumox(&w.window); }},
             {"QWidgetHandKeyDefine_VelaN", [&] { return new QWidgetHandKeyDefine_VelaN(&w.window); }},
+            {"QWidgetDefineElement", [&] { return new QWidgetDefineElement(&w.window); }},
+            {"QWidgetDefineKeyLed", [&] { return new QWidgetDefineKeyLed(&w.window); }},
+            {"QWidgetDefineNAC", [&] { return new QWidgetDefineNAC(&w.window); }},
+            {"QWidgetFormulaVariable", [&] { return new QWidgetFormulaVariable(&w.window); }},
+            {"QWidgetQueryFormula", [&] { return new QWidgetQueryFormula(&w.window); }},
+            {"QWidgetSetButtonNo", [&] { return new QWidgetSetButtonNo(&w.window); }},
+            {"QWidgetSetTimer", [&] { return new QWidgetSetTimer(&w.window); }},
+            {"QWidgetSetCanRestore", [&] { return new QWidgetSetCanRestore(QWidgetSetCanRestore::setAndOr, &w.window); }},
         };
         QStringList tooLarge;
         for (const auto& dialog : dialogs) {
