@@ -26,6 +26,7 @@
 #include "UI/About/aboutDlg.h"
 #include "UI/DeviceType/deviceTypeDlg.h"
 #include "UI/EditAction.h"
+#include "UI/EditorScrollArea.h"
 #include "UI/InputBlocker.h"
 #include "UI/ModuleType/moduleTypeDlg.h"
 #include "UI/PixelIcon.h"
@@ -117,7 +118,8 @@ void MainWindow::initUI()
     // becomes the central widget: replacing the central widget deletes the
     // form's one with whatever is still under it.
     m_vSplitter->addWidget(ui->tableView);
-    m_vSplitter->addWidget(ui->widget);
+    // A page larger than a laptop screen scrolls in the window.
+    m_vSplitter->addWidget(new EditorScrollArea(ui->widget, m_vSplitter));
     m_vSplitter->addWidget(ui->widgetCodeChk);
     m_vSplitter->setStretchFactor(0, 4);
     m_vSplitter->setStretchFactor(1, 0);
@@ -439,7 +441,7 @@ void MainWindow::sltTransError(const QString& text)
         setNodeCancelState(m_pCurNode, true);
         quitWait();
     }
-    QMessageBox::information(this, tr("Note"), text);
+    QMessageBox::warning(this, tr("Note"), text);
 }
 
 // ---------------------------------------------------------------------------
@@ -804,6 +806,7 @@ void MainWindow::runWalk(bool bDownload)
     m_walkWhat = what;
     m_walkRecords = 0;
     m_walkStored = 0;
+    m_walkUnsent.clear();
     m_bLinkFailed = false;
     // Rows that were not read are never sent: the panel would take the
     // empty set for the whole one.
@@ -849,9 +852,17 @@ void MainWindow::runWalk(bool bDownload)
     }
     restoreChosen(place, rebuilds);
     statusBar()->showMessage(walkEndLine(bDownload, what));
+    const int notes = m_walkNotes.size();
     noteRefusedSeeds();
-    if (!m_walkNotes.isEmpty())
-        QMessageBox::information(this, tr("Note"), m_walkNotes.join(QLatin1Char('\n')));
+    // What was refused or failed is a warning; the rest only says what the
+    // walk did.
+    const bool refused = m_bWalkFailed || !m_walkError.isEmpty() || !m_walkRefusal.isEmpty()
+        || m_walkNotes.size() > notes;
+    const QString notesText = m_walkNotes.join(QLatin1Char('\n'));
+    if (!m_walkNotes.isEmpty() && refused)
+        QMessageBox::warning(this, tr("Note"), notesText);
+    else if (!m_walkNotes.isEmpty())
+        QMessageBox::information(this, tr("Note"), notesText);
     closeIfAsked();
 }
 
@@ -898,6 +909,13 @@ QString MainWindow::walkEndLine(bool bDownload, const QString& what) const
             return tr("To Panel failed: %1 %2").arg(m_walkError.isEmpty() ? tr("a run was refused.") : m_walkError, sent);
         if (m_bWalkCancelled)
             return tr("To Panel cancelled: %1").arg(sent);
+        if (!m_walkUnsent.isEmpty() && m_walkRecords == 0)
+            return tr("To Panel done: %1 holds nothing to send; the panel keeps what it holds.").arg(what);
+        if (!m_walkUnsent.isEmpty())
+            return tr("To Panel done: %1 sent (%2 record(s)); nothing to send for %3.")
+                .arg(what)
+                .arg(m_walkRecords)
+                .arg(m_walkUnsent.join(QStringLiteral(", ")));
         return tr("To Panel done: %1 sent (%2 record(s)).").arg(what).arg(m_walkRecords);
     }
     const QString stored = m_walkStored == 0 ? tr("Nothing was stored.")
@@ -1036,10 +1054,17 @@ void MainWindow::transNodeData(TreeNode* node, bool bDownload)
     const QMap<int, QList<QVariant>> payload = getTransData(node);
     for (auto it = payload.cbegin(); it != payload.cend(); ++it) {
         if (it.value().isEmpty() && it.key() != bran_root && node->type != bran_formula
-            && node->type != bran_panel)
+            && node->type != bran_panel) {
+            if (bDownload)
+                noteNothingSent(node);
             continue;
+        }
         if (sendsNothingItself(node)) {
             qDebug("no need updownload!");
+        } else if (bDownload && it.value().isEmpty() && node->type == bran_formula && isSerialPanel(node->nPanelType)) {
+            // The serial families clear their formulas only ahead of new
+            // ones: with none there is nothing to send, which is no fault.
+            noteNothingSent(node);
         } else {
             if (!runEntry(node, it.key(), it.value(), bDownload))
                 return;
@@ -1183,6 +1208,35 @@ void MainWindow::noteUnsentKeys(TreeNode* node)
                              .arg(unsent.join(QStringLiteral(", ")))
                              .arg(KeysSent);
     qWarning().noquote() << line;
+    m_walkNotes << line;
+}
+
+void MainWindow::noteNothingSent(TreeNode* node)
+{
+    // Named with its controller: every controller has a C&E and a Repeater.
+    const QTreeWidgetItem* item = ui->tree->itemOf(node);
+    QString place = item ? item->text(0) : nodeCaption(node);
+    const QTreeWidgetItem* controller = item;
+    while (controller && controller->parent() && controller->parent()->parent())
+        controller = controller->parent();
+    if (controller && controller != item)
+        place = tr("%1 of %2").arg(place, controller->text(0));
+    m_walkUnsent << (item ? item->text(0) : place);
+    QString line;
+    switch (node->type) {
+    case bran_formula:
+        line = tr("%1: no formulas to send. This panel clears its formulas only when new ones are sent, so it keeps "
+                  "the formulas it holds.");
+        break;
+    case bran_repeater: line = tr("%1: no repeaters to send; the panel keeps the repeaters it holds."); break;
+    case bran_zcb: line = tr("%1: no keys to send; the panel keeps the keys it holds."); break;
+    case bran_group: line = tr("%1: no group settings to send; the panel keeps the settings it holds."); break;
+    case bran_loop: line = tr("%1: no devices to send; the panel keeps the devices it holds."); break;
+    case bran_zone: line = tr("%1: no zones to send; the panel keeps the zones it holds."); break;
+    default: line = tr("%1: nothing to send; the panel keeps what it holds."); break;
+    }
+    line = line.arg(place);
+    qDebug().noquote() << line;
     m_walkNotes << line;
 }
 
@@ -1375,7 +1429,7 @@ void MainWindow::noteRefusedImport(const QString& caption, const QString& why)
     if (m_bWaiting)
         m_walkNotes << line;
     else
-        QMessageBox::information(this, tr("Note"), line);
+        QMessageBox::warning(this, tr("Note"), line);
 }
 
 // Nothing of the project left behind may stay reachable: its managers would
@@ -1675,7 +1729,7 @@ bool MainWindow::refuseReadOnlyUpload()
         return false;
     const QString text = tr("To PC stores into the project: nothing was uploaded.") + QLatin1Char('\n') + refusal;
     statusBar()->showMessage(text);
-    QMessageBox::information(this, tr("Note"), text);
+    QMessageBox::warning(this, tr("Note"), text);
     return true;
 }
 
@@ -1696,6 +1750,6 @@ bool MainWindow::refuseStaleReadOnlyNode()
     const QString text = tr("The other program changed the project since this node was read. It is shown again "
                             "as it is stored now; check it, then start again.");
     statusBar()->showMessage(text);
-    QMessageBox::information(this, tr("Note"), text);
+    QMessageBox::warning(this, tr("Note"), text);
     return true;
 }

@@ -151,6 +151,9 @@ private:
     void endRun();
     int shownFormulaType() const;
     void noteUnsentKeys(TreeNode* node);
+    // A node of a download with nothing of its own to send: the panel keeps
+    // what it holds of that kind, which the walk's end says.
+    void noteNothingSent(TreeNode* node);
     // The one line a walk ends with: done, cancelled or failed, and what.
     QString walkEndLine(bool bDownload, const QString& what) const;
     // After a walk the chosen node is current, highlighted and shown again;
@@ -249,6 +252,7 @@ private:
     QString m_walkWhat;    // the chosen node's caption
     int m_walkRecords = 0;
     int m_walkStored = 0;       // upload runs whose answers were stored
+    QStringList m_walkUnsent;   // download: the nodes that had nothing to send
     bool m_bLinkFailed = false; // getIO: a link was chosen but did not open
     bool m_bCloseAfterWalk = false;
 

@@ -787,7 +787,7 @@ void treeWidget::loopCopy(QTreeWidgetItem* item)
 void treeWidget::loopPaste(QTreeWidgetItem* item, int column)
 {
     if (!m_clip.isTaken()) {
-        QMessageBox::information(nullptr, tr("Loop paste"), tr("No loop has been copied: nothing was pasted."),
+        QMessageBox::warning(nullptr, tr("Loop paste"), tr("No loop has been copied: nothing was pasted."),
                                  QMessageBox::Ok);
         return;
     }

@@ -46,7 +46,7 @@ void comSelectDlg::on_buttonBox_clicked(QAbstractButton* button)
     if (role == QDialogButtonBox::AcceptRole) {
         m_strCom = ui->comboBox->currentText().trimmed();
         if (m_strCom.isEmpty()) {
-            QMessageBox::information(this, tr("Note"), tr("No COM selected!"));
+            QMessageBox::warning(this, tr("Note"), tr("No COM selected!"));
             return;
         }
         m_nBaudRate = QSerialPort::BaudRate(ui->comboBox_baudrate->currentData().toInt());

@@ -9,7 +9,7 @@
 namespace {
 void warn(const QString& text)
 {
-    QMessageBox::information(nullptr, QStringLiteral("Warning"), text, QMessageBox::Ok);
+    QMessageBox::warning(nullptr, QStringLiteral("Warning"), text, QMessageBox::Ok);
 }
 } // namespace
 

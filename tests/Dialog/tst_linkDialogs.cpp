@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QMessageBox>
 #include <QtTest>
 
 namespace {
@@ -107,6 +108,7 @@ private slots:
         QCOMPARE(driver.boxes().size(), 1);
         QCOMPARE(driver.boxes().at(0).title, QString("Note"));
         QCOMPARE(driver.boxes().at(0).text, QString("No COM selected!"));
+        QCOMPARE(driver.boxes().at(0).icon, int(QMessageBox::Warning));
         QVERIFY(dlg.isVisible()); // still open for a choice
 
         ports->setEditText("/dev/ttyS3");

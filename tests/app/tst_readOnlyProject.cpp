@@ -118,6 +118,7 @@ private slots:
         QTest::mouseClick(w.button("btnUpload"), Qt::LeftButton);
         QVERIFY(ModalDriver::waitFor([&] { return driver.boxes().size() == 4; }));
         QCOMPARE(driver.boxes().at(3).text, QString("To PC stores into the project: nothing was uploaded.\n") + reason);
+        QCOMPARE(driver.boxes().at(3).icon, int(QMessageBox::Warning)); // a refusal
 
         // The settings file: the zone quantity.
         driver.chooseMenu("Set Zone Qty");
@@ -153,6 +154,7 @@ private slots:
         QCOMPARE(driver.boxes().at(1).title, QString("Note"));
         QVERIFY2(driver.boxes().at(1).text.startsWith("The other program changed the project"),
                  qPrintable(driver.boxes().at(1).text));
+        QCOMPARE(driver.boxes().at(1).icon, int(QMessageBox::Warning));
         QCOMPARE(driver.seen().filter("QMessageBox").size(), driver.seen().size()); // no link was asked for
         QVERIFY(tableShows(view, "Renamed elsewhere"));
 

@@ -29,6 +29,7 @@
 #include <QStatusBar>
 #include <QRadioButton>
 #include <QSet>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -448,6 +449,23 @@ private slots:
         QCOMPARE(d.window.findChild<viewProcessFactory*>()->getCurTreeNode(), node);
         QCOMPARE(d.view->model()->index(0, 0).data().toString(), QString("Loop"));
         QVERIFY(d.window.statusBar()->currentMessage().startsWith("To PC done: 1-Main read and stored"));
+    }
+
+    // A node with nothing to send is no failure: the walk ends "done" and
+    // its one box says what the panel keeps.
+    void emptyNodeEndsDone()
+    {
+        Drive d;
+        QSqlQuery del(QSqlDatabase::database(dbManager::projectConnection()));
+        QVERIFY(del.exec("DELETE FROM DeviceInfo WHERE ControllerID = 1 AND type = 3"));
+        QVERIFY(clickItem(d.tree, {"1-Main", "Repeater"}));
+        d.press("btnDownload", false);
+        QCOMPARE(d.window.statusBar()->currentMessage(),
+                 QString("To Panel done: Repeater holds nothing to send; the panel keeps what it holds."));
+        QCOMPARE(d.driver.boxTexts(),
+                 QStringList{"Note: Repeater of 1-Main: no repeaters to send; the panel keeps the repeaters it holds."});
+        QCOMPARE(d.driver.boxes().at(0).icon, int(QMessageBox::Information));
+        QVERIFY(!d.link() || d.link()->repeaters.isEmpty());
     }
 
     // Every walk ends with one line saying how it ended.

@@ -23,6 +23,7 @@
 #include "UI/InputBlocker.h"
 
 #include <QLockFile>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QRadioButton>
 #include <QTableView>
@@ -399,8 +400,12 @@ private slots:
         if (!sizeLimit)
             QVERIFY2(line.contains("database is locked"), qPrintable(line));
         bool told = false;
-        for (const ModalDriver::Box& box : w.driver.boxes())
-            told = told || box.text.startsWith(QString("Nothing of %1 is stored: ").arg(caption));
+        for (const ModalDriver::Box& box : w.driver.boxes()) {
+            if (!box.text.startsWith(QString("Nothing of %1 is stored: ").arg(caption)))
+                continue;
+            told = true;
+            QCOMPARE(box.icon, int(QMessageBox::Warning)); // a refusal, not a note
+        }
         QVERIFY2(told, qPrintable(w.driver.boxes().value(0).text));
         QCOMPARE(fileBytes(file), before);
         QCOMPARE(fileBytes(logFile), logBefore);
@@ -419,6 +424,112 @@ private slots:
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
     }
 
+    // A whole VelaN controller whose C&E holds no formulas: the rest goes to
+    // the panel and the walk ends "done", naming the C&E; the one box says
+    // the panel keeps its formulas (the family clears them only ahead of
+    // new ones), with an information icon as it refuses nothing.
+    void serialControllerWithoutFormulas()
+    {
+        FakeVelaNPanel panel(FixtureProject::VelaId);
+        const QByteArray held = QByteArray::fromHex("010c0103f40104020105");
+        panel.setFormulas({{1, held}});
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QSqlQuery del(QSqlDatabase::database(dbManager::projectConnection()));
+        QVERIFY(del.exec("DELETE FROM FormulaEx WHERE ControllerId = 2"));
+        // A small controller: a VelaN frame takes its time on the line.
+        QVERIFY(del.exec("DELETE FROM DeviceInfo WHERE ControllerID = 2 AND DevOneCode > 2"));
+        QVERIFY(del.exec("DELETE FROM KeyInfo WHERE ControllerID = 2 AND KeyNo > 2"));
+        QVERIFY(clickItem(w.tree, {"2-Vela"}));
+        w.press("btnDownload", {{"comboBox", panel.portName()}});
+
+        QCOMPARE(w.window.statusBar()->currentMessage(),
+                 QString("To Panel done: 2-Vela sent (6 record(s)); nothing to send for C&E."));
+        QCOMPARE(w.driver.boxTexts(),
+                 QStringList{"Note: C&E of 2-Vela: no formulas to send. This panel clears its formulas only when new "
+                             "ones are sent, so it keeps the formulas it holds."});
+        QCOMPARE(w.driver.boxes().at(0).icon, int(QMessageBox::Information));
+        // The panel got the rest and kept its formula; nothing cleared it.
+        int repeaters = 0;
+        for (const QByteArray& frame : panel.frames()) {
+            QVERIFY2(uchar(frame.size() > 3 ? frame.at(3) : 0) != 0xD2, frame.toHex().constData());
+            repeaters += uchar(frame.size() > 3 ? frame.at(3) : 0) == 0xDA;
+        }
+        QCOMPARE(repeaters, 2);
+        QCOMPARE(panel.formulas().size(), 1);
+        QCOMPARE(panel.formulas().at(0).bytes, held);
+        QVERIFY(progressDialog()->isHidden());
+        QVERIFY(!InputBlocker::isBlocked(&w.window));
+    }
+
+    // The C&E node alone with nothing of the shown kind, in each family: a
+    // serial panel is sent nothing and keeps its formulas, a network panel
+    // has that type cleared; both end "done" with no error box.
+    void emptyFormulaNode_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QString>("controller");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("boxes");
+        const QString kept = "Note: C&E of %1: no formulas to send. This panel clears its formulas only when new ones "
+                             "are sent, so it keeps the formulas it holds.";
+        const QString nothing = "To Panel done: C&E holds nothing to send; the panel keeps what it holds.";
+        QTest::newRow("VelaN") << int(CONTROLLER_VelaN) << "2-Vela" << nothing << QStringList{kept.arg("2-Vela")};
+        QTest::newRow("Lumo8") << int(CONTROLLER_Lumo8) << "10-Lumo8" << nothing << QStringList{kept.arg("10-Lumo8")};
+        QTest::newRow("network, fault formulas") << int(Lumox_LPCB) << "1-Main"
+                                                 << "To Panel done: C&E sent (0 record(s))." << QStringList{};
+    }
+    void emptyFormulaNode()
+    {
+        QFETCH(int, family);
+        QFETCH(QString, controller);
+        QFETCH(QString, line);
+        QFETCH(QStringList, boxes);
+        FakeVelaNPanel vela(FixtureProject::VelaId);
+        FakeLumo8Panel lumo8(FixtureProject::Lumo8Id);
+        FakeUdpPanel network(FixtureProject::MainId);
+        QVariantMap link = kLoopback;
+        if (family == CONTROLLER_VelaN) {
+            vela.setFormulas({{1, QByteArray::fromHex("010c0103f40104020105")}});
+            QVERIFY(vela.start());
+            link = {{"comboBox", vela.portName()}};
+        } else if (family == CONTROLLER_Lumo8) {
+            QVERIFY(lumo8.isValid());
+            lumo8.setFormulas({FakeLumo8Panel::Formula{QByteArray::fromHex("0102")}});
+            link = {{"comboBox", lumo8.portName()}};
+        } else {
+            QVERIFY(network.start());
+        }
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QSqlQuery del(QSqlDatabase::database(dbManager::projectConnection()));
+        QVERIFY(del.exec("DELETE FROM FormulaEx"));
+        QVERIFY(clickItem(w.tree, {controller, "C&E"}));
+        if (family == Lumox_LPCB) {
+            // The page shows the fault formulas, of which there are none.
+            QCoreApplication::processEvents();
+            QTest::mouseClick(w.window.findChild<QRadioButton*>("radioButton_Fault"), Qt::LeftButton);
+        }
+        w.press("btnDownload", link);
+        QCOMPARE(w.window.statusBar()->currentMessage(), line);
+        QCOMPARE(w.driver.boxTexts(), boxes);
+        if (family == CONTROLLER_VelaN) {
+            QCOMPARE(vela.frames(), QList<QByteArray>());
+            QCOMPARE(vela.formulas().size(), 1);
+        } else if (family == CONTROLLER_Lumo8) {
+            QCOMPARE(lumo8.frames(), QList<QByteArray>());
+            QCOMPARE(lumo8.formulas().size(), 1);
+        } else {
+            bool cleared = false;
+            for (const QString& text : network.receivedTexts())
+                cleared = cleared || text.contains("111#3$");
+            QVERIFY2(cleared, qPrintable(network.receivedTexts().join('\n')));
+        }
+        if (!boxes.isEmpty())
+            QCOMPARE(w.driver.boxes().at(0).icon, int(QMessageBox::Information));
+    }
+
     // A panel that refuses: its reason in a "Note" box, and the walk ends.
     void refusingPanel()
     {
@@ -431,6 +542,7 @@ private slots:
         QCOMPARE(w.driver.boxes().size(), 1);
         QCOMPARE(w.driver.boxes().at(0).title, QString("Note"));
         QCOMPARE(w.driver.boxes().at(0).text, QString("The Target Panel is not Exist"));
+        QCOMPARE(w.driver.boxes().at(0).icon, int(QMessageBox::Warning));
         // Refused at the card data: no loop was sent.
         for (const QString& text : panel.receivedTexts())
             QVERIFY2(!text.contains("#101#"), qPrintable(text));

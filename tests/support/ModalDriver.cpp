@@ -214,7 +214,7 @@ void ModalDriver::answer(QWidget* widget)
         m_disabledMenus << disabled;
     }
     if (auto* box = qobject_cast<QMessageBox*>(widget))
-        m_boxes << Box{box->windowTitle(), box->text(), QString()};
+        m_boxes << Box{box->windowTitle(), box->text(), QString(), int(box->icon())};
 
     Answer next;
     if (takeAnswer(kind, &next))

@@ -25,7 +25,7 @@ class QWidget;
 // dialog reject(), a menu close(). Each answer runs from the event loop, so a box
 // that the answer itself opens is answered in turn.
 //
-// Every message box is recorded (title, text, the button pressed).
+// Every message box is recorded (title, text, the button pressed, its icon).
 //
 //     ModalDriver driver;
 //     driver.fillDialog({{"lineEditName", "Lobby"}, {"spinBoxId", 7}}, "pushButtonOk");
@@ -41,6 +41,7 @@ public:
         QString title;
         QString text;
         QString button;     // text of the button pressed
+        int icon = 0;       // QMessageBox::Icon: a refusal is Warning or Critical
     };
 
     explicit ModalDriver(QObject* parent = nullptr);

@@ -274,7 +274,7 @@ bool QDelegateCombox::offeredText(const QString& text) const
     if (!m_bPanelText)
         return true;
     if (text.isEmpty()) {
-        QMessageBox::information(nullptr, QStringLiteral("Warning"), tr("The name can not be empty"), QMessageBox::Ok);
+        QMessageBox::warning(nullptr, QStringLiteral("Warning"), tr("The name can not be empty"), QMessageBox::Ok);
         return false;
     }
     return !refuseUncarriedChars(text);
@@ -289,7 +289,7 @@ bool QDelegateCombox::offeredNumber(const QString& number) const
 {
     if (OfferedValues::offers(*this, number))
         return true;
-    QMessageBox::information(nullptr, QStringLiteral("Warning"),
+    QMessageBox::warning(nullptr, QStringLiteral("Warning"),
                              tr("%1 is out of range (%2).").arg(number, OfferedValues::numberRangeText(*this)),
                              QMessageBox::Ok);
     return false;
@@ -400,7 +400,7 @@ void QDelegateCombox::step(int sign)
 
 void QDelegateCombox::refuseStep(const QString& value) const
 {
-    QMessageBox::information(nullptr, QStringLiteral("Warning"),
+    QMessageBox::warning(nullptr, QStringLiteral("Warning"),
                              tr("The run would write %1, which this column does not offer. Nothing was changed.")
                                  .arg(value),
                              QMessageBox::Ok);

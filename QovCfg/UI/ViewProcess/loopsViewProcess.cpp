@@ -50,7 +50,7 @@ void loopsViewProcess::sltChoiceWritten(bool bStart)
     // must not run under it.
     const QString text = tr("\"%1\" can not be put into %2: left as it was.").arg(board, refused.join(tr(", ")));
     QTimer::singleShot(0, qApp, [text] {
-        QMessageBox::information(nullptr, tr("Warning"), text, QMessageBox::Ok);
+        QMessageBox::warning(nullptr, tr("Warning"), text, QMessageBox::Ok);
     });
 }
 

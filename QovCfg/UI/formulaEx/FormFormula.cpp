@@ -195,7 +195,7 @@ void FormFormula::showRow(int row)
 bool FormFormula::insertRow(QTableWidget* table)
 {
     if (ui->tableWidgetCondition->rowCount() + ui->tableWidgetEffect->rowCount() >= kMaxDevRows) {
-        QMessageBox::information(this, tr("Note"), tr("Formula Dev can not exceed 17!"));
+        QMessageBox::warning(this, tr("Note"), tr("Formula Dev can not exceed 17!"));
         return false;
     }
     table->insertRow(table->rowCount());
@@ -226,7 +226,7 @@ void FormFormula::on_btnSaveFormula_clicked()
 {
     const int row = m_nShownRow;
     if (row < 0 || row >= ui->tableWidget->rowCount()) {
-        QMessageBox::information(this, tr("Note"), tr("No Formula selected!"));
+        QMessageBox::warning(this, tr("Note"), tr("No Formula selected!"));
         return;
     }
     const QString text = composeFormula();

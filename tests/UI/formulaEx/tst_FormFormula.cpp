@@ -249,6 +249,7 @@ private slots:
         click("btnSaveFormula");
         QCOMPARE(m_driver->boxes().value(0).title, QStringLiteral("Note"));
         QCOMPARE(m_driver->boxes().value(0).text, QStringLiteral("No Formula selected!"));
+        QCOMPARE(m_driver->boxes().value(0).icon, int(QMessageBox::Warning));
 
         typeCell(conditions(), 0, 0, "G00100503");
         typeCell(conditions(), 0, 1, "2");
@@ -380,6 +381,7 @@ private slots:
         click("btnInsertCondition");
         QCOMPARE(m_driver->boxes().value(0).title, QStringLiteral("Note"));
         QCOMPARE(m_driver->boxes().value(0).text, QStringLiteral("Formula Dev can not exceed 17!"));
+        QCOMPARE(m_driver->boxes().value(0).icon, int(QMessageBox::Warning));
         QCOMPARE(conditions()->rowCount() + effects()->rowCount(), 17);
     }
 
