@@ -181,10 +181,12 @@ dbManager::WriteResult zoneManager::setDefault(const QString& key)
     const int number = key.toInt();
     // The default number only when no other zone has it; what names the
     // zone goes with it, as with any renumbering. A zone whose references
-    // cannot take the number keeps its own; one the store refuses keeps all
-    // it has.
+    // cannot take the number (a controller's family that does not hold it)
+    // keeps its own; one the store refuses keeps all it has.
     const QString defaultNo = zeroFilled(number, 6);
-    if (zone->strZoneId != defaultNo && !repeatedZoneNo(defaultNo)) {
+    QVector<ZoneReferences::Holder> cannotHold;
+    if (zone->strZoneId != defaultNo && !repeatedZoneNo(defaultNo)
+        && ZoneReferences(m_db).cannotHold(zone->strZoneId, defaultNo, &cannotHold) && cannotHold.isEmpty()) {
         ZoneReferences::Journal journal;
         QString storeRefusal;
         DbTransaction::Scope tx(m_db);

@@ -352,7 +352,17 @@ private slots:
         const int vela = FixtureProject::VelaId;
         makePage(vela);
         clickListRow(0);
-        for (const QString& typed : {QStringLiteral("G001=0503"), QString(300, QLatin1Char('1'))}) {
+        const QList<QPair<QString, QString>> refused = {
+            {QStringLiteral("G001=0503"), QStringLiteral("The device code is not valid.")},
+            {QString(300, QLatin1Char('1')), QStringLiteral("The device code is not valid.")},
+            // A zone the VelaN panel does not hold.
+            {QStringLiteral("S06100101"),
+             QStringLiteral("Controller 2 holds zones 000001 to 000060: its rows cannot name zone 000061.")},
+            {QStringLiteral("G06100101"),
+             QStringLiteral("Controller 2 holds zones 000001 to 000060: its rows cannot name zone 000061.")},
+        };
+        for (const auto& r : refused) {
+            const QString& typed = r.first;
             QTableWidgetItem* item = conditions()->item(0, 0);
             conditions()->setCurrentCell(0, 0);
             conditions()->editItem(item);
@@ -362,7 +372,7 @@ private slots:
             QTest::keyClicks(edit, typed);
             QTest::keyClick(edit, Qt::Key_Enter);
             QTRY_COMPARE(m_driver->boxes().size(), 1);
-            QVERIFY(m_driver->boxes().at(0).text.startsWith(QStringLiteral("The device code is not valid.")));
+            QVERIFY2(m_driver->boxes().at(0).text.startsWith(r.second), qPrintable(m_driver->boxes().at(0).text));
             QCOMPARE(item->text(), QStringLiteral("S0010010"));
             m_driver.reset(new ModalDriver);
         }
