@@ -465,6 +465,39 @@ private slots:
         QVERIFY(driver.errors().isEmpty());
     }
 
+    // A raised zone quantity gives each new zone a number no zone has,
+    // shown or hidden, whatever renumbers came before, and says which new
+    // zones took another number than their id.
+    void zoneQuantityRaisedAfterRenumbers()
+    {
+        ModalDriver driver;
+        ZoneWindow w;
+        QVERIFY(w.typeInto(2, 0, "105"));
+        QVERIFY(w.typeInto(3, 0, "110"));
+        QVERIFY(w.typeInto(79, 0, "115"));
+        // Zone 80 (000115) hidden, then all back and more.
+        driver.fillDialog({{"lineEditQty", "50"}}, "btnOk");
+        QVERIFY(w.menu(driver, {"Zone"}, "Set Zone Qty"));
+        QCOMPARE(w.model()->rowCount(), 50);
+        QVERIFY(driver.boxes().isEmpty());
+        driver.fillDialog({{"lineEditQty", "120"}}, "btnOk");
+        QVERIFY(w.menu(driver, {"Zone"}, "Set Zone Qty"));
+        QCOMPARE(driver.boxTexts(),
+                 QStringList({"Set Zone Qty: 3 new zone(s) could not take the number of their id, which other zones "
+                              "have: zone 105 took 000003, zone 110 took 000004, zone 115 took 000080."}));
+        QCOMPARE(w.model()->rowCount(), 120);
+        QCOMPARE(TempProject::scalar("select count(*) from (select 1 from ZoneInfo group by CAST(ZoneNo AS int) "
+                                     "having count(*) > 1)"),
+                 0);
+        QCOMPARE(TempProject::scalar("select count(*) from ZoneInfo"), 120);
+        QCOMPARE(w.shownRows(0, 101, 105), QStringList({"000102", "000103", "000104", "000003", "000106"}));
+        QCOMPARE(stored(110, "ZoneNo"), QString("000004"));
+        QCOMPARE(stored(115, "ZoneNo"), QString("000080"));
+        QCOMPARE(stored(80, "ZoneNo"), QString("000115"));
+        QCOMPARE(w.shown(79, 0), QString("000115"));
+        QVERIFY(driver.errors().isEmpty());
+    }
+
     void menuEntries()
     {
         struct Case
