@@ -478,6 +478,27 @@ private slots:
         QCOMPARE(FormItem::composeCode(c), code);
     }
 
+    // The VelaN picker offers the zones a VelaN panel holds, and no device
+    // on a zone past them: a code naming such a zone would reach the panel
+    // as another zone.
+    void velaNPickerOffersItsZones()
+    {
+        m_project.reset(new FixtureProject);
+        QVERIFY(m_project->isValid());
+        QVERIFY(TempProject::exec("update DeviceInfo set ZoneNo = '000061' where ControllerID = 2 and LoopId = 1 "
+                                  "and type = 0 and DevOneCode = 1"));
+        makePage(FixtureProject::VelaId);
+        auto* delegate = qobject_cast<formulaDelegate*>(effects()->itemDelegateForColumn(0));
+        QVERIFY(delegate && delegate->picker());
+        FormItem* item = delegate->picker();
+        for (const char* name : {"cmbBoxZone", "cmbFuzzyZone"}) {
+            const QStringList zones = comboTexts(item->findChild<QComboBox*>(name));
+            QCOMPARE(zones.size(), 61);
+            QVERIFY2(zones.last().startsWith("000060-"), qPrintable(zones.last()));
+        }
+        QCOMPARE(item->findChild<QTableWidget*>("tableWidget")->rowCount(), 241);
+    }
+
     // The picker of the Lumo8 panel: loops by the panel's slots, filters
     // that narrow the list, and a pick through the cell that resets the
     // quantity and the delay.
