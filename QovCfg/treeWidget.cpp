@@ -802,7 +802,7 @@ void treeWidget::loopPaste(QTreeWidgetItem* item, int column)
         EditAction::refused(tr("The pasted loop"), stored.readRefusal());
         return;
     }
-    const QString refusal = LoopPaste::refusal(m_clip, panelType, stored.m_mapData);
+    const QString refusal = LoopPaste::refusal(m_clip, target.nPanelId, panelType, stored.m_mapData);
     if (!refusal.isEmpty()) {
         QMessageBox::warning(nullptr, tr("Loop paste"), refusal + QLatin1Char('\n') + tr("Nothing was pasted."),
                              QMessageBox::Ok);

@@ -1,6 +1,8 @@
 #ifndef ZONENUMBER_H
 #define ZONENUMBER_H
 
+#include "COM/config.h"
+
 #include <QString>
 
 // The numbers a zone can take: six digits from 000001 to 899999. 000000
@@ -17,6 +19,39 @@ inline bool isValid(const QString& number)
     const int value = number.toInt(&ok);
     return ok && value >= First && value <= Last;
 }
+
+// The zones a panel family holds, from First: a VelaN panel lists 60 (its
+// frames carry a zone in one byte), a Lumo8 panel 999 (three digits of a
+// device code); the network panels take every zone.
+inline int lastOf(int panelType)
+{
+    switch (panelType) {
+    case CONTROLLER_VelaN:
+        return 60;
+    case CONTROLLER_Lumo8:
+        return 999;
+    default:
+        return Last;
+    }
+}
+
+// True when a row of that family can name the number: a zone it holds, or
+// no zone at all (empty or 000000). A text that is no number is no zone
+// the family holds.
+inline bool fits(int panelType, const QString& number)
+{
+    if (number.isEmpty())
+        return true;
+    bool ok = false;
+    const int value = number.toInt(&ok);
+    return ok && (value == 0 || (value >= First && value <= lastOf(panelType)));
+}
+
+// The family's zones as the user reads them: "000001 to 000060".
+QString rangeText(int panelType);
+// Why a row of controller `panelId` (of that family) cannot name `number`;
+// empty when it can.
+QString refusal(int panelId, int panelType, const QString& number);
 
 } // namespace ZoneNumber
 

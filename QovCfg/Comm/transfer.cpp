@@ -3,6 +3,7 @@
 #include "COM/CGlobal.h"
 #include "COM/DeviceFields.h"
 #include "COM/config.h"
+#include "COM/ZoneNumber.h"
 #include "Comm/AnswerMatcher.h"
 #include "Comm/CardInfoDefineEvent.h"
 #include "Comm/DevNameDefineEvent.h"
@@ -967,7 +968,7 @@ void transfer::makeZoneRequestsByRow(const QList<QVariant>& list)
             continue;
         }
         const int number = decimal(zone->strZoneId);
-        if (m_nPanelType == CONTROLLER_VelaN && number > 60) {
+        if (m_nPanelType == CONTROLLER_VelaN && number > ZoneNumber::lastOf(m_nPanelType)) {
             ++skipped; // a VelaN panel has 60 zones
             continue;
         }

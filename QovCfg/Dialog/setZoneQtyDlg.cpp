@@ -2,6 +2,7 @@
 #include "ui_setZoneQtyDlg.h"
 
 #include "COM/config.h"
+#include "Manager/zoneManager.h"
 #include "UI/EditAction.h"
 
 #include <QMessageBox>
@@ -59,7 +60,33 @@ void setZoneQtyDlg::on_btnOk_clicked()
         EditAction::refused(tr("The zone quantity"), reason);
         return;
     }
+    // The zones of a raised quantity are made now, with numbers no zone has;
+    // rows the store refuses take the quantity back with them.
+    QMap<int, QString> otherNumbers;
+    zoneManager zones;
+    const dbManager::WriteResult made = zones.insertDefaultData(info.nMaxZone, &otherNumbers);
+    if (!made) {
+        config::instance()->setSysSetXmlInfo(old);
+        EditAction::refused(tr("The zone quantity"), made);
+        return;
+    }
+    if (!otherNumbers.isEmpty())
+        QMessageBox::information(this, tr("Set Zone Qty"), otherNumbersText(otherNumbers), QMessageBox::Ok);
     accept();
+}
+
+QString setZoneQtyDlg::otherNumbersText(const QMap<int, QString>& otherNumbers)
+{
+    const int kShown = 10;
+    QStringList zones;
+    for (auto it = otherNumbers.cbegin(); it != otherNumbers.cend() && zones.size() < kShown; ++it)
+        zones << tr("zone %1 took %2").arg(it.key()).arg(it.value());
+    QString text = tr("%n new zone(s) could not take the number of their id, which other zones have: ", nullptr,
+                      otherNumbers.size())
+                   + zones.join(QStringLiteral(", "));
+    if (otherNumbers.size() > kShown)
+        text += tr(" and %n more", nullptr, otherNumbers.size() - kShown);
+    return text + QLatin1Char('.');
 }
 
 void setZoneQtyDlg::on_btnCancel_clicked()

@@ -2,6 +2,8 @@
 #define SETZONEQTYDLG_H
 
 #include <QDialog>
+#include <QMap>
+#include <QString>
 
 namespace Ui {
 class setZoneQtyDlg;
@@ -9,7 +11,8 @@ class setZoneQtyDlg;
 
 // Sets the project's zone quantity (MaxZone of SysSet.xml), 0 to 3000. The
 // dialog keeps no value of its own: it reads the settings when it opens and
-// again when Ok stores them.
+// again when Ok stores them. A raised quantity makes its zones at once, each
+// with a number no zone has.
 class setZoneQtyDlg : public QDialog
 {
     Q_OBJECT
@@ -23,6 +26,8 @@ private slots:
 
 private:
     void initUI();
+    // What the user is told of new zones that took other numbers (by id).
+    static QString otherNumbersText(const QMap<int, QString>& otherNumbers);
 
     Ui::setZoneQtyDlg* ui;
 };

@@ -2,8 +2,11 @@
 
 #include "FormulaExZones.h"
 
+#include "COM/ZoneNumber.h"
+
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -139,6 +142,60 @@ bool ZoneReferences::namedNumbers(QSet<QString>* out) const
             out->insert(QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')));
         return true;
     });
+}
+
+bool ZoneReferences::cannotHold(const QString& zoneNo, const QString& to, QVector<Holder>* out) const
+{
+    out->clear();
+    QMap<int, int> types;
+    {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        if (!query.prepare(QStringLiteral("select ControllerID, ControllerType from ControllerInfo")) || !run(query, {}))
+            return false;
+        while (query.next())
+            types.insert(query.value(0).toInt(), query.value(1).toInt());
+    }
+    // Only controllers whose family cannot hold `to` are counted.
+    QMap<int, int> rows;
+    const auto countRows = [&](const QString& sql, const QVariantList& values) {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql) || !run(query, values))
+            return false;
+        while (query.next()) {
+            const int controller = query.value(0).toInt();
+            if (!ZoneNumber::fits(types.value(controller, Lumox_LPCB), to))
+                rows[controller] += query.value(1).toInt();
+        }
+        return true;
+    };
+    bool ok = countRows(QStringLiteral("select ControllerID, count(*) from DeviceInfo where ZoneNo = ? group by ControllerID"),
+                        {zoneNo})
+              && countRows(QStringLiteral("select ControllerID, count(*) from KeyInfo where ZoneNo = ? or EndZoneNo = ? "
+                                          "group by ControllerID"),
+                           {zoneNo, zoneNo});
+    static const QRegularExpression suffix(QStringLiteral("_([0-9]+)\\z"));
+    for (const QString& table : formulaItemTables()) {
+        const int controller = suffix.match(table).captured(1).toInt();
+        ok = ok && countRows(QStringLiteral("select %1, count(*) from %2 where DevType < ? and (Zone0 = ? or Zone1 = ?)")
+                                 .arg(controller)
+                                 .arg(table),
+                             {kFirstElementCode, zoneNo, zoneNo});
+    }
+    const int number = numberOf(zoneNo);
+    ok = ok && forEachExtendedFormula([&](qlonglong, int controller, int panelType, const QString& content) {
+        if (!ZoneNumber::fits(panelType, to) && FormulaExZones::named(content, panelType).contains(number))
+            ++rows[controller];
+        return true;
+    });
+    if (!ok)
+        return false;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        if (it.value() > 0)
+            out->append({it.key(), types.value(it.key(), Lumox_LPCB), it.value()});
+    }
+    return true;
 }
 
 bool ZoneReferences::moveColumn(const QString& table, const QString& column, const QString& condition,

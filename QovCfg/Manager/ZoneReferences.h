@@ -38,6 +38,15 @@ public:
     };
     using Journal = QVector<Change>;
 
+    // A controller whose rows name a zone: its panel type and how many of
+    // its rows (devices, repeaters, keys, formula items, extended formulas).
+    struct Holder
+    {
+        int controllerId = 0;
+        int panelType = 0;
+        int rows = 0;
+    };
+
     explicit ZoneReferences(const QSqlDatabase& db);
 
     // The rows that name the number; false when the database refuses.
@@ -45,6 +54,10 @@ public:
     // Every number named anywhere, in one pass over each table (a run over
     // many zones asks this once instead of counting each zone).
     bool namedNumbers(QSet<QString>* out) const;
+    // The controllers whose rows name `zoneNo` and whose panel family
+    // cannot hold `to` (ZoneNumber::fits), by controller id; false when the
+    // database refuses.
+    bool cannotHold(const QString& zoneNo, const QString& to, QVector<Holder>* out) const;
     // Rewrites every reference of `from` to `to`; *journal gets each value
     // it changed, as it was. False at the first statement the database
     // refuses, or (with *refusal saying which) when an extended formula

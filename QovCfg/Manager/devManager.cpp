@@ -361,6 +361,17 @@ QStringList devManager::LoopSnapshot::zones() const
     return list;
 }
 
+int devManager::LoopSnapshot::devicesNaming(const QString& zone) const
+{
+    const int column = snapshotColumns().indexOf(QStringLiteral("ZoneNo"));
+    int count = 0;
+    for (const QVariantList& row : rows) {
+        if (normalizeZone(row.value(column).toString()) == zone)
+            ++count;
+    }
+    return count;
+}
+
 bool devManager::takeSnapshot(int panelId, int loopId, int panelType, LoopSnapshot* out, QString* refusal)
 {
     *out = LoopSnapshot();

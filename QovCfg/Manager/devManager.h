@@ -50,6 +50,8 @@ public:
         // The zone numbers its devices name, six digits, sorted; Undefined
         // ("000000" or empty) is none.
         QStringList zones() const;
+        // How many of its devices name the zone (six digits).
+        int devicesNaming(const QString& zone) const;
     };
     // Reads loop `loopId` of controller `panelId`; false when the store
     // refuses, with its reason in `refusal` when given.

@@ -1,5 +1,6 @@
 #include "Manager/zoneManager.h"
 
+#include "COM/ZoneNumber.h"
 #include "COM/config.h"
 #include "Comm/ZoneInfoDefineEvent.h"
 #include "Manager/DbTransaction.h"
@@ -86,12 +87,14 @@ QStringList zoneManager::zoneNumbers()
     return numbers;
 }
 
-dbManager::WriteResult zoneManager::insertDefaultData(int count)
+dbManager::WriteResult zoneManager::insertDefaultData(int count, QMap<int, QString>* otherNumbers)
 {
     // Every missing id of 1..count gets its default row, so a table with a
     // gap is filled instead of running into the ids it already has.
     // Ids that could not be read are not missing ones: the manager is left
     // not read with the store's reason, and nothing is inserted.
+    if (otherNumbers)
+        otherNumbers->clear();
     QSet<int> present;
     {
         QSqlQuery query(m_db);
@@ -104,22 +107,51 @@ dbManager::WriteResult zoneManager::insertDefaultData(int count)
         while (query.next())
             present.insert(query.value(0).toInt());
     }
+    if (present.size() >= count)
+        return WriteResult();
+    // A new zone takes its id as its number unless a zone has it (a zone
+    // renumbered before, shown or hidden); then the lowest number no zone
+    // has. Two zones of one number would merge what names them.
+    QSet<int> used;
+    {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("select CAST(ZoneNo AS int) from ZoneInfo;"));
+        if (!execLogged(query)) {
+            noteRead(query, false);
+            return WriteResult::refused(readRefusal());
+        }
+        while (query.next())
+            used.insert(query.value(0).toInt());
+    }
     DbTransaction::Scope tx(m_db);
     if (!tx.isOpen())
         return refusalOf(tx);
     WriteResult result;
+    QMap<int, QString> moved;
+    int lowestFree = ZoneNumber::First;
     QSqlQuery insert(m_db);
     insert.prepare(QStringLiteral("insert into ZoneInfo (id, ZoneNo, Description, ForwordColor) values (?, ?, ?, '');"));
     for (int id = 1; result && id <= count; ++id) {
         if (present.contains(id))
             continue;
+        int number = id;
+        if (used.contains(number)) {
+            while (used.contains(lowestFree))
+                ++lowestFree;
+            number = lowestFree;
+            moved.insert(id, zeroFilled(number, 6));
+        }
+        used.insert(number);
         insert.addBindValue(id);
-        insert.addBindValue(zeroFilled(id, 6));
+        insert.addBindValue(zeroFilled(number, 6));
         insert.addBindValue(QStringLiteral("Alarm Zone-") + zeroFilled(id, 4));
         result = execWrite(insert);
     }
     if (result && !tx.commit())
         result = refusalOf(tx);
+    if (result && otherNumbers)
+        *otherNumbers = moved;
     return result;
 }
 
@@ -181,10 +213,12 @@ dbManager::WriteResult zoneManager::setDefault(const QString& key)
     const int number = key.toInt();
     // The default number only when no other zone has it; what names the
     // zone goes with it, as with any renumbering. A zone whose references
-    // cannot take the number keeps its own; one the store refuses keeps all
-    // it has.
+    // cannot take the number (a controller's family that does not hold it)
+    // keeps its own; one the store refuses keeps all it has.
     const QString defaultNo = zeroFilled(number, 6);
-    if (zone->strZoneId != defaultNo && !repeatedZoneNo(defaultNo)) {
+    QVector<ZoneReferences::Holder> cannotHold;
+    if (zone->strZoneId != defaultNo && !repeatedZoneNo(defaultNo)
+        && ZoneReferences(m_db).cannotHold(zone->strZoneId, defaultNo, &cannotHold) && cannotHold.isEmpty()) {
         ZoneReferences::Journal journal;
         QString storeRefusal;
         DbTransaction::Scope tx(m_db);

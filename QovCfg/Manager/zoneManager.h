@@ -28,8 +28,11 @@ public:
 
     // Makes sure the default rows 1..count exist; false (none added) when the
     // database refuses. A refused read of the stored ids leaves the manager
-    // not read (readRefusal()) and tries no insert.
-    WriteResult insertDefaultData(int count);
+    // not read (readRefusal()) and tries no insert. A new row's number is its
+    // id unless a zone, shown or hidden, has that number; then it is the
+    // lowest number no zone has, and `otherNumbers` (when given) gets it
+    // under the row's id.
+    WriteResult insertDefaultData(int count, QMap<int, QString>* otherNumbers = nullptr);
     // The zone numbers of the zones in use in id order, with the default rows
     // made as initData makes them: what a zone choice offers, read without
     // the rest of each row. A refused read gives none and leaves the manager

@@ -1,5 +1,6 @@
 #include "LoopPaste.h"
 
+#include "COM/ZoneNumber.h"
 #include "UI/EditAction.h"
 
 #include <QObject>
@@ -12,7 +13,29 @@ QString what()
 }
 } // namespace
 
-QString LoopPaste::refusal(const devManager::LoopSnapshot& copy, int panelType, const QMap<QString, QVariant>& target)
+QString LoopPaste::zoneRangeRefusal(const devManager::LoopSnapshot& copy, int panelId, int panelType)
+{
+    QStringList beyond;
+    int devices = 0;
+    for (const QString& zone : copy.zones()) {
+        if (ZoneNumber::fits(panelType, zone))
+            continue;
+        beyond << zone;
+        devices += copy.devicesNaming(zone);
+    }
+    if (beyond.isEmpty())
+        return QString();
+    return QObject::tr("Controller %1 holds zones %2: %n device(s) of the copied loop %3 of controller %4 name %5.",
+                       nullptr, devices)
+        .arg(panelId)
+        .arg(ZoneNumber::rangeText(panelType))
+        .arg(copy.loopId)
+        .arg(copy.panelId)
+        .arg(beyond.join(QStringLiteral(", ")));
+}
+
+QString LoopPaste::refusal(const devManager::LoopSnapshot& copy, int panelId, int panelType,
+                           const QMap<QString, QVariant>& target)
 {
     const QString source = QObject::tr("The copied loop %1 of controller %2").arg(copy.loopId).arg(copy.panelId);
     if (panelType != copy.panelType)
@@ -24,6 +47,9 @@ QString LoopPaste::refusal(const devManager::LoopSnapshot& copy, int panelType, 
         if (!target.contains(QString::number(address)))
             return QObject::tr("%1 has address %2, which this loop does not have.").arg(source).arg(address);
     }
+    const QString beyondRange = zoneRangeRefusal(copy, panelId, panelType);
+    if (!beyondRange.isEmpty())
+        return beyondRange;
     // A device naming a zone the project lacks would watch no zone at all.
     QStringList unknown;
     QString why;

@@ -1,5 +1,6 @@
 #include "FileSizeLimit.h"
 #include "FixtureProject.h"
+#include "LockHolder.h"
 #include "ModalDriver.h"
 
 #include "COM/config.h"
@@ -169,6 +170,44 @@ private slots:
         QTest::mouseClick(dlg.findChild<QPushButton*>("btnOk"), Qt::LeftButton);
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 250);
+    }
+
+    // The zones of a raised quantity are made at Ok: when the store refuses
+    // them (another program holds the project's write lock) the quantity
+    // goes back, in memory and on disk, the zones stay as they were, the
+    // user is told why and the dialog stays open.
+    void refusedZonesKeepTheQuantity()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        QString before;
+        const QStringList outline = settingsOutline(readFile(settingsPath(fixture)), &before);
+        ModalDriver driver;
+        setZoneQtyDlg dlg(nullptr);
+        dlg.show();
+        {
+            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"),
+                              fixture.filePath(QStringLiteral("QovFireSystem.db")));
+            QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+            pressOk(dlg, "120");
+            QVERIFY(ModalDriver::waitFor([&] { return !driver.boxes().isEmpty(); }));
+        }
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.result(), 0);
+        QCOMPARE(driver.boxes().size(), 1);
+        QVERIFY2(driver.boxes().at(0).text.startsWith("The zone quantity could not be saved"),
+                 qPrintable(driver.boxes().at(0).text));
+        QString after;
+        QCOMPARE(settingsOutline(readFile(settingsPath(fixture)), &after), outline);
+        QCOMPARE(after, QString("100"));
+        QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 100);
+        QCOMPARE(TempProject::scalar("select count(*) from ZoneInfo"), 100);
+
+        // Once the lock is gone, Ok makes the zones.
+        QTest::mouseClick(dlg.findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(TempProject::scalar("select count(*) from ZoneInfo"), 120);
+        QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 120);
     }
 };
 

@@ -468,8 +468,18 @@ private slots:
                                           << QStringList() << "000";
         QTest::newRow("zone past the last zone") << kMainLoop1 << int(Lumox_LPCB) << int(ColZoneNo) << "000098" << up
                                                  << QStringList() << "000101";
+        // The serial panels' zones end with their family's: past it the run
+        // is refused naming the controller.
+        QTest::newRow("Vela zone up to 60") << kVelaLoop1 << int(CONTROLLER_VelaN) << int(ColZoneNo) << "000057" << up
+                                            << QStringList({"000057", "000058", "000059", "000060"}) << "";
         QTest::newRow("Vela zone past 60") << kVelaLoop1 << int(CONTROLLER_VelaN) << int(ColZoneNo) << "000058" << up
-                                           << QStringList() << "000061";
+                                           << QStringList() << "Controller 2 holds zones 000001 to 000060: its rows "
+                                                               "cannot name zone 000061.";
+        QTest::newRow("Lumo8 zone up to 999") << kLumo8Loop1 << int(CONTROLLER_Lumo8) << int(ColZoneNo) << "000996"
+                                              << up << QStringList({"000996", "000997", "000998", "000999"}) << "";
+        QTest::newRow("Lumo8 zone past 999") << kLumo8Loop1 << int(CONTROLLER_Lumo8) << int(ColZoneNo) << "000997"
+                                             << up << QStringList() << "Controller 10 holds zones 000001 to 000999: "
+                                                                       "its rows cannot name zone 001000.";
     }
     void stepsStayInOfferedValues()
     {
@@ -481,6 +491,10 @@ private slots:
         QFETCH(QStringList, shown);
         QFETCH(QString, refused);
         const int panelId = path.first().section('-', 0, 0).toInt();
+        // Zones up to 001000 for the Lumo8 panel's last zones.
+        if (panelType == CONTROLLER_Lumo8)
+            QVERIFY(TempProject::exec("update ZoneInfo set ZoneNo = printf('%06d', id + 900) "
+                                      "where id between 95 and 100"));
         QVERIFY(storeDevice(panelId, panelType, 1, 1, [&](DeviceInfo& d) {
             if (column == ColDevId)
                 d.nZoneLocalNo = start.toInt();
@@ -516,8 +530,12 @@ private slots:
         }
         QCOMPARE(now, before);
         QCOMPARE(driver.boxes().size(), 1);
-        QCOMPARE(driver.boxes().first().text,
-                 QString("The run would write %1, which this column does not offer. Nothing was changed.").arg(refused));
+        const QString message = refused.startsWith("Controller")
+                                    ? refused + " Nothing was changed."
+                                    : QString("The run would write %1, which this column does not offer. Nothing "
+                                              "was changed.")
+                                          .arg(refused);
+        QCOMPARE(driver.boxes().first().text, message);
         QCOMPARE(transactionDepth(), 0);
     }
 

@@ -247,6 +247,9 @@ private slots:
 
     void renumbering()
     {
+        // The VelaN rule names zones 1 and 2, which would keep them within
+        // the VelaN zones (see renumberingWithinAFamilysZones).
+        QVERIFY(TempProject::exec("update FormulaEx set Content = '' where ControllerId = 2"));
         ModalDriver driver;
         ZoneWindow w;
         // The template numbers zones 1 to 100 by their ids: 000100 is freed
@@ -336,7 +339,7 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("zoneAfter");
         QTest::addColumn<QString>("namedAfter");
-        QTest::newRow("yes") << int(QMessageBox::Yes) << "000700" << "000700";
+        QTest::newRow("yes") << int(QMessageBox::Yes) << "000050" << "000050";
         QTest::newRow("cancel") << int(QMessageBox::Cancel) << "000001" << "000001";
     }
     void renumberingMovesWhatNamesTheZone()
@@ -344,15 +347,17 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QString, zoneAfter);
         QFETCH(QString, namedAfter);
+        // A number the VelaN rule's controller holds, freed.
+        QVERIFY(TempProject::exec("update ZoneInfo set ZoneNo = '000950' where id = 50"));
         ModalDriver driver;
         ZoneWindow w;
         driver.answerBox(answer);
-        QVERIFY(w.typeInto(0, 0, "700"));
+        QVERIFY(w.typeInto(0, 0, "50"));
         QCOMPARE(driver.boxes().size(), 1);
         QCOMPARE(driver.boxes().first().title, QString("Renumber Zone"));
         QCOMPARE(driver.boxes().first().text,
                  QString("Zone 000001 is named by 2 device(s), 1 repeater(s), 1 key(s), 2 formula item(s), "
-                         "1 extended formula(s).\nMove them to zone 000700?"));
+                         "1 extended formula(s).\nMove them to zone 000050?"));
         QCOMPARE(stored(1, "ZoneNo"), zoneAfter);
         QCOMPARE(w.shown(0, 0), zoneAfter);
         QCOMPARE(naming(namedAfter), QList<int>({2, 1, 1, 1, 1}));
@@ -361,26 +366,136 @@ private slots:
         QCOMPARE(naming("000002"), QList<int>({1, 0, 0, 1, 1}));
         QCOMPARE(transactionDepth(), 0);
 
-        // A stepped run over zones 2 and 3, both named by a device: one
-        // question answered for all moves both.
+        // A stepped run by hundreds over zones 2 and 3, both named by a
+        // device: zone 2 is named by the VelaN rule too, whose controller
+        // holds no zone past 000060: it keeps its number, said once, and the
+        // run goes on; the one question answered for all moves zone 3.
         QSqlQuery name(TempProject::db());
         QVERIFY(name.exec("update DeviceInfo set ZoneNo = '000003' where ControllerID = 1 and LoopId = 1 "
                           "and DevOneCode = 3 and type = 0"));
         driver.clear();
+        driver.answerBox(QMessageBox::Ok);
         driver.answerBox(QMessageBox::YesToAll);
         w.selectColumn(0, 0, 2);
         driver.chooseMenu("Increase/Decrease");
-        // By hundreds: the VelaN formula names zone 2 in a three-digit field.
         driver.fillDialog({{"btnZone4", true}}, "btnOk");
         w.contextMenu(0, 0);
         QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
         const QString second = QString("%1").arg(zoneAfter.toInt() + 100, 6, 10, QLatin1Char('0'));
         const QString third = QString("%1").arg(zoneAfter.toInt() + 200, 6, 10, QLatin1Char('0'));
-        QCOMPARE(w.shownRows(0, 0, 2), QStringList({zoneAfter, second, third}));
-        QCOMPARE(driver.boxes().size(), 1);
-        QCOMPARE(naming(second), QList<int>({1, 0, 0, 1, 1}));
+        QCOMPARE(w.shownRows(0, 0, 2), QStringList({zoneAfter, "000002", third}));
+        QCOMPARE(stored(2, "ZoneNo"), QString("000002"));
+        QCOMPARE(driver.boxes().size(), 2);
+        QCOMPARE(driver.boxes().first().text,
+                 QString("Zone 000002 cannot become zone %1:\nController 2 holds zones 000001 to 000060, and 1 of "
+                         "its rows name zone 000002.\nZone 000002 keeps its number.")
+                     .arg(second));
+        QCOMPARE(naming("000002"), QList<int>({1, 0, 0, 1, 1}));
+        QCOMPARE(naming(second), QList<int>({0, 0, 0, 0, 0}));
         QCOMPARE(naming(third), QList<int>({1, 0, 0, 0, 0}));
         QCOMPARE(transactionDepth(), 0);
+        QVERIFY(driver.errors().isEmpty());
+    }
+
+    // A zone named by a controller's rows moves only to a number that
+    // controller's family holds: VelaN 1 to 60, Lumo8 1 to 999, the network
+    // panels every zone. Past it the renumber is refused, naming each
+    // controller and how many of its rows name the zone, and nothing
+    // changes.
+    void renumberingWithinAFamilysZones_data()
+    {
+        QTest::addColumn<QStringList>("naming");    // statements that make rows name zone 000005
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("refusal");       // empty: moved
+        const QString vela = "update DeviceInfo set ZoneNo = '000005' where ControllerID = 2 and LoopId = 1 "
+                             "and type = 0 and DevOneCode in (7, 8)";
+        const QString velaKey = "update KeyInfo set ZoneNo = '000005' where ControllerID = 2 and KeyNo = 1";
+        const QString lumo8 = "update DeviceInfo set ZoneNo = '000005' where ControllerID = 10 and LoopId = 1 "
+                              "and type = 0 and DevOneCode in (7, 8, 9)";
+        const QString main = "update DeviceInfo set ZoneNo = '000005' where ControllerID = 1 and LoopId = 2 "
+                             "and type = 0 and DevOneCode = 7";
+        const QString velaLine = "Controller 2 holds zones 000001 to 000060, and %1 of its rows name zone 000005.";
+        const QString lumo8Line = "Controller 10 holds zones 000001 to 000999, and 3 of its rows name zone 000005.";
+        const auto refusal = [](const QString& number, const QStringList& lines) {
+            return QString("Zone 000005 cannot become zone %1:\n%2\nZone 000005 keeps its number.")
+                .arg(number, lines.join('\n'));
+        };
+        QTest::newRow("VelaN at 60") << QStringList{vela} << "000060" << "";
+        QTest::newRow("VelaN past 60") << QStringList{vela} << "000061" << refusal("000061", {velaLine.arg(2)});
+        QTest::newRow("VelaN device and key") << QStringList{vela, velaKey} << "000101"
+                                              << refusal("000101", {velaLine.arg(3)});
+        QTest::newRow("Lumo8 at 999") << QStringList{lumo8} << "000999" << "";
+        QTest::newRow("Lumo8 past 999") << QStringList{lumo8} << "001000" << refusal("001000", {lumo8Line});
+        QTest::newRow("VelaN and Lumo8 past 999") << QStringList{vela, lumo8} << "001000"
+                                                  << refusal("001000", {velaLine.arg(2), lumo8Line});
+        QTest::newRow("VelaN and Lumo8 at 60") << QStringList{vela, lumo8} << "000060" << "";
+        QTest::newRow("network panel at 899999") << QStringList{main} << "899999" << "";
+    }
+    void renumberingWithinAFamilysZones()
+    {
+        QFETCH(QStringList, naming);
+        QFETCH(QString, number);
+        QFETCH(QString, refusal);
+        for (const QString& statement : naming)
+            QVERIFY(TempProject::exec(statement));
+        // The number is freed for the zone; its own holder goes elsewhere.
+        QVERIFY(TempProject::exec("update ZoneInfo set ZoneNo = '000950' where ZoneNo = ?", {number}));
+        const auto rows = [](const QString& zone) {
+            return TempProject::scalar("select count(*) from DeviceInfo where ZoneNo = ?", {zone})
+                   + TempProject::scalar("select count(*) from KeyInfo where ZoneNo = ?", {zone});
+        };
+        const int namedBefore = rows("000005");
+        QVERIFY(namedBefore > 0);
+        ModalDriver driver;
+        ZoneWindow w;
+        driver.answerBox(refusal.isEmpty() ? QMessageBox::Yes : QMessageBox::Ok);
+        QVERIFY(w.typeInto(4, 0, number));
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().first().title, QString("Renumber Zone"));
+        const QString after = refusal.isEmpty() ? number : QString("000005");
+        if (refusal.isEmpty())
+            QVERIFY2(driver.boxes().first().text.endsWith(QString("Move them to zone %1?").arg(number)),
+                     qPrintable(driver.boxes().first().text));
+        else
+            QCOMPARE(driver.boxes().first().text, refusal);
+        QCOMPARE(stored(5, "ZoneNo"), after);
+        QCOMPARE(w.shown(4, 0), after);
+        QCOMPARE(rows(after), namedBefore);
+        QCOMPARE(transactionDepth(), 0);
+        QVERIFY(driver.errors().isEmpty());
+    }
+
+    // A raised zone quantity gives each new zone a number no zone has,
+    // shown or hidden, whatever renumbers came before, and says which new
+    // zones took another number than their id.
+    void zoneQuantityRaisedAfterRenumbers()
+    {
+        ModalDriver driver;
+        ZoneWindow w;
+        QVERIFY(w.typeInto(2, 0, "105"));
+        QVERIFY(w.typeInto(3, 0, "110"));
+        QVERIFY(w.typeInto(79, 0, "115"));
+        // Zone 80 (000115) hidden, then all back and more.
+        driver.fillDialog({{"lineEditQty", "50"}}, "btnOk");
+        QVERIFY(w.menu(driver, {"Zone"}, "Set Zone Qty"));
+        QCOMPARE(w.model()->rowCount(), 50);
+        QVERIFY(driver.boxes().isEmpty());
+        driver.fillDialog({{"lineEditQty", "120"}}, "btnOk");
+        QVERIFY(w.menu(driver, {"Zone"}, "Set Zone Qty"));
+        QCOMPARE(driver.boxTexts(),
+                 QStringList({"Set Zone Qty: 3 new zone(s) could not take the number of their id, which other zones "
+                              "have: zone 105 took 000003, zone 110 took 000004, zone 115 took 000080."}));
+        QCOMPARE(w.model()->rowCount(), 120);
+        QCOMPARE(TempProject::scalar("select count(*) from (select 1 from ZoneInfo group by CAST(ZoneNo AS int) "
+                                     "having count(*) > 1)"),
+                 0);
+        QCOMPARE(TempProject::scalar("select count(*) from ZoneInfo"), 120);
+        QCOMPARE(w.shownRows(0, 101, 105), QStringList({"000102", "000103", "000104", "000003", "000106"}));
+        QCOMPARE(stored(110, "ZoneNo"), QString("000004"));
+        QCOMPARE(stored(115, "ZoneNo"), QString("000080"));
+        QCOMPARE(stored(80, "ZoneNo"), QString("000115"));
+        QCOMPARE(w.shown(79, 0), QString("000115"));
+        QVERIFY(driver.errors().isEmpty());
     }
 
     void menuEntries()
@@ -434,12 +549,14 @@ private slots:
     // no undo entry; the other zones stay.
     void setDefault()
     {
+        // A number the VelaN rule's controller holds, freed.
+        QVERIFY(TempProject::exec("update ZoneInfo set ZoneNo = '000950' where id = 50"));
         ModalDriver driver;
         ZoneWindow w;
         QVERIFY(w.choose(0, 3, "1-On"));
         driver.answerBox(QMessageBox::Yes);
-        QVERIFY(w.typeInto(0, 0, "500"));
-        QCOMPARE(stored(1, "ZoneNo"), QString("000500"));
+        QVERIFY(w.typeInto(0, 0, "50"));
+        QCOMPARE(stored(1, "ZoneNo"), QString("000050"));
         zoneManager* manager = w.manager();
         QSignalSpy undo(manager, &dbManager::sigUndoEnabled);
         w.select({{QPoint(1, 0), QPoint(1, 0)}, {QPoint(3, 0), QPoint(3, 0)}});

@@ -168,6 +168,61 @@ private slots:
         QVERIFY(!s.back()->isEnabled());
     }
 
+    // A copy whose devices name a zone the target controller's family does
+    // not hold (VelaN 1 to 60, Lumo8 1 to 999) is refused naming the
+    // controller and how many devices name it; at the edge it is pasted.
+    void pasteWithinTheFamilysZones_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QStringList>("from");
+        QTest::addColumn<QStringList>("to");
+        QTest::addColumn<QString>("message");   // the box after the paste
+        QTest::addColumn<bool>("pasted");
+        const QString vela = "update DeviceInfo set ZoneNo = '%1' where ControllerID = 2 and LoopId = 1 and "
+                             "type = 0 and DevOneCode in (1, 2)";
+        const QString lumo8 = "update DeviceInfo set ZoneNo = '%1' where ControllerID = 10 and LoopId = 12 and "
+                              "type = 0 and DevOneCode = 5";
+        const QString lumo8Zones = "update ZoneInfo set ZoneNo = printf('%06d', id + 900) where id in (99, 100)";
+        const QStringList velaLoop = {"2-Vela", "Loop", "Loop1"};
+        QTest::newRow("VelaN at 60") << QStringList{vela.arg("000060")} << velaLoop << velaLoop
+                                     << "Loop paste: Pasted loop 1 of controller 2 as it was copied: 242 device(s)."
+                                     << true;
+        QTest::newRow("VelaN past 60") << QStringList{vela.arg("000061")} << velaLoop << velaLoop
+                                       << "Loop paste: Controller 2 holds zones 000001 to 000060: 2 device(s) of the "
+                                          "copied loop 1 of controller 2 name 000061.\nNothing was pasted."
+                                       << false;
+        QTest::newRow("Lumo8 at 999") << QStringList{lumo8Zones, lumo8.arg("000999")}
+                                      << QStringList{"10-Lumo8", "Loop", "Loop12"}
+                                      << QStringList{"10-Lumo8", "Loop", "Loop1"}
+                                      << "Loop paste: Pasted loop 12 of controller 10 as it was copied: 242 device(s)."
+                                      << true;
+        QTest::newRow("Lumo8 past 999") << QStringList{lumo8Zones, lumo8.arg("001000")}
+                                        << QStringList{"10-Lumo8", "Loop", "Loop12"}
+                                        << QStringList{"10-Lumo8", "Loop", "Loop1"}
+                                        << "Loop paste: Controller 10 holds zones 000001 to 000999: 1 device(s) of "
+                                           "the copied loop 12 of controller 10 name 001000.\nNothing was pasted."
+                                        << false;
+    }
+    void pasteWithinTheFamilysZones()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QStringList, from);
+        QFETCH(QStringList, to);
+        QFETCH(QString, message);
+        QFETCH(bool, pasted);
+        Site s;
+        QVERIFY(s.fixture.isValid());
+        for (const QString& statement : setup)
+            QVERIFY(TempProject::exec(statement));
+        QVERIFY(s.w.menu(s.driver, from, "Loop copy"));
+        const QStringList before = projectDump();
+        QVERIFY(s.w.menu(s.driver, to, "Loop paste"));
+        QCOMPARE(s.driver.boxTexts(), QStringList({message}));
+        if (!pasted)
+            QCOMPARE(projectDump(), before);
+        QCOMPARE(s.back()->isEnabled(), pasted);
+    }
+
     // A Back the store refuses says so and leaves the pasted loop, stored
     // and shown, and its entry; once the store takes writes again it works.
     void backRefused()

@@ -444,6 +444,22 @@ struct Walk
         tableEdit = edit;
     }
 
+    // The answer to a renumber's question, Yes or Cancel; a renumber
+    // refused (a box with Ok alone) is taken note of with Ok.
+    void answerRenumber(bool yes)
+    {
+        s.driver.handleModal([yes](QWidget* widget) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            QAbstractButton* button = box ? box->button(yes ? QMessageBox::Yes : QMessageBox::Cancel) : nullptr;
+            if (box && !button)
+                button = box->button(QMessageBox::Ok);
+            if (button)
+                button->click();
+            else
+                widget->close();
+        });
+    }
+
     void takeStep()
     {
         mark(false);
@@ -475,7 +491,7 @@ struct Walk
         const bool yes = coin();
         steps << QString("zone row %1 to %2, %3").arg(row).arg(number, yes ? "Yes" : "Cancel");
         mark(true);
-        s.driver.answerBox(yes ? QMessageBox::Yes : QMessageBox::Cancel);
+        answerRenumber(yes);
         if (!s.typeZone(row, number))
             fault = "the zone number cell took no text";
     }
@@ -574,7 +590,7 @@ struct Walk
         for (int i = row; i <= last; ++i) {
             const bool yes = random.bounded(3) != 0;
             answers << (yes ? "Yes" : "Cancel");
-            s.driver.answerBox(yes ? QMessageBox::Yes : QMessageBox::Cancel);
+            answerRenumber(yes);
         }
         steps << QString("%1 rows %2-%3 column %4: %5 (%6)")
                      .arg(path.join(" > "))
@@ -818,6 +834,8 @@ private slots:
     {
         Site s;
         QVERIFY(s.fixture.isValid());
+        // A number every family holds, freed: the VelaN panel's rows name the zone.
+        QVERIFY(TempProject::exec("update ZoneInfo set ZoneNo = '000950' where id = 60"));
         const QList<QStringList> framesBefore = s.sentByEveryController();
         QVERIFY(!framesBefore.at(0).isEmpty() && !framesBefore.at(1).isEmpty() && !framesBefore.at(2).isEmpty());
         const QStringList before = projectDump();
@@ -825,16 +843,16 @@ private slots:
 
         QVERIFY(s.w.open({"Zone"}));
         s.driver.answerBox(QMessageBox::Yes);
-        QVERIFY(s.typeZone(0, "700"));
+        QVERIFY(s.typeZone(0, "60"));
         QCOMPARE(s.driver.boxTexts(),
                  QStringList({"Renumber Zone: Zone 000001 is named by 2 device(s), 1 repeater(s), 2 key(s), 2 formula "
-                              "item(s), 2 extended formula(s).\nMove them to zone 000700?"}));
-        QCOMPARE(text("select ZoneNo from ZoneInfo where id = 1"), QString("000700"));
+                              "item(s), 2 extended formula(s).\nMove them to zone 000060?"}));
+        QCOMPARE(text("select ZoneNo from ZoneInfo where id = 1"), QString("000060"));
         QCOMPARE(references("000001"), QList<int>({0, 0, 0, 0}));
-        QCOMPARE(references("000700"), QList<int>({3, 2, 2, 2}));
-        QCOMPARE(text("select Content from FormulaEx where ControllerId = 2"), QString("S7000010=S0020010"));
+        QCOMPARE(references("000060"), QList<int>({3, 2, 2, 2}));
+        QCOMPARE(text("select Content from FormulaEx where ControllerId = 2"), QString("S0600010=S0020010"));
         QCOMPARE(text("select Content from FormulaEx where ControllerId = 10"),
-                 QString("70000103+00200103=7000020305"));
+                 QString("06000103+00200103=0600020305"));
 
         QVERIFY(s.back()->isEnabled());
         s.pressBack();
@@ -847,9 +865,9 @@ private slots:
         QCOMPARE(s.driver.boxTexts().size(), 1);
     }
 
-    // A number another zone has, shown or hidden, or one an extended
-    // formula's zone field cannot hold, is refused with a message and
-    // changes nothing.
+    // A number another zone has, shown or hidden, or one the family of a
+    // controller whose rows name the zone does not hold, is refused with a
+    // message and changes nothing.
     void zoneRenumberRefused_data()
     {
         QTest::addColumn<int>("zoneQty");
@@ -861,10 +879,11 @@ private slots:
         QTest::newRow("shown zone") << 100 << "000050"
                                     << "Renumber Zone: Zone number 000050 is in use by another zone, shown or "
                                        "hidden: zone 000001 keeps its number.";
-        QTest::newRow("formula field") << 100 << "1000"
-                                       << "Renumber Zone: The extended formula \"S0010010=S0020010\" of controller 2 "
-                                          "cannot name zone 001000: its zone field has three digits.\nZone 000001 "
-                                          "keeps its number.";
+        QTest::newRow("family's zones") << 100 << "1000"
+                                        << "Renumber Zone: Zone 000001 cannot become zone 001000:\nController 2 holds "
+                                           "zones 000001 to 000060, and 2 of its rows name zone 000001.\nController 10 "
+                                           "holds zones 000001 to 000999, and 1 of its rows name zone 000001.\nZone "
+                                           "000001 keeps its number.";
     }
     void zoneRenumberRefused()
     {

@@ -2,6 +2,7 @@
 
 #include "COM/CGlobal.h"
 #include "COM/TextRules.h"
+#include "COM/ZoneNumber.h"
 #include "UI/Delegate/OfferedValues.h"
 #include "UI/ForbiddenCharCheck.h"
 
@@ -386,6 +387,8 @@ void QDelegateCombox::step(int sign)
     QList<QPair<QModelIndex, QString>> run;
     for (int i = 0; i < cells.size(); i += spacing) {
         const QString text = number < 0 ? QString() : numbered(parts, number);
+        if (!text.isEmpty() && refusedZone(text))
+            return;
         if (text.isEmpty() || !OfferedValues::offers(*this, text)) {
             refuseStep(number < 0 ? tr("a number below 0") : text);
             return;
@@ -404,6 +407,18 @@ void QDelegateCombox::refuseStep(const QString& value) const
                              tr("The run would write %1, which this column does not offer. Nothing was changed.")
                                  .arg(value),
                              QMessageBox::Ok);
+}
+
+bool QDelegateCombox::refusedZone(const QString& zoneNo) const
+{
+    if (m_nZonePanelId < 0)
+        return false;
+    const QString refusal = ZoneNumber::refusal(m_nZonePanelId, m_nZonePanelType, zoneNo);
+    if (refusal.isEmpty())
+        return false;
+    QMessageBox::information(nullptr, QStringLiteral("Warning"), refusal + QLatin1Char(' ') + tr("Nothing was changed."),
+                             QMessageBox::Ok);
+    return true;
 }
 
 void QDelegateCombox::increase()

@@ -96,6 +96,11 @@ public:
     // or pasted alike, instead of being cut.
     int m_nTextField = -1;
     int m_nTextPanelType = 0;
+    // A zone number column of a controller's rows (m_nZonePanelId -1: none):
+    // a value that controller's family cannot hold (ZoneNumber) is refused
+    // with one message naming the controller.
+    int m_nZonePanelId = -1;
+    int m_nZonePanelType = 0;
 
 signals:
     void sigMutiEdit(bool bStart);
@@ -115,6 +120,8 @@ private:
     bool refusedPanelText(const QString& text) const;
     bool offeredNumber(const QString& number) const;
     void refuseStep(const QString& value) const;
+    // True (told) when the zone column's controller cannot hold the number.
+    bool refusedZone(const QString& zoneNo) const;
     void writeSelection(QAbstractItemModel* model, int column, const QString& value);
     QModelIndexList selection() const;
     QString startText(const QModelIndex& index);

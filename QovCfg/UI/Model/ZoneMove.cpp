@@ -1,5 +1,6 @@
 #include "ZoneMove.h"
 
+#include "COM/ZoneNumber.h"
 #include "Manager/ZoneReferences.h"
 #include "Manager/dbManager.h"
 #include "UI/EditAction.h"
@@ -91,6 +92,34 @@ ZoneMove::~ZoneMove()
     EditAction::accepted(QObject::tr("The zone table"), [zones] { zones->dropLastUndo(); });
 }
 
+bool ZoneMove::refuseBeyondRange(const ZoneReferences& references, const QString& oldNo, const QString& newNo)
+{
+    QVector<ZoneReferences::Holder> holders;
+    QString text;
+    if (!references.cannotHold(oldNo, newNo, &holders)) {
+        text = QObject::tr("What names zone %1 could not be read: the zone keeps its number.").arg(oldNo);
+    } else if (!holders.isEmpty()) {
+        QStringList lines;
+        for (const ZoneReferences::Holder& holder : holders)
+            lines << QObject::tr("Controller %1 holds zones %2, and %n of its rows name zone %3.", nullptr, holder.rows)
+                         .arg(holder.controllerId)
+                         .arg(ZoneNumber::rangeText(holder.panelType), oldNo);
+        text = QObject::tr("Zone %1 cannot become zone %2:").arg(oldNo, newNo) + QLatin1Char('\n')
+               + lines.join(QLatin1Char('\n')) + QLatin1Char('\n')
+               + QObject::tr("Zone %1 keeps its number.").arg(oldNo);
+    }
+    if (text.isEmpty())
+        return false;
+    // Once per user action, as for a number in use: a run goes on with the
+    // zones that can move.
+    static quint64 toldIn = 0;
+    const quint64 action = dbManager::undoGroup();
+    if (action == 0 || action != toldIn)
+        QMessageBox::warning(nullptr, QObject::tr("Renumber Zone"), text, QMessageBox::Ok);
+    toldIn = action;
+    return true;
+}
+
 void ZoneMove::refuseTaken(const QString& oldNo, const QString& newNo)
 {
     // Once per user action: a write over several cells or a run may meet
@@ -134,6 +163,8 @@ bool ZoneMove::prepare(const ZoneInfoPtr& zone, const QString& newNo)
     ZoneReferences::Count count;
     if (!mayBeNamed(references, oldNo) || !references.count(oldNo, &count) || count.total() == 0)
         return true;
+    if (refuseBeyondRange(references, oldNo, newNo))
+        return false;
     const int answer = ask(oldNo, newNo, namedBy(count));
     if (answer != QMessageBox::Yes && answer != QMessageBox::YesToAll)
         return false;

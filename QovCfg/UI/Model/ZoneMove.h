@@ -45,6 +45,9 @@ public:
     ZoneMove& operator=(const ZoneMove&) = delete;
 
 private:
+    // Says why the zone keeps `oldNo` when a controller whose rows name it
+    // cannot hold `newNo` (once per user action); false when all can.
+    static bool refuseBeyondRange(const ZoneReferences& references, const QString& oldNo, const QString& newNo);
     int ask(const QString& oldNo, const QString& newNo, const QString& named);
 
     dbManager* m_pZones;

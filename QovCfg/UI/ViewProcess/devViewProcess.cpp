@@ -2,6 +2,7 @@
 
 #include "COM/DeviceFields.h"
 #include "COM/TextRules.h"
+#include "COM/ZoneNumber.h"
 #include "COM/config.h"
 #include "Manager/specManager.h"
 #include "Comm/PanelText.h"
@@ -19,9 +20,6 @@
 namespace {
 typedef QDelegateCombox D;
 
-// Zone numbers the serial panels can address.
-const int kMaxZoneVelaN = 60;
-const int kMaxZoneLumo8 = 999;
 // Property lists of the serial panels: types up to this one have seven levels.
 const int kLastSevenLevelType = 11;
 
@@ -61,7 +59,7 @@ void devViewProcess::initDelegate()
     // Zones that could not be read offer no choice: the column keeps what is
     // stored rather than offering "Undefined" alone.
     if (getZoneDelegateData(&texts, &values))
-        m_pView->setItemDelegateForColumn(devModel::ColZoneNo, new D(m_pView, texts, values, kDelegateKindStepped));
+        m_pView->setItemDelegateForColumn(devModel::ColZoneNo, zoneDelegate(texts, values, kDelegateKindStepped));
     else
         m_pView->setItemDelegateForColumn(devModel::ColZoneNo, none);
 
@@ -116,12 +114,7 @@ void devViewProcess::initCellSize()
 
 bool devViewProcess::getZoneDelegateData(QStringList* texts, QStringList* values)
 {
-    int maxZoneNo = 0;
-    if (m_nPanelType == CONTROLLER_VelaN)
-        maxZoneNo = kMaxZoneVelaN;
-    else if (m_nPanelType == CONTROLLER_Lumo8)
-        maxZoneNo = kMaxZoneLumo8;
-    return zoneChoices(texts, values, maxZoneNo);
+    return zoneChoices(texts, values, ZoneNumber::lastOf(m_nPanelType));
 }
 
 // A fresh model table for every show: the choices and the look-ups of the

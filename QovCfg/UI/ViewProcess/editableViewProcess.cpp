@@ -186,6 +186,14 @@ bool editableViewProcess::zoneChoices(QStringList* texts, QStringList* values, i
     return true;
 }
 
+QDelegateCombox* editableViewProcess::zoneDelegate(const QStringList& texts, const QStringList& values, int kind) const
+{
+    auto* delegate = new QDelegateCombox(m_pView, texts, values, kind);
+    delegate->m_nZonePanelId = m_pManager ? m_pManager->m_nPanelId : -1;
+    delegate->m_nZonePanelType = m_pManager ? m_pManager->getPanelType() : m_nPanelType;
+    return delegate;
+}
+
 void editableViewProcess::devIdChoices(QStringList* texts, QStringList* values)
 {
     for (int id = 1; id <= kMaxDevId; ++id) {

@@ -68,6 +68,9 @@ protected:
     // order, up to maxZoneNo when that is above 0. False, with none of the
     // project's zones, when the store refused the read.
     static bool zoneChoices(QStringList* texts, QStringList* values, int maxZoneNo = 0);
+    // The zone number column's delegate over those choices, for the rows of
+    // the manager's controller: a run refuses what its family cannot hold.
+    QDelegateCombox* zoneDelegate(const QStringList& texts, const QStringList& values, int kind) const;
     // "001" to "255" with the values "1" to "255".
     static void devIdChoices(QStringList* texts, QStringList* values);
 

@@ -1,6 +1,7 @@
 #include "repeaterViewProcess.h"
 
 #include "COM/DeviceFields.h"
+#include "COM/ZoneNumber.h"
 #include "Manager/dbManager.h"
 #include "Comm/PanelText.h"
 #include "UI/Delegate/qdelegatecombox.h"
@@ -31,7 +32,8 @@ void repeaterViewProcess::initView(dbManager* pManager)
 
 bool repeaterViewProcess::getZoneDelegateData(QStringList* texts, QStringList* values)
 {
-    return zoneChoices(texts, values);
+    // The zones the controller's family holds, as for its devices.
+    return zoneChoices(texts, values, ZoneNumber::lastOf(m_pManager ? m_pManager->getPanelType() : m_nPanelType));
 }
 
 void repeaterViewProcess::initDelegate()
@@ -44,7 +46,7 @@ void repeaterViewProcess::initDelegate()
     // Zones that could not be read offer no choice: the column keeps what is
     // stored rather than offering "Undefined" alone.
     if (getZoneDelegateData(&texts, &values))
-        m_pView->setItemDelegateForColumn(M::ColZoneNo, new D(m_pView, texts, values, kDelegateKindStepped));
+        m_pView->setItemDelegateForColumn(M::ColZoneNo, zoneDelegate(texts, values, kDelegateKindStepped));
     else
         m_pView->setItemDelegateForColumn(M::ColZoneNo, none);
 

@@ -1,6 +1,7 @@
 #include "FormItem.h"
 #include "ui_FormItem.h"
 
+#include "COM/ZoneNumber.h"
 #include "COM/config.h"
 #include "Manager/dbManager.h"
 #include "Manager/devManager.h"
@@ -8,6 +9,8 @@
 
 #include <QButtonGroup>
 #include <QHeaderView>
+
+#include <iterator>
 
 namespace {
 
@@ -22,6 +25,15 @@ QString digits(int value, int width)
 void insertAt(QComboBox* combo, int position, const QString& text, const QVariant& data)
 {
     combo->insertItem(qMin(position, combo->count()), text, data);
+}
+
+// The project's zones that the family holds: a code names no other.
+QMap<QString, QString> zonesHeld(int panelType)
+{
+    QMap<QString, QString> zones = dbManager::getAllZoneMap();
+    for (auto it = zones.begin(); it != zones.end();)
+        it = ZoneNumber::fits(panelType, it.key()) ? std::next(it) : zones.erase(it);
+    return zones;
 }
 
 } // namespace
@@ -60,7 +72,7 @@ void FormItem::initUI()
         ui->cmbBoxLoop->setCurrentIndex(0);
     }
     ui->cmbBoxZone->addItem(QStringLiteral("000000-All Zone"), QString::fromLatin1(kAllZones));
-    const QMap<QString, QString> zones = dbManager::getAllZoneMap();
+    const QMap<QString, QString> zones = zonesHeld(panelType);
     for (auto it = zones.cbegin(); it != zones.cend(); ++it)
         insertAt(ui->cmbBoxZone, it.key().toInt(), it.key() + QLatin1Char('-') + it.value(), it.key());
     ui->cmbBoxZone->setCurrentIndex(0);
@@ -105,7 +117,7 @@ void FormItem::initFuzzyWidget(int panelType)
     if (panelType == CONTROLLER_VelaN) {
         ui->stackedWidget->setCurrentIndex(0);
         ui->cmbFuzzyZone->addItem(tr("Any Zone"), QStringLiteral("***"));
-        const QMap<QString, QString> zones = dbManager::getAllZoneMap();
+        const QMap<QString, QString> zones = zonesHeld(panelType);
         for (auto it = zones.cbegin(); it != zones.cend(); ++it)
             insertAt(ui->cmbFuzzyZone, it.key().toInt(), it.key() + QLatin1Char('-') + it.value(), it.key());
         ui->cmbFuzzyZone->setCurrentIndex(0);
@@ -125,9 +137,16 @@ void FormItem::fillTableWidget()
     const QString zone = ui->cmbBoxZone->currentData().toString();
     const QList<DevInfoPtr> devices = devManager::getDevList(
         m_nPanelId, ui->cmbBoxLoop->currentData().toInt(), zone.isEmpty() ? QString::fromLatin1(kAllZones) : zone);
-    table->setRowCount(devices.size());
-    for (int row = 0; row < devices.size(); ++row) {
-        const DevInfoPtr& d = devices.at(row);
+    // A device on a zone the family does not hold has no code.
+    const int panelType = dbManager::getPanelType(m_nPanelId);
+    QList<DevInfoPtr> coded;
+    for (const DevInfoPtr& d : devices) {
+        if (d && ZoneNumber::fits(panelType, d->strZoneNo))
+            coded << d;
+    }
+    table->setRowCount(coded.size());
+    for (int row = 0; row < coded.size(); ++row) {
+        const DevInfoPtr& d = coded.at(row);
         const QString zone3 = d->strZoneNo.right(3);
         const QStringList cells{zone3 + digits(d->nOneCode, 3), digits(d->nOneCode, 3), QString::number(d->nLoopId),
                                 zone3, digits(d->nDeviceType, 2), d->strDescription};

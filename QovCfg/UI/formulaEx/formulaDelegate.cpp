@@ -3,6 +3,8 @@
 #include "UI/formulaEx/FormFormula.h"
 #include "UI/formulaEx/FormItem.h"
 #include "UI/formulaEx/FormulaExText.h"
+#include "COM/ZoneNumber.h"
+#include "Manager/FormulaExZones.h"
 #include "Manager/dbManager.h"
 
 #include <QComboBox>
@@ -94,7 +96,10 @@ void formulaDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
 bool formulaDelegate::acceptDeviceCode(QWidget* editor, const QString& code) const
 {
     const int panelType = dbManager::getPanelType(m_nPanelId);
-    if (FormulaExText::isDeviceCode(code, panelType))
+    QString refusal = FormulaExText::isDeviceCode(code, panelType) ? QString() : FormulaExText::deviceCodeHint(panelType);
+    if (refusal.isEmpty())
+        refusal = zoneRefusal(code, panelType);
+    if (refusal.isEmpty())
         return true;
     // The box waits until the editor has closed: a modal box inside the
     // commit would take its focus and commit it again.
@@ -102,13 +107,26 @@ bool formulaDelegate::acceptDeviceCode(QWidget* editor, const QString& code) con
         m_bRefusing = true;
         QPointer<QWidget> window = editor->window();
         QPointer<const formulaDelegate> self = this;
-        QTimer::singleShot(0, [window, self, panelType]() {
-            QMessageBox::warning(window, tr("Note"), FormulaExText::deviceCodeHint(panelType));
+        QTimer::singleShot(0, [window, self, refusal]() {
+            QMessageBox::warning(window, tr("Note"), refusal);
             if (self)
                 self->m_bRefusing = false;
         });
     }
     return false;
+}
+
+// A code naming a zone the controller's family does not hold would reach
+// the panel as another zone, or none.
+QString formulaDelegate::zoneRefusal(const QString& code, int panelType) const
+{
+    for (int zone : FormulaExZones::named(code + QLatin1Char('='), panelType)) {
+        const QString refusal =
+            ZoneNumber::refusal(m_nPanelId, panelType, QStringLiteral("%1").arg(zone, 6, 10, QLatin1Char('0')));
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return QString();
 }
 
 void formulaDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

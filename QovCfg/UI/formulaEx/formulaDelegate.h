@@ -35,6 +35,8 @@ private:
     // A typed device code the picker could not have made is refused with a
     // message; the cell keeps what it held.
     bool acceptDeviceCode(QWidget* editor, const QString& code) const;
+    // Why the controller cannot take the zone a typed code names; empty when it can.
+    QString zoneRefusal(const QString& code, int panelType) const;
 
     Type m_type;
     FormItem* m_pItem = nullptr;

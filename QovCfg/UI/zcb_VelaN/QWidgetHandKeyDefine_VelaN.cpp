@@ -1,5 +1,6 @@
 #include "QWidgetHandKeyDefine_VelaN.h"
 
+#include "COM/ZoneNumber.h"
 #include "COM/config.h"
 #include "UI/zcb/KeyPopupFrame.h"
 
@@ -115,11 +116,15 @@ void QWidgetHandKeyDefine_VelaN::initDevice(QList<int> loopIds)
         ui->comboBox_dev_addr->addItem(QString::number(address));
 }
 
-void QWidgetHandKeyDefine_VelaN::initZone(QStringList zones)
+void QWidgetHandKeyDefine_VelaN::initZone(QStringList zones, int panelId)
 {
     ui->comboBox_zone_zoneNum->clear();
-    ui->comboBox_zone_zoneNum->addItems(zones);
+    for (const QString& zone : zones) {
+        if (ZoneNumber::fits(CONTROLLER_VelaN, zone))
+            ui->comboBox_zone_zoneNum->addItem(zone);
+    }
     m_zones = zones;
+    m_nPanelId = panelId;
 }
 
 namespace {
@@ -167,6 +172,14 @@ QString QWidgetHandKeyDefine_VelaN::zoneRefusal(const QString& zone, const QStri
     return QString();
 }
 
+QString QWidgetHandKeyDefine_VelaN::zoneChoiceRefusal(const QString& zone) const
+{
+    const QString refused = zoneRefusal(zone, m_zones);
+    if (!refused.isEmpty() || m_nPanelId < 0)
+        return refused;
+    return ZoneNumber::refusal(m_nPanelId, CONTROLLER_VelaN, zoneText(zone));
+}
+
 bool QWidgetHandKeyDefine_VelaN::checkChoice(int function)
 {
     QString refused;
@@ -174,7 +187,7 @@ bool QWidgetHandKeyDefine_VelaN::checkChoice(int function)
         refused = deviceRefusal(ui->comboBox_dev_loopId->currentText(), ui->comboBox_dev_addr->currentText(),
                                 m_loopIds, m_nAddresses);
     else if (function == HK_ZONE)
-        refused = zoneRefusal(ui->comboBox_zone_zoneNum->currentText(), m_zones);
+        refused = zoneChoiceRefusal(ui->comboBox_zone_zoneNum->currentText());
     if (refused.isEmpty())
         return true;
     QMessageBox::warning(this, tr("Note"), refused);
@@ -219,7 +232,7 @@ void QWidgetHandKeyDefine_VelaN::on_btn_ok_clicked()
         if (deviceRefusal(loop, address, m_loopIds, m_nAddresses).isEmpty())
             m_HK->devNum = QString::number(loop.trimmed().toInt() * kLoopFactor + address.trimmed().toInt());
         const QString zone = ui->comboBox_zone_zoneNum->currentText();
-        if (zoneRefusal(zone, m_zones).isEmpty())
+        if (zoneChoiceRefusal(zone).isEmpty())
             m_HK->zone = zoneText(zone);
         m_HK->keyDefineType = static_cast<eumHandKeyType>(function);
     }

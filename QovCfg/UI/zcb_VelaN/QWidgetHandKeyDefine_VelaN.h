@@ -21,7 +21,9 @@ public:
 
     void initUI();
     void initDevice(QList<int> loopIds);
-    void initZone(QStringList zones);
+    // The project's zones; the list offers those a VelaN panel holds. A
+    // zone it does not hold is refused naming the key panel's controller.
+    void initZone(QStringList zones, int panelId = -1);
     void setKey(HKPtr key);
     HKPtr getKey() const { return m_HK; }
 
@@ -46,11 +48,14 @@ private slots:
 private:
     // The function's own fields are checked with a message; false when refused.
     bool checkChoice(int function);
+    // zoneRefusal, and why the controller cannot hold the zone.
+    QString zoneChoiceRefusal(const QString& zone) const;
 
     Ui_QWidgetHandKeyDefine_VelaN* ui;
     HKPtr m_HK;
     QList<int> m_loopIds;
     QStringList m_zones;
+    int m_nPanelId = -1;
     int m_nAddresses = 0;
 };
 

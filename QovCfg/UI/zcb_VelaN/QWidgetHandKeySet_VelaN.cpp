@@ -143,7 +143,7 @@ void QWidgetHandKeySet_VelaN::sltItemClicked(int keyNo)
         panel.initData(m_pZCB->m_nPanelId, 0);
         m_pDefine->initDevice(panel.getLoopIds());
     }
-    m_pDefine->initZone(zoneManager::getZoneMap().keys());
+    m_pDefine->initZone(zoneManager::getZoneMap().keys(), m_pZCB->m_nPanelId);
     // The pop-up edits a copy: the manager's record changes only once stored.
     m_pDefine->setKey(key->clone());
     m_pDefine->show();

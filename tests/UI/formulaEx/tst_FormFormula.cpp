@@ -353,7 +353,17 @@ private slots:
         const int vela = FixtureProject::VelaId;
         makePage(vela);
         clickListRow(0);
-        for (const QString& typed : {QStringLiteral("G001=0503"), QString(300, QLatin1Char('1'))}) {
+        const QList<QPair<QString, QString>> refused = {
+            {QStringLiteral("G001=0503"), QStringLiteral("The device code is not valid.")},
+            {QString(300, QLatin1Char('1')), QStringLiteral("The device code is not valid.")},
+            // A zone the VelaN panel does not hold.
+            {QStringLiteral("S06100101"),
+             QStringLiteral("Controller 2 holds zones 000001 to 000060: its rows cannot name zone 000061.")},
+            {QStringLiteral("G06100101"),
+             QStringLiteral("Controller 2 holds zones 000001 to 000060: its rows cannot name zone 000061.")},
+        };
+        for (const auto& r : refused) {
+            const QString& typed = r.first;
             QTableWidgetItem* item = conditions()->item(0, 0);
             conditions()->setCurrentCell(0, 0);
             conditions()->editItem(item);
@@ -363,7 +373,7 @@ private slots:
             QTest::keyClicks(edit, typed);
             QTest::keyClick(edit, Qt::Key_Enter);
             QTRY_COMPARE(m_driver->boxes().size(), 1);
-            QVERIFY(m_driver->boxes().at(0).text.startsWith(QStringLiteral("The device code is not valid.")));
+            QVERIFY2(m_driver->boxes().at(0).text.startsWith(r.second), qPrintable(m_driver->boxes().at(0).text));
             QCOMPARE(item->text(), QStringLiteral("S0010010"));
             m_driver.reset(new ModalDriver);
         }
@@ -468,6 +478,27 @@ private slots:
         c.patterns = QStringList{"1", "2", "*", "4", "*", "6"};
         QFETCH(QString, code);
         QCOMPARE(FormItem::composeCode(c), code);
+    }
+
+    // The VelaN picker offers the zones a VelaN panel holds, and no device
+    // on a zone past them: a code naming such a zone would reach the panel
+    // as another zone.
+    void velaNPickerOffersItsZones()
+    {
+        m_project.reset(new FixtureProject);
+        QVERIFY(m_project->isValid());
+        QVERIFY(TempProject::exec("update DeviceInfo set ZoneNo = '000061' where ControllerID = 2 and LoopId = 1 "
+                                  "and type = 0 and DevOneCode = 1"));
+        makePage(FixtureProject::VelaId);
+        auto* delegate = qobject_cast<formulaDelegate*>(effects()->itemDelegateForColumn(0));
+        QVERIFY(delegate && delegate->picker());
+        FormItem* item = delegate->picker();
+        for (const char* name : {"cmbBoxZone", "cmbFuzzyZone"}) {
+            const QStringList zones = comboTexts(item->findChild<QComboBox*>(name));
+            QCOMPARE(zones.size(), 61);
+            QVERIFY2(zones.last().startsWith("000060-"), qPrintable(zones.last()));
+        }
+        QCOMPARE(item->findChild<QTableWidget*>("tableWidget")->rowCount(), 241);
     }
 
     // The picker of the Lumo8 panel: loops by the panel's slots, filters

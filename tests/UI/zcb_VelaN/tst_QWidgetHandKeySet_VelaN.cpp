@@ -138,6 +138,9 @@ private slots:
         QCOMPARE(comboTexts(p.combo("comboBox_dev_loopId")), QStringList({"1"}));
         QCOMPARE(p.combo("comboBox_dev_addr")->count(), config::instance()->getSysSetXmlInfo().nMaxDevInLoop);
         QCOMPARE(p.combo("comboBox_zone_zoneNum")->itemText(0), QString("000000"));
+        // Of the project's 100 zones, the 60 a VelaN panel holds.
+        QCOMPARE(p.combo("comboBox_zone_zoneNum")->count(), 61);
+        QCOMPARE(p.combo("comboBox_zone_zoneNum")->itemText(60), QString("000060"));
         p.combo("comboBox_function")->setCurrentText("Start One Device");
         p.combo("comboBox_dev_loopId")->setCurrentText("1");
         p.combo("comboBox_dev_addr")->setCurrentText("15");
@@ -197,6 +200,10 @@ private slots:
         QTest::newRow("zone of 300 characters") << zone << "" << "" << QString(300, '7') << noZone << QVariantList{};
         QTest::newRow("zone 999999") << zone << "" << "" << "999999" << noZone << QVariantList{};
         QTest::newRow("zone 000000") << zone << "" << "" << "000000" << noZone << QVariantList{};
+        // A zone of the project past the VelaN panel's 60 is refused naming the controller.
+        QTest::newRow("zone 60") << zone << "" << "" << "60" << "" << QVariantList{int(HK_ZONE), 1001, QString("000060")};
+        QTest::newRow("zone 61") << zone << "" << "" << "61" << "Controller 2 holds zones 000001 to 000060: its rows "
+                                                                "cannot name zone 000061." << QVariantList{};
     }
     // Loop, address and zone as typed are checked against the panel and the
     // project; a refusal says why and stores nothing.

@@ -1,0 +1,22 @@
+#include "COM/ZoneNumber.h"
+
+#include <QCoreApplication>
+
+namespace ZoneNumber {
+
+QString rangeText(int panelType)
+{
+    const auto six = [](int number) { return QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')); };
+    return QCoreApplication::translate("ZoneNumber", "%1 to %2").arg(six(First), six(lastOf(panelType)));
+}
+
+QString refusal(int panelId, int panelType, const QString& number)
+{
+    if (fits(panelType, number))
+        return QString();
+    return QCoreApplication::translate("ZoneNumber", "Controller %1 holds zones %2: its rows cannot name zone %3.")
+        .arg(panelId)
+        .arg(rangeText(panelType), number);
+}
+
+} // namespace ZoneNumber
