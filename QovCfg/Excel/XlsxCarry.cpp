@@ -12,6 +12,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 namespace {
 
@@ -20,6 +22,11 @@ const QLatin1String kWorksheetContent("application/vnd.openxmlformats-officedocu
 const QLatin1String kCustomContent("application/vnd.openxmlformats-officedocument.custom-properties+xml");
 const QLatin1String kPropertyFormat("{D5CDD505-2E9C-101B-9397-08002B2CF9AE}");
 const QLatin1String kVariantTypes("http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes");
+const QLatin1String kCustomPart("docProps/custom.xml");
+// Sheet and property ids are read as signed 32-bit numbers by some programs.
+const qint64 kLargestId = std::numeric_limits<qint32>::max();
+// Property ids 0 and 1 are reserved by the format.
+const qint64 kFirstPropertyId = 2;
 
 bool fail(QString* error, const QString& reason)
 {
@@ -64,13 +71,56 @@ QString unusedId(const QSet<QString>& taken, const QString& stem)
     return id;
 }
 
+// A part name whose key `taken` does not hold.
 QString uniqueName(const QSet<QString>& taken, const QString& stem, const QString& suffix, int* counter)
 {
     QString name;
     do {
         name = stem + QString::number(++*counter) + suffix;
-    } while (taken.contains(name.toLower()));
+    } while (taken.contains(XlsxPackage::partKey(name)));
     return name;
+}
+
+// The sheet view of a sheet part, before its cells, chooses the sheet's tab.
+bool isSelectedSheet(const QByteArray& sheet)
+{
+    QXmlStreamReader xml(sheet);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("sheetData"))
+            break;
+        if (xml.name() == QLatin1String("sheetView")) {
+            const QStringRef selected = xml.attributes().value(QLatin1String("tabSelected"));
+            if (selected == QLatin1String("1") || selected == QLatin1String("true"))
+                return true;
+        }
+    }
+    return false;
+}
+
+// A sheet part as the sheet writer wrote it (it selects the first sheet it
+// writes), its tab selected or not. Only its own sheet view is touched.
+QByteArray withSelection(QByteArray sheet, bool selected)
+{
+    static const QByteArray view("<sheetView");
+    static const QByteArray attribute(" tabSelected=\"1\"");
+    const int data = sheet.indexOf("<sheetData");
+    int at = sheet.indexOf(view);
+    // Not the list, <sheetViews>, that holds it.
+    while (at >= 0 && at + view.size() < sheet.size() && sheet.at(at + view.size()) == 's')
+        at = sheet.indexOf(view, at + 1);
+    if (at < 0 || (data >= 0 && at > data))
+        return sheet;
+    const int end = sheet.indexOf('>', at);
+    if (end < 0)
+        return sheet;
+    QByteArray tag = sheet.mid(at, end - at);
+    tag.replace(attribute, QByteArray());
+    if (selected)
+        tag.insert(view.size(), attribute);
+    return sheet.replace(at, end - at, tag);
 }
 
 // A part name as a target seen from the folder of another part.
@@ -86,21 +136,29 @@ class Assembly
 {
 public:
     Assembly(const XlsxBook& book, const QString& sourcePath, const QString& freshPath)
-        : m_book(book), m_source(sourcePath), m_fresh(freshPath)
+        : m_book(book), m_sourcePath(sourcePath), m_source(sourcePath), m_fresh(freshPath)
     {
     }
 
     bool run(const QString& outPath, QString* error)
     {
-        if (!m_source.open() || !m_fresh.open())
-            return fail(error, QStringLiteral("cannot open the workbooks to join"));
         QString reason;
+        if (!m_source.open(&reason))
+            return fail(error, reason);
+        if (!m_fresh.open(&reason))
+            return fail(error, QStringLiteral("the new sheets: %1").arg(reason));
         if (!m_source.readWorkbook(&m_bookPart, &m_oldSheets, &reason)
             || !m_fresh.readWorkbook(&m_freshBookPart, &m_freshSheets, &reason))
             return fail(error, reason);
         m_partNames = m_source.partNames();
         for (const QString& name : qAsConst(m_partNames))
-            m_taken.insert(name.toLower());
+            m_taken.insert(XlsxPackage::partKey(name));
+        QList<XlsxPackage::Relation> relations;
+        m_source.packageRelations(&relations);
+        for (const XlsxPackage::Relation& relation : qAsConst(relations)) {
+            if (XlsxPackage::isType(relation.type, XlsxPackage::OfficeDocument))
+                m_strict = XlsxPackage::isStrictType(relation.type);
+        }
         m_bookRelsPart = XlsxPackage::relationsPartOf(m_bookPart);
         if (!loadPart(m_source, m_bookPart, &m_workbook, error) || !loadPart(m_source, m_bookRelsPart, &m_bookRels, error)
             || !loadPart(m_source, kTypesPart, &m_types, error)
@@ -123,7 +181,7 @@ private:
     static const QString kTypesPart;
     static const QString kPackageRelsPart;
 
-    void replace(const QString& part, const QByteArray& data) { m_replaced.insert(part.toLower(), data); }
+    void replace(const QString& part, const QByteArray& data) { m_replaced.insert(XlsxPackage::partKey(part), data); }
 
     int oldSheetIndex(const QString& name) const
     {
@@ -147,10 +205,10 @@ private:
     {
         for (const XlsxXml::Element& relation : m_bookRels.elements(QStringLiteral("Relationship"))) {
             const QString type = relation.attributes.value(QLatin1String("Type")).toString();
-            if (type.endsWith(XlsxPackage::WorksheetType))
+            if (XlsxPackage::isType(type, XlsxPackage::Worksheet))
                 return type;
         }
-        return kTransitionalRelations + XlsxPackage::WorksheetType;
+        return XlsxPackage::relationType(XlsxPackage::Worksheet, m_strict);
     }
 
     // The sheet list of the workbook in the book's order: old sheets keep
@@ -162,10 +220,10 @@ private:
         if (lists.size() != 1 || sheetElements.size() != m_oldSheets.size() || !m_bookRels.root() || !m_types.root())
             return fail(error, QStringLiteral("damaged workbook part"));
         const XlsxXml::Element list = lists.first();
-        int maxId = 0;
+        QSet<qint64> sheetIds;
         QString relations = kTransitionalRelations;
         for (const XlsxXml::Element& sheet : sheetElements) {
-            maxId = std::max(maxId, sheet.attributes.value(QLatin1String("sheetId")).toInt());
+            sheetIds.insert(XlsxXml::number(sheet.attributes, QStringLiteral("sheetId"), 0));
             for (const QXmlStreamAttribute& a : sheet.attributes) {
                 if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
                     relations = a.namespaceUri().toString();
@@ -193,6 +251,10 @@ private:
             QByteArray data;
             if (written && !freshSheet(name, &data))
                 return fail(error, QStringLiteral("sheet \"%1\" was not written").arg(name));
+            // A written sheet takes the tab selection of the sheet it
+            // replaces; an added one leaves the selection as it was.
+            if (written)
+                data = withSelection(data, old >= 0 && wasSelected(m_oldSheets.at(old)));
             if (old >= 0) {
                 const XlsxXml::Element& sheet = sheetElements.at(old);
                 elements << m_workbook.text().mid(sheet.begin, sheet.end - sheet.begin);
@@ -203,19 +265,21 @@ private:
                     return fail(error, QStringLiteral("\"%1\" is a chart sheet").arg(name));
                 replace(entry.part, data);
                 // Its drawings and comments belonged to the old cells.
-                m_dropped.insert(XlsxPackage::relationsPartOf(entry.part).toLower());
+                m_dropped.insert(XlsxPackage::partKey(XlsxPackage::relationsPartOf(entry.part)));
                 m_rewroteOld = true;
                 continue;
             }
             const QString part = uniqueName(m_taken, folder + QStringLiteral("worksheets/sheet"), QStringLiteral(".xml"),
                                             &partCounter);
-            m_taken.insert(part.toLower());
+            m_taken.insert(XlsxPackage::partKey(part));
             const QString id = unusedId(ids, QStringLiteral("rIdQov"));
             ids.insert(id);
+            qint64 sheetId = 0;
+            if (!XlsxXml::nextFreeNumber(sheetIds, 1, kLargestId, &sheetId))
+                return fail(error, QStringLiteral("the workbook has no sheet id left for \"%1\"").arg(name));
+            sheetIds.insert(sheetId);
             elements << QStringLiteral("<%1 xmlns:%2=\"%3\" name=\"%4\" sheetId=\"%5\" %2:id=\"%6\"/>")
-                            .arg(sheetName, relationsPrefix, attr(relations), attr(name))
-                            .arg(++maxId)
-                            .arg(id);
+                            .arg(sheetName, relationsPrefix, attr(relations), attr(name), QString::number(sheetId), id);
             newRels += QStringLiteral("<%1 Id=\"%2\" Type=\"%3\" Target=\"%4\"/>")
                            .arg(XlsxXml::childName(relsRoot, QStringLiteral("Relationship")), id, attr(type),
                                 attr(relativeTarget(m_bookPart, part)));
@@ -246,6 +310,12 @@ private:
         return true;
     }
 
+    bool wasSelected(const XlsxPackage::SheetEntry& entry)
+    {
+        QByteArray data;
+        return entry.worksheet && m_source.part(entry.part, &data) && isSelectedSheet(data);
+    }
+
     bool dropCalcChain(QString* error)
     {
         if (!m_rewroteOld)
@@ -253,7 +323,7 @@ private:
         QList<XlsxXml::Element> gone, goneTypes;
         QStringList parts;
         for (const XlsxXml::Element& relation : m_bookRels.elements(QStringLiteral("Relationship"))) {
-            if (relation.attributes.value(QLatin1String("Type")).endsWith(QLatin1String("/calcChain"))) {
+            if (XlsxPackage::isType(relation.attributes.value(QLatin1String("Type")).toString(), XlsxPackage::CalcChain)) {
                 gone << relation;
                 parts << XlsxPackage::resolveTarget(m_bookPart,
                                                     relation.attributes.value(QLatin1String("Target")).toString());
@@ -261,24 +331,25 @@ private:
         }
         if (gone.isEmpty())
             return true;
+        QSet<QString> keys;
+        for (const QString& part : qAsConst(parts))
+            keys.insert(XlsxPackage::partKey(part));
         for (const XlsxXml::Element& type : m_types.elements(QStringLiteral("Override"))) {
-            const QString name = type.attributes.value(QLatin1String("PartName")).toString().mid(1);
-            if (parts.contains(name, Qt::CaseInsensitive))
+            if (keys.contains(XlsxPackage::partKey(type.attributes.value(QLatin1String("PartName")).toString())))
                 goneTypes << type;
         }
         QString reason;
         if (!m_bookRels.remove(gone, &reason) || !m_types.remove(goneTypes, &reason))
             return fail(error, QStringLiteral("calculation chain: %1").arg(reason));
-        for (const QString& part : qAsConst(parts))
-            m_dropped.insert(part.toLower());
+        m_dropped.unite(keys);
         return true;
     }
 
-    // The properties that name each sheet's panel, as children of `root`.
-    // Their values use the variant types' prefix of the root, or declare
-    // it on themselves where the root does not (the file may declare it
-    // deeper, or not at all).
-    QString propertyElements(const XlsxXml::Element& root, int pid) const
+    // The properties that name each sheet's panel, as children of `root`,
+    // with ids `used` does not hold. Their values use the variant types'
+    // prefix of the root, or declare it on themselves where the root does
+    // not (the file may declare it deeper, or not at all).
+    bool propertyElements(const XlsxXml::Element& root, QSet<qint64> used, QString* elements, QString* error) const
     {
         QString vt = QStringLiteral("vt");
         QString declare = QStringLiteral(" xmlns:vt=\"%1\"").arg(kVariantTypes);
@@ -288,69 +359,111 @@ private:
                 declare.clear();
             }
         }
-        QString elements;
         for (const auto& property : XlsxBook::panelsProperties(m_book.sheetPanelsText())) {
-            elements += QStringLiteral("<%1 fmtid=\"%2\" pid=\"%3\" name=\"%4\"><%5:lpwstr%6>%7</%5:lpwstr></%1>")
-                            .arg(XlsxXml::childName(root, QStringLiteral("property")), kPropertyFormat)
-                            .arg(++pid)
-                            .arg(attr(property.first), vt, declare, property.second.toHtmlEscaped());
+            qint64 pid = 0;
+            if (!XlsxXml::nextFreeNumber(used, kFirstPropertyId, kLargestId, &pid))
+                return fail(error, QStringLiteral("the custom properties have no property id left"));
+            used.insert(pid);
+            *elements += QStringLiteral("<%1 fmtid=\"%2\" pid=\"%3\" name=\"%4\"><%5:lpwstr%6>%7</%5:lpwstr></%1>")
+                             .arg(XlsxXml::childName(root, QStringLiteral("property")), kPropertyFormat)
+                             .arg(pid)
+                             .arg(attr(property.first), vt, declare, property.second.toHtmlEscaped());
         }
-        return elements;
+        return true;
     }
 
     // The custom properties naming each sheet's panel: changed in place in
-    // the old file's properties, or their part taken from the new sheets.
+    // the old file's properties part (found by its relation, or by its name
+    // when nothing names it), or their part taken from the new sheets.
     bool writeProperties(QString* error)
     {
         const QString text = m_book.sheetPanelsText();
-        QList<XlsxPackage::Relation> relations;
-        m_source.packageRelations(&relations);
+        QString part;
+        bool named = false;
+        if (!m_source.customPropertiesPart(&part, &named))
+            return addProperties(text, error);
         QByteArray data;
-        for (const XlsxPackage::Relation& relation : qAsConst(relations)) {
-            if (!relation.type.endsWith(XlsxPackage::CustomPropertiesType) || !m_source.part(relation.target, &data))
-                continue;
-            if (XlsxBook::panelsText(XlsxPackage::customProperties(data)) == text)
+        XlsxXml xml;
+        QString reason;
+        const bool read = m_source.part(part, &data) && xml.load(data, &reason) && xml.root();
+        if (named && !read)
+            return fail(error, QStringLiteral("damaged custom properties %1: %2").arg(part, reason));
+        if (!named) {
+            // A part of that name that nothing names and that is no list of
+            // properties is none of the workbook's: ours go beside it.
+            if (!read || xml.root()->name != QLatin1String("Properties"))
+                return addProperties(text, error);
+            if (text.isEmpty())
                 return true;
-            XlsxXml xml;
-            QString reason;
-            if (!xml.load(data, &reason) || !xml.root())
-                return fail(error, QStringLiteral("damaged custom properties: %1").arg(reason));
-            int pid = 1;
-            QList<XlsxXml::Element> ours;
-            for (const XlsxXml::Element& property : xml.elements(QStringLiteral("property"))) {
-                pid = std::max(pid, property.attributes.value(QLatin1String("pid")).toInt());
-                if (XlsxBook::isPanelsProperty(property.attributes.value(QLatin1String("name")).toString()))
-                    ours << property;
-            }
-            if (!xml.remove(ours, &reason)
-                || (!text.isEmpty() && !xml.append(*xml.root(), propertyElements(*xml.root(), pid), &reason)))
-                return fail(error, QStringLiteral("custom properties: %1").arg(reason));
-            replace(relation.target, xml.bytes());
+        } else if (XlsxBook::panelsText(XlsxPackage::customProperties(data)) == text) {
             return true;
         }
+        QSet<qint64> used;
+        QList<XlsxXml::Element> ours;
+        for (const XlsxXml::Element& property : xml.elements(QStringLiteral("property"))) {
+            if (XlsxBook::isPanelsProperty(property.attributes.value(QLatin1String("name")).toString()))
+                ours << property;
+            else
+                used.insert(XlsxXml::number(property.attributes, QStringLiteral("pid"), 0));
+        }
+        QString elements;
+        if (!xml.remove(ours, &reason) || !propertyElements(*xml.root(), used, &elements, &reason)
+            || (!elements.isEmpty() && !xml.append(*xml.root(), elements, &reason)))
+            return fail(error, QStringLiteral("custom properties: %1").arg(reason));
+        replace(part, xml.bytes());
+        return named || nameProperties(part, error);
+    }
+
+    // A new properties part, from the new sheets.
+    bool addProperties(const QString& text, QString* error)
+    {
         if (text.isEmpty())
             return true;
-        if (!m_fresh.part(QStringLiteral("docProps/custom.xml"), &data))
+        QByteArray data;
+        if (!m_fresh.part(kCustomPart, &data))
             return fail(error, QStringLiteral("the new sheets lack their properties"));
         int counter = 0;
-        QString part = QStringLiteral("docProps/custom.xml");
-        if (m_taken.contains(part))
+        QString part = kCustomPart;
+        if (m_taken.contains(XlsxPackage::partKey(part)))
             part = uniqueName(m_taken, QStringLiteral("docProps/custom"), QStringLiteral(".xml"), &counter);
+        m_taken.insert(XlsxPackage::partKey(part));
         m_added.append({part, data});
+        return nameProperties(part, error);
+    }
+
+    // The package's relation to the properties part and the part's content
+    // type, in the relation types the package uses.
+    bool nameProperties(const QString& part, QString* error)
+    {
         const QString id =
             unusedId(attributeValues(m_packageRels.elements(QStringLiteral("Relationship")), "Id"), QStringLiteral("rIdQovProps"));
+        QList<XlsxXml::Element> otherTypes;
+        bool typed = false;
+        for (const XlsxXml::Element& type : m_types.elements(QStringLiteral("Override"))) {
+            if (XlsxPackage::partKey(type.attributes.value(QLatin1String("PartName")).toString())
+                != XlsxPackage::partKey(part))
+                continue;
+            if (type.attributes.value(QLatin1String("ContentType")) == kCustomContent)
+                typed = true;
+            else
+                otherTypes << type;
+        }
         QString reason;
         if (!m_packageRels.append(*m_packageRels.root(),
-                                  QStringLiteral("<%1 Id=\"%2\" Type=\"%3%4\" Target=\"%5\"/>")
+                                  QStringLiteral("<%1 Id=\"%2\" Type=\"%3\" Target=\"%4\"/>")
                                       .arg(XlsxXml::childName(*m_packageRels.root(), QStringLiteral("Relationship")), id,
-                                           kTransitionalRelations, XlsxPackage::CustomPropertiesType, part),
-                                  &reason)
-            || !m_types.append(*m_types.root(),
-                               QStringLiteral("<%1 PartName=\"/%2\" ContentType=\"%3\"/>")
-                                   .arg(XlsxXml::childName(*m_types.root(), QStringLiteral("Override")), part,
-                                        kCustomContent),
-                               &reason))
+                                           XlsxPackage::relationType(XlsxPackage::CustomProperties, m_strict),
+                                           attr(part)),
+                                  &reason))
             return fail(error, QStringLiteral("package relations: %1").arg(reason));
+        if (!typed
+            && (!m_types.remove(otherTypes, &reason)
+                || !m_types.append(*m_types.root(),
+                                   QStringLiteral("<%1 PartName=\"/%2\" ContentType=\"%3\"/>")
+                                       .arg(XlsxXml::childName(*m_types.root(), QStringLiteral("Override")), attr(part),
+                                            kCustomContent),
+                                   &reason)))
+            return fail(error, QStringLiteral("content types: %1").arg(reason));
         return true;
     }
 
@@ -370,92 +483,93 @@ private:
         if (!out.open(QuaZip::mdCreate))
             return fail(error, QStringLiteral("cannot write %1").arg(outPath));
         bool ok = true;
+        QString twice;
+        QSet<QString> written;
+        const auto firstTime = [&written, &twice](const QString& name) {
+            const QString key = XlsxPackage::partKey(name);
+            if (written.contains(key))
+                twice = name;
+            written.insert(key);
+            return twice.isEmpty();
+        };
         for (const QString& name : qAsConst(m_partNames)) {
-            const QString key = name.toLower();
+            const QString key = XlsxPackage::partKey(name);
             if (m_dropped.contains(key))
                 continue;
-            ok = m_replaced.contains(key) ? writePart(out, name, m_replaced.value(key)) : m_source.copyRaw(name, &out);
+            ok = firstTime(name)
+                 && (m_replaced.contains(key) ? writePart(out, name, m_replaced.value(key)) : m_source.copyRaw(name, &out));
             if (!ok)
                 break;
         }
         for (int i = 0; ok && i < m_added.size(); ++i)
-            ok = writePart(out, m_added.at(i).first, m_added.at(i).second);
+            ok = firstTime(m_added.at(i).first) && writePart(out, m_added.at(i).first, m_added.at(i).second);
         out.close();
+        if (!twice.isEmpty())
+            return fail(error, QStringLiteral("the part %1 would be written twice; the file was not changed").arg(twice));
         if (!ok || out.getZipError() != ZIP_OK)
             return fail(error, QStringLiteral("writing %1 failed").arg(outPath));
         return true;
     }
 
     // The written file read again before it may take the place of the old
-    // one: every part this save wrote is whole and well-formed, the sheet
-    // list is the book's and names a part for each sheet, and every new
-    // part has its content type.
+    // one: the package is whole (see checkPackage), the sheet list is the
+    // book's and names a part for each sheet, and the sheets' panels read
+    // back as the book holds them.
     bool readBack(const QString& outPath, QString* error)
     {
         const auto damaged = [error](const QString& reason) {
             return fail(error, QStringLiteral("the written workbook would be damaged (%1); the file was not changed")
                                    .arg(reason));
         };
-        XlsxPackage out(outPath);
-        if (!out.open())
-            return damaged(QStringLiteral("it is no readable zip"));
-        QSet<QString> present;
-        for (const QString& name : out.partNames())
-            present.insert(name.toLower());
         QStringList touched;
         for (const QString& name : qAsConst(m_partNames)) {
-            if (m_replaced.contains(name.toLower()) && !m_dropped.contains(name.toLower()))
+            const QString key = XlsxPackage::partKey(name);
+            if (m_replaced.contains(key) && !m_dropped.contains(key))
                 touched << name;
         }
         for (const auto& added : qAsConst(m_added))
             touched << added.first;
-        for (const QString& name : qAsConst(touched)) {
-            QByteArray data;
-            QString reason;
-            if (!out.part(name, &data))
-                return damaged(QStringLiteral("part %1 is missing or unreadable").arg(name));
-            if (!XlsxXml::isWellFormed(data, &reason))
-                return damaged(QStringLiteral("part %1: %2").arg(name, reason));
-        }
-        QString bookPart, reason;
+        QString reason;
+        if (!XlsxCarry::checkPackage(outPath, touched, m_sourcePath, &reason))
+            return damaged(reason);
+        XlsxPackage out(outPath);
+        QString bookPart;
         QList<XlsxPackage::SheetEntry> sheets;
-        if (!out.readWorkbook(&bookPart, &sheets, &reason))
+        if (!out.open(&reason) || !out.readWorkbook(&bookPart, &sheets, &reason))
             return damaged(reason);
         if (sheets.size() != m_book.sheetCount())
             return damaged(QStringLiteral("it lists %1 sheets of %2").arg(sheets.size()).arg(m_book.sheetCount()));
         for (int i = 0; i < sheets.size(); ++i) {
             const XlsxPackage::SheetEntry& sheet = sheets.at(i);
             if (sheet.name.compare(m_book.sheetName(i), Qt::CaseInsensitive) != 0 || sheet.part.isEmpty()
-                || !present.contains(sheet.part.toLower()))
+                || out.entryName(sheet.part).isEmpty())
                 return damaged(QStringLiteral("sheet \"%1\" has no part").arg(m_book.sheetName(i)));
         }
-        QByteArray types;
-        XlsxXml typesXml;
-        if (!out.part(kTypesPart, &types) || !typesXml.load(types, &reason))
-            return damaged(QStringLiteral("content types: %1").arg(reason));
-        const QSet<QString> overrides = attributeValues(typesXml.elements(QStringLiteral("Override")), "PartName");
-        QSet<QString> named;
-        for (const QString& name : overrides)
-            named.insert(name.toLower());
-        for (const auto& added : qAsConst(m_added)) {
-            if (!named.contains(QLatin1Char('/') + added.first.toLower()))
-                return damaged(QStringLiteral("part %1 has no content type").arg(added.first));
-        }
+        QString properties;
+        QByteArray data;
+        QString panels;
+        if (out.customPropertiesPart(&properties) && out.part(properties, &data))
+            panels = XlsxBook::panelsText(XlsxPackage::customProperties(data));
+        if (panels != m_book.sheetPanelsText())
+            return damaged(QStringLiteral("the record of which panel each sheet holds would read as \"%1\"").arg(panels));
         return true;
     }
 
     const XlsxBook& m_book;
+    const QString m_sourcePath;
     XlsxPackage m_source;
     XlsxPackage m_fresh;
     QString m_bookPart, m_freshBookPart, m_bookRelsPart;
     QList<XlsxPackage::SheetEntry> m_oldSheets, m_freshSheets;
     QStringList m_partNames;
-    QSet<QString> m_taken;      // part names in lower case
+    // Parts are keyed by XlsxPackage::partKey(), as the format compares their names.
+    QSet<QString> m_taken;
     XlsxXml m_workbook, m_bookRels, m_types, m_packageRels;
-    QMap<QString, QByteArray> m_replaced;       // by part name in lower case
+    QMap<QString, QByteArray> m_replaced;
     QSet<QString> m_dropped;
     QList<QPair<QString, QByteArray>> m_added;
     bool m_rewroteOld = false;
+    bool m_strict = false;      // the package names its relations by the Strict types
 };
 
 const QString Assembly::kTypesPart = QStringLiteral("[Content_Types].xml");
@@ -467,4 +581,101 @@ bool XlsxCarry::assemble(const XlsxBook& book, const QString& sourcePath, const 
                          const QString& outPath, QString* error)
 {
     return Assembly(book, sourcePath, freshPath).run(outPath, error);
+}
+
+namespace {
+
+// The extension of a part name in lower case ("rels" for "_rels/.rels").
+QString extension(const QString& part)
+{
+    const QString last = part.mid(part.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = last.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : last.mid(dot + 1).toLower();
+}
+
+// Whether the source already had that relation of that relations part
+// without the part it names: a save carries such a relation as it was.
+class SourceRelations
+{
+public:
+    explicit SourceRelations(const QString& path) : m_path(path) {}
+
+    bool lacked(const QString& relationsPart, const QString& source, const XlsxPackage::Relation& relation)
+    {
+        if (m_path.isEmpty())
+            return false;
+        if (!m_package) {
+            m_package.reset(new XlsxPackage(m_path));
+            m_open = m_package->open();
+        }
+        QByteArray data;
+        bool ok = false;
+        if (!m_open || !m_package->part(relationsPart, &data))
+            return false;
+        for (const XlsxPackage::Relation& old : XlsxPackage::readRelations(data, source, &ok)) {
+            if (old.id == relation.id && XlsxPackage::partKey(old.target) == XlsxPackage::partKey(relation.target))
+                return m_package->entryName(old.target).isEmpty();
+        }
+        return false;
+    }
+
+private:
+    QString m_path;
+    std::unique_ptr<XlsxPackage> m_package;
+    bool m_open = false;
+};
+
+} // namespace
+
+bool XlsxCarry::checkPackage(const QString& path, const QStringList& written, const QString& sourcePath,
+                             QString* error)
+{
+    XlsxPackage out(path);
+    QString reason;
+    if (!out.open(&reason))
+        return fail(error, reason);
+    const QStringList names = out.partNames();
+    QSet<QString> present;
+    for (const QString& name : names)
+        present.insert(XlsxPackage::partKey(name));
+
+    QByteArray data;
+    for (const QString& name : written) {
+        if (!out.part(name, &data))
+            return fail(error, QStringLiteral("part %1 is missing or unreadable").arg(name));
+        if (!XlsxXml::isWellFormed(data, &reason))
+            return fail(error, QStringLiteral("part %1: %2").arg(name, reason));
+    }
+
+    const QString typesPart = QStringLiteral("[Content_Types].xml");
+    XlsxXml types;
+    if (!out.part(typesPart, &data) || !types.load(data, &reason))
+        return fail(error, QStringLiteral("content types: %1").arg(reason.isEmpty() ? QStringLiteral("missing") : reason));
+    QSet<QString> overrides, defaults;
+    for (const XlsxXml::Element& type : types.elements(QStringLiteral("Override")))
+        overrides.insert(XlsxPackage::partKey(type.attributes.value(QLatin1String("PartName")).toString()));
+    for (const XlsxXml::Element& type : types.elements(QStringLiteral("Default")))
+        defaults.insert(type.attributes.value(QLatin1String("Extension")).toString().toLower());
+    for (const QString& name : written) {
+        const QString key = XlsxPackage::partKey(name);
+        if (key != XlsxPackage::partKey(typesPart) && !overrides.contains(key) && !defaults.contains(extension(name)))
+            return fail(error, QStringLiteral("part %1 has no content type").arg(name));
+    }
+
+    SourceRelations before(sourcePath);
+    for (const QString& name : names) {
+        QString source;
+        if (!XlsxPackage::sourceOfRelations(name, &source))
+            continue;
+        bool ok = false;
+        if (!out.part(name, &data))
+            return fail(error, QStringLiteral("part %1 is missing or unreadable").arg(name));
+        const QList<XlsxPackage::Relation> relations = XlsxPackage::readRelations(data, source, &ok);
+        for (const XlsxPackage::Relation& relation : relations) {
+            if (!present.contains(XlsxPackage::partKey(relation.target)) && !before.lacked(name, source, relation))
+                return fail(error, QStringLiteral("relation %1 of %2 names the missing part %3")
+                                       .arg(relation.id, name, relation.target));
+        }
+    }
+    return true;
 }

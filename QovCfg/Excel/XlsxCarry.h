@@ -2,6 +2,7 @@
 #define XLSXCARRY_H
 
 #include <QString>
+#include <QStringList>
 
 class XlsxBook;
 
@@ -28,6 +29,14 @@ public:
     // must then not replace anything.
     static bool assemble(const XlsxBook& book, const QString& sourcePath, const QString& freshPath,
                          const QString& outPath, QString* error);
+
+    // The package checks of that read-back: false, with the reason, when
+    // two entries of the file at `path` name one part (in any case), a part
+    // of `written` is missing, no well-formed XML or without a content type,
+    // or a relation names a part the file lacks, unless the same relation
+    // of `sourcePath` lacked it already.
+    static bool checkPackage(const QString& path, const QStringList& written, const QString& sourcePath,
+                             QString* error);
 };
 
 #endif // XLSXCARRY_H

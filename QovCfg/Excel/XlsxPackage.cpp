@@ -6,26 +6,62 @@
 #include <quazipnewinfo.h>
 
 #include <QDir>
+#include <QHash>
+#include <QUrl>
 #include <QXmlStreamReader>
 
-// Relation types are matched by their last segment: the strict and the
-// transitional forms of the format differ before it.
-const QLatin1String XlsxPackage::OfficeDocumentType("/officeDocument");
-const QLatin1String XlsxPackage::WorksheetType("/worksheet");
-const QLatin1String XlsxPackage::CustomPropertiesType("/custom-properties");
+namespace {
+
+const QLatin1String kTransitional("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+const QLatin1String kStrict("http://purl.oclc.org/ooxml/officeDocument/relationships/");
+
+// The last segment of each kind's type: transitional, Strict.
+const char* const kTypeNames[][2] = {{"officeDocument", "officeDocument"},
+                                     {"worksheet", "worksheet"},
+                                     {"custom-properties", "customProperties"},
+                                     {"calcChain", "calcChain"},
+                                     {"sharedStrings", "sharedStrings"}};
+
+bool fail(QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+} // namespace
 
 XlsxPackage::XlsxPackage(const QString& path) : m_zip(new QuaZip(path)) {}
 
 XlsxPackage::~XlsxPackage() = default;
 
-bool XlsxPackage::open()
+bool XlsxPackage::open(QString* error)
 {
-    return m_zip->open(QuaZip::mdUnzip);
+    if (!m_zip->open(QuaZip::mdUnzip))
+        return fail(error, QStringLiteral("not a zip package"));
+    // Two entries of one part name: readers would take either, so the
+    // package is no package of the format.
+    m_names = m_zip->getFileNameList();
+    m_entries.clear();
+    for (const QString& name : qAsConst(m_names)) {
+        const QString key = partKey(name);
+        if (m_entries.contains(key)) {
+            m_zip->close();
+            const QString first = m_entries.value(key);
+            return fail(error, first == name
+                                   ? QStringLiteral("the package is damaged: it holds the part %1 twice").arg(name)
+                                   : QStringLiteral("the package is damaged: it holds the part %1 twice (as %1 and %2)")
+                                         .arg(first, name));
+        }
+        m_entries.insert(key, name);
+    }
+    return true;
 }
 
 bool XlsxPackage::part(const QString& name, QByteArray* data)
 {
-    if (!m_zip->setCurrentFile(name, QuaZip::csInsensitive))
+    const QString entry = entryName(name);
+    if (entry.isEmpty() || !m_zip->setCurrentFile(entry, QuaZip::csSensitive))
         return false;
     QuaZipFile file(m_zip.get());
     if (!file.open(QIODevice::ReadOnly))
@@ -38,7 +74,12 @@ bool XlsxPackage::part(const QString& name, QByteArray* data)
 
 QStringList XlsxPackage::partNames()
 {
-    return m_zip->getFileNameList();
+    return m_names;
+}
+
+QString XlsxPackage::entryName(const QString& part)
+{
+    return m_entries.value(partKey(part));
 }
 
 bool XlsxPackage::copyRaw(const QString& name, QuaZip* target)
@@ -79,7 +120,7 @@ bool XlsxPackage::readWorkbook(QString* workbookPart, QList<SheetEntry>* sheets,
     }
     workbookPart->clear();
     for (const Relation& relation : relations) {
-        if (relation.type.endsWith(OfficeDocumentType))
+        if (isType(relation.type, OfficeDocument))
             *workbookPart = relation.target;
     }
     QByteArray workbook;
@@ -113,7 +154,7 @@ bool XlsxPackage::readWorkbook(QString* workbookPart, QList<SheetEntry>* sheets,
         for (const Relation& relation : bookRelations) {
             if (relation.id == entry.relationId) {
                 entry.part = relation.target;
-                entry.worksheet = relation.type.endsWith(WorksheetType);
+                entry.worksheet = isType(relation.type, Worksheet);
             }
         }
         sheets->append(entry);
@@ -121,6 +162,19 @@ bool XlsxPackage::readWorkbook(QString* workbookPart, QList<SheetEntry>* sheets,
     if (xml.hasError()) {
         *error = QStringLiteral("damaged workbook: %1").arg(xml.errorString());
         return false;
+    }
+    // Two sheets on one part: a change to one would change the other.
+    QHash<QString, QString> owners;
+    for (const SheetEntry& entry : qAsConst(*sheets)) {
+        if (entry.part.isEmpty())
+            continue;
+        const QString key = partKey(entry.part);
+        if (owners.contains(key)) {
+            *error = QStringLiteral("the workbook is damaged: sheets \"%1\" and \"%2\" name one part %3")
+                         .arg(owners.value(key), entry.name, entry.part);
+            return false;
+        }
+        owners.insert(key, entry.name);
     }
     return true;
 }
@@ -133,6 +187,65 @@ bool XlsxPackage::packageRelations(QList<Relation>* relations)
     bool ok = false;
     *relations = readRelations(data, QString(), &ok);
     return ok;
+}
+
+bool XlsxPackage::customPropertiesPart(QString* part, bool* named)
+{
+    QList<Relation> relations;
+    packageRelations(&relations);
+    for (const Relation& relation : qAsConst(relations)) {
+        if (!isType(relation.type, CustomProperties))
+            continue;
+        const QString entry = entryName(relation.target);
+        if (!entry.isEmpty()) {
+            *part = entry;
+            if (named)
+                *named = true;
+            return true;
+        }
+    }
+    *part = entryName(QStringLiteral("docProps/custom.xml"));
+    if (named)
+        *named = false;
+    return !part->isEmpty();
+}
+
+bool XlsxPackage::sourceOfRelations(const QString& relationsPart, QString* source)
+{
+    static const QString folder = QStringLiteral("_rels/");
+    static const QString suffix = QStringLiteral(".rels");
+    const int slash = relationsPart.lastIndexOf(QLatin1Char('/'));
+    const int at = slash - (folder.size() - 1);
+    if (at < 0 || relationsPart.midRef(at, folder.size()).compare(folder, Qt::CaseInsensitive) != 0
+        || (at > 0 && relationsPart.at(at - 1) != QLatin1Char('/'))
+        || !relationsPart.endsWith(suffix, Qt::CaseInsensitive))
+        return false;
+    *source = relationsPart.left(at) + relationsPart.mid(slash + 1, relationsPart.size() - slash - 1 - suffix.size());
+    return true;
+}
+
+bool XlsxPackage::isType(const QString& type, RelationKind kind)
+{
+    return type.compare(relationType(kind, false), Qt::CaseInsensitive) == 0
+           || type.compare(relationType(kind, true), Qt::CaseInsensitive) == 0;
+}
+
+QString XlsxPackage::relationType(RelationKind kind, bool strict)
+{
+    return (strict ? kStrict : kTransitional) + QLatin1String(kTypeNames[kind][strict ? 1 : 0]);
+}
+
+bool XlsxPackage::isStrictType(const QString& type)
+{
+    return type.startsWith(kStrict, Qt::CaseInsensitive);
+}
+
+QString XlsxPackage::partKey(const QString& name)
+{
+    QString key = QUrl::fromPercentEncoding(name.toUtf8()).toLower();
+    if (key.startsWith(QLatin1Char('/')))
+        key.remove(0, 1);
+    return key;
 }
 
 QString XlsxPackage::relationsPartOf(const QString& part)

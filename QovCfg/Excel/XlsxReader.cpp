@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -115,7 +116,9 @@ private:
     {
         bool ok = false;
         const int r = attrs.value(QLatin1String("r")).toInt(&ok);
-        m_row = ok ? r : m_row + 1;
+        // A row without its number follows the last; past the format's rows
+        // it stays past them (and a cell there is refused), never overflows.
+        m_row = ok ? r : std::min(m_row, int(XlsxBook::MaxRows)) + 1;
         m_column = 0;
     }
 
@@ -205,7 +208,7 @@ bool readPackage(XlsxPackage& package, XlsxBook& book, QString* error)
     QStringList shared;
     if (package.part(XlsxPackage::relationsPartOf(workbookPart), &data)) {
         for (const XlsxPackage::Relation& relation : XlsxPackage::readRelations(data, workbookPart, &ok)) {
-            if (!relation.type.endsWith(QLatin1String("/sharedStrings")))
+            if (!XlsxPackage::isType(relation.type, XlsxPackage::SharedStrings))
                 continue;
             if (!package.part(relation.target, &data))
                 return fail(error, QStringLiteral("missing shared strings"));
@@ -232,13 +235,10 @@ bool readPackage(XlsxPackage& package, XlsxBook& book, QString* error)
     if (book.sheetCount() == 0)
         return fail(error, QStringLiteral("workbook without sheets"));
 
-    QList<XlsxPackage::Relation> relations;
-    if (package.packageRelations(&relations)) {
-        for (const XlsxPackage::Relation& relation : relations) {
-            if (relation.type.endsWith(XlsxPackage::CustomPropertiesType) && package.part(relation.target, &data))
-                book.setSheetPanelsText(XlsxBook::panelsText(XlsxPackage::customProperties(data)));
-        }
-    }
+    // Found as a save finds the part it writes them into.
+    QString properties;
+    if (package.customPropertiesPart(&properties) && package.part(properties, &data))
+        book.setSheetPanelsText(XlsxBook::panelsText(XlsxPackage::customProperties(data)));
     return true;
 }
 
@@ -248,8 +248,8 @@ bool XlsxReader::read(const QString& path, XlsxBook& book, QString* error)
 {
     book.clear();
     XlsxPackage package(path);
-    if (!package.open())
-        return fail(error, QStringLiteral("not a zip package"));
+    if (!package.open(error))
+        return false;
     if (readPackage(package, book, error))
         return true;
     book.clear();

@@ -255,3 +255,35 @@ bool XlsxXml::remove(QList<Element> elements, QString* error)
     }
     return edit(text, error);
 }
+
+bool XlsxXml::nextFreeNumber(const QSet<qint64>& used, qint64 first, qint64 last, qint64* number)
+{
+    if (first > last)
+        return false;
+    qint64 largest = first - 1;
+    for (const qint64 value : used) {
+        if (value >= first && value <= last && value > largest)
+            largest = value;
+    }
+    if (largest < last) {
+        *number = largest + 1;
+        return true;
+    }
+    // Every number up to the last is taken or skipped: the smallest gap.
+    // At most used.size() numbers are taken, so the search is that short.
+    for (qint64 candidate = first;; ++candidate) {
+        if (!used.contains(candidate)) {
+            *number = candidate;
+            return true;
+        }
+        if (candidate == last)
+            return false;
+    }
+}
+
+qint64 XlsxXml::number(const QXmlStreamAttributes& attributes, const QString& name, qint64 fallback)
+{
+    bool ok = false;
+    const qint64 value = attributes.value(name).trimmed().toLongLong(&ok);
+    return ok ? value : fallback;
+}

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QXmlStreamAttributes>
 
@@ -58,6 +59,14 @@ public:
     // False, with the reason, for bytes that are no well-formed XML with
     // every prefix declared (read as a stream: nothing is kept).
     static bool isWellFormed(const QByteArray& data, QString* error);
+
+    // A number for a new entry of a list (a sheet id, a property id) in
+    // first..last that `used` does not hold: the one after the largest used
+    // one, else the smallest free one; false when every number is used.
+    // Values outside the range do not count; nothing overflows.
+    static bool nextFreeNumber(const QSet<qint64>& used, qint64 first, qint64 last, qint64* number);
+    // The number an attribute holds; `fallback` for none or another text.
+    static qint64 number(const QXmlStreamAttributes& attributes, const QString& name, qint64 fallback);
 
 private:
     bool edit(const QString& text, QString* error);

@@ -1,10 +1,63 @@
 // The list parts of a workbook edited by their structure: entries land
 // exactly inside the element whatever surrounds its tags, the rest of the
 // text keeps its bytes, and text that is no well-formed XML is refused.
+// New ids never overflow; a written package that the format does not allow
+// is refused by the read-back check.
+#include "Excel/XlsxBook.h"
+#include "Excel/XlsxCarry.h"
+#include "Excel/XlsxReader.h"
 #include "Excel/XlsxXml.h"
+#include "XlsxProbe.h"
 
+#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
+
+#include <limits>
+
+namespace {
+
+typedef QList<QPair<QString, QByteArray>> Entries;
+
+const QByteArray kTypes(
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/xl/workbook.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>");
+const QByteArray kBookRels(
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/></Relationships>");
+
+// A workbook package of one sheet, as small as the format allows.
+Entries smallPackage()
+{
+    return {{"[Content_Types].xml", kTypes},
+            {"_rels/.rels",
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" "
+             "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+             "Target=\"xl/workbook.xml\"/></Relationships>"},
+            {"xl/workbook.xml",
+             "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+             "<sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+            {"xl/_rels/workbook.xml.rels", kBookRels},
+            {"xl/worksheets/sheet1.xml",
+             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData/></worksheet>"}};
+}
+
+Entries changed(Entries entries, const QString& name, const QByteArray& from, const QByteArray& to)
+{
+    for (auto& entry : entries) {
+        if (entry.first == name)
+            entry.second.replace(from, to);
+    }
+    return entries;
+}
+
+} // namespace
 
 class tst_XlsxXml : public QObject
 {
@@ -97,6 +150,112 @@ private slots:
         QString error;
         QVERIFY(!xml.load(part, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    void nextFreeNumberNeverOverflows_data()
+    {
+        QTest::addColumn<QList<qint64>>("used");
+        QTest::addColumn<qint64>("first");
+        QTest::addColumn<qint64>("last");
+        QTest::addColumn<qint64>("expected");     // 0: refused
+        const qint64 max = std::numeric_limits<qint32>::max();
+        QTest::newRow("none used") << QList<qint64>{} << qint64(1) << max << qint64(1);
+        QTest::newRow("after the largest") << QList<qint64>{3, 1, 2} << qint64(1) << max << qint64(4);
+        QTest::newRow("after the largest, gaps kept") << QList<qint64>{1, 7} << qint64(1) << max << qint64(8);
+        QTest::newRow("largest is the last: smallest free")
+            << QList<qint64>{1, 2, max} << qint64(1) << max << qint64(3);
+        QTest::newRow("property ids from 2") << QList<qint64>{max} << qint64(2) << max << qint64(2);
+        QTest::newRow("outside the range ignored")
+            << QList<qint64>{-5, 0, qint64(1) << 32} << qint64(1) << max << qint64(1);
+        QTest::newRow("every one used") << QList<qint64>{1, 2, 3} << qint64(1) << qint64(3) << qint64(0);
+    }
+
+    void nextFreeNumberNeverOverflows()
+    {
+        QFETCH(QList<qint64>, used);
+        QFETCH(qint64, first);
+        QFETCH(qint64, last);
+        QFETCH(qint64, expected);
+        qint64 number = 0;
+        const bool found = XlsxXml::nextFreeNumber(QSet<qint64>(used.cbegin(), used.cend()), first, last, &number);
+        QCOMPARE(found, expected != 0);
+        if (found)
+            QCOMPARE(number, expected);
+    }
+
+    // The read-back of a save: a package of one part twice (in any case), a
+    // relation to a part the file lacks, or a written part that is no XML or
+    // has no content type is refused with its reason; a relation the source
+    // had without its part already is carried as it was.
+    void packageCheck()
+    {
+        const Entries whole = smallPackage();
+        const QByteArray dangling = "<Relationship Id=\"rId2\" "
+                                    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+                                    "Target=\"styles.xml\"/></Relationships>";
+        const Entries missingStyles = changed(whole, "xl/_rels/workbook.xml.rels", "</Relationships>", dangling);
+        const QByteArray noXmlDefault = "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
+        struct Case
+        {
+            const char* name;
+            Entries package;
+            Entries source;     // none: no source
+            QString reason;     // empty: accepted
+        };
+        const QList<Case> cases{
+            {"whole", whole, {}, QString()},
+            {"a part twice", Entries(whole) << whole.last(), {}, "the part xl/worksheets/sheet1.xml twice"},
+            {"a part twice in other cases", Entries(whole) << qMakePair(QString("XL/Worksheets/Sheet1.XML"), whole.last().second),
+             {}, "twice (as xl/worksheets/sheet1.xml and XL/Worksheets/Sheet1.XML)"},
+            {"a relation to a missing part", missingStyles, whole,
+             "relation rId2 of xl/_rels/workbook.xml.rels names the missing part xl/styles.xml"},
+            {"the same relation missing its part in the source", missingStyles, missingStyles, QString()},
+            {"a written part without content type", changed(whole, "[Content_Types].xml", noXmlDefault, QByteArray()),
+             {}, "part xl/worksheets/sheet1.xml has no content type"},
+            {"its content type named in other cases",
+             changed(whole, "[Content_Types].xml", noXmlDefault,
+                     "<Override PartName=\"/XL/WORKSHEETS/SHEET1.XML\" ContentType=\"application/"
+                     "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"),
+             {}, QString()},
+            {"a written part that is no XML", changed(whole, "xl/worksheets/sheet1.xml", "<sheetData/>", "<sheetData>"),
+             {}, "part xl/worksheets/sheet1.xml: "},
+        };
+        QTemporaryDir folder;
+        for (const Case& c : cases) {
+            const QString path = folder.filePath("out.xlsx");
+            const QString source = c.source.isEmpty() ? QString() : folder.filePath("source.xlsx");
+            QString error;
+            QVERIFY2(XlsxProbe::writePackage(path, c.package, &error), qPrintable(error));
+            if (!source.isEmpty())
+                QVERIFY2(XlsxProbe::writePackage(source, c.source, &error), qPrintable(error));
+            error.clear();
+            const bool accepted =
+                XlsxCarry::checkPackage(path, {"xl/worksheets/sheet1.xml", "xl/_rels/workbook.xml.rels"}, source, &error);
+            QVERIFY2(accepted == c.reason.isEmpty(), qPrintable(QString(c.name) + ": " + error));
+            QVERIFY2(error.contains(c.reason), qPrintable(QString(c.name) + ": " + error));
+        }
+    }
+
+    // Rows numbered past the format's last (the next unnumbered row after
+    // 2147483647 overflowed) are refused with the cell, not read.
+    void readerRefusesRowsPastTheFormat()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("rows.xlsx");
+        QString error;
+        QVERIFY2(XlsxProbe::writePackage(path, smallPackage(), &error), qPrintable(error));
+        XlsxBook book;
+        QVERIFY2(XlsxReader::read(path, book, &error), qPrintable(error));
+        QCOMPARE(book.sheetName(0), QString("A"));
+        for (const QByteArray& rows : {QByteArray("<row r=\"2147483647\"/><row><c t=\"inlineStr\"><is><t>x</t></is></c></row>"),
+                                       QByteArray("<row r=\"1048576\"/><row><c t=\"inlineStr\"><is><t>x</t></is></c></row>")}) {
+            const Entries package = changed(smallPackage(), "xl/worksheets/sheet1.xml", "<sheetData/>",
+                                            "<sheetData>" + rows + "</sheetData>");
+            QVERIFY2(XlsxProbe::writePackage(path, package, &error), qPrintable(error));
+            error.clear();
+            QVERIFY(!XlsxReader::read(path, book, &error));
+            QVERIFY2(error.contains("out of range"), qPrintable(error));
+        }
     }
 
     // An edit that would damage the part is refused and changes nothing.

@@ -1,7 +1,8 @@
 // Workbooks written by other programs, and by hand in the ways those
 // programs may write them, take the export's sheets by Add Sheets and by
 // Replace: the result is read back cell for cell by openpyxl and by
-// LibreOffice. A damaged workbook is refused and left as it was.
+// LibreOffice, opens with the sheets selected that were, and stays one
+// package. A damaged workbook is refused and left as it was.
 #include "Excel/WzExcel.h"
 #include "Excel/excelManager.h"
 #include "Manager/devManager.h"
@@ -132,6 +133,26 @@ struct Carried
     QStringList sourceSheets;
 };
 
+// Whether two of the names are one part name (the format ignores case).
+QString repeatedName(const QStringList& names)
+{
+    QSet<QString> seen;
+    for (const QString& name : names) {
+        if (seen.contains(name.toLower()))
+            return name;
+        seen.insert(name.toLower());
+    }
+    return QString();
+}
+
+// Ids of a list: unique, and in 1..2147483647 (or from 2 for property ids).
+bool validIds(const QList<qint64>& ids, qint64 first)
+{
+    const QSet<qint64> unique(ids.cbegin(), ids.cend());
+    return unique.size() == ids.size()
+           && std::all_of(ids.cbegin(), ids.cend(), [first](qint64 id) { return id >= first && id <= 2147483647; });
+}
+
 } // namespace
 
 class tst_foreignWorkbooks : public QObject
@@ -144,6 +165,7 @@ private slots:
     void addSheetsAndReplaceReadBackByOpenpyxl_data();
     void addSheetsAndReplaceReadBackByOpenpyxl();
     void libreOfficeReadsEveryResultCellForCell();
+    void libreOfficeOpensTheSelectionAsItWas();
     void damagedWorkbookIsRefusedUntouched_data();
     void damagedWorkbookIsRefusedUntouched();
 
@@ -154,6 +176,7 @@ private:
     std::unique_ptr<FixtureProject> m_project;
     std::unique_ptr<zoneManager> m_zones;
     std::unique_ptr<devManager> m_loop;
+    std::unique_ptr<devManager> m_otherLoop;    // loop 1 of panel 10
     QTemporaryDir m_dir;
     XlsxProbe m_fresh;          // the export's sheets in a workbook of their own
     QList<Carried> m_carried;
@@ -168,6 +191,8 @@ void tst_foreignWorkbooks::initTestCase()
     m_zones->initData(0, 0);
     m_loop.reset(new devManager);
     m_loop->initData(FixtureProject::MainId, 1);
+    m_otherLoop.reset(new devManager);
+    m_otherLoop->initData(FixtureProject::Lumo8Id, 1);
 
     QString error;
     QVERIFY2(exportInto(path("fresh.xlsx"), false, nodes(), &error), qPrintable(error));
@@ -189,6 +214,7 @@ void tst_foreignWorkbooks::initTestCase()
 
 void tst_foreignWorkbooks::cleanupTestCase()
 {
+    m_otherLoop.reset();
     m_loop.reset();
     m_zones.reset();
     m_project.reset();
@@ -211,7 +237,11 @@ void tst_foreignWorkbooks::addSheetsAndReplaceReadBackByOpenpyxl_data()
 
 // Add Sheets: the workbook's own sheets stay cell for cell as they were
 // (dates, numbers, formulas with their values, defined names), its "Zone"
-// is the export's, Loop1 is added after; Replace: the export's sheets alone.
+// is the export's, Loop1 is added after, and a second walk that writes
+// Loop1 again and another panel's loop 1 keeps panel 1's Loop1 and adds
+// Loop1_P10. The workbook stays one package (no part twice), its sheets
+// selected and its other programs' properties as they were, its ids valid.
+// Replace: the export's sheets alone.
 void tst_foreignWorkbooks::addSheetsAndReplaceReadBackByOpenpyxl()
 {
     QFETCH(QString, source);
@@ -227,12 +257,20 @@ void tst_foreignWorkbooks::addSheetsAndReplaceReadBackByOpenpyxl()
     QString error;
     QVERIFY2(exportInto(carried.added, false, nodes(), &error), qPrintable(error));
     // A second walk into the workbook the first one wrote.
-    QVERIFY2(exportInto(carried.added, false, {m_loop.get()}, &error), qPrintable(error));
+    QVERIFY2(exportInto(carried.added, false, {m_loop.get(), m_otherLoop.get()}, &error), qPrintable(error));
     QVERIFY2(exportInto(carried.replaced, true, nodes(), &error), qPrintable(error));
 
     XlsxProbe added;
     QVERIFY2(added.read(carried.added), qPrintable(added.error()));
-    QCOMPARE(added.sheetNames(), (QStringList{"Site", "Notes", "Zone", "Loop1"}));
+    QCOMPARE(added.sheetNames(), (QStringList{"Site", "Notes", "Zone", "Loop1", "Loop1_P10"}));
+    QCOMPARE(repeatedName(added.entries()), QString());
+    QCOMPARE(added.selected(), before.selected());
+    QCOMPARE(added.active(), before.active());
+    QVERIFY2(validIds(added.sheetIds(), 1), qPrintable(QString::number(added.sheetIds().last())));
+    QVERIFY(validIds(added.propertyIds(), 2));
+    for (const QString& property : before.properties().keys())
+        QCOMPARE(added.properties().value(property), before.properties().value(property));
+    QVERIFY(added.lastRow("Loop1_P10") > 1);
     for (const QString& sheet : {"Site", "Notes"}) {
         const QMap<QString, XlsxProbe::Cell> want = before.cells(sheet), got = added.cells(sheet);
         QCOMPARE(got.keys(), want.keys());
@@ -253,8 +291,11 @@ void tst_foreignWorkbooks::addSheetsAndReplaceReadBackByOpenpyxl()
             for (const QString& ref : want.keys())
                 QCOMPARE(got.value(ref).text, want.value(ref).text);
         }
-        QCOMPARE(result->properties().value("QovCfg sheet panels"), m_fresh.properties().value("QovCfg sheet panels"));
     }
+    const QString panels = m_fresh.properties().value("QovCfg sheet panels");
+    QCOMPARE(panels, QString("Zone:0/Loop1:1"));
+    QCOMPARE(added.properties().value("QovCfg sheet panels"), panels + "/Loop1_P10:10");
+    QCOMPARE(replaced.properties().value("QovCfg sheet panels"), panels);
     m_carried << carried;
 }
 
@@ -292,7 +333,7 @@ void tst_foreignWorkbooks::libreOfficeReadsEveryResultCellForCell()
         const QMap<QString, QByteArray> source = csvSheets(out, carried.source);
         const QMap<QString, QByteArray> added = csvSheets(out, carried.added);
         const QMap<QString, QByteArray> replaced = csvSheets(out, carried.replaced);
-        QVERIFY2(added.keys() == (QStringList{"Loop1", "Notes", "Site", "Zone"}), row.constData());
+        QVERIFY2(added.keys() == (QStringList{"Loop1", "Loop1_P10", "Notes", "Site", "Zone"}), row.constData());
         QVERIFY2(added.value("Site") == source.value("Site") && added.value("Notes") == source.value("Notes"),
                  row.constData());
         QVERIFY2(!added.value("Site").isEmpty(), row.constData());
@@ -304,46 +345,113 @@ void tst_foreignWorkbooks::libreOfficeReadsEveryResultCellForCell()
     }
 }
 
+// LibreOffice opens each workbook Add Sheets wrote with the sheets selected
+// and the sheet active that it opens the source with (it saves what it
+// opened with: saved again as .xlsx, the two are compared).
+void tst_foreignWorkbooks::libreOfficeOpensTheSelectionAsItWas()
+{
+    QVERIFY(!m_carried.isEmpty());
+    QStringList files;
+    for (const Carried& carried : qAsConst(m_carried))
+        files << carried.source << carried.added;
+    const QString out = path("saved");
+    QVERIFY(QDir().mkpath(out));
+    QTemporaryDir profile;
+    QProcess calc;
+    calc.setProcessChannelMode(QProcess::MergedChannels);
+    calc.start(QString::fromLatin1(kCalc),
+               QStringList{"--headless", "--norestore",
+                           "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(), "--convert-to",
+                           "xlsx", "--outdir", out}
+                   + files);
+    QVERIFY2(calc.waitForFinished(240000) && calc.exitCode() == 0, calc.readAll().constData());
+    for (const Carried& carried : qAsConst(m_carried)) {
+        XlsxProbe source, added;
+        QVERIFY2(source.read(out + '/' + QFileInfo(carried.source).fileName()), qPrintable(source.error()));
+        QVERIFY2(added.read(out + '/' + QFileInfo(carried.added).fileName()), qPrintable(added.error()));
+        QVERIFY2(!source.selected().isEmpty(), qPrintable(carried.row));
+        QVERIFY2(added.selected() == source.selected(),
+                 qPrintable(carried.row + ": " + added.selected().join(',') + " selected"));
+        QVERIFY2(added.active() == source.active(), qPrintable(carried.row + ": " + added.active() + " active"));
+    }
+}
+
 void tst_foreignWorkbooks::damagedWorkbookIsRefusedUntouched_data()
 {
     QTest::addColumn<QString>("part");
     QTest::addColumn<QByteArray>("from");
     QTest::addColumn<QByteArray>("to");
+    // When set, the changed part is written as a further entry of this name.
+    QTest::addColumn<QString>("duplicate");
+    QTest::addColumn<QString>("reason");
     QTest::newRow("stray < in the content types") << "[Content_Types].xml" << QByteArray("</Types>")
-                                                 << QByteArray("<</Types>");
+                                                 << QByteArray("<</Types>") << QString() << QString();
     QTest::newRow("undeclared prefix in the relations")
-        << "xl/_rels/workbook.xml.rels" << QByteArray("</Relationships>") << QByteArray("<p:x/></Relationships>");
+        << "xl/_rels/workbook.xml.rels" << QByteArray("</Relationships>") << QByteArray("<p:x/></Relationships>")
+        << QString() << QString();
     QTest::newRow("relations cut short") << "xl/_rels/workbook.xml.rels" << QByteArray("</Relationships>")
-                                         << QByteArray("<Relationship ");
+                                         << QByteArray("<Relationship ") << QString() << QString();
     QTest::newRow("document type with an entity")
         << "[Content_Types].xml" << QByteArray("<Types ")
-        << QByteArray("<!DOCTYPE Types [<!ENTITY e \"</Types>\">]><Types ");
+        << QByteArray("<!DOCTYPE Types [<!ENTITY e \"</Types>\">]><Types ") << QString() << QString();
+    // The package format allows none of these: a reader takes either entry,
+    // a change to one sheet would change the other.
+    QTest::newRow("two entries of one name")
+        << "xl/worksheets/sheet3.xml" << QByteArray("old zone") << QByteArray("other zone")
+        << "xl/worksheets/sheet3.xml" << "the part xl/worksheets/sheet3.xml twice";
+    QTest::newRow("two entries of one name in other cases")
+        << "[Content_Types].xml" << QByteArray("</Types>") << QByteArray("</Types>") << "[content_types].XML"
+        << "the part [Content_Types].xml twice";
+    QTest::newRow("two sheets on one part")
+        << "xl/_rels/workbook.xml.rels" << QByteArray("Target=\"/xl/worksheets/sheet3.xml\"")
+        << QByteArray("Target=\"/xl/worksheets/sheet2.xml\"") << QString()
+        << "sheets \"Notes\" and \"Zone\" name one part";
+    QTest::newRow("two sheets on one part named in other cases")
+        << "xl/_rels/workbook.xml.rels" << QByteArray("Target=\"/xl/worksheets/sheet3.xml\"")
+        << QByteArray("Target=\"/XL/Worksheets/Sheet2.xml\"") << QString()
+        << "sheets \"Notes\" and \"Zone\" name one part";
+    // Read as a workbook, but the relations the save rewrites would have no
+    // content type: the read-back refuses the written file.
+    QTest::newRow("no content type for relations")
+        << "[Content_Types].xml"
+        << QByteArray("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>")
+        << QByteArray() << QString() << "(part _rels/.rels has no content type); the file was not changed";
 }
 
-// A workbook with a damaged list part: the save fails with the reason and
-// the file keeps every byte; no temporary file is left beside it.
+// A workbook with a damaged list part, or a package the format does not
+// allow: the save fails with the reason and the file keeps every byte; no
+// temporary file is left beside it.
 void tst_foreignWorkbooks::damagedWorkbookIsRefusedUntouched()
 {
     QFETCH(QString, part);
     QFETCH(QByteArray, from);
     QFETCH(QByteArray, to);
+    QFETCH(QString, duplicate);
+    QFETCH(QString, reason);
     QTemporaryDir folder;
     const QString file = folder.filePath("site.xlsx");
     QString error;
     QVERIFY2(XlsxProbe::writeForeign(file, &error), qPrintable(error));
     // The part rewritten by Python's zipfile: the rest of the package stays.
     const QString script = "import sys,zipfile\n"
-          "src=zipfile.ZipFile(sys.argv[1]); parts={n: src.read(n) for n in src.namelist()}; src.close()\n"
-          "parts[sys.argv[2]]=parts[sys.argv[2]].replace(sys.argv[3].encode(), sys.argv[4].encode(), 1)\n"
+          "src=zipfile.ZipFile(sys.argv[1]); names=src.namelist(); parts={n: src.read(n) for n in names}; src.close()\n"
+          "changed=parts[sys.argv[2]].replace(sys.argv[3].encode(), sys.argv[4].encode(), 1)\n"
+          "assert changed != parts[sys.argv[2]] or sys.argv[5]\n"
+          "parts[sys.argv[2]]=parts[sys.argv[2]] if sys.argv[5] else changed\n"
           "dst=zipfile.ZipFile(sys.argv[1],'w')\n"
-          "[dst.writestr(n, d) for n, d in parts.items()]\n";
+          "[dst.writestr(n, parts[n]) for n in names]\n"
+          "sys.argv[5] and dst.writestr(sys.argv[5], changed)\n"
+          "dst.close()\n";
     QProcess python;
-    python.start("/usr/bin/python3", {"-c", script, file, part, QString::fromUtf8(from), QString::fromUtf8(to)});
-    QVERIFY(python.waitForFinished(60000) && python.exitCode() == 0);
+    python.start("/usr/bin/python3",
+                 {"-W", "ignore", "-c", script, file, part, QString::fromUtf8(from), QString::fromUtf8(to), duplicate});
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
     const QByteArray bytes = fileBytes(file);
 
     QVERIFY(!exportInto(file, false, nodes(), &error));
     QVERIFY2(!error.isEmpty(), qPrintable(error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(fileBytes(file), bytes);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"site.xlsx"});
 }

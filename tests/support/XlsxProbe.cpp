@@ -18,10 +18,12 @@ QString scriptPath()
 }
 } // namespace
 
-bool XlsxProbe::runScript(const QStringList& args, QByteArray* out, QString* error)
+bool XlsxProbe::runScript(const QStringList& args, QByteArray* out, QString* error, const QByteArray& input)
 {
     QProcess process;
     process.start(QString::fromLatin1(kPython), QStringList{scriptPath()} + args);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {
         *error = QStringLiteral("openpyxl failed: %1 %2")
@@ -68,6 +70,19 @@ bool XlsxProbe::read(const QString& path)
     }
     m_names = textMap(doc.object().value(QStringLiteral("names")).toObject());
     m_properties = textMap(doc.object().value(QStringLiteral("properties")).toObject());
+    m_selected.clear();
+    for (const QJsonValue& name : doc.object().value(QStringLiteral("selected")).toArray())
+        m_selected << name.toString();
+    m_active = doc.object().value(QStringLiteral("active")).toString();
+    m_entries.clear();
+    for (const QJsonValue& name : doc.object().value(QStringLiteral("entries")).toArray())
+        m_entries << name.toString();
+    m_sheetIds.clear();
+    for (const QJsonValue& id : doc.object().value(QStringLiteral("sheetIds")).toArray())
+        m_sheetIds << qint64(id.toDouble());
+    m_pids.clear();
+    for (const QJsonValue& id : doc.object().value(QStringLiteral("pids")).toArray())
+        m_pids << qint64(id.toDouble());
     return true;
 }
 
@@ -129,7 +144,10 @@ QStringList XlsxProbe::variantKinds()
 {
     return {QStringLiteral("line breaks"), QStringLiteral("spaces"), QStringLiteral("prefixed namespace"),
             QStringLiteral("CRLF line ends"), QStringLiteral("single quotes, attributes reversed, byte order mark"),
-            QStringLiteral("comments holding tags"), QStringLiteral("empty custom properties"), QStringLiteral("UTF-16")};
+            QStringLiteral("comments holding tags"), QStringLiteral("empty custom properties"), QStringLiteral("UTF-16"),
+            QStringLiteral("Strict relation types"), QStringLiteral("custom properties no relation names"),
+            QStringLiteral("part names differing in case"), QStringLiteral("two selected sheets"),
+            QStringLiteral("ids at 2147483647")};
 }
 
 QMap<QString, QString> XlsxProbe::partDigests(const QString& path)
@@ -139,6 +157,15 @@ QMap<QString, QString> XlsxProbe::partDigests(const QString& path)
     if (!runScript({QStringLiteral("parts"), path}, &out, &error))
         return {};
     return textMap(QJsonDocument::fromJson(out).object());
+}
+
+bool XlsxProbe::writePackage(const QString& path, const QList<QPair<QString, QByteArray>>& entries, QString* error)
+{
+    QJsonArray list;
+    for (const auto& entry : entries)
+        list.append(QJsonArray{entry.first, QString::fromUtf8(entry.second)});
+    QByteArray out;
+    return runScript({QStringLiteral("pack"), path}, &out, error, QJsonDocument(list).toJson());
 }
 
 QString XlsxProbe::ref(int row, int column)

@@ -36,8 +36,17 @@ public:
     }
     // The workbook's defined names and their formulas ("Site!$C$1").
     QMap<QString, QString> definedNames() const { return m_names; }
-    // The custom document properties (text ones).
+    // The custom document properties (text ones), from the part a relation
+    // names, else from "docProps/custom.xml" in any case.
     QMap<QString, QString> properties() const { return m_properties; }
+    // The sheets whose tabs are selected, and the active sheet.
+    QStringList selected() const { return m_selected; }
+    QString active() const { return m_active; }
+    // The zip's entry names in its order, repeated ones repeated.
+    QStringList entries() const { return m_entries; }
+    // The workbook's sheet ids and the custom properties' ids, in order.
+    QList<qint64> sheetIds() const { return m_sheetIds; }
+    QList<qint64> propertyIds() const { return m_pids; }
 
     // Writes a workbook as another program would: sheets "Devices", "Second"
     // and "Third"; Devices A1 a shared string of two formatted runs and a
@@ -58,17 +67,25 @@ public:
     // Every part of the file by name with a digest of its bytes; empty when
     // the file is no readable zip.
     static QMap<QString, QString> partDigests(const QString& path);
+    // Writes a zip of those entries in that order (a name may repeat).
+    static bool writePackage(const QString& path, const QList<QPair<QString, QByteArray>>& entries, QString* error);
 
     // "A1" style reference of a row and column counted from 1.
     static QString ref(int row, int column);
 
 private:
-    static bool runScript(const QStringList& args, QByteArray* out, QString* error);
+    static bool runScript(const QStringList& args, QByteArray* out, QString* error,
+                          const QByteArray& input = QByteArray());
 
     QList<QPair<QString, QMap<QString, Cell>>> m_sheets;
     QMap<QString, QMap<QString, QString>> m_cached;
     QMap<QString, QString> m_names;
     QMap<QString, QString> m_properties;
+    QStringList m_selected;
+    QString m_active;
+    QStringList m_entries;
+    QList<qint64> m_sheetIds;
+    QList<qint64> m_pids;
     QString m_error;
 };
 

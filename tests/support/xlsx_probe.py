@@ -2,14 +2,18 @@
 """An independent reader and writer of .xlsx files for the tests (openpyxl).
 
   xlsx_probe.py dump FILE     prints {"sheets": [{"name": ..., "cells": {"A1": [type, text]},
-                              "cached": {"C1": text}}], "names": {name: value}, "properties": {name: text}}
+                              "cached": {"C1": text}}], "names": {name: value}, "properties": {name: text},
+                              "selected": [sheet names], "active": sheet name, "entries": [zip entry names],
+                              "sheetIds": [numbers], "pids": [numbers]}
   xlsx_probe.py sample FILE   writes a workbook as another program would
   xlsx_probe.py foreign FILE  writes a workbook with a date, numbers, a formula with its cached
                               value, a style, a column width, a chart and a defined name
   xlsx_probe.py parts FILE    prints {part name: sha256 of its bytes}
   xlsx_probe.py variant KIND SOURCE FILE
                               writes SOURCE again with the parts that list its sheets and parts
-                              written another way (KIND: see VARIANTS)
+                              written another way (KIND: see VARIANTS and variant())
+  xlsx_probe.py pack FILE     writes the zip entries [[name, text], ...] read as JSON from the
+                              standard input, in that order (names may repeat)
 """
 import datetime
 import hashlib
@@ -25,6 +29,9 @@ import openpyxl
 
 
 CUSTOM_NS = "http://schemas.openxmlformats.org/officeDocument/2006/custom-properties"
+MAIN_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+TRANSITIONAL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+STRICT = "http://purl.oclc.org/ooxml/officeDocument/relationships/"
 VARIANT_NS = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"
 
 
@@ -44,15 +51,43 @@ def dump(path):
         sheets.append({"name": ws.title, "cells": cells, "cached": cached})
     names = {name.name: name.attr_text for name in book.defined_names.definedName}
     properties = {}
+    pids = []
     with zipfile.ZipFile(path) as package:
-        if "docProps/custom.xml" in package.namelist():
+        entries = package.namelist()
+        custom = custom_part(package)
+        if custom:
             # By the namespaces, whatever prefixes the file uses.
-            root = ElementTree.fromstring(package.read("docProps/custom.xml"))
+            root = ElementTree.fromstring(package.read(custom))
             for prop in root.findall("{%s}property" % CUSTOM_NS):
+                pids.append(int(prop.get("pid")))
                 value = prop.find("{%s}lpwstr" % VARIANT_NS)
                 if value is not None:
                     properties[prop.get("name")] = value.text or ""
-    json.dump({"sheets": sheets, "names": names, "properties": properties}, sys.stdout)
+        workbook = ElementTree.fromstring(package.read("xl/workbook.xml"))
+        sheet_ids = [int(sheet.get("sheetId")) for sheet in workbook.iter("{%s}sheet" % MAIN_NS)]
+    json.dump({"sheets": sheets, "names": names, "properties": properties,
+               "selected": [ws.title for ws in book.worksheets if ws.sheet_view.tabSelected],
+               "active": book.active.title if book.active is not None else "",
+               "entries": entries, "sheetIds": sheet_ids, "pids": pids}, sys.stdout)
+
+
+def custom_part(package):
+    """The custom properties part: the one a relation of either type names, else the part
+    docProps/custom.xml in any case."""
+    names = {name.lower(): name for name in package.namelist()}
+    rels = ElementTree.fromstring(package.read("_rels/.rels"))
+    for rel in rels.iter("{http://schemas.openxmlformats.org/package/2006/relationships}Relationship"):
+        if rel.get("Type") in (CUSTOM_TYPE, STRICT + "customProperties"):
+            target = rel.get("Target").lstrip("/").lower()
+            if target in names:
+                return names[target]
+    return names.get("docprops/custom.xml")
+
+
+def pack(path):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as dst:
+        for name, text in json.load(sys.stdin):
+            dst.writestr(name, text.encode("utf-8"))
 
 
 def parts(path):
@@ -224,11 +259,58 @@ CUSTOM_CONTENT = "application/vnd.openxmlformats-officedocument.custom-propertie
 CUSTOM_TYPE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties"
 
 
+def add_text(files, name, end, markup):
+    files[name] = files[name].replace(end.encode(), (markup + end).encode(), 1)
+
+
+def add_custom(names, files, name, relation_type=None, override=None, pid=2):
+    """A custom properties part holding another program's property "Checked by"."""
+    names.append(name)
+    files[name] = ('<Properties xmlns="%s" xmlns:vt="%s"><property fmtid="{D5CDD505-2E9C-101B-9397-08002B2CF9AE}" '
+                   'pid="%d" name="Checked by"><vt:lpwstr>QA</vt:lpwstr></property></Properties>'
+                   % (CUSTOM_NS, VARIANT_NS, pid)).encode()
+    if relation_type:
+        add_text(files, "_rels/.rels", "</Relationships>",
+                 '<Relationship Id="rIdCustom" Type="%s" Target="%s"/>' % (relation_type, name))
+    if override:
+        add_text(files, "[Content_Types].xml", "</Types>",
+                 '<Override PartName="%s" ContentType="%s"/>' % (override, CUSTOM_CONTENT))
+
+
+def strict_types(text):
+    """Every relation type of the office document in its Strict form."""
+    names = {"custom-properties": "customProperties", "extended-properties": "extendedProperties"}
+    return re.sub(r'Type="%s([\w-]+)"' % re.escape(TRANSITIONAL),
+                  lambda m: 'Type="%s%s"' % (STRICT, names.get(m.group(1), m.group(1))), text)
+
+
 def variant(kind, source, path):
     with zipfile.ZipFile(source) as src:
         names = src.namelist()
         files = {name: src.read(name) for name in names}
-    if kind == "empty custom properties":
+    if kind == "Strict relation types":
+        add_custom(names, files, "docProps/custom.xml", CUSTOM_TYPE, "/docProps/custom.xml")
+        for name in names:
+            if name.endswith(".rels"):
+                files[name] = strict_types(files[name].decode("utf-8")).encode("utf-8")
+    elif kind == "custom properties no relation names":
+        add_custom(names, files, "docProps/custom.xml", override="/docProps/custom.xml")
+    elif kind == "part names differing in case":
+        # The properties part, no relation naming it, and the content types name parts in other cases.
+        add_custom(names, files, "docProps/Custom.xml", override="/DOCPROPS/CUSTOM.XML")
+        types = files["[Content_Types].xml"].decode("utf-8")
+        files["[Content_Types].xml"] = types.replace('"/xl/worksheets/sheet3.xml"', '"/XL/Worksheets/Sheet3.XML"').encode()
+        files["xl/_rels/workbook.xml.rels"] = files["xl/_rels/workbook.xml.rels"].replace(
+            b'Target="calcChain.xml"', b'Target="CalcChain.XML"')
+    elif kind == "two selected sheets":
+        # Site and Notes selected as a group, Notes the active sheet.
+        for name in ("xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"):
+            files[name] = re.sub(rb'<sheetView ', b'<sheetView tabSelected="1" ', files[name], count=1)
+        files["xl/workbook.xml"] = files["xl/workbook.xml"].replace(b'activeTab="0"', b'activeTab="1"')
+    elif kind == "ids at 2147483647":
+        files["xl/workbook.xml"] = files["xl/workbook.xml"].replace(b'sheetId="3"', b'sheetId="2147483647"')
+        add_custom(names, files, "docProps/custom.xml", CUSTOM_TYPE, "/docProps/custom.xml", pid=2147483647)
+    elif kind == "empty custom properties":
         # A custom properties part with nothing in it, written as an empty element.
         names.append("docProps/custom.xml")
         files["docProps/custom.xml"] = ('<Properties xmlns="%s" xmlns:vt="%s"/>' % (CUSTOM_NS, VARIANT_NS)).encode()
@@ -252,4 +334,4 @@ if __name__ == "__main__":
     if sys.argv[1] == "variant":
         variant(sys.argv[2], sys.argv[3], sys.argv[4])
     else:
-        {"dump": dump, "sample": sample, "foreign": foreign, "parts": parts}[sys.argv[1]](sys.argv[2])
+        {"dump": dump, "sample": sample, "foreign": foreign, "parts": parts, "pack": pack}[sys.argv[1]](sys.argv[2])
