@@ -189,9 +189,12 @@ void MainWindow::init()
     connect(ui->tree, &treeWidget::sendCurTreeNode, this, &MainWindow::sltCurNodeChanged);
 
     initBtns();
-    if (!loadLastPrj()) {
+    // Read once: another program started from this folder may record its
+    // own project at any time.
+    const QString lastFolder = fileManager::getLastPrjFolder();
+    if (!loadLastPrj(lastFolder)) {
         qDebug("Open last project database failed!");
-        reportMissingLastPrj();
+        reportMissingLastPrj(lastFolder);
     }
     // Connected after the open: what the open's own rebuild could not write
     // or read is told in the open's one box, a later rebuild's in a box of
@@ -213,10 +216,9 @@ void MainWindow::init()
     connect(&m_progressDlg, &progressDlg::sigFinished, this, &MainWindow::sltTransFinished);
 }
 
-bool MainWindow::loadLastPrj()
+bool MainWindow::loadLastPrj(const QString& folder)
 {
     m_project = new project();
-    const QString folder = fileManager::getLastPrjFolder();
     ProjectLock lock;
     QString readOnly;
     if (!folder.isEmpty() && QFileInfo(folder + QStringLiteral("/QovFireSystem.db")).isFile()
@@ -226,7 +228,7 @@ bool MainWindow::loadLastPrj()
     // screen first; a damaged file is held against writes and then left.
     m_openCheck = new ProjectDbGuard(this);
     connect(m_openCheck, &ProjectDbGuard::sigChecked, this, &MainWindow::sltOpenChecked);
-    if (!m_project->loadLastPrj(m_openCheck)) {
+    if (!m_project->loadPrj(folder, m_openCheck)) {
         delete m_openCheck;
         m_openCheck = nullptr;
         return false;
@@ -266,14 +268,14 @@ void MainWindow::sltOpenChecked(bool sound, const QString& why)
         CGlobal::instance()->setProject(nullptr);
     dbManager::releaseDB(dbManager::projectConnection());
     m_projectLock.release();
+    showNoProject();
     const QString file = guard->file();
     delete guard;
     QMessageBox::warning(this, tr("warning"), project::lastProjectRefused(file, why), QMessageBox::Ok);
 }
 
-void MainWindow::reportMissingLastPrj()
+void MainWindow::reportMissingLastPrj(const QString& folder)
 {
-    const QString folder = fileManager::getLastPrjFolder();
     if (folder.isEmpty() || QFileInfo::exists(folder + QStringLiteral("/QovFireSystem.db")))
         return;
     // Said once the window is up; nothing is opened in its place.
@@ -425,6 +427,9 @@ void MainWindow::sltTransFinished()
 {
     m_bTransFinished = true;
     quitWait();
+    // A dialog's transfer has ended: its port is let go.
+    if (!m_bWalking)
+        m_factory.releaseLater();
 }
 
 void MainWindow::sltTransError(const QString& text)
@@ -440,6 +445,8 @@ void MainWindow::sltTransError(const QString& text)
         m_pTransfer->setCancelState(true);
         setNodeCancelState(m_pCurNode, true);
         quitWait();
+    } else if (!m_bWalking) {
+        m_factory.releaseLater();
     }
     QMessageBox::warning(this, tr("Note"), text);
 }
@@ -587,6 +594,8 @@ void MainWindow::sltRecvCanceled()
     setNodeCancelState(m_pCurNode, true);
     endRun();
     quitWait();
+    if (!m_bWalking)
+        m_factory.releaseLater();
 }
 
 // ---------------------------------------------------------------------------
@@ -826,6 +835,7 @@ void MainWindow::runWalk(bool bDownload)
         return;
     }
     if (bDownload && !confirmSentTexts(node)) {
+        m_factory.release();
         m_bWalkCancelled = true;
         statusBar()->showMessage(walkEndLine(bDownload, what));
         return;
@@ -850,6 +860,9 @@ void MainWindow::runWalk(bool bDownload)
         initProgressDlg(0, 0, QString(), false);
         m_bWalking = false;
     }
+    // The port is the panel's line, not this program's: another program may
+    // use it between walks.
+    m_factory.release();
     restoreChosen(place, rebuilds);
     statusBar()->showMessage(walkEndLine(bDownload, what));
     const int notes = m_walkNotes.size();
@@ -1004,7 +1017,7 @@ void MainWindow::uploadBranch(TreeNode* node)
 IOPTR MainWindow::getIO(int nPanelType)
 {
     if (m_pCurNode && m_pCurNode->type == bran_zone) {
-        zoneSelectDlg dlg(this);
+        zoneSelectDlg dlg(this, m_project);
         if (dlg.exec() != QDialog::Accepted)
             return IOPTR();
         m_pCurNode->nPanelId = dlg.getPanelId();
@@ -1028,7 +1041,9 @@ IOPTR MainWindow::getIO(int nPanelType)
     const IOPTR io = m_factory.initIO(QVariant::fromValue(dlg.getCurAddr()), nPanelType);
     if (!io) {
         m_bLinkFailed = true;
-        QMessageBox::warning(this, tr("warning"), tr("COM open error!"));
+        const QString why = m_factory.lastError();
+        QMessageBox::warning(this, tr("warning"),
+                             why.isEmpty() ? tr("COM open error!") : tr("COM open error!") + QLatin1Char('\n') + why);
     }
     return io;
 }
@@ -1180,6 +1195,9 @@ void MainWindow::connectUpload(TreeNode* node)
                                     endRun();
                                     m_bTransFinished = true;
                                     quitWait();
+                                    // A dialog's upload has ended: its port is let go.
+                                    if (!m_bWalking)
+                                        m_factory.releaseLater();
                                 });
     m_runConnections << connect(manager, &dbManager::sigSendSaveProcess, &m_progressDlg, &progressDlg::setValue);
 }
@@ -1255,8 +1273,10 @@ void MainWindow::sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDown
     if (bDownload) {
         SendTexts texts;
         texts.check(node->nPanelType, node->type, list);
-        if (!askSendTexts(texts))
+        if (!askSendTexts(texts)) {
+            m_factory.release();
             return;
+        }
     }
     endRun();
     if (!bDownload)
@@ -1266,6 +1286,7 @@ void MainWindow::sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDown
     m_pTransfer->setSendData(list, node->type, bDownload);
     if (!m_pTransfer->checkUpdownloadData()) {
         endRun();
+        m_factory.release();
         return;
     }
     initProgressDlg(0, m_pTransfer->getNeededRecvCount(), bDownload ? tr("Downloading") : tr("Uploading"), true);
@@ -1588,9 +1609,11 @@ void MainWindow::sltPrjSaveAs()
 void MainWindow::sltPrjClose()
 {
     m_project->closePrj();
+    m_factory.release();
     leaveProject();
     // Nothing of it can be changed here any more: another program may write it.
     m_projectLock.release();
+    showNoProject();
     ui->tree->clear();
     ui->tableView->hide();
 }
@@ -1705,6 +1728,7 @@ bool MainWindow::askReadOnly(const QString& folder, const ProjectLock::Owner& ow
 void MainWindow::adoptProject(ProjectLock& lock, const QString& folder, const QString& readOnly)
 {
     m_projectLock.swap(lock);
+    m_strPrjFolder = folder;
     ProjectLock::setReadOnly(readOnly.isEmpty() ? QString() : folder, readOnly);
     dbManager::applyWriteRefusal(dbManager::projectConnection());
     dbManager::applyWriteRefusal(logManager::logConnection());
@@ -1714,12 +1738,25 @@ void MainWindow::adoptProject(ProjectLock& lock, const QString& folder, const QS
 void MainWindow::showAccess()
 {
     const QString refusal = ProjectLock::writeRefusal();
-    const QString title = refusal.isEmpty() ? tr("QOVDEF V4.1") : tr("QOVDEF V4.1 - read-only");
+    const QString readOnlyMark = tr(" - read-only");
+    QString title = tr("QOVDEF V4.1");
+    // This window's own project: the shared last-project record may name
+    // another program's by now.
+    if (!m_strPrjFolder.isEmpty())
+        title += QStringLiteral(" - ") + QFileInfo(m_strPrjFolder).fileName();
     if (!refusal.isEmpty())
         statusBar()->showMessage(refusal);
-    else if (windowTitle() != title)
+    else if (windowTitle().endsWith(readOnlyMark))
         statusBar()->clearMessage(); // it said the project left was read-only
-    setWindowTitle(title);
+    setWindowTitle(refusal.isEmpty() ? title : title + readOnlyMark);
+}
+
+void MainWindow::showNoProject()
+{
+    m_strPrjFolder.clear();
+    if (windowTitle().endsWith(tr(" - read-only")))
+        statusBar()->clearMessage();
+    setWindowTitle(tr("QOVDEF V4.1"));
 }
 
 bool MainWindow::refuseReadOnlyUpload()

@@ -117,9 +117,10 @@ private:
     void initUI();
     void fitToolButtons();
     void init();
-    bool loadLastPrj();
+    // Opens `folder`, the last project as init() read its record once.
+    bool loadLastPrj(const QString& folder);
     // A recorded last project that is gone is said at start.
-    void reportMissingLastPrj();
+    void reportMissingLastPrj(const QString& folder);
 
     // What a walk visits of a node: entries by branch, in ascending branch
     // order, each with its rows of the node's table.
@@ -200,8 +201,11 @@ private:
     // lock of the project left goes with `lock`), and its connections write
     // or not as `readOnly` says.
     void adoptProject(ProjectLock& lock, const QString& folder, const QString& readOnly);
-    // The window's title and status line say when the project is read-only.
+    // The window's title names the open project and says when it is
+    // read-only; the status line says why.
     void showAccess();
+    // No project is open any more (closed, or left after its check).
+    void showNoProject();
     // In a read-only project To PC is refused with one message: true then.
     bool refuseReadOnlyUpload();
     // In a read-only project To Panel and export act on what is stored: when
@@ -230,6 +234,9 @@ private:
     ProjectDbGuard* m_openCheck = nullptr;
     // The owner lock of the open project; not held when it is read-only.
     ProjectLock m_projectLock;
+    // The folder of the project this window writes (or reads when it is
+    // read-only); empty when none is open.
+    QString m_strPrjFolder;
     // projectDataVersion() when the current node of a read-only project was read.
     qint64 m_nodeDataVersion = 0;
     bool m_bTransFinished = false;

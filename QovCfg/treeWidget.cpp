@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTreeWidgetItemIterator>
@@ -97,6 +98,7 @@ treeWidget::~treeWidget() = default;
 void treeWidget::setProject(project* prj)
 {
     m_project = prj;
+    m_strPrjName = prj ? QFileInfo(fileManager::getPrjPath()).fileName() : QString();
 }
 
 TreeItemInfo treeWidget::itemInfo(const QTreeWidgetItem* item)
@@ -133,11 +135,7 @@ void treeWidget::loadTree()
     const QSharedPointer<ProjectExpandStatus> status = getNodeExpandStatus();
     clear();
 
-    QString name;
-    // Reading creates an empty lastProject.prj when there is none: an empty
-    // name means no last project as well.
-    if (fileManager::getLastPrjName(name) != fileManager::SUCCESS || name.isEmpty())
-        name = QStringLiteral("root");
+    const QString name = m_strPrjName.isEmpty() ? QStringLiteral("root") : m_strPrjName;
     // Built whole before it joins the tree: an item added to a shown tree
     // costs the view an update each.
     auto* root = new QTreeWidgetItem(QStringList(name));

@@ -64,6 +64,9 @@ public:
     explicit treeWidget(QWidget* parent = nullptr);
     ~treeWidget() override;
 
+    // The project the tree shows; the root item is named after the folder
+    // of the project open at this call (this program's own, whatever the
+    // shared last-project record says later).
     void setProject(project* prj);
     project* getProject() const { return m_project; }
     // Rebuilds the items, keeping each controller's expansion. Touches no node.
@@ -131,6 +134,7 @@ public slots:
 protected:
     TreeNode* m_pCurNode = nullptr;
     project* m_project = nullptr;
+    QString m_strPrjName; // the root item's caption
 
 private:
     QTreeWidgetItem* addItem(QTreeWidgetItem* parent, const QString& caption, const TreeItemInfo& info);

@@ -1,6 +1,7 @@
 #include "Comm/CIOCOM.h"
 
 #include "Comm/ISerialPort.h"
+#include "Comm/PortHolder.h"
 
 #include <QDebug>
 #include <QMetaEnum>
@@ -51,8 +52,14 @@ bool CIOCOM::open(QVariant var)
     m_pPort->setPortName(info.comPort);
     m_strPortName = info.comPort;
     setPort(m_pPort, info.baudRate, info.parity, info.dataBits, info.stopBits, false);
+    m_strOpenError.clear();
     if (!m_pPort->open(QIODevice::ReadWrite)) {
-        qDebug() << "open COM error!";
+        // Another program's lock or descriptor is the usual reason: it is named.
+        const QString holder = PortHolder::describe(info.comPort);
+        m_strOpenError = holder.isEmpty()
+            ? tr("%1 could not be opened: %2.").arg(info.comPort, m_pPort->errorString())
+            : tr("%1 is held by another program: %2.").arg(info.comPort, holder);
+        qDebug() << "open COM error!" << m_strOpenError;
         return false;
     }
     qDebug() << "open COM ok!";

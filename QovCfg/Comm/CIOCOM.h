@@ -29,6 +29,9 @@ public:
     bool open(QVariant var) override;
     bool isOpen() override;
     bool close() override;
+    // Why the last open failed: the port and the system's reason, or the
+    // program that holds the port where the system tells it.
+    QString openError() const { return m_strOpenError; }
     void sendEventToPanel(CfgEvent* event) override;
     int owedAnswersFor(int limitMs) const override;
     void forgetOwedAnswers() override;
@@ -80,6 +83,7 @@ protected:
 
 private:
     QString m_strPortName;
+    QString m_strOpenError;
     // A frame of this link's own has gone out: input before that answers an
     // earlier link on the same line.
     bool m_bWritten = false;

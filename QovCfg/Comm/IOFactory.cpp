@@ -6,6 +6,9 @@
 #include "Comm/CIOUDP.h"
 
 #include <QDebug>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 IOFactory::Creator& creator()
@@ -38,12 +41,36 @@ IOFactory::IOFactory(QObject* parent)
 
 IOFactory::~IOFactory()
 {
+    release();
     m_hashNetIO.clear();
     m_pIO.reset();
 }
 
+void IOFactory::release()
+{
+    if (!m_pIO)
+        return;
+    // A kept UDP link is neither closed nor forgotten: it knows the panel
+    // its last search found.
+    const bool kept = std::any_of(m_hashNetIO.cbegin(), m_hashNetIO.cend(),
+                                  [this](const IOPTR& link) { return link == m_pIO; });
+    if (!kept)
+        m_pIO->close();
+    m_pIO.reset();
+}
+
+void IOFactory::releaseLater()
+{
+    const QWeakPointer<CIODevice> link = m_pIO;
+    QTimer::singleShot(0, this, [this, link] {
+        if (m_pIO && m_pIO == link.toStrongRef())
+            release();
+    });
+}
+
 IOPTR IOFactory::initIO(QVariant var, int panelType)
 {
+    m_strError.clear();
     switch (panelType) {
     case CONTROLLER_VelaN:
     case CONTROLLER_Lumo8:
@@ -66,6 +93,10 @@ IOPTR IOFactory::initCom(QVariant var, int panelType)
     if (m_pIO && m_pIO->open(var))
         return m_pIO;
     qDebug() << "Can't init COM";
+    if (const auto* serial = qobject_cast<CIOCOM*>(m_pIO.data()))
+        m_strError = serial->openError();
+    // A link that did not open holds nothing worth keeping.
+    m_pIO.reset();
     return IOPTR();
 }
 

@@ -12,8 +12,8 @@
 
 // Turns a panel type and a link setting into an opened link. The serial link
 // is replaced at every request (the port is closed before it is opened
-// again); one UDP link is kept per local address, so that a panel found by a
-// search stays known until the next search.
+// again) and let go by release(); one UDP link is kept per local address, so
+// that a panel found by a search stays known until the next search.
 class IOFactory : public QObject
 {
     Q_OBJECT
@@ -25,6 +25,19 @@ public:
     // 241. A null result means that no link could be opened, or that the
     // panel type has no link.
     IOPTR initIO(QVariant var, int panelType);
+    // Why the last initIO gave no link, in the user's words (the port and the
+    // system's reason, the program that holds the port where it is known);
+    // empty after a link opened.
+    QString lastError() const { return m_strError; }
+
+    // Closes the serial link handed out last and forgets it: its port and
+    // the port's lock file are free for other programs at once, also while
+    // the engine still holds the link. The kept UDP links stay.
+    void release();
+    // release() once control is back in the event loop, so that a link whose
+    // own answer is still being handled is not closed under it; a link
+    // handed out in between stays open.
+    void releaseLater();
 
     // Makes the link object for a panel type in place of the real serial and
     // UDP links (tests hand the engine a scripted link through it); the link
@@ -40,6 +53,7 @@ private:
     IOPTR initUdp(QVariant var);
 
     IOPTR m_pIO;
+    QString m_strError;
     QHash<QHostAddress, QSharedPointer<CIODevice>> m_hashNetIO;
 };
 

@@ -32,6 +32,8 @@ public:
     virtual bool open(QIODevice::OpenMode mode) = 0;
     virtual bool isOpen() const = 0;
     virtual void close() = 0;
+    // Why the last open or operation failed, as the system says it.
+    virtual QString errorString() const { return QString(); }
 
     // Discards what waits in the input and output buffers.
     virtual bool clear(QSerialPort::Directions directions) = 0;

@@ -56,6 +56,11 @@ void QtSerialPort::close()
     m_port.close();
 }
 
+QString QtSerialPort::errorString() const
+{
+    return m_port.errorString();
+}
+
 bool QtSerialPort::clear(QSerialPort::Directions directions)
 {
     return m_port.clear(directions);

@@ -23,6 +23,7 @@ public:
     bool open(QIODevice::OpenMode mode) override;
     bool isOpen() const override;
     void close() override;
+    QString errorString() const override;
 
     bool clear(QSerialPort::Directions directions) override;
     qint64 write(const QByteArray& data) override;

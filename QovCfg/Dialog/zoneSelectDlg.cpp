@@ -3,13 +3,12 @@
 
 #include "COM/global.h"
 #include "Manager/project.h"
-#include "mainwindow.h"
 
-zoneSelectDlg::zoneSelectDlg(QWidget* parent)
-    : QDialog(parent), ui(new Ui::zoneSelectDlg), m_pMainWindow(qobject_cast<MainWindow*>(parent))
+zoneSelectDlg::zoneSelectDlg(QWidget* parent, const project* prj)
+    : QDialog(parent), ui(new Ui::zoneSelectDlg)
 {
     ui->setupUi(this);
-    initComboBox();
+    initComboBox(prj);
 }
 
 zoneSelectDlg::~zoneSelectDlg()
@@ -17,10 +16,9 @@ zoneSelectDlg::~zoneSelectDlg()
     delete ui;
 }
 
-void zoneSelectDlg::initComboBox()
+void zoneSelectDlg::initComboBox(const project* prj)
 {
     ui->comboBox_PanelType->clear();
-    project* prj = m_pMainWindow ? m_pMainWindow->getPrj() : nullptr;
     if (!prj)
         return;
     // The row map's own (text) key order: panel 10 comes before panel 2.

@@ -3,20 +3,20 @@
 
 #include <QDialog>
 
-class MainWindow;
+class project;
 
 namespace Ui {
 class zoneSelectDlg;
 }
 
 // Asks which panel of the project a zone transfer goes to. The panels come
-// from the main window's open project; with any other parent the list is
-// empty.
+// from the project it is handed (the caller's open project); without one the
+// list is empty.
 class zoneSelectDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit zoneSelectDlg(QWidget* parent);
+    zoneSelectDlg(QWidget* parent, const project* prj);
     ~zoneSelectDlg() override;
 
     int getPanelType() const { return m_nPanelType; }
@@ -27,10 +27,9 @@ private slots:
     void on_pushButton_cancel_clicked();
 
 private:
-    void initComboBox();
+    void initComboBox(const project* prj);
 
     Ui::zoneSelectDlg* ui;
-    MainWindow* m_pMainWindow;
     int m_nPanelType = 0;
     int m_nPanelId = 0;
 };

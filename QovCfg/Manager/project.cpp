@@ -65,8 +65,12 @@ QString project::lastProjectRefused(const QString& dbFile, const QString& why)
 
 bool project::loadLastPrj(ProjectDbGuard* guard)
 {
+    return loadPrj(getLastPrjFolder(), guard);
+}
+
+bool project::loadPrj(const QString& folder, ProjectDbGuard* guard)
+{
     m_strLoadError.clear();
-    const QString folder = getLastPrjFolder();
     const QString dbFile = folder + QStringLiteral("/QovFireSystem.db");
     if (folder.isEmpty() || !QFileInfo(dbFile).isFile())
         return false;

@@ -31,6 +31,9 @@ public:
     // or its database does not open. With a `guard` the database is checked
     // beside the open (dbManager::loadDb).
     bool loadLastPrj(ProjectDbGuard* guard = nullptr);
+    // As loadLastPrj for the project folder `folder` (the last project as the
+    // caller read it once: another program may record another one meanwhile).
+    bool loadPrj(const QString& folder, ProjectDbGuard* guard = nullptr);
     // Why loadLastPrj found the last project's database unusable (the file
     // and its damage); empty when it opened or there was none to open.
     QString loadError() const { return m_strLoadError; }

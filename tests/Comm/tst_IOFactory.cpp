@@ -6,7 +6,10 @@
 #include "Comm/IOFactory.h"
 #include "FakeLumo8Panel.h"
 #include "FakeUdpPanel.h"
+#include "PortFiles.h"
+#include "SerialPortHolder.h"
 #include "TestSupport.h"
+#include "Comm/PortHolder.h"
 
 #include <QLockFile>
 #include <QNetworkDatagram>
@@ -14,6 +17,8 @@
 #include <QSignalSpy>
 #include <QUdpSocket>
 #include <QtTest>
+
+#include <memory>
 
 class tst_IOFactory : public QObject
 {
@@ -23,6 +28,10 @@ private slots:
 
     void serialLinkIsReplacedAndClosed();
     void serialOpenFailureGivesNone();
+    void releaseClosesThePortTheEngineStillHolds();
+    void refusedOpenSaysWhy_data();
+    void refusedOpenSaysWhy();
+    void holderSeenByItsDescriptor();
     void udpLinkIsKeptPerAddress();
     void keptUdpLinkClosedBySerialRequestIsReopened();
     void unknownPanelTypeGivesNone();
@@ -82,6 +91,95 @@ void tst_IOFactory::serialOpenFailureGivesNone()
     IOFactory factory;
     QTest::ignoreMessage(QtDebugMsg, "Can't init COM");
     QVERIFY(!factory.initIO(com(m_app->filePath(QStringLiteral("no-such-port"))), CONTROLLER_Lumo8));
+}
+
+// The port and its lock file go at release() and with the factory, also
+// while another owner (the engine) still holds the link object.
+void tst_IOFactory::releaseClosesThePortTheEngineStillHolds()
+{
+    FakeLumo8Panel panel(1);
+    QVERIFY(panel.isValid());
+    const QString port = panel.portName();
+    const int panelsOwn = descriptorsOn(port);
+    IOPTR engine;
+    {
+        IOFactory factory;
+        engine = factory.initIO(com(port), CONTROLLER_Lumo8);
+        QVERIFY(engine && engine->isOpen());
+        QCOMPARE(descriptorsOn(port), panelsOwn + 1);
+        QVERIFY(!portLockFiles(port).isEmpty());
+
+        factory.release();
+        QVERIFY(!engine->isOpen());
+        QCOMPARE(descriptorsOn(port), panelsOwn);
+        QCOMPARE(portLockFiles(port), QStringList());
+        {
+            SerialPortHolder other(port);
+            QVERIFY2(other.holds(), qPrintable(other.errorText()));
+        }
+
+        engine = factory.initIO(com(port), CONTROLLER_Lumo8);
+        QVERIFY(engine && engine->isOpen());
+        factory.releaseLater();
+        QVERIFY(engine->isOpen());
+        QTRY_VERIFY(!engine->isOpen());
+
+        engine = factory.initIO(com(port), CONTROLLER_Lumo8);
+        QVERIFY(engine && engine->isOpen());
+    }
+    QVERIFY(!engine->isOpen());
+    QCOMPARE(descriptorsOn(port), panelsOwn);
+    QCOMPARE(portLockFiles(port), QStringList());
+}
+
+// An open that fails says which port and why; another program holding the
+// port is named by its process.
+void tst_IOFactory::refusedOpenSaysWhy_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("held by another program") << true;
+    QTest::newRow("no such device") << false;
+}
+
+void tst_IOFactory::refusedOpenSaysWhy()
+{
+    QFETCH(bool, held);
+    FakeLumo8Panel panel(1);
+    QVERIFY(panel.isValid());
+    const QString port = held ? panel.portName() : QStringLiteral("/dev/qov-no-such-port");
+    std::unique_ptr<SerialPortHolder> other;
+    if (held) {
+        other.reset(new SerialPortHolder(port));
+        QVERIFY2(other->holds(), qPrintable(other->errorText()));
+    }
+    IOFactory factory;
+    QTest::ignoreMessage(QtDebugMsg, "Can't init COM");
+    QVERIFY(!factory.initIO(com(port), CONTROLLER_Lumo8));
+    const QString why = factory.lastError();
+    if (held)
+        QCOMPARE(why, QString("%1 is held by another program: process %2 (qov_serialportholder).")
+                          .arg(port).arg(other->pid()));
+    else
+        QVERIFY2(why.startsWith(port + " could not be opened: ") && why.size() > port.size() + 25, qPrintable(why));
+    if (held) {
+        other.reset();
+        QVERIFY(factory.initIO(com(port), CONTROLLER_Lumo8));
+        QVERIFY(factory.lastError().isEmpty());
+    }
+}
+
+// A program that holds the device without a lock file is found by its
+// descriptor; this process's own descriptors name nobody.
+void tst_IOFactory::holderSeenByItsDescriptor()
+{
+    FakeLumo8Panel panel(1);
+    QVERIFY(panel.isValid());
+    QCOMPARE(PortHolder::describe(panel.portName()), QString());
+    SerialPortHolder other(panel.portName(), true);
+    QVERIFY2(other.holds(), qPrintable(other.errorText()));
+    QVERIFY(portLockFiles(panel.portName()).isEmpty());
+    const QString holder = PortHolder::describe(panel.portName());
+    QVERIFY2(holder.startsWith(QString("process %1 (qov_serialport").arg(other.pid())), qPrintable(holder));
 }
 
 void tst_IOFactory::udpLinkIsKeptPerAddress()

@@ -143,20 +143,23 @@ private slots:
         QVERIFY(dlg.getCurAddr().isNull());
     }
 
-    // The panels in the row map's text order; the id is the text before the
-    // first "-" whatever the name holds.
+    // The panels of the project it is handed (whatever its parent), in the
+    // row map's text order; the id is the text before the first "-"
+    // whatever the name holds.
     void panelList()
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
-        MainWindow window;
+        project handed;
+        handed.m_mapData = fixture.prj()->m_mapData;
         PanelInfo wing;
         wing.id = 3;
         wing.type = CONTROLLER_Lumo8;
         wing.name = "East-Wing";
-        window.getPrj()->m_mapData.insert("3", QVariant::fromValue(wing));
+        handed.m_mapData.insert("3", QVariant::fromValue(wing));
 
-        zoneSelectDlg dlg(&window);
+        MainWindow window;
+        zoneSelectDlg dlg(&window, &handed);
         dlg.show();
         QCOMPARE(dlg.windowTitle(), QString("Zone Select"));
         auto* combo = dlg.findChild<QComboBox*>("comboBox_PanelType");
@@ -178,11 +181,11 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
     }
 
-    // Without the main window as parent there is no project to list.
-    void panelListWithoutMainWindow()
+    // Without a project there is nothing to list.
+    void panelListWithoutProject()
     {
         QWidget parent;
-        zoneSelectDlg dlg(&parent);
+        zoneSelectDlg dlg(&parent, nullptr);
         QCOMPARE(dlg.findChild<QComboBox*>("comboBox_PanelType")->count(), 0);
         dlg.show();
         QTest::mouseClick(dlg.findChild<QPushButton*>("pushButton_ok"), Qt::LeftButton);

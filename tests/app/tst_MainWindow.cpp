@@ -164,7 +164,7 @@ private slots:
         QVERIFY(fixture.isValid());
         {
             Window w;
-            QCOMPARE(w.window.windowTitle(), QString("QOVDEF V4.1"));
+            QCOMPARE(w.window.windowTitle(), "QOVDEF V4.1 - " + fixture.name());
             QCOMPARE(CGlobal::instance()->getProject(), w.window.getPrj());
             QCOMPARE(w.tree->topLevelItemCount(), 1);
             QCOMPARE(w.tree->topLevelItem(0)->text(0), fixture.name());

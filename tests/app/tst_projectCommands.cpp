@@ -1,7 +1,9 @@
 #include "FixtureProject.h"
 #include "ModalDriver.h"
+#include "ProjectHolder.h"
 #include "Screenshot.h"
 #include "TestSupport.h"
+#include "TempProject.h"
 #include "TestWindow.h"
 #include "TreeItems.h"
 #include "ViewTexts.h"
@@ -277,6 +279,44 @@ private slots:
             QVERIFY(openDatabase() != fixture.filePath("QovFireSystem.db"));
             QCOMPARE(nodeButtons(w), QString("00000"));
         }
+    }
+
+    // Two programs started from one program folder: the other one's New
+    // project records its project as the last one. This window goes on
+    // naming the project it writes, in the tree's root and in its title,
+    // through a rebuild of the tree; its own New and Close are named too.
+    void namesItsOwnProjectBesideAnother()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        ModalDriver driver;
+        TestWindow w;
+        const QString mine = fixture.name();
+        const QString db = openDatabase();
+        QCOMPARE(w.window.windowTitle(), "QOVDEF V4.1 - " + mine);
+        QCOMPARE(w.tree->topLevelItem(0)->text(0), mine);
+
+        ProjectHolder other(AppDir::path(), "Site2");
+        QVERIFY2(other.holds(), qPrintable(other.line() + other.errorText()));
+        QCOMPARE(lastProject(), AppDir::filePath("Projects/Site2"));
+
+        // A controller added from the tree's menu rebuilds the tree.
+        driver.fillDialog({{"cmbPanelId", "12"}, {"textEditPanelName", "Lobby"}}, "btnOk");
+        driver.chooseMenu("Add Panel");
+        QVERIFY(rightClickItem(w.tree, {}));
+        QVERIFY(ModalDriver::waitFor([&] { return w.tree->topLevelItemCount() == 1 && itemAt(w.tree, {"12-Lobby"}); }));
+        QCOMPARE(w.tree->topLevelItem(0)->text(0), mine);
+        QCOMPARE(w.window.windowTitle(), "QOVDEF V4.1 - " + mine);
+        QCOMPARE(openDatabase(), db);
+        QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 12"), 1);
+
+        driver.fillDialog({{"lineEdit", "Site3"}}, "OK");
+        command(w, driver, kNew);
+        QCOMPARE(w.tree->topLevelItem(0)->text(0), QString("Site3"));
+        QCOMPARE(w.window.windowTitle(), QString("QOVDEF V4.1 - Site3"));
+        command(w, driver, kClose);
+        QCOMPARE(w.window.windowTitle(), QString("QOVDEF V4.1"));
+        QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
     }
 
     void closeThenNew()

@@ -99,7 +99,7 @@ private slots:
         QVERIFY2(told.text.contains(fixture.folder()) && told.text.contains(QString("process %1").arg(other.pid())),
                  qPrintable(told.text));
         QCOMPARE(told.button, QString("Open Read-Only"));
-        QCOMPARE(w.window.windowTitle(), QString("QOVDEF V4.1 - read-only"));
+        QCOMPARE(w.window.windowTitle(), "QOVDEF V4.1 - " + fixture.name() + " - read-only");
         QCOMPARE(w.rootChildren(), kControllers);
         const QString reason = ProjectLock::writeRefusal();
         QVERIFY(reason.contains(QString("process %1").arg(other.pid())));
@@ -210,7 +210,7 @@ private slots:
         ModalDriver driver;
         TestWindow w;
         QVERIFY(driver.boxes().isEmpty());
-        QCOMPARE(w.window.windowTitle(), QString("QOVDEF V4.1"));
+        QCOMPARE(w.window.windowTitle(), "QOVDEF V4.1 - " + fixture.name());
         const QMap<QString, QByteArray> mine = folderBytes(fixture.folder());
 
         driver.answerFile(otherPrj);
@@ -234,7 +234,7 @@ private slots:
         command(w, driver, kOpen);
         QCOMPARE(driver.boxes().size(), 3);
         QCOMPARE(openDatabase(), otherFolder + "/QovFireSystem.db");
-        QCOMPARE(w.window.windowTitle(), QString("QOVDEF V4.1 - read-only"));
+        QCOMPARE(w.window.windowTitle(), QString("QOVDEF V4.1 - Other - read-only"));
         {
             ProjectHolder left(fixture.folder());
             QVERIFY2(left.holds(), qPrintable(left.line()));
@@ -244,7 +244,7 @@ private slots:
         driver.answerFile(otherPrj);
         command(w, driver, kOpen);
         QCOMPARE(driver.boxes().size(), 3);
-        QCOMPARE(w.window.windowTitle(), QString("QOVDEF V4.1"));
+        QCOMPARE(w.window.windowTitle(), QString("QOVDEF V4.1 - Other"));
         ProjectHolder after(otherFolder);
         QVERIFY(!after.holds());
         QVERIFY(ProjectLock::writeRefusal().isEmpty());

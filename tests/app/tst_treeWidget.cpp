@@ -141,11 +141,13 @@ private slots:
         tree.setProject(&prj);
         tree.loadTree();
         QCOMPARE(tree.topLevelItemCount(), 1);
-        QCOMPARE(tree.topLevelItem(0)->text(0), QString("root")); // no last project
+        // Named after the open project's folder, not after the last-project record.
+        QCOMPARE(tree.topLevelItem(0)->text(0), QString("site"));
         QCOMPARE(outline(tree.topLevelItem(0)), QStringList({"Zone"}));
         QVERIFY(tree.topLevelItem(0)->isExpanded());
         tree.setProject(nullptr);
         tree.loadTree();
+        QCOMPARE(tree.topLevelItem(0)->text(0), QString("root"));
         QCOMPARE(outline(tree.topLevelItem(0)), QStringList({"Zone"}));
     }
 

@@ -14,16 +14,12 @@
 class ProjectHolder
 {
 public:
-    explicit ProjectHolder(const QString& folder)
-    {
-        m_process.start(QStringLiteral(QOV_PROJECTHOLDER), QStringList{folder});
-        m_pid = m_process.processId(); // still known once it ended
-        while (!m_line.contains('\n') && m_process.waitForReadyRead(10000))
-            m_line += m_process.readAllStandardOutput();
-        if (m_process.state() == QProcess::NotRunning)
-            m_line += m_process.readAllStandardOutput();
-        m_line = m_line.trimmed();
-    }
+    explicit ProjectHolder(const QString& folder) { start(QStringList{folder}); }
+
+    // Another program started from the program folder `appDir` that makes the
+    // project `name` with New project (the shared last-project record then
+    // names it) and holds it as above.
+    ProjectHolder(const QString& appDir, const QString& name) { start({QStringLiteral("--new"), appDir, name}); }
 
     ~ProjectHolder() { release(); }
 
@@ -48,6 +44,17 @@ public:
     }
 
 private:
+    void start(const QStringList& args)
+    {
+        m_process.start(QStringLiteral(QOV_PROJECTHOLDER), args);
+        m_pid = m_process.processId(); // still known once it ended
+        while (!m_line.contains('\n') && m_process.waitForReadyRead(10000))
+            m_line += m_process.readAllStandardOutput();
+        if (m_process.state() == QProcess::NotRunning)
+            m_line += m_process.readAllStandardOutput();
+        m_line = m_line.trimmed();
+    }
+
     QProcess m_process;
     QByteArray m_line;
     qint64 m_pid = 0;

@@ -1,0 +1,45 @@
+#ifndef SERIALPORTHOLDER_H
+#define SERIALPORTHOLDER_H
+
+#include "HelperProcess.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Another program holding a serial port (the helper qov_serialportholder):
+// through QSerialPort with its lock file, or `plain` (the device open, no
+// lock file), until release() or the object's end.
+class SerialPortHolder
+{
+public:
+    explicit SerialPortHolder(const QString& port, bool plain = false)
+    {
+        QStringList args{port};
+        if (plain)
+            args << QStringLiteral("--plain");
+        m_process.start(QStringLiteral(QOV_SERIALPORTHOLDER), args);
+        m_pid = m_process.processId();
+        while (!m_line.contains('\n') && m_process.waitForReadyRead(10000))
+            m_line += m_process.readAllStandardOutput();
+        m_line = m_line.trimmed();
+    }
+
+    ~SerialPortHolder() { release(); }
+
+    SerialPortHolder(const SerialPortHolder&) = delete;
+    SerialPortHolder& operator=(const SerialPortHolder&) = delete;
+
+    bool holds() const { return m_line.startsWith("open ") && m_process.state() == QProcess::Running; }
+    qint64 pid() const { return m_pid; }
+    QString errorText() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+
+    void release() { endHelperProcess(m_process); }
+
+private:
+    QProcess m_process;
+    QByteArray m_line;
+    qint64 m_pid = 0;
+};
+
+#endif // SERIALPORTHOLDER_H
