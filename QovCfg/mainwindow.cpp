@@ -1641,8 +1641,13 @@ bool MainWindow::claimProject(const QString& folder, ProjectLock& lock, QString*
     // the users who can write it.
     owner.error = ProjectLock::folderRefusal(folder);
     const bool unwritable = !owner.error.isEmpty();
-    if (!unwritable && lock.take(folder, &owner))
+    if (!unwritable && lock.take(folder, &owner)) {
+        // A Save As into this folder that was cut off ends first.
+        const QString finished = fileManager::finishSaveAs(folder);
+        if (!finished.isEmpty())
+            QMessageBox::information(this, tr("Save As completed"), finished, QMessageBox::Ok);
         return true;
+    }
     if (unwritable || owner.folderUnwritable) {
         qWarning().noquote() << owner.error;
         QMessageBox::information(this, tr("Project folder read-only"),

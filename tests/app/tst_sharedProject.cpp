@@ -155,6 +155,28 @@ private slots:
         QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
     }
 
+    // A log that a renumber of an older program left under another id (the
+    // controller kept id 1, its log went to LogInfo_7): the open puts it
+    // back and says so in its one box.
+    void openPutsBackALogLeftUnderAnotherId()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        const QStringList log = logOf(1);
+        QCOMPARE(log.size(), 3);
+        QVERIFY(QSqlQuery(QSqlDatabase::database(logManager::logConnection()))
+                    .exec("alter table LogInfo_1 rename to LogInfo_7"));
+        ModalDriver driver;
+        TableWindow w;
+        QVERIFY(ModalDriver::waitFor([&] { return driver.boxes().size() == 1; }));
+        QCOMPARE(driver.boxes().at(0).text,
+                 QString("The log of controller 1 (3 record(s)) lay under the id 7 in Log.db, left there by a "
+                         "renumber that did not end; it is the log of controller 1 again."));
+        QCOMPARE(logOf(1), log);
+        QCOMPARE(logOf(7), QStringList{"none"});
+        QCOMPARE(rootChildren(w.tree), kControllers);
+    }
+
     // Read-only while another program held the project: once it lets go,
     // the window offers to write it. Taken: it writes, and it holds the
     // project now. Declined: it stays read-only, no refusal names the
