@@ -236,6 +236,45 @@ private slots:
         QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
     }
 
+    // The last project's lock file is a link to its database (an unpacked
+    // archive, a copy tool that keeps links): the window is told the lock
+    // file is not used, opens the project read-only if asked, and every
+    // file, the database first, stays byte for byte.
+    void lockFileLinkLeavesEveryFileAsItIs_data()
+    {
+        QTest::addColumn<bool>("symbolic");
+        QTest::newRow("symbolic link") << true;
+        QTest::newRow("hard link") << false;
+    }
+
+    void lockFileLinkLeavesEveryFileAsItIs()
+    {
+        QFETCH(bool, symbolic);
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        const QByteArray database = QFile::encodeName(fixture.filePath("QovFireSystem.db"));
+        const QByteArray lockFile = QFile::encodeName(fixture.filePath(ProjectLock::fileName()));
+        QCOMPARE(symbolic ? ::symlink(database.constData(), lockFile.constData())
+                          : ::link(database.constData(), lockFile.constData()),
+                 0);
+        const QMap<QString, QByteArray> files = folderBytes(fixture.folder());
+        QVERIFY(files.value("/QovFireSystem.db").size() > 4096);
+
+        ModalDriver driver;
+        driver.answerBox(QMessageBox::Open);
+        TestWindow w;
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().at(0).title, QString("Project not writable"));
+        QVERIFY2(driver.boxes().at(0).text.contains(symbolic ? "is a symbolic link; it is not used"
+                                                             : "it is a hard link to another file"),
+                 qPrintable(driver.boxes().at(0).text));
+        QVERIFY(w.window.windowTitle().contains("read-only"));
+        QCOMPARE(w.rootChildren(), kControllers);
+        QVERIFY(w.clickItem({"1-Main", "Loop", "Loop1"}));
+        QCOMPARE(folderBytes(fixture.folder()), files);
+        QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
+    }
+
     // A folder the user may read but not write (a real second user, by
     // setpriv): it opens read-only with a box that says the folder cannot
     // be written, not that anyone uses it, and nothing of it changes.
