@@ -34,6 +34,7 @@
 #include "UI/formula/QWidgetFormula.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
@@ -214,6 +215,8 @@ void MainWindow::init()
     connect(m_pTransfer.data(), &transfer::sigSendUploadCount, this, &MainWindow::sltUploadCount);
     connect(m_pTransfer.data(), &transfer::sigSendErrorMsg, this, &MainWindow::sltTransError);
     connect(&m_progressDlg, &progressDlg::sigFinished, this, &MainWindow::sltTransFinished);
+    m_releaseWatch.setInterval(1000);
+    connect(&m_releaseWatch, &QTimer::timeout, this, &MainWindow::sltCheckRelease);
 }
 
 bool MainWindow::loadLastPrj(const QString& folder)
@@ -255,7 +258,9 @@ void MainWindow::sltOpenChecked(bool sound, const QString& why)
     // Another project opened since is not this check's business.
     if (sound || !guard || !db.isOpen() || db.databaseName() != guard->file()) {
         delete guard;
-        const QString unread = sound && db.isOpen() ? projectUnread() : QString();
+        QString unread = sound && db.isOpen() ? projectUnread() : QString();
+        if (sound && db.isOpen() && unread.isEmpty())
+            unread = m_project->reconcileLogs();
         if (!unread.isEmpty())
             QMessageBox::warning(this, tr("warning"), unread, QMessageBox::Ok);
         return;
@@ -1414,6 +1419,9 @@ void MainWindow::showProjectProblems(const QString& loadError)
         problems << loadError;
     problems << refusedSeedsText();
     if (!fileManager::getPrjPath().isEmpty() && loadError.isEmpty()) {
+        // Once the check beside the open passed: it holds writes until then.
+        if (!m_openCheck && m_project->isRead())
+            problems << m_project->reconcileLogs();
         problems << config::instance()->readError();
         specManager models;
         models.initData(0, 0);
@@ -1614,6 +1622,8 @@ void MainWindow::sltPrjClose()
     // Nothing of it can be changed here any more: another program may write it.
     m_projectLock.release();
     showNoProject();
+    m_heldFolder.clear();
+    m_releaseWatch.stop();
     ui->tree->clear();
     ui->tableView->hide();
 }
@@ -1702,9 +1712,29 @@ void MainWindow::on_btnAbout_clicked()
 bool MainWindow::claimProject(const QString& folder, ProjectLock& lock, QString* readOnly)
 {
     readOnly->clear();
+    m_bWatchRelease = false;
     ProjectLock::Owner owner;
-    if (lock.take(folder, &owner))
+    // A folder this user cannot write opens read-only; its lock is left to
+    // the users who can write it.
+    owner.error = ProjectLock::folderRefusal(folder);
+    const bool unwritable = !owner.error.isEmpty();
+    if (!unwritable && lock.take(folder, &owner)) {
+        // A Save As into this folder that was cut off ends first.
+        const QString finished = fileManager::finishSaveAs(folder);
+        if (!finished.isEmpty())
+            QMessageBox::information(this, tr("Save As completed"), finished, QMessageBox::Ok);
         return true;
+    }
+    if (unwritable || owner.folderUnwritable) {
+        qWarning().noquote() << owner.error;
+        QMessageBox::information(this, tr("Project folder read-only"),
+                                 tr("The project %1 opens read-only here: %2.\nNothing can be changed or uploaded "
+                                    "into it here.")
+                                     .arg(QDir::toNativeSeparators(folder), owner.error),
+                                 QMessageBox::Ok);
+        *readOnly = ProjectLock::readOnlyReason(owner);
+        return true;
+    }
     return askReadOnly(folder, owner, readOnly);
 }
 
@@ -1712,7 +1742,7 @@ bool MainWindow::askReadOnly(const QString& folder, const ProjectLock::Owner& ow
 {
     const QString held = ProjectLock::heldText(folder, owner);
     qWarning().noquote() << held;
-    QMessageBox box(QMessageBox::Warning, tr("Project in use"),
+    QMessageBox box(QMessageBox::Warning, owner.error.isEmpty() ? tr("Project in use") : tr("Project not writable"),
                     held + QLatin1Char('\n') + tr("Open it read-only (nothing can be changed or uploaded into it here), "
                                                   "or do not open it?"),
                     QMessageBox::Open | QMessageBox::Cancel, this);
@@ -1722,6 +1752,8 @@ bool MainWindow::askReadOnly(const QString& folder, const ProjectLock::Owner& ow
     if (box.exec() != QMessageBox::Open)
         return false;
     *readOnly = ProjectLock::readOnlyReason(owner);
+    // Held by another program: watched for its release.
+    m_bWatchRelease = owner.error.isEmpty();
     return true;
 }
 
@@ -1732,7 +1764,60 @@ void MainWindow::adoptProject(ProjectLock& lock, const QString& folder, const QS
     ProjectLock::setReadOnly(readOnly.isEmpty() ? QString() : folder, readOnly);
     dbManager::applyWriteRefusal(dbManager::projectConnection());
     dbManager::applyWriteRefusal(logManager::logConnection());
+    m_heldFolder = !readOnly.isEmpty() && m_bWatchRelease ? folder : QString();
+    m_bWatchRelease = false;
+    if (m_heldFolder.isEmpty())
+        m_releaseWatch.stop();
+    else
+        m_releaseWatch.start();
     showAccess();
+}
+
+void MainWindow::sltCheckRelease()
+{
+    const QString folder = m_heldFolder;
+    if (folder.isEmpty() || ProjectLock::writeRefusal().isEmpty()) {
+        m_releaseWatch.stop();
+        return;
+    }
+    // Asked between the user's actions only.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || m_bWalking || m_bWaiting)
+        return;
+    ProjectLock lock;
+    ProjectLock::Owner owner;
+    if (!lock.take(folder, &owner)) {
+        // Still held, maybe by another program by now: that one is named.
+        const QString reason = ProjectLock::readOnlyReason(owner);
+        if (owner.error.isEmpty() && reason != ProjectLock::writeRefusal()) {
+            ProjectLock::setReadOnly(folder, reason);
+            dbManager::applyWriteRefusal(dbManager::projectConnection());
+            dbManager::applyWriteRefusal(logManager::logConnection());
+            showAccess();
+        }
+        return;
+    }
+    m_releaseWatch.stop();
+    m_heldFolder.clear();
+    // The program that held it has closed it: no refusal names it any more.
+    ProjectLock::setReadOnly(folder, tr("The project is open read-only here; open it again to write it."));
+    dbManager::applyWriteRefusal(dbManager::projectConnection());
+    dbManager::applyWriteRefusal(logManager::logConnection());
+    showAccess();
+    QMessageBox box(QMessageBox::Question, tr("Project released"),
+                    tr("The project %1 is no longer open in another program.\nWrite it here now? It is read again as "
+                       "it is stored.")
+                        .arg(QDir::toNativeSeparators(folder)),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(tr("Write Here"));
+    box.button(QMessageBox::No)->setText(tr("Stay Read-Only"));
+    box.setDefaultButton(QMessageBox::Yes);
+    // Declined: the lock goes with `lock`, for the next program to take.
+    if (box.exec() != QMessageBox::Yes || fileManager::getPrjPath() != folder)
+        return;
+    // The other program may have changed it: everything is read again.
+    leaveProject();
+    adoptProject(lock, folder, QString());
+    showOpenedProject();
 }
 
 void MainWindow::showAccess()

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSharedPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 class SendTexts;
@@ -107,6 +108,9 @@ private slots:
     // A tree rebuild after the open could not write what the layout needs:
     // one box says what and why (a walk says it at its end instead).
     void sltSeedsRefused();
+    // A project open read-only while another program held it: once that
+    // program let it go, the user is offered to write it here.
+    void sltCheckRelease();
 
 protected:
     // Closing during a walk cancels the walk first (after asking); the
@@ -262,6 +266,11 @@ private:
     QStringList m_walkUnsent;   // download: the nodes that had nothing to send
     bool m_bLinkFailed = false; // getIO: a link was chosen but did not open
     bool m_bCloseAfterWalk = false;
+
+    // The read-only project another program held, watched for its release.
+    QTimer m_releaseWatch;
+    QString m_heldFolder;
+    bool m_bWatchRelease = false; // set by askReadOnly for adoptProject
 
     // Nodes the window made or took over (the root node of a project just
     // created or opened, a type dialog's node after its transfer), held

@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +23,7 @@ struct Held
 {
     int fd = -1;
     int users = 0;
+    bool wroteOwner = false; // emptied again when let go
 };
 
 QHash<QString, Held>& heldLocks()
@@ -69,14 +72,81 @@ ProjectLock::Owner readOwner(int fd)
     return owner;
 }
 
-void writeOwner(int fd)
+// True when the file holds nothing but what writeOwner writes: empty, or
+// "pid" and "since" lines. Anything else is no lock file of this program,
+// and its text is left as it is.
+bool holdsOwnerText(int fd)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || info.st_size > 256)
+        return false;
+    char buffer[257];
+    const ssize_t size = ::pread(fd, buffer, sizeof(buffer) - 1, 0);
+    if (size < 0)
+        return false;
+    const QList<QByteArray> lines = QByteArray(buffer, int(size)).split('\n');
+    for (const QByteArray& line : lines) {
+        if (!line.isEmpty() && !line.startsWith("pid ") && !line.startsWith("since "))
+            return false;
+    }
+    return true;
+}
+
+bool writeOwner(int fd)
 {
     const QByteArray text = "pid " + QByteArray::number(qint64(::getpid())) + "\nsince "
         + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + '\n';
     // Only a hint for the program that finds the project held: the lock is
     // the flock, not the text.
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.constData(), size_t(text.size()), 0) != text.size())
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.constData(), size_t(text.size()), 0) != text.size()) {
         qWarning("project lock: the owner could not be written into the lock file");
+        return false;
+    }
+    return true;
+}
+
+// Opens the lock file `path` without following a link: made anew (`made`),
+// or the one there, for writing when the user may write it (`writable`) and
+// for reading only when not: an flock on a descriptor open for reading locks
+// just the same. A file the folder's other users cannot take is never made:
+// 0666, less the umask. -1 with errno set when it cannot be opened.
+int openLockFile(const QByteArray& path, bool* made, bool* writable, bool* cannotMake)
+{
+    *made = false;
+    *writable = true;
+    *cannotMake = false;
+    const int flags = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+    if (fd >= 0) {
+        *made = true;
+        return fd;
+    }
+    if (errno != EEXIST) {
+        *cannotMake = errno == EACCES || errno == EROFS || errno == EPERM;
+        return -1;
+    }
+    // Non-blocking: a fifo of that name must not hang the open.
+    fd = ::open(path.constData(), O_RDWR | O_NONBLOCK | flags);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        *writable = false;
+        fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | flags);
+    }
+    return fd;
+}
+
+// Why the open lock file is not one to use: only a regular file with one
+// name is. A link to another file (a symbolic one is not even opened) would
+// lock and write that file instead.
+QString unusableLockFile(int fd)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return errnoText(errno);
+    if (!S_ISREG(info.st_mode))
+        return QCoreApplication::translate("ProjectLock", "it is not a regular file");
+    if (info.st_nlink != 1)
+        return QCoreApplication::translate("ProjectLock", "it is a hard link to another file");
+    return QString();
 }
 
 int lockNoWait(int fd)
@@ -101,7 +171,35 @@ QString ProjectLock::fileName()
 
 bool ProjectLock::hasLockFile(const QString& folder)
 {
-    return QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(kLockFile));
+    // A link counts, even one that leads nowhere: it is never written through.
+    struct stat info;
+    return ::lstat(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLockFile)).constData(), &info) == 0;
+}
+
+QString ProjectLock::folderRefusal(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return QString();
+    // The folder itself (SQLite makes its journals there) and the files the
+    // program rewrites in place.
+    QStringList places{folder};
+    for (const char* file : {"QovFireSystem.db", "Log.db", "SysSet.xml"}) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(file);
+        if (QFileInfo::exists(path))
+            places << path;
+    }
+    for (const QString& place : qAsConst(places)) {
+        if (::access(QFile::encodeName(place).constData(), W_OK) != 0) {
+            const QString why = errnoText(errno);
+            return place == folder
+                ? QCoreApplication::translate("ProjectLock", "the project folder %1 cannot be written: %2")
+                      .arg(QDir::toNativeSeparators(folder), why)
+                : QCoreApplication::translate("ProjectLock", "the project file %1 cannot be written: %2")
+                      .arg(QDir::toNativeSeparators(place), why);
+        }
+    }
+    return QString();
 }
 
 bool ProjectLock::take(const QString& folder, Owner* owner)
@@ -125,10 +223,24 @@ bool ProjectLock::take(const QString& folder, Owner* owner)
     }
     // Close-on-exec: a program this one starts must not inherit the lock.
     const QByteArray path = QFile::encodeName(key + QLatin1Char('/') + QLatin1String(kLockFile));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    bool made = false;
+    bool writable = true;
+    bool cannotMake = false;
+    const int fd = openLockFile(path, &made, &writable, &cannotMake);
+    const int openError = errno;
+    const QString unusable = fd < 0 ? QString() : unusableLockFile(fd);
     if (fd < 0) {
-        found.error = QCoreApplication::translate("ProjectLock", "its lock file %1 cannot be opened: %2")
-                          .arg(QFile::decodeName(path), errnoText(errno));
+        const int error = openError;
+        found.folderUnwritable = cannotMake;
+        found.error = error == ELOOP
+            ? QCoreApplication::translate("ProjectLock", "its lock file %1 is a symbolic link; it is not used")
+                  .arg(QFile::decodeName(path))
+            : QCoreApplication::translate("ProjectLock", "its lock file %1 cannot be opened: %2")
+                  .arg(QFile::decodeName(path), errnoText(error));
+    } else if (!unusable.isEmpty()) {
+        found.error = QCoreApplication::translate("ProjectLock", "its lock file %1 is not used: %2")
+                          .arg(QFile::decodeName(path), unusable);
+        ::close(fd);
     } else if (const int error = lockNoWait(fd)) {
         if (error == EWOULDBLOCK)
             found = readOwner(fd);
@@ -137,8 +249,10 @@ bool ProjectLock::take(const QString& folder, Owner* owner)
                               .arg(QFile::decodeName(path), errnoText(error));
         ::close(fd);
     } else {
-        writeOwner(fd);
-        heldLocks().insert(key, Held{fd, 1});
+        // The owner is written only into a lock file of this program: one it
+        // made, or one that holds an owner's text and nothing else.
+        const bool wrote = writable && (made || holdsOwnerText(fd)) && writeOwner(fd);
+        heldLocks().insert(key, Held{fd, 1, wrote});
         m_key = key;
         return true;
     }
@@ -156,7 +270,7 @@ void ProjectLock::release()
     if (held == heldLocks().end() || --held->users > 0)
         return;
     // Emptied while still held, so that no one reads this process as the owner.
-    if (::ftruncate(held->fd, 0) != 0)
+    if (held->wroteOwner && ::ftruncate(held->fd, 0) != 0)
         qWarning("project lock: the lock file could not be emptied");
     ::close(held->fd); // lets the lock go
     heldLocks().erase(held);

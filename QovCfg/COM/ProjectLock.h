@@ -5,7 +5,9 @@
 #include <QString>
 
 // The owner lock of a project folder: one program at a time writes a
-// project. It is an flock() on the hidden file ".QovCfg.lock" in the folder;
+// project. It is an flock() on the hidden file ".QovCfg.lock" in the folder,
+// opened without following links and used only when it is a regular file
+// with one name (never a way into another file);
 // the operating system drops it with the process, so a crash or a kill never
 // leaves a project locked, and a lock file left by a dead process is taken
 // over at once. The holder keeps its process id and the time it opened the
@@ -27,6 +29,7 @@ public:
         qint64 pid = 0;  // 0 when not known
         QDateTime since; // when it opened the project; invalid when not known
         QString error;   // the lock could not be tried at all: why
+        bool folderUnwritable = false; // no lock file, and none may be made
     };
 
     ProjectLock() = default;
@@ -50,6 +53,10 @@ public:
     // False for a folder no program has opened as a project: every program
     // makes the lock file there before it opens the project.
     static bool hasLockFile(const QString& folder);
+
+    // Why files of the project folder cannot be written here (the folder,
+    // its databases or its settings file); empty when they can.
+    static QString folderRefusal(const QString& folder);
 
     // "another program (process 1234, open since 2026-12-15 14:02:11)".
     static QString ownerText(const Owner& owner);

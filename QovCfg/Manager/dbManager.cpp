@@ -5,6 +5,7 @@
 #include "ProjectDbCheck.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -89,6 +90,45 @@ QString dbManager::projectConnection()
     return QLatin1String(kProjectConnection);
 }
 
+QString dbManager::logSchema()
+{
+    return QStringLiteral("qovlog");
+}
+
+bool dbManager::hasLogSchema()
+{
+    QSqlQuery query(QSqlDatabase::database(projectConnection(), false));
+    if (!query.exec(QStringLiteral("PRAGMA database_list")))
+        return false;
+    while (query.next()) {
+        if (query.value(1).toString() == logSchema())
+            return true;
+    }
+    return false;
+}
+
+bool dbManager::attachLog()
+{
+    QSqlDatabase db = QSqlDatabase::database(projectConnection(), false);
+    if (!db.isOpen())
+        return false;
+    if (hasLogSchema())
+        return true;
+    // Only a Log.db that is there: attaching would make an empty one.
+    const QString logFile = QFileInfo(db.databaseName()).absolutePath() + QStringLiteral("/Log.db");
+    const DbTransaction* tx = DbTransaction::of(db);
+    if (!QFileInfo(logFile).isFile() || (tx && tx->depth() > 0))
+        return false;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(logSchema()));
+    query.addBindValue(logFile);
+    if (!query.exec()) {
+        qWarning().noquote() << "the log database could not be attached to the project:" << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 void dbManager::setPanelType(int type)
 {
     m_nPanelType = type;
@@ -164,6 +204,8 @@ bool dbManager::loadDb(const QString& name, const QString& connName, ProjectDbGu
     // The same file stays open as it is: other managers may be inside a
     // transaction or reading on this connection.
     if (isOpenOn(m_db.connectionName(), name)) {
+        if (m_db.connectionName() == projectConnection())
+            attachLog(); // a Log.db made since the open
         applyAccess(m_db);
         return true;
     }
@@ -179,6 +221,8 @@ bool dbManager::loadDb(const QString& name, const QString& connName, ProjectDbGu
         qDebug() << "Open database failed!";
         return false;
     }
+    if (m_db.connectionName() == projectConnection())
+        attachLog();
     applyAccess(m_db);
     return true;
 }

@@ -152,6 +152,16 @@ public:
 
     // The project database's connection name.
     static QString projectConnection();
+    // The name under which the project connection sees the project's Log.db:
+    // attached at the open, so that a change over both files (a controller
+    // renumber moving its log) is one transaction, committed by SQLite to
+    // both files at once or to neither, even when the process is killed.
+    static QString logSchema();
+    // Attaches the Log.db beside the project database to the project
+    // connection, unless it is attached already. False when it is not there,
+    // or cannot be attached now (inside a transaction: SQLite refuses it).
+    static bool attachLog();
+    static bool hasLogSchema();
 
     // Runs a prepared statement; a failure (of the prepare too) is logged with
     // the statement's own error, and `refusal` (when given) gets the store's

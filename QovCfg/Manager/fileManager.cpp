@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 QString fileManager::m_strPrjPath;
 
@@ -21,6 +24,10 @@ const char* const kCsvFolder = "csvconfig";
 const char* const kLastPrjFile = "lastProject.prj";
 // Suffix of a file copied by Save As until it replaces the older one.
 const char* const kCopySuffix = ".saving";
+// The files a Save As is putting in place, one name a line relative to the
+// folder: written once every copy is whole, removed once all are in place.
+// A Save As cut off between its renames is completed by the next open.
+const char* const kSavingList = ".QovCfg.saving";
 
 // Characters a project name may not hold: the name becomes a folder name and
 // the dialogs refuse the same set.
@@ -177,14 +184,30 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path)
         else
             qDebug() << "saveAsPrj copy failed" << files.at(i).first << copy;
     }
+    // From here on the copies replace the files as one: a cut-off is
+    // completed by the next open (finishSaveAs), never left half done.
+    const QString list = path + QLatin1Char('/') + QLatin1String(kSavingList);
+    if (ok) {
+        QSaveFile record(list);
+        QByteArray names;
+        for (const auto& file : qAsConst(files))
+            names += QFile::encodeName(file.second.mid(path.size() + 1)) + '\n';
+        ok = record.open(QIODevice::WriteOnly) && record.write(names) == names.size() && record.commit();
+    }
     for (int i = 0; ok && i < files.size(); ++i) {
         ok = ::rename(QFile::encodeName(copies.at(i)).constData(),
                       QFile::encodeName(files.at(i).second).constData()) == 0;
-        if (!ok)
+        if (!ok) {
+            // The list stays: the next open puts the rest in place.
             qDebug() << "saveAsPrj rename failed" << copies.at(i) << files.at(i).second;
+            return FILE_COPYFAIL;
+        }
     }
-    if (ok)
+    if (ok) {
+        QFile::remove(list);
         return SUCCESS;
+    }
+    QFile::remove(list);
     for (const QString& copy : qAsConst(copies))
         QFile::remove(copy);
     for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
@@ -205,7 +228,7 @@ bool fileManager::listCopies(const QString& from, const QString& to, QList<QPair
     const QFileInfoList entries = QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         // The lock belongs to the folder, not to the project's content.
-        if (entry.fileName() == ProjectLock::fileName())
+        if (entry.fileName() == ProjectLock::fileName() || entry.fileName() == QLatin1String(kSavingList))
             continue;
         const QString dest = to + QLatin1Char('/') + entry.fileName();
         if (entry.isDir()) {
@@ -216,6 +239,38 @@ bool fileManager::listCopies(const QString& from, const QString& to, QList<QPair
         }
     }
     return true;
+}
+
+QString fileManager::finishSaveAs(const QString& folder)
+{
+    const QString list = folder + QLatin1Char('/') + QLatin1String(kSavingList);
+    QFile record(list);
+    if (!QFileInfo(list).isFile() || QFileInfo(list).isSymLink() || !record.open(QIODevice::ReadOnly))
+        return QString();
+    const QList<QByteArray> names = record.readAll().split('\n');
+    record.close();
+    const QString base = QDir::cleanPath(folder);
+    int placed = 0;
+    for (const QByteArray& name : names) {
+        const QString file = QDir::cleanPath(base + QLatin1Char('/') + QFile::decodeName(name));
+        // Only names inside the folder; a copy already put in place is done.
+        if (name.isEmpty() || !file.startsWith(base + QLatin1Char('/')))
+            continue;
+        const QString copy = file + QLatin1String(kCopySuffix);
+        const QFileInfo info(copy);
+        if (!info.isFile() || info.isSymLink())
+            continue;
+        if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()) != 0) {
+            return QObject::tr("A Save As into %1 was cut off, and its copy %2 cannot be put in place: %3")
+                .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(copy),
+                     QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        ++placed;
+    }
+    QFile::remove(list);
+    return QObject::tr("A Save As into %1 was cut off; it is completed now (%2 file(s) put in place).")
+        .arg(QDir::toNativeSeparators(folder))
+        .arg(placed);
 }
 
 fileManager::errorCode fileManager::closePrj()

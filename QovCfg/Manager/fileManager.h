@@ -44,8 +44,14 @@ public:
     // was. Refused with no open project (DIR_NOTEXIST), when `path` is the
     // project folder or lies inside it (FILE_COPYFAIL), and when another
     // program holds the project in `path` (PRJ_HELD): its lock is held while
-    // the files are replaced, so that no program opens them half copied.
+    // the files are replaced, so that no program opens them half copied. The
+    // replacing is one outcome: a cut-off is completed by finishSaveAs.
     errorCode saveAsPrj(const QString& path);
+    // Completes a Save As into `folder` that was cut off (a kill, a power
+    // cut) once all its copies were whole: they replace the older files. What
+    // was done, for the user; empty when there was nothing to complete. Run
+    // with the folder's lock held, before its project is opened.
+    static QString finishSaveAs(const QString& folder);
     // Who held the folder that the last saveAsPrj refused with PRJ_HELD.
     ProjectLock::Owner heldBy() const { return m_heldBy; }
     errorCode closePrj();

@@ -70,6 +70,9 @@ logManager::logManager()
         return;
     }
     loadDb(folder + QStringLiteral("/Log.db"), logConnection());
+    // A Log.db made just now joins the project connection too: a renumber
+    // moves the log in the project's own transaction.
+    attachLog();
 }
 
 QString logManager::logConnection()

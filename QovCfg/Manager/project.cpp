@@ -3,11 +3,12 @@
 #include "COM/AppDir.h"
 #include "Manager/DbTransaction.h"
 #include "Manager/ProjectDbCheck.h"
-#include "Manager/logManager.h"
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlQuery>
+#include <QStringList>
 
 #include <memory>
 
@@ -163,13 +164,65 @@ dbManager::WriteResult renameTable(QSqlDatabase db, const char* prefix, int from
     query.prepare(QStringLiteral("alter table %1 rename to %2;").arg(oldName, newName));
     return dbManager::execWrite(query);
 }
+
+// The log tables seen from the project connection (Log.db attached).
+QString logTable(int id)
+{
+    return dbManager::logSchema() + QLatin1Char('.') + QLatin1String(kLogTable) + QString::number(id);
+}
+
+bool logTableExists(QSqlDatabase db, int id)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select count(*) from %1.sqlite_master where type='table' and name=?")
+                      .arg(dbManager::logSchema()));
+    query.addBindValue(QLatin1String(kLogTable) + QString::number(id));
+    return query.exec() && query.next() && query.value(0).toInt() > 0;
+}
+
+// The records of the log table of `id`; -1 when they cannot be counted.
+int logRecords(QSqlDatabase db, int id)
+{
+    if (!logTableExists(db, id))
+        return 0;
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("select count(*) from %1;").arg(logTable(id))) && query.next()
+        ? query.value(0).toInt()
+        : -1;
+}
 } // namespace
 
-bool project::moveLogTable(int from, int to)
+dbManager::WriteResult project::moveLog(int from, int to)
 {
-    logManager logs;
-    const QSqlDatabase logDb = QSqlDatabase::database(logManager::logConnection(), false);
-    return logDb.isOpen() && renameTable(logDb, kLogTable, from, to).stored;
+    // Log.db is attached to the project connection: the log moves in the
+    // transaction that moves the controller, and SQLite commits both files
+    // as one (or neither, after a kill too).
+    const QString logFile = QFileInfo(m_db.databaseName()).absolutePath() + QStringLiteral("/Log.db");
+    if (!attachLog() && !QFileInfo::exists(logFile))
+        return WriteResult(); // no log database, no log to move
+    if (!hasLogSchema())
+        return WriteResult::refused(tr("the project's log database Log.db is not open with it, so the log cannot "
+                                       "move with the controller"));
+    // A table that holds records is never dropped to make room for another.
+    const int stale = logRecords(m_db, to);
+    if (stale != 0) {
+        return WriteResult::refused(stale < 0 ? tr("the log database refused to count the log records of id %1").arg(to)
+                                              : tr("Log.db holds %1 log record(s) under the id %2 (of no controller of "
+                                                   "the project); they are kept, and the id stays free")
+                                                    .arg(stale)
+                                                    .arg(to));
+    }
+    QSqlQuery query(m_db);
+    if (logTableExists(m_db, to)) {
+        query.prepare(QStringLiteral("drop table %1;").arg(logTable(to)));
+        const WriteResult dropped = execWrite(query);
+        if (!dropped)
+            return dropped;
+    }
+    if (!logTableExists(m_db, from))
+        return WriteResult();
+    query.prepare(QStringLiteral("alter table %1 rename to %2%3;").arg(logTable(from), QLatin1String(kLogTable)).arg(to));
+    return execWrite(query);
 }
 
 dbManager::WriteResult project::moveControllerRows(int from, int to)
@@ -190,7 +243,7 @@ dbManager::WriteResult project::moveControllerRows(int from, int to)
         if (!renamed)
             return renamed;
     }
-    return WriteResult();
+    return moveLog(from, to);
 }
 
 dbManager::WriteResult project::reName(int nPanelId, PanelInfo newInfo)
@@ -200,13 +253,6 @@ dbManager::WriteResult project::reName(int nPanelId, PanelInfo newInfo)
         return WriteResult::refused(tr("controller %1 is not in the project").arg(nPanelId));
     qDebug() << "project::reName=====panelInfo:" << nPanelId << newInfo.id;
     const bool moved = newInfo.id != nPanelId;
-
-    // The log of the controller is in the log database: it moves in a
-    // transaction of its own that ends with the project's, the same way.
-    logManager logs;
-    QSqlDatabase logDb = QSqlDatabase::database(logManager::logConnection(), false);
-    const bool moveLog = moved && logDb.isOpen();
-    std::unique_ptr<DbTransaction::Scope> logScope(moveLog ? new DbTransaction::Scope(logDb) : nullptr);
 
     DbTransaction::Scope scope(m_db);
     // The controller row goes first: when it cannot take the new id (another
@@ -218,26 +264,92 @@ dbManager::WriteResult project::reName(int nPanelId, PanelInfo newInfo)
                               "ControllerType = ?, MachineType = ? where ControllerID = ?;"),
                {newInfo.id, newInfo.name, newInfo.description, static_cast<int>(newInfo.type),
                 static_cast<int>(newInfo.machineType), nPanelId});
+    // Everything moves together, its log included; the row map after the database.
     if (result && moved)
         result = moveControllerRows(nPanelId, newInfo.id);
-    if (result && moveLog)
-        result = logScope->isOpen() ? renameTable(logDb, kLogTable, nPanelId, newInfo.id) : refusalOf(*logScope);
-    // Everything moves together, the row map after the database. The log
-    // commits first: should the project's commit fail then, the log's table
-    // takes its old name again.
-    if (result && moveLog && !logScope->commit())
-        result = refusalOf(*logScope);
-    const bool logMoved = result && moveLog;
     if (result && !scope.commit())
         result = refusalOf(scope);
-    if (!result) {
-        if (logMoved)
-            moveLogTable(newInfo.id, nPanelId);
+    if (!result)
         return result;
-    }
     m_mapData.remove(oldKey);
     m_mapData.insert(QString::number(newInfo.id), QVariant::fromValue(newInfo));
     return result;
+}
+
+QString project::reconcileLogs()
+{
+    if (!m_db.isOpen() || !attachLog())
+        return QString();
+    QSet<int> controllers;
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("select ControllerID from ControllerInfo;")))
+        return QString();
+    while (query.next())
+        controllers.insert(query.value(0).toInt());
+    QList<int> orphans;
+    if (!query.exec(QStringLiteral("select name from %1.sqlite_master where type='table';").arg(logSchema())))
+        return QString();
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        bool number = name.startsWith(QLatin1String(kLogTable));
+        const int id = number ? name.mid(int(qstrlen(kLogTable))).toInt(&number) : 0;
+        if (number && id > 0 && !controllers.contains(id))
+            orphans << id;
+    }
+    query.finish();
+
+    // A log table of no controller whose records all name one controller of
+    // the project, which has no log records of its own: the log of that
+    // controller, left under another id by a renumber that did not end.
+    struct Move
+    {
+        int from;
+        int to;
+        int records;
+    };
+    QList<Move> moves;
+    QSet<int> claimed;
+    for (int from : qAsConst(orphans)) {
+        const int records = logRecords(m_db, from);
+        if (records <= 0 || !query.exec(QStringLiteral("select distinct ControllerId from %1;").arg(logTable(from))))
+            continue;
+        QList<int> owners;
+        while (query.next())
+            owners << query.value(0).toInt();
+        query.finish();
+        const int to = owners.size() == 1 ? owners.first() : 0;
+        if (!controllers.contains(to) || claimed.contains(to) || logRecords(m_db, to) != 0)
+            continue;
+        claimed.insert(to);
+        moves.append({from, to, records});
+    }
+
+    QStringList told;
+    for (const Move& move : qAsConst(moves)) {
+        DbTransaction::Scope scope(m_db);
+        WriteResult result = scope.isOpen() ? WriteResult() : refusalOf(scope);
+        QSqlQuery write(m_db);
+        if (result && logTableExists(m_db, move.to)) {
+            write.prepare(QStringLiteral("drop table %1;").arg(logTable(move.to)));
+            result = execWrite(write);
+        }
+        if (result) {
+            write.prepare(QStringLiteral("alter table %1 rename to %2%3;")
+                              .arg(logTable(move.from), QLatin1String(kLogTable))
+                              .arg(move.to));
+            result = execWrite(write);
+        }
+        if (result && !scope.commit())
+            result = refusalOf(scope);
+        const QString found = tr("The log of controller %1 (%2 record(s)) lay under the id %3 in Log.db, left there "
+                                 "by a renumber that did not end")
+                                  .arg(move.to)
+                                  .arg(move.records)
+                                  .arg(move.from);
+        told << (result ? tr("%1; it is the log of controller %2 again.").arg(found).arg(move.to)
+                        : tr("%1; it could not be put back: %2").arg(found, result.told()));
+    }
+    return told.join(QLatin1Char('\n'));
 }
 
 QList<project::repeatedInfo> project::checkRepeatDev(QString* refusal)

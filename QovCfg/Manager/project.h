@@ -50,12 +50,17 @@ public:
     // formulas; its formula and group tables stay for a later controller.
     WriteResult delPanel(int id);
     // Renames and renumbers a controller; a new id moves everything keyed by
-    // the id along (its rows, its formula and group tables, its log). False,
-    // changing nothing, when any of it cannot move.
+    // the id along (its rows, its formula and group tables, its log in
+    // Log.db), in one transaction over both files. False, changing nothing,
+    // when any of it cannot move: also when Log.db holds records under the
+    // new id, which are never dropped to make room.
     WriteResult reName(int nPanelId, PanelInfo newInfo);
-    // Gives the log of controller `from` to `to` (the log database commits
-    // on its own): what a renumber whose project commit failed calls.
-    static bool moveLogTable(int from, int to);
+    // Puts right what a renumber that never ended left in Log.db: a log table
+    // of no controller whose records all name a controller of the project
+    // without log records of its own becomes that controller's log again.
+    // Nothing that holds records is dropped. What was found and done, one
+    // line each; empty when all is in order.
+    QString reconcileLogs();
     // Devices that share zone, device number and device type. A read the
     // store refused gives none and puts its reason into `refusal`: it is not
     // a project without repeated devices.
@@ -68,6 +73,9 @@ private:
     // Moves everything keyed by the controller id `from` to `to`: the rows
     // of the shared tables and the per-controller tables by their names.
     WriteResult moveControllerRows(int from, int to);
+    // Gives the log table of `from` in Log.db the name of `to`, inside the
+    // running transaction of the project connection.
+    WriteResult moveLog(int from, int to);
 
 private:
     ControllerColumns m_columns;

@@ -53,15 +53,9 @@ bool remove(project* site, int id)
 bool change(project* site, int id, const PanelInfo& info)
 {
     const QString what = QObject::tr("The changes of controller %1").arg(id);
-    return run(site, what, [&] {
-        const dbManager::WriteResult renamed = site->reName(id, info);
-        // The log database committed its part: it goes back should the
-        // project's commit be refused.
-        const int to = info.id;
-        if (renamed && to != id)
-            EditAction::accepted(what, [id, to] { project::moveLogTable(to, id); });
-        return renamed;
-    });
+    // The log moves in the project's transaction: a refused commit keeps it
+    // with the controller, as everything else.
+    return run(site, what, [&] { return site->reName(id, info); });
 }
 
 } // namespace ControllerEdit

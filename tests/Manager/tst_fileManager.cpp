@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -148,6 +149,49 @@ private slots:
         for (const char* file : {"QovFireSystem.db", "Log.db", "SysSet.xml", "p.prj", "csvconfig/spec_EN.csv"})
             QCOMPARE(readFile(target + '/' + file), readFile(project + '/' + file));
         QCOMPARE(fileManager::getPrjPath(), project);
+    }
+
+    // A Save As killed between its renames (a second program that stops
+    // once one copy replaced its file): the next open of the folder puts
+    // the other copies in place, so the target is all the new project.
+    void saveAsCutOffBetweenFilesIsCompletedByTheNextOpen()
+    {
+        TempAppDir app;
+        QVERIFY(app.isValid());
+        fileManager fm;
+        QCOMPARE(fm.newPrj(QStringLiteral("p"), QString()), fileManager::SUCCESS);
+        const QString project = app.filePath("Projects/p");
+        const QString target = app.filePath("copy");
+        QCOMPARE(fm.saveAsPrj(target), fileManager::SUCCESS);
+        const QStringList files{"QovFireSystem.db", "Log.db", "SysSet.xml", "p.prj", "csvconfig/spec_EN.csv"};
+        // The project moves on: every file differs from the older copy.
+        for (const QString& file : files) {
+            QFile changed(project + '/' + file);
+            QVERIFY(changed.open(QIODevice::Append));
+            changed.write("\n-- changed after the first Save As\n");
+        }
+
+        QProcess other;
+        other.start(QStringLiteral(QOV_SAVEAS), {project + "/p.prj", target});
+        QByteArray said;
+        while (!said.contains('\n') && other.waitForReadyRead(10000))
+            said += other.readAllStandardOutput();
+        QVERIFY2(said == "between\n", qPrintable(QString::fromLocal8Bit(said + other.readAllStandardError())));
+        other.kill();
+        QVERIFY(other.waitForFinished(10000));
+        int replaced = 0;
+        for (const QString& file : files)
+            replaced += readFile(target + '/' + file) == readFile(project + '/' + file);
+        QCOMPARE(replaced, 1);
+        QVERIFY(QFileInfo::exists(target + "/.QovCfg.saving"));
+
+        QCOMPARE(fileManager::finishSaveAs(target),
+                 QString("A Save As into %1 was cut off; it is completed now (4 file(s) put in place).").arg(target));
+        for (const QString& file : files)
+            QCOMPARE(readFile(target + '/' + file), readFile(project + '/' + file));
+        QCOMPARE(entries(target), QStringList({"Log.db", "QovFireSystem.db", "SysSet.xml", "csvconfig", "p.prj"}));
+        QVERIFY(!QFileInfo::exists(target + "/.QovCfg.saving"));
+        QCOMPARE(fileManager::finishSaveAs(target), QString());
     }
 
     void saveAsRefusesTargetsThatWouldDestroyTheProject()

@@ -1,7 +1,10 @@
 #include "Manager/project.h"
+#include "Manager/logManager.h"
 #include "LockHolder.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -54,6 +57,59 @@ void seedController(int id)
         exec(QStringLiteral("insert into %1%2 values (1, %2)").arg(QLatin1String(prefix)).arg(id));
     }
 }
+
+// The log of controller `id` gets `records` records that name the
+// controller `owner` (as a panel reports itself).
+void seedLog(int id, int records, int owner)
+{
+    logManager logs;
+    QVERIFY(logs.newDbTable(id));
+    QSqlQuery query(QSqlDatabase::database(logManager::logConnection()));
+    for (int i = 1; i <= records; ++i) {
+        query.prepare(QStringLiteral("insert into LogInfo_%1 (LogId, RecordType, ControllerId, Content) "
+                                     "values (?, 1, ?, ?)").arg(id));
+        query.addBindValue(i);
+        query.addBindValue(owner);
+        query.addBindValue(QStringLiteral("record %1 of %2").arg(i).arg(owner));
+        QVERIFY(query.exec());
+    }
+}
+
+// The records of the log table of `id`, read from Log.db on its own
+// connection: "none" when there is no such table.
+QString logOf(int id)
+{
+    QSqlQuery query(QSqlDatabase::database(logManager::logConnection()));
+    if (!query.exec(QStringLiteral("select group_concat(Content, ';') from (select Content from LogInfo_%1 order by LogId)")
+                        .arg(id))
+        || !query.next())
+        return QStringLiteral("none");
+    return query.value(0).toString();
+}
+
+// A second connection reading `file` with a read transaction open: no
+// commit into that file is possible while it reads.
+struct Reader
+{
+    explicit Reader(const QString& file)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        db.setDatabaseName(file);
+        QSqlQuery query(db);
+        reading = db.open() && query.exec(QStringLiteral("BEGIN"))
+            && query.exec(QStringLiteral("select count(*) from sqlite_master")) && query.next();
+    }
+    ~Reader()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("reader"), false);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    }
+    bool reading = false;
+};
 
 QString rowsOf(int id)
 {
@@ -224,6 +280,162 @@ private slots:
         QCOMPARE(m_prj->m_mapData.value("4").value<PanelInfo>().name, QStringLiteral("four"));
         QCOMPARE(m_prj->m_mapData.value("3").value<PanelInfo>().name, QStringLiteral("three"));
         QCOMPARE(scalar("select owner from FormulaInfo_4"), QStringLiteral("4"));
+    }
+
+    // The controller and its log move as one outcome: a commit refused on
+    // either file (another connection reading it) keeps both where they
+    // were, and the same renumber once the reader is gone moves both.
+    void renumberRefusedAtCommitKeepsTheLogWithTheController_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("the project file read") << "QovFireSystem.db";
+        QTest::newRow("Log.db read") << "Log.db";
+    }
+
+    void renumberRefusedAtCommitKeepsTheLogWithTheController()
+    {
+        QFETCH(QString, file);
+        QVERIFY(m_prj->addPanel(panel(3, "three")));
+        seedController(3);
+        seedLog(3, 4, 3);
+        const QString log = logOf(3);
+        QCOMPARE(log, QString("record 1 of 3;record 2 of 3;record 3 of 3;record 4 of 3"));
+        {
+            Reader reader(m_app->filePath("Projects/site/" + file));
+            QVERIFY(reader.reading);
+            // The edit action's transaction around the renumber, as the tree menu runs it.
+            DbTransaction::Scope action(projectDb());
+            QVERIFY(action.isOpen());
+            QVERIFY(m_prj->reName(3, panel(7, "seven")));
+            QVERIFY(!action.commit());
+            QVERIFY2(action.refusal().contains("locked"), qPrintable(action.refusal()));
+            QVERIFY(action.rollback());
+            m_prj->initData(0, 0);
+        }
+        QCOMPARE(m_prj->m_mapData.keys(), QStringList{"3"});
+        QCOMPARE(rowsOf(3), QStringLiteral("2/1/1/1/1"));
+        QCOMPARE(logOf(3), log);
+        QCOMPARE(logOf(7), QString("none"));
+
+        DbTransaction::Scope again(projectDb());
+        QVERIFY(m_prj->reName(3, panel(7, "seven")));
+        QVERIFY(again.commit());
+        QCOMPARE(rowsOf(7), QStringLiteral("2/1/1/1/1"));
+        QCOMPARE(logOf(7), log);
+        QCOMPARE(logOf(3), QString("none"));
+    }
+
+    // Log records under the new id (of a controller deleted earlier) are
+    // never dropped to make room: the renumber is refused and says why. An
+    // empty table of that name makes room.
+    void logRecordsUnderTheNewIdAreKept()
+    {
+        QVERIFY(m_prj->addPanel(panel(3, "three")));
+        seedController(3);
+        seedLog(3, 2, 3);
+        seedLog(7, 3, 7);
+        const dbManager::WriteResult refused = m_prj->reName(3, panel(7, "seven"));
+        QVERIFY(!refused);
+        QCOMPARE(refused.reason, QString("Log.db holds 3 log record(s) under the id 7 (of no controller of the "
+                                         "project); they are kept, and the id stays free"));
+        QCOMPARE(m_prj->m_mapData.keys(), QStringList{"3"});
+        QCOMPARE(rowsOf(3), QStringLiteral("2/1/1/1/1"));
+        QCOMPARE(logOf(3), QString("record 1 of 3;record 2 of 3"));
+        QCOMPARE(logOf(7), QString("record 1 of 7;record 2 of 7;record 3 of 7"));
+
+        QSqlQuery clear(QSqlDatabase::database(logManager::logConnection()));
+        QVERIFY(clear.exec("delete from LogInfo_7"));
+        QVERIFY(m_prj->reName(3, panel(7, "seven")));
+        QCOMPARE(logOf(7), QString("record 1 of 3;record 2 of 3"));
+        QCOMPARE(logOf(3), QString("none"));
+    }
+
+    // A second program killed inside the renumber's commit, after one
+    // database file was written and before the other: the next read puts
+    // both files back as they were, and the renumber made again moves the
+    // controller with every log record.
+    void killBetweenTheTwoFilesLosesNoLogRecord()
+    {
+        QVERIFY(m_prj->addPanel(panel(3, "three")));
+        seedController(3);
+        seedLog(3, 4, 3);
+        const QString log = logOf(3);
+        const QString folder = m_app->filePath("Projects/site");
+
+        QProcess other;
+        other.start(QStringLiteral(QOV_RENUMBER), {folder, "3", "7", "stop"});
+        QByteArray said;
+        while (!said.contains('\n') && other.waitForReadyRead(10000))
+            said += other.readAllStandardOutput();
+        QVERIFY2(said == "between\n", qPrintable(QString::fromLocal8Bit(said + other.readAllStandardError())));
+        other.kill();
+        QVERIFY(other.waitForFinished(10000));
+        // Cut off inside one commit over both files: their journals and the
+        // journal that ties them together are left behind.
+        const QStringList left = QDir(folder).entryList({"*-journal", "*-mj*"}, QDir::Files);
+        QVERIFY2(left.filter("-mj").size() == 1 && left.contains("Log.db-journal")
+                     && left.contains("QovFireSystem.db-journal"),
+                 qPrintable(left.join(' ')));
+
+        m_prj->initData(0, 0);
+        QCOMPARE(m_prj->m_mapData.keys(), QStringList{"3"});
+        QCOMPARE(rowsOf(3), QStringLiteral("2/1/1/1/1"));
+        QCOMPARE(logOf(3), log);
+        QCOMPARE(logOf(7), QString("none"));
+
+        DbTransaction::Scope again(projectDb());
+        QVERIFY(m_prj->reName(3, panel(7, "seven")));
+        QVERIFY(again.commit());
+        QCOMPARE(rowsOf(7), QStringLiteral("2/1/1/1/1"));
+        QCOMPARE(logOf(7), log);
+        QVERIFY(QDir(folder).entryList({"*-journal", "*-mj*"}, QDir::Files).isEmpty());
+    }
+
+    // The open puts back a log that a renumber of an older program left
+    // under another id, and says so; a log table that may be another
+    // controller's stays where it is. Nothing that holds records is dropped.
+    void openPutsBackALogLeftUnderAnotherId_data()
+    {
+        QTest::addColumn<int>("ownLog");   // records in the log table of controller 3; -1: no table
+        QTest::addColumn<QList<int>>("owners"); // the controllers the records under id 7 name
+        QTest::addColumn<QString>("told");
+        const QString back = "The log of controller 3 (%1 record(s)) lay under the id 7 in Log.db, left there by a "
+                             "renumber that did not end; it is the log of controller 3 again.";
+        QTest::newRow("no log of its own") << -1 << QList<int>{3, 3} << back.arg(2);
+        QTest::newRow("an empty log of its own") << 0 << QList<int>{3, 3, 3} << back.arg(3);
+        QTest::newRow("a log of its own") << 1 << QList<int>{3} << QString();
+        QTest::newRow("records of no controller") << -1 << QList<int>{9} << QString();
+        QTest::newRow("records of two controllers") << -1 << QList<int>{3, 4} << QString();
+    }
+
+    void openPutsBackALogLeftUnderAnotherId()
+    {
+        QFETCH(int, ownLog);
+        QFETCH(QList<int>, owners);
+        QFETCH(QString, told);
+        QVERIFY(m_prj->addPanel(panel(3, "three")));
+        QVERIFY(m_prj->addPanel(panel(4, "four")));
+        if (ownLog >= 0)
+            seedLog(3, ownLog, 3);
+        {
+            logManager logs;
+            QVERIFY(logs.newDbTable(7));
+        }
+        QSqlQuery query(QSqlDatabase::database(logManager::logConnection()));
+        for (int owner : owners)
+            QVERIFY(query.exec(QString("insert into LogInfo_7 (ControllerId, Content) values (%1, 'of %1')").arg(owner)));
+        const QString under7 = logOf(7);
+        const QString own = logOf(3);
+
+        QCOMPARE(m_prj->reconcileLogs(), told);
+        if (told.isEmpty()) {
+            QCOMPARE(logOf(7), under7);
+            QCOMPARE(logOf(3), own);
+        } else {
+            QCOMPARE(logOf(3), under7);
+            QCOMPARE(logOf(7), QString("none"));
+        }
+        QCOMPARE(m_prj->reconcileLogs(), QString());
     }
 
     void duplicateDevices()

@@ -14,12 +14,16 @@
 #include "Manager/specManager.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
 #include <QMap>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +55,41 @@ void setReadOnly(const QString& folder, const QString& reason)
     ProjectLock::setReadOnly(reason.isEmpty() ? QString() : folder, reason);
     dbManager::applyWriteRefusal(dbManager::projectConnection());
 }
+
+// Runs `program` as the user `uid` (group `uid`, no other groups).
+QStringList asUser(int uid, const QString& program)
+{
+    return {QString("--reuid=%1").arg(uid), QString("--regid=%1").arg(uid), "--clear-groups", program};
+}
+
+// Why two other users cannot be played here; empty when they can.
+QString noOtherUsers()
+{
+    if (::geteuid() != 0)
+        return "the test does not run as root, so it cannot run programs as other users";
+    QProcess probe;
+    probe.start("setpriv", asUser(4242, "true"));
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return "setpriv cannot run a program as another user here: " + QString::fromLocal8Bit(probe.readAllStandardError());
+    return QString();
+}
+
+// A second program on `folder` as user `uid`: what it said first.
+struct UserHolder
+{
+    UserHolder(int uid, const QString& folder)
+    {
+        process.start("setpriv", asUser(uid, QStringLiteral(QOV_PROJECTHOLDER)) << folder);
+        while (!line.contains('\n') && process.waitForReadyRead(10000))
+            line += process.readAllStandardOutput();
+        line = line.trimmed();
+    }
+    ~UserHolder() { endHelperProcess(process); }
+    bool holds() const { return line.startsWith("open ") && process.state() == QProcess::Running; }
+    QString said() { return QString::fromLocal8Bit(line + ' ' + process.readAllStandardError()); }
+    QProcess process;
+    QByteArray line;
+};
 
 } // namespace
 
@@ -158,6 +197,121 @@ private slots:
         QCOMPARE(ownerPidInFile(site.folder()), qint64(0));
         ProjectHolder fourth(site.folder());
         QVERIFY2(fourth.holds(), qPrintable(fourth.line()));
+    }
+
+    // A lock file that is a link is never opened through: the project is
+    // not locked (the refusal says why) and every file stays byte for byte,
+    // the database the link leads to included. Save As onto such a folder
+    // copies nothing.
+    void lockFileLinksLeaveEveryFileAsItIs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("symbolic link to the database") << "symbolic";
+        QTest::newRow("hard link to the database") << "hard";
+        QTest::newRow("symbolic link to no file") << "dangling";
+    }
+
+    void lockFileLinksLeaveEveryFileAsItIs()
+    {
+        QFETCH(QString, kind);
+        TempProject site;
+        QVERIFY(site.isValid());
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString folder = elsewhere.filePath("Linked");
+        QVERIFY(copyTree(site.folder(), folder));
+        const QByteArray lockFile = QFile::encodeName(folder + '/' + ProjectLock::fileName());
+        const QByteArray database = QFile::encodeName(folder + "/QovFireSystem.db");
+        const QByteArray nowhere = QFile::encodeName(folder + "/made.db");
+        if (kind == "hard")
+            QCOMPARE(::link(database.constData(), lockFile.constData()), 0);
+        else
+            QCOMPARE(::symlink((kind == "dangling" ? nowhere : database).constData(), lockFile.constData()), 0);
+        const QMap<QString, QByteArray> files = folderBytes(folder);
+        QVERIFY(files.value("/QovFireSystem.db").size() > 4096);
+
+        ProjectLock lock;
+        ProjectLock::Owner owner;
+        QVERIFY(!lock.take(folder, &owner));
+        QVERIFY(!lock.isHeld());
+        QVERIFY2(owner.error.contains(QFile::decodeName(lockFile)) && owner.error.contains("link"),
+                 qPrintable(owner.error));
+        QCOMPARE(owner.pid, qint64(0));
+        QCOMPARE(folderBytes(folder), files);
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(nowhere)));
+
+        // Save As of the open project onto that folder.
+        project prj;
+        QCOMPARE(prj.saveAsPrj(folder), fileManager::PRJ_HELD);
+        QCOMPARE(prj.heldBy().error, owner.error);
+        QCOMPARE(folderBytes(folder), files);
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(nowhere)));
+    }
+
+    // A lock file that holds anything but an owner's text is not this
+    // program's: it still locks, and its text stays as it is.
+    void foreignLockFileKeepsItsText()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString lockFile = site.filePath(ProjectLock::fileName());
+        QVERIFY(writeFileBytes(lockFile, "notes of the site's engineer\n"));
+        {
+            ProjectLock lock;
+            QVERIFY(lock.take(site.folder()));
+            ProjectHolder second(site.folder());
+            QVERIFY(!second.holds());
+            QCOMPARE(second.line(), QString("held 0"));
+            QCOMPARE(fileBytes(lockFile), QByteArray("notes of the site's engineer\n"));
+        }
+        QCOMPARE(fileBytes(lockFile), QByteArray("notes of the site's engineer\n"));
+    }
+
+    // Two real users on a shared folder whose files both may write: the
+    // lock file one made (0666 less the umask) locks for the other too, who
+    // may only read it; each is told the other holds it, and each takes it
+    // once the other let it go.
+    void twoUsersShareAFolder()
+    {
+        const QString why = noOtherUsers();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        TempProject site;
+        QVERIFY(site.isValid());
+        QTemporaryDir place;
+        QVERIFY(place.isValid());
+        QVERIFY(::chmod(QFile::encodeName(place.path()).constData(), 0755) == 0);
+        const QString folder = place.filePath("Shared");
+        QVERIFY(copyTree(site.folder(), folder));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        for (const QString& file : QDir(folder).entryList(QDir::Files))
+            QVERIFY(::chmod(QFile::encodeName(folder + '/' + file).constData(), 0666) == 0);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+
+        auto a = std::make_unique<UserHolder>(4241, folder);
+        QVERIFY2(a->holds(), qPrintable(a->said()));
+        const qint64 aPid = a->line.mid(5).toLongLong();
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(folder + '/' + ProjectLock::fileName()).constData(), &info), 0);
+        QCOMPARE(int(info.st_uid), 4241);
+        QCOMPARE(int(info.st_mode & 0777), int(0666 & ~mask));
+        {
+            UserHolder b(4242, folder);
+            QVERIFY(!b.holds());
+            QVERIFY2(b.line.startsWith("held " + QByteArray::number(aPid) + ' '), qPrintable(b.said()));
+        }
+        a.reset();
+        {
+            UserHolder b(4242, folder);
+            QVERIFY2(b.holds(), qPrintable(b.said()));
+            UserHolder again(4241, folder);
+            QVERIFY2(!again.holds() && again.line.startsWith("held "), qPrintable(again.said()));
+            ProjectLock root;
+            QVERIFY(!root.take(folder));
+        }
+        UserHolder afterB(4241, folder);
+        QVERIFY2(afterB.holds(), qPrintable(afterB.said()));
     }
 
     // Save As never replaces a project another program holds; once it is

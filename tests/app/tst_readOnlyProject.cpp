@@ -240,10 +240,16 @@ private slots:
             QVERIFY2(left.holds(), qPrintable(left.line()));
         }
 
+        // Let go: the window offers to write it; kept read-only, the next
+        // Open writes it.
         other.reset();
+        driver.answerBox(QMessageBox::No);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.boxes().size() == 4; }));
+        QCOMPARE(driver.boxes().at(3).title, QString("Project released"));
+        QCOMPARE(driver.boxes().at(3).button, QString("Stay Read-Only"));
         driver.answerFile(otherPrj);
         command(w, driver, kOpen);
-        QCOMPARE(driver.boxes().size(), 3);
+        QCOMPARE(driver.boxes().size(), 4);
         QCOMPARE(w.window.windowTitle(), QString("QOVDEF V4.1 - Other"));
         ProjectHolder after(otherFolder);
         QVERIFY(!after.holds());

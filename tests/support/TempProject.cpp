@@ -21,6 +21,9 @@ TempProject::TempProject(const QString& name)
     // As the program opens a project: a lock is waited for as long.
     conn.setConnectOptions(dbManager::busyTimeoutOption());
     m_valid = conn.open();
+    // As the program opens a project: its Log.db seen from the connection.
+    if (m_valid)
+        dbManager::attachLog();
 }
 
 TempProject::~TempProject()
