@@ -166,7 +166,7 @@ private slots:
             {"newPrjDlg", [&] { return new newPrjDlg(&w.window); }},
             {"progressDlg", [&] { return new progressDlg(&w.window); }},
             {"setZoneQtyDlg", [&] { return new setZoneQtyDlg(&w.window); }},
-            {"zoneSelectDlg", [&] { return new zoneSelectDlg(&w.window); }},
+            {"zoneSelectDlg", [&] { return new zoneSelectDlg(&w.window, w.window.getPrj()); }},
             {"aboutDlg", [&] { return new aboutDlg(&w.window); }},
             {"deviceTypeDlg", [&] { return new deviceTypeDlg(&w.window, FixtureProject::MainId, Lumox_LPCB); }},
             {"moduleTypeDlg", [&] { return new moduleTypeDlg(&w.window); }},
