@@ -50,6 +50,8 @@ public:
         // The zone numbers its devices name, six digits, sorted; Undefined
         // ("000000" or empty) is none.
         QStringList zones() const;
+        // The description of each row, by address.
+        QMap<int, QString> descriptions() const;
     };
     // Reads loop `loopId` of controller `panelId`; false when the store
     // refuses, with its reason in `refusal` when given.
