@@ -213,9 +213,14 @@ void QDelegateCombox::setEditorData(QWidget* editor, const QModelIndex& index) c
 
 void QDelegateCombox::showStoredValue(QComboBox* combo, const QString& stored) const
 {
-    // The texts of a list may differ from the cell's in letter case only
-    // ("0-off" for "0-Off"): that entry is the stored value.
+    // The cell may show its entry's text in other letter case ("0-Off" for
+    // "0-off") or padded ("   On"), or show the entry's item value ("000000"
+    // for "Undefined", "7" for "007"): that entry is the stored value.
     int entry = combo->findText(stored, Qt::MatchFixedString);
+    if (entry < 0)
+        entry = combo->findText(stored.trimmed(), Qt::MatchFixedString);
+    if (entry < 0)
+        entry = combo->findData(stored, Qt::UserRole);
     if (entry < 0) {
         // Not one of the entries (a zone the list stops before, a model the
         // settings lack): shown as it is, without an item value.
