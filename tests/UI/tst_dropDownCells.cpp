@@ -57,12 +57,14 @@ private slots:
         const QStringList main{"1-Main", "Loop", "Loop1"};
         const QString device = "UPDATE DeviceInfo SET %1 WHERE ControllerID=%2 AND type=0 AND LoopId=1 AND DevOneCode=1";
         const QString repeater = "UPDATE DeviceInfo SET %1 WHERE ControllerID=1 AND type=3 AND DevOneCode=1";
-        // Device columns: 1 zone number, 3 number, 4 model, 5 type, 11 online.
+        // Device columns: 1 zone number, 3 number, 4 model, 5 type, 9 day/night
+        // (shown "   On"), 11 online.
         QTest::newRow("VelaN device zone past its list") << vela << "DeviceInfo" << device.arg("ZoneNo='000070'").arg(2) << 0 << 1;
         QTest::newRow("device zone the project lacks") << main << "DeviceInfo" << device.arg("ZoneNo='000500'").arg(1) << 0 << 1;
         QTest::newRow("device number 000") << main << "DeviceInfo" << device.arg("ZoneLocalNo=0").arg(1) << 0 << 3;
         QTest::newRow("device model unknown") << main << "DeviceInfo" << device.arg("Spec=9999").arg(1) << 0 << 4;
         QTest::newRow("device type unknown") << main << "DeviceInfo" << device.arg("DeviceType=77").arg(1) << 0 << 5;
+        QTest::newRow("device day/night on") << main << "DeviceInfo" << device.arg("PanelNo=1").arg(1) << 0 << 9;
         QTest::newRow("device online flag 2") << main << "DeviceInfo" << device.arg("IsOnline=2").arg(1) << 0 << 11;
         // Repeater columns: 1 zone number, 3 number.
         QTest::newRow("repeater zone the project lacks") << QStringList{"1-Main", "Repeater"} << "DeviceInfo"
@@ -92,11 +94,11 @@ private slots:
         const QString shown = w.cell(row, column);
 
         // Left by a click elsewhere, then by Enter. A shown text the list
-        // has in other letter case ("0-Off", "0-off") is that entry.
+        // has in other letter case or padded ("0-Off", "   On") is that entry.
         for (int pass = 0; pass < 2; ++pass) {
             auto* combo = qobject_cast<QComboBox*>(doubleClickCell(w.view, row, column));
             QVERIFY(combo);
-            QCOMPARE(combo->currentText().toLower(), shown.toLower());
+            QCOMPARE(combo->currentText().toLower(), shown.trimmed().toLower());
             QVERIFY(combo->hasFocus());
             if (pass == 0)
                 clickElsewhere(w.view, row + 1, column);
