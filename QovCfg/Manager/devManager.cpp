@@ -372,6 +372,15 @@ int devManager::LoopSnapshot::devicesNaming(const QString& zone) const
     return count;
 }
 
+QMap<int, QString> devManager::LoopSnapshot::descriptions() const
+{
+    const int column = snapshotColumns().indexOf(QStringLiteral("Description"));
+    QMap<int, QString> texts;
+    for (const QVariantList& row : rows)
+        texts.insert(row.value(0).toInt(), row.value(column).toString());
+    return texts;
+}
+
 bool devManager::takeSnapshot(int panelId, int loopId, int panelType, LoopSnapshot* out, QString* refusal)
 {
     *out = LoopSnapshot();

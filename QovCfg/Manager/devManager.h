@@ -52,6 +52,8 @@ public:
         QStringList zones() const;
         // How many of its devices name the zone (six digits).
         int devicesNaming(const QString& zone) const;
+        // The description of each row, by address.
+        QMap<int, QString> descriptions() const;
     };
     // Reads loop `loopId` of controller `panelId`; false when the store
     // refuses, with its reason in `refusal` when given.

@@ -1,6 +1,8 @@
 #include "LoopPaste.h"
 
 #include "COM/ZoneNumber.h"
+#include "Comm/PanelText.h"
+#include "Comm/QovCodeTable.h"
 #include "UI/EditAction.h"
 
 #include <QObject>
@@ -10,6 +12,25 @@ namespace {
 QString what()
 {
     return QObject::tr("The pasted loop");
+}
+
+// The first copied description the loop's family cannot take whole, as the
+// refusal names it; empty when it takes them all.
+QString textRefusal(const devManager::LoopSnapshot& copy, int panelType, const QString& source)
+{
+    QovCodeTable table;
+    if (PanelText::usesCodeTable(panelType))
+        table.getQovCode();
+    const QMap<int, QString> texts = copy.descriptions();
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        const QString why = PanelText::refusal(panelType, PanelText::DeviceNote, it.value(), table);
+        if (!why.isEmpty())
+            return QObject::tr("%1 has at address %2 the description \"%3\": %4.")
+                .arg(source)
+                .arg(it.key())
+                .arg(it.value(), why);
+    }
+    return QString();
 }
 } // namespace
 
@@ -50,6 +71,9 @@ QString LoopPaste::refusal(const devManager::LoopSnapshot& copy, int panelId, in
     const QString beyondRange = zoneRangeRefusal(copy, panelId, panelType);
     if (!beyondRange.isEmpty())
         return beyondRange;
+    const QString text = textRefusal(copy, panelType, source);
+    if (!text.isEmpty())
+        return text;
     // A device naming a zone the project lacks would watch no zone at all.
     QStringList unknown;
     QString why;

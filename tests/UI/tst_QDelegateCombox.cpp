@@ -2,6 +2,8 @@
 #include "UI/Delegate/qdelegatecombox.h"
 
 #include "COM/TextRules.h"
+#include "COM/config.h"
+#include "Comm/PanelText.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -76,6 +78,20 @@ private:
             line->insert(text); // QTest types ASCII only
         QTest::keyClick(line, Qt::Key_Return);
         settle();
+    }
+    static QString editorText(QWidget* editor)
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            return combo->currentText();
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        return line ? line->text() : QString("<no text editor>");
+    }
+    static QStringList entries(QComboBox* combo)
+    {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
     }
     static void settle()
     {
@@ -282,8 +298,11 @@ private slots:
             QVERIFY(qobject_cast<QListView*>(combo->view()));
             if (editable)
                 QCOMPARE(combo->lineEdit()->maxLength(), maxLength);
-            if (kind != 46)
-                QCOMPARE(combo->count(), texts.size());
+            // The cell's "2.1", which the list lacks, shown first.
+            if (kind != 46 && !editable)
+                QCOMPARE(entries(combo), QStringList("2.1") + texts);
+            else if (kind != 46)
+                QCOMPARE(entries(combo), texts);
         }
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             QCOMPARE(line->maxLength(), maxLength);
@@ -347,7 +366,10 @@ private slots:
         QCOMPARE(column(1, 3), QStringList({"0.1", "1.1", "2.1"}));
         QCOMPARE(spy.size(), 0);
 
-        typeAndEnter(open(1), "Hall #2 (east)");
+        // The refused typing comes back for the user to correct.
+        QWidget* again = open(1);
+        QCOMPARE(editorText(again), QString("A;B"));
+        typeAndEnter(again, "Hall #2 (east)");
         QCOMPARE(column(1, 3), QStringList({"0.1", "Hall #2 (east)", "Hall #2 (east)"}));
         QCOMPARE(driver.boxes().size(), 1);
     }
@@ -483,6 +505,140 @@ private slots:
         QCOMPARE(m_delegate->m_strDynamicList.first(), QString("Text 100"));
         QCOMPARE(m_delegate->m_strDynamicList.last(), QString("Text 1"));
         QCOMPARE(m_delegate->m_strDynamicList.removeDuplicates(), 0);
+    }
+
+    // A drop-down opened on a value its list lacks shows that value; left
+    // without a choice (Enter, or a commit as focus loss makes one) it
+    // writes nothing, nor when the shown value itself is chosen. A chosen
+    // entry is written. A value the list has is selected case-insensitively.
+    void dropDownKeepsWhatItLacks_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("list") << int(D::CBTYPE_NORMAL);
+        QTest::newRow("stepped list") << int(D::CBTYPE_NORMAL | D::CBTYPE_CREASE | D::CBTYPE_CANCLEAR);
+        QTest::newRow("pictures") << int(D::CBTYPE_IMAGE);
+    }
+    void dropDownKeepsWhatItLacks()
+    {
+        QFETCH(int, kind);
+        const QStringList texts{"Undefined", "000001", "0-off"};
+        const QStringList values{"000000", "000001", "0"};
+        install(kind == D::CBTYPE_IMAGE ? new D(m_view.data(), texts, values, QMap<QString, QString>())
+                                        : new D(m_view.data(), texts, values, kind));
+        m_model->setData(m_model->index(0, 1), "000070");
+        select({{0, 1}});
+        auto* combo = qobject_cast<QComboBox*>(open(0));
+        QVERIFY(combo);
+        QCOMPARE(combo->currentText(), QString("000070"));
+        QCOMPARE(entries(combo), QStringList({"000070", "Undefined", "000001", "0-off"}));
+        QTest::keyClick(combo, Qt::Key_Return);
+        settle();
+        QCOMPARE(cell(0), QString("000070"));
+
+        combo = qobject_cast<QComboBox*>(open(0));
+        emit m_delegate->commitData(combo); // as a click elsewhere commits it
+        emit m_delegate->closeEditor(combo);
+        settle();
+        QCOMPARE(cell(0), QString("000070"));
+
+        // Choosing the shown value: nothing to write.
+        combo = qobject_cast<QComboBox*>(open(0));
+        emit combo->textActivated(combo->currentText());
+        settle();
+        QCOMPARE(cell(0), QString("000070"));
+
+        combo = qobject_cast<QComboBox*>(open(0));
+        QTest::keyClick(combo, Qt::Key_Down);
+        settle();
+        QCOMPARE(cell(0), QString("000000"));
+
+        m_model->setData(m_model->index(0, 1), "0-Off");
+        combo = qobject_cast<QComboBox*>(open(0));
+        QCOMPARE(entries(combo), texts);
+        QCOMPARE(combo->currentText(), QString("0-off"));
+        QTest::keyClick(combo, Qt::Key_Return);
+        settle();
+        QCOMPARE(cell(0), QString("0-Off"));
+    }
+
+    // A typed panel text the family refuses comes back in the cell's next
+    // editor (another cell's editor shows its own value), and only texts a
+    // cell stored enter the list of earlier entries.
+    void refusedTextComesBack()
+    {
+        ModalDriver driver;
+        install(new QDelegateCombox(m_view.data(), D::CBTYPE_DYNAMIC));
+        m_delegate->m_nTextField = PanelText::DeviceNote;
+        m_delegate->m_nTextPanelType = CONTROLLER_VelaN;
+        const QString typed(40, QLatin1Char('A'));
+        select({{0, 1}});
+        typeAndEnter(open(0), typed);
+        QVERIFY(driver.waitFor([&driver]() { return !driver.boxes().isEmpty(); }));
+        settle();
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().at(0).text, QString("Can not be longer than 32 characters"));
+        QCOMPARE(cell(0), QString("0.1"));
+        QVERIFY(m_delegate->m_strDynamicList.isEmpty());
+
+        auto* other = qobject_cast<QComboBox*>(open(1));
+        QCOMPARE(other->currentText(), QString("1.1"));
+        QVERIFY(!entries(other).contains(typed));
+        QTest::keyClick(other, Qt::Key_Escape);
+        settle();
+
+        auto* combo = qobject_cast<QComboBox*>(open(0));
+        QCOMPARE(combo->currentText(), typed);
+        QCOMPARE(entries(combo).value(0), QString("0.1"));
+        typeAndEnter(combo, typed.left(32));
+        QCOMPARE(cell(0), typed.left(32));
+        QCOMPARE(driver.boxes().size(), 1);
+        QVERIFY(m_delegate->m_strDynamicList.contains(typed.left(32)));
+        QVERIFY(!m_delegate->m_strDynamicList.contains(typed));
+        // Once loaded, the refused text is gone: the next editor shows the cell.
+        QCOMPARE(editorText(open(0)), typed.left(32));
+    }
+
+    // A run over panel texts that would pass the family's limit is refused
+    // as a whole, the message naming the first cell it would pass at.
+    void runOverPanelTexts_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("length");    // of the start text, ending in 9
+        QTest::addColumn<int>("refusedRow"); // -1: the run is written
+        QTest::newRow("VelaN at 32") << int(CONTROLLER_VelaN) << 31 << -1;
+        QTest::newRow("VelaN past 32") << int(CONTROLLER_VelaN) << 32 << 1;
+        QTest::newRow("network at 40 bytes") << int(Lumox_LPCB) << 39 << -1;
+        QTest::newRow("network past 40 bytes") << int(Lumox_LPCB) << 40 << 1;
+    }
+    void runOverPanelTexts()
+    {
+        QFETCH(int, family);
+        QFETCH(int, length);
+        QFETCH(int, refusedRow);
+        ModalDriver driver;
+        install(new QDelegateCombox(m_view.data(), D::CBTYPE_DYNAMIC));
+        m_delegate->m_nTextField = PanelText::DeviceNote;
+        m_delegate->m_nTextPanelType = family;
+        m_model->setHeaderData(1, Qt::Horizontal, "Description");
+        const QString start = QString(length - 1, QLatin1Char('B')) + "9";
+        const QString next = QString(length - 1, QLatin1Char('B')) + "10";
+        m_model->setData(m_model->index(0, 1), start);
+        selectRows(3);
+        m_delegate->increase();
+        if (refusedRow < 0) {
+            QVERIFY(driver.boxes().isEmpty());
+            QCOMPARE(column(1, 3), QStringList({start, next, QString(length - 1, QLatin1Char('B')) + "11"}));
+            return;
+        }
+        QCOMPARE(column(1, 3), QStringList({start, "1.1", "2.1"}));
+        QCOMPARE(driver.boxes().size(), 1);
+        const QString limit = family == CONTROLLER_VelaN ? "Can not be longer than 32 characters"
+                                                        : "Can not be longer than 40 bytes";
+        QCOMPARE(driver.boxes().at(0).text,
+                 QString("The run would write \"%1\" into row %2 of Description: %3. Nothing was changed.")
+                     .arg(next)
+                     .arg(refusedRow + 1)
+                     .arg(limit));
     }
 
     // A dynamic text is cut to 40 bytes in the panels' character set.

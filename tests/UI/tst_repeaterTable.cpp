@@ -120,8 +120,10 @@ private slots:
         QVERIFY(w.open(kMainRepeaters));
         auto* ids = qobject_cast<QComboBox*>(doubleClickCell(w.view, 1, ColDevId));
         QVERIFY(ids);
-        QCOMPARE(ids->count(), 255);
-        QCOMPARE(comboTexts(ids).first(), QString("001"));
+        // The stored number 0, which the list lacks, shown first.
+        QCOMPARE(ids->count(), 256);
+        QCOMPARE(comboTexts(ids).mid(0, 2), QStringList({"0", "001"}));
+        QCOMPARE(ids->currentText(), QString("0"));
         QCOMPARE(comboTexts(ids).last(), QString("255"));
         QVERIFY(chooseEntry(ids, "255"));
         QCOMPARE(stored(1, 2)->nZoneLocalNo, 255);

@@ -1,4 +1,5 @@
 #include "AnsweringPanels.h"
+#include "ModalDriver.h"
 #include "TableDriver.h"
 #include "TransferWindow.h"
 #include "TreeItems.h"
@@ -20,6 +21,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QPushButton>
 #include <QToolButton>
 #include <QStatusBar>
@@ -58,6 +61,73 @@ int zoneCount()
 QString repeated(char c, int n)
 {
     return QString(n, QLatin1Char(c));
+}
+
+// Every row of a table as stored, in id order.
+QStringList tableRows(const QString& table)
+{
+    QSqlQuery query(TempProject::db());
+    if (!query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table)))
+        return {QStringLiteral("<unread>")};
+    QStringList rows;
+    while (query.next()) {
+        QStringList fields;
+        for (int i = 0; i < query.record().count(); ++i)
+            fields << query.value(i).toString();
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QString editorText(QWidget* editor)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        return combo->currentText();
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    return line ? line->text() : QStringLiteral("<no text editor>");
+}
+
+QStringList entries(QWidget* editor)
+{
+    QStringList texts;
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+    }
+    return texts;
+}
+
+// The panel texts of the window by family: the node, the column, the
+// table that stores them, the family's limit and its refusal.
+void textColumns()
+{
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("refusal");
+    const QString chars = "Can not be longer than %1 characters";
+    QTest::newRow("VelaN device description") << QStringList{"2-Vela", "Loop", "Loop1"} << int(ColDesc)
+                                              << "DeviceInfo" << "Description" << 32 << chars.arg(32);
+    QTest::newRow("Lumo8 device description") << QStringList{"10-Lumo8", "Loop", "Loop1"} << int(ColDesc)
+                                              << "DeviceInfo" << "Description" << 40 << chars.arg(40);
+    QTest::newRow("network device description") << QStringList{"1-Main", "Loop", "Loop1"} << int(ColDesc)
+                                                << "DeviceInfo" << "Description" << 40
+                                                << "Can not be longer than 40 bytes";
+    QTest::newRow("VelaN repeater description") << QStringList{"2-Vela", "Repeater"} << 5 << "DeviceInfo"
+                                                << "Description" << 8 << chars.arg(8);
+    QTest::newRow("zone name") << QStringList{"Zone"} << 1 << "ZoneInfo" << "Zone Name" << 40
+                               << "Can not be longer than 40 bytes";
+}
+
+// Chooses the entry of a tree item's context menu.
+bool menuEntry(TransferWindow& d, const QStringList& path, const QString& entry)
+{
+    d.driver.chooseMenu(entry);
+    if (!rightClickItem(d.tree, path))
+        return false;
+    return ModalDriver::waitFor([&] { return d.driver.pending() == 0; }) && d.driver.errors().isEmpty();
 }
 
 // Puts the text into the open editor as a paste would, then Enter.
@@ -169,6 +239,154 @@ private slots:
             QCOMPARE(now, before);
         }
         QCOMPARE(shown, now);
+    }
+
+    // An Increase run over two texts, the first one ending in 9 at one
+    // below the family's limit and at it: the second becomes one longer,
+    // written up to the limit, refused past it with one box naming the
+    // cell, and then nothing of the run is stored.
+    void runsAtAndPastTheLimit_data()
+    {
+        textColumns();
+    }
+    void runsAtAndPastTheLimit()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(int, column);
+        QFETCH(QString, table);
+        QFETCH(QString, caption);
+        QFETCH(int, limit);
+        QFETCH(QString, refusal);
+        Drive d;
+        QVERIFY(d.fixture.isValid());
+        QVERIFY(clickItem(d.tree, path));
+        const QString increase = path.first() == "Zone" ? "Increase" : "&Increase";
+        for (const bool past : {false, true}) {
+            const int length = past ? limit : limit - 1;
+            const QString stem = repeated('A', length - 3) + "B-";
+            QVERIFY(typeAndEnter(doubleClickCell(d.view, 0, column), stem + "9"));
+            QCOMPARE(d.view->model()->index(0, column).data().toString(), stem + "9");
+            const QStringList stored = tableRows(table);
+            const QString second = d.view->model()->index(1, column).data().toString();
+            ModalDriver& driver = d.driver;
+            driver.clear();
+            dragSelect(d.view, 0, column, 1, column);
+            driver.chooseMenu(increase);
+            rightClickCell(d.view, 1, column);
+            QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
+            settleEvents();
+            if (!past) {
+                QVERIFY(driver.boxes().isEmpty());
+                QCOMPARE(d.view->model()->index(1, column).data().toString(), stem + "10");
+                QVERIFY(tableRows(table) != stored);
+                continue;
+            }
+            QCOMPARE(driver.boxes().size(), 1);
+            QCOMPARE(driver.boxes().at(0).text,
+                     QStringLiteral("The run would write \"%1\" into row 2 of %2: %3. Nothing was changed.")
+                         .arg(stem + "10", caption, refusal));
+            QCOMPARE(d.view->model()->index(1, column).data().toString(), second);
+            QCOMPARE(tableRows(table), stored);
+        }
+    }
+
+    // One text written into three selected cells: all three at the
+    // family's limit, none past it (one box).
+    void multiCellWriteAtAndPastTheLimit_data()
+    {
+        textColumns();
+    }
+    void multiCellWriteAtAndPastTheLimit()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(int, column);
+        QFETCH(QString, table);
+        QFETCH(int, limit);
+        QFETCH(QString, refusal);
+        Drive d;
+        QVERIFY(d.fixture.isValid());
+        QVERIFY(clickItem(d.tree, path));
+        const QStringList stored = tableRows(table);
+        dragSelect(d.view, 0, column, 2, column);
+        QVERIFY(pasteAndEnter(doubleClickCell(d.view, 1, column), repeated('P', limit + 1)));
+        QCOMPARE(d.driver.boxes().size(), 1);
+        QCOMPARE(d.driver.boxes().at(0).text, refusal);
+        QCOMPARE(tableRows(table), stored);
+
+        dragSelect(d.view, 0, column, 2, column);
+        QVERIFY(pasteAndEnter(doubleClickCell(d.view, 1, column), repeated('P', limit)));
+        QCOMPARE(d.driver.boxes().size(), 1);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(d.view->model()->index(row, column).data().toString(), repeated('P', limit));
+    }
+
+    // A typed text the family refuses comes back at the next double click,
+    // for the user to shorten; the drop-down's earlier entries offer the
+    // stored texts only.
+    void refusedTypingKept()
+    {
+        Drive d;
+        QVERIFY(d.fixture.isValid());
+        QVERIFY(clickItem(d.tree, {"2-Vela", "Loop", "Loop1"}));
+        const QString typed = repeated('T', 40);
+        const QStringList stored = tableRows("DeviceInfo");
+        QVERIFY(typeAndEnter(doubleClickCell(d.view, 2, ColDesc), typed));
+        QCOMPARE(d.driver.boxes().size(), 1);
+        QCOMPARE(d.driver.boxes().at(0).text, QStringLiteral("Can not be longer than 32 characters"));
+        QCOMPARE(tableRows("DeviceInfo"), stored);
+
+        // The next row's editor offers neither the refused text nor shows it.
+        QWidget* next = doubleClickCell(d.view, 3, ColDesc);
+        QCOMPARE(editorText(next), d.view->model()->index(3, ColDesc).data().toString());
+        QVERIFY(!entries(next).contains(typed));
+        QTest::keyClick(next, Qt::Key_Escape);
+        settleEvents();
+
+        QWidget* again = doubleClickCell(d.view, 2, ColDesc);
+        QCOMPARE(editorText(again), typed);
+        auto* combo = qobject_cast<QComboBox*>(again);
+        QVERIFY(combo);
+        combo->lineEdit()->end(false);
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        settleEvents();
+        QCOMPARE(d.driver.boxes().size(), 1);
+        QCOMPARE(storedDevice(2, CONTROLLER_VelaN, 1, 3)->strDescription, typed.left(32));
+
+        // The stored text is offered on the next row; the refused one never was.
+        const QStringList offered = entries(doubleClickCell(d.view, 4, ColDesc));
+        QVERIFY(offered.contains(typed.left(32)));
+        QVERIFY(!offered.contains(typed));
+    }
+
+    // A Lumo8 loop copied with a description its family cannot take (held
+    // from before) is not pasted; at the limit it is.
+    void loopPasteAtAndPastTheLimit()
+    {
+        Drive d;
+        QVERIFY(d.fixture.isValid());
+        QVERIFY(TempProject::exec("update DeviceInfo set Description = ? where ControllerID = 10 and type = 0 "
+                                  "and LoopId = 12 and DevOneCode = 5",
+                                  {repeated('L', 41)}));
+        const QStringList stored = tableRows("DeviceInfo");
+        QVERIFY(menuEntry(d, {"10-Lumo8", "Loop", "Loop12"}, "Loop copy"));
+        QVERIFY(menuEntry(d, {"10-Lumo8", "Loop", "Loop1"}, "Loop paste"));
+        QCOMPARE(d.driver.boxes().size(), 1);
+        QCOMPARE(d.driver.boxes().at(0).text,
+                 QStringLiteral("The copied loop 12 of controller 10 has at address 5 the description \"%1\": "
+                                "Can not be longer than 40 characters.\nNothing was pasted.")
+                     .arg(repeated('L', 41)));
+        QCOMPARE(tableRows("DeviceInfo"), stored);
+
+        QVERIFY(TempProject::exec("update DeviceInfo set Description = ? where ControllerID = 10 and type = 0 "
+                                  "and LoopId = 12 and DevOneCode = 5",
+                                  {repeated('L', 40)}));
+        QVERIFY(menuEntry(d, {"10-Lumo8", "Loop", "Loop12"}, "Loop copy"));
+        QVERIFY(menuEntry(d, {"10-Lumo8", "Loop", "Loop1"}, "Loop paste"));
+        QCOMPARE(d.driver.boxes().size(), 2);
+        QVERIFY(d.driver.boxes().at(1).text.startsWith("Pasted loop 12 of controller 10"));
+        QCOMPARE(storedDevice(10, CONTROLLER_Lumo8, 1, 5)->strDescription, repeated('L', 40));
     }
 
     // A VelaN repeater's description goes into 8 codes.

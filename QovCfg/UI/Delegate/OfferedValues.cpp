@@ -4,6 +4,7 @@
 
 #include "COM/CGlobal.h"
 #include "COM/TextRules.h"
+#include "Comm/PanelText.h"
 #include "Comm/QovCodeTable.h"
 
 #include <QRegularExpression>
@@ -43,6 +44,9 @@ bool isFreeText(const D& delegate, const QString& value)
         if (value.isEmpty() || !table.uncarried(value).isEmpty())
             return false;
     }
+    // A panel text's length is the receiving family's (textRefusal).
+    if (delegate.m_nTextField >= 0)
+        return true;
     if (delegate.m_nComBoxType == D::CBTYPE_EDITTEXT)
         return delegate.m_nCount < 0 || value.size() <= delegate.m_nCount;
     return CGlobal::getLimitStr(value, kDynamicBytes) == value;
@@ -62,6 +66,25 @@ bool offers(const QDelegateCombox& delegate, const QString& value)
     if (has(delegate, D::CBTYPE_NORMAL) || has(delegate, D::CBTYPE_IMAGE))
         return delegate.m_strItemList.contains(value) || delegate.m_strTextList.contains(value);
     return false;
+}
+
+QString textRefusal(const QDelegateCombox& delegate, const QStringList& values, int* first)
+{
+    if (delegate.m_nTextField < 0)
+        return QString();
+    const int family = delegate.m_nTextPanelType;
+    QovCodeTable table;
+    if (PanelText::usesCodeTable(family))
+        table.getQovCode();
+    for (int i = 0; i < values.size(); ++i) {
+        const QString why = PanelText::refusal(family, PanelText::Field(delegate.m_nTextField), values.at(i), table);
+        if (why.isEmpty())
+            continue;
+        if (first)
+            *first = i;
+        return why;
+    }
+    return QString();
 }
 
 bool canStep(const QDelegateCombox* delegate)

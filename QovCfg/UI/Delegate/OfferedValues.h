@@ -2,6 +2,7 @@
 #define OFFEREDVALUES_H
 
 #include <QString>
+#include <QStringList>
 
 class QDelegateCombox;
 
@@ -16,6 +17,13 @@ namespace OfferedValues {
 // refused characters within the length limit (and, for panel texts, not
 // empty and shown by the panels).
 bool offers(const QDelegateCombox& delegate, const QString& value);
+// For a column of panel texts (m_nTextField), why the receiving family
+// cannot take the first of `values` that it cannot take whole (its limit,
+// or the characters it cannot carry), with that value's position in
+// `first`; empty when it takes them all, and for any other column. The
+// length of a panel text is judged here, not by offers(), so that every
+// path names the family's limit.
+QString textRefusal(const QDelegateCombox& delegate, const QStringList& values, int* first = nullptr);
 // Whether Increase/Decrease and Clear can act on the column at all.
 bool canStep(const QDelegateCombox* delegate);
 bool canClear(const QDelegateCombox* delegate);

@@ -21,6 +21,8 @@ namespace {
 const int kDynamicLimit = 100;      // texts kept in the history
 const int kDynamicBytes = 40;       // bytes of a dynamic text in the panels' character set
 const int kLineEditMax = 32767;
+// Set on a drop-down when the user activates an entry.
+const char* const kChosen = "qovChosen";
 
 bool isDecimal(QChar c)
 {
@@ -188,21 +190,71 @@ void QDelegateCombox::setEditorData(QWidget* editor, const QModelIndex& index) c
 {
     if (m_nComBoxType == CBTYPE_UNUSERD || qobject_cast<QLabel*>(editor))
         return;
-    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString stored = index.data(Qt::DisplayRole).toString();
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        line->setText(text);
+        line->setText(textToLoad(index, stored));
         return;
     }
     auto* combo = qobject_cast<QComboBox*>(editor);
     if (!combo)
         return;
+    if (!combo->isEditable()) {
+        showStoredValue(combo, stored);
+        return;
+    }
     if (m_nComBoxType == CBTYPE_DYNAMIC) {
         combo->clear();
-        if (!m_strDynamicList.contains(text))
-            combo->addItem(text);
+        if (!m_strDynamicList.contains(stored))
+            combo->addItem(stored);
         combo->addItems(m_strDynamicList);
+        m_editedCell = index;
     }
-    combo->setCurrentText(text);
+    combo->setCurrentText(textToLoad(index, stored));
+}
+
+void QDelegateCombox::showStoredValue(QComboBox* combo, const QString& stored) const
+{
+    // The cell may show its entry's text in other letter case ("0-Off" for
+    // "0-off") or padded ("   On"), or show the entry's item value ("000000"
+    // for "Undefined", "7" for "007"): that entry is the stored value.
+    int entry = combo->findText(stored, Qt::MatchFixedString);
+    if (entry < 0)
+        entry = combo->findText(stored.trimmed(), Qt::MatchFixedString);
+    if (entry < 0)
+        entry = combo->findData(stored, Qt::UserRole);
+    if (entry < 0) {
+        // Not one of the entries (a zone the list stops before, a model the
+        // settings lack): shown as it is, without an item value.
+        if (combo->count() > 0 && !combo->itemData(0, Qt::UserRole).isValid())
+            combo->setItemText(0, stored);
+        else
+            combo->insertItem(0, stored);
+        entry = 0;
+    }
+    combo->setCurrentIndex(entry);
+}
+
+QString QDelegateCombox::textToLoad(const QModelIndex& index, const QString& stored) const
+{
+    if (!m_refusedCell.isValid() || m_refusedCell != index)
+        return stored;
+    const QString text = m_refusedText;
+    m_refusedCell = QPersistentModelIndex();
+    m_refusedText.clear();
+    return text;
+}
+
+void QDelegateCombox::keepRefusedText(QWidget* editor, const QModelIndex& index) const
+{
+    QString text;
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        text = line->text();
+    else if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->isEditable())
+        text = combo->currentText();
+    else
+        return;
+    m_refusedCell = index;
+    m_refusedText = text;
 }
 
 void QDelegateCombox::commitAndCloseEditor(const QString& number)
@@ -218,6 +270,8 @@ void QDelegateCombox::commitAndCloseEditor(const QString& number)
     auto* editor = qobject_cast<QWidget*>(sender());
     if (!editor)
         return;
+    // Only an entry activated by the user is written (see editedValue).
+    editor->setProperty(kChosen, true);
     emit commitData(editor);
     emit closeEditor(editor);
 }
@@ -225,6 +279,12 @@ void QDelegateCombox::commitAndCloseEditor(const QString& number)
 void QDelegateCombox::addStringToList()
 {
     if (m_nComBoxType != CBTYPE_DYNAMIC || m_strDesp.isEmpty())
+        return;
+    // Only a text the cell holds now, that is a stored one, is offered
+    // again: a refused text is not.
+    const QString held = m_editedCell.isValid() ? m_editedCell.data(Qt::DisplayRole).toString() : QString();
+    m_editedCell = QPersistentModelIndex();
+    if (held != m_strDesp)
         return;
     if (!m_strDynamicList.contains(m_strDesp))
         m_strDynamicList.prepend(m_strDesp);
@@ -238,11 +298,6 @@ bool QDelegateCombox::editedValue(QWidget* editor, QString* value) const
     auto* combo = qobject_cast<QComboBox*>(editor);
     if (m_nComBoxType == CBTYPE_EDITTEXT && line) {
         const QString text = line->text();
-        if (containsForbiddenChar(text)) {
-            line->clear();
-            refuseForbiddenChars(text);
-            return false;
-        }
         if (!offeredText(text) || refusedPanelText(text))
             return false;
         *value = text;
@@ -253,7 +308,16 @@ bool QDelegateCombox::editedValue(QWidget* editor, QString* value) const
         return offeredNumber(*value);
     }
     if ((has(CBTYPE_NORMAL) || has(CBTYPE_IMAGE)) && combo) {
-        *value = has(CBTYPE_EDITTEXT) ? combo->currentText() : combo->currentData(Qt::UserRole).toString();
+        if (has(CBTYPE_EDITTEXT)) {
+            *value = combo->currentText();
+            return true;
+        }
+        // Enter or focus loss without a choice, or the entry that shows a
+        // stored value the list lacks: nothing to write.
+        const QVariant item = combo->currentData(Qt::UserRole);
+        if (!combo->property(kChosen).toBool() || !item.isValid())
+            return false;
+        *value = item.toString();
         return true;
     }
     if (m_nComBoxType == CBTYPE_DYNAMIC && combo) {
@@ -301,9 +365,16 @@ void QDelegateCombox::setModelData(QWidget* editor, QAbstractItemModel* model, c
     if (m_nComBoxType == CBTYPE_UNUSERD || qobject_cast<QLabel*>(editor))
         return;
     QString value;
-    if (!editedValue(editor, &value))
+    if (!editedValue(editor, &value)) {
+        keepRefusedText(editor, index);
         return;
+    }
     const_cast<QDelegateCombox*>(this)->writeSelection(model, index.column(), value);
+    // A write the store refused leaves the stored value shown: the typed
+    // text is kept for the user all the same.
+    if (m_pTableView && m_pTableView->selectionModel() && m_pTableView->selectionModel()->isSelected(index)
+        && index.data(Qt::DisplayRole).toString() != value)
+        keepRefusedText(editor, index);
 }
 
 void QDelegateCombox::writeSelection(QAbstractItemModel* model, int column, const QString& value)
@@ -396,6 +467,8 @@ void QDelegateCombox::step(int sign)
         run << qMakePair(cells.at(i), text);
         number += sign * qlonglong(m_nStep);
     }
+    if (refusedRunText(run))
+        return;
     QAbstractItemModel* model = m_pTableView->model();
     for (const auto& cell : run)
         model->setData(cell.first, cell.second, Qt::EditRole);
@@ -416,8 +489,30 @@ bool QDelegateCombox::refusedZone(const QString& zoneNo) const
     const QString refusal = ZoneNumber::refusal(m_nZonePanelId, m_nZonePanelType, zoneNo);
     if (refusal.isEmpty())
         return false;
-    QMessageBox::information(nullptr, QStringLiteral("Warning"), refusal + QLatin1Char(' ') + tr("Nothing was changed."),
-                             QMessageBox::Ok);
+    QMessageBox::warning(nullptr, QStringLiteral("Warning"), refusal + QLatin1Char(' ') + tr("Nothing was changed."),
+                         QMessageBox::Ok);
+    return true;
+}
+
+bool QDelegateCombox::refusedRunText(const QList<QPair<QModelIndex, QString>>& run) const
+{
+    QStringList texts;
+    for (const auto& cell : run)
+        texts << cell.second;
+    int first = -1;
+    const QString why = OfferedValues::textRefusal(*this, texts, &first);
+    if (why.isEmpty())
+        return false;
+    const QModelIndex cell = run.at(first).first;
+    const QAbstractItemModel* model = cell.model();
+    QString row = model->headerData(cell.row(), Qt::Vertical, Qt::DisplayRole).toString();
+    if (row.isEmpty())
+        row = QString::number(cell.row() + 1);
+    const QString column = model->headerData(cell.column(), Qt::Horizontal, Qt::DisplayRole).toString();
+    QMessageBox::warning(nullptr, QStringLiteral("Warning"),
+                         tr("The run would write \"%1\" into row %2 of %3: %4. Nothing was changed.")
+                             .arg(run.at(first).second, row, column, why),
+                         QMessageBox::Ok);
     return true;
 }
 

@@ -3,10 +3,13 @@
 
 #include <QMap>
 #include <QModelIndex>
+#include <QPair>
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QStyledItemDelegate>
 
 class QAbstractItemModel;
+class QComboBox;
 class QTableView;
 
 // The cell editor of every table. Its kind (a sum of ComBoxType bits) decides
@@ -54,8 +57,9 @@ public:
 
     // Number the selected cells from the first one's text, m_nStep apart,
     // every m_nSpacing-th cell; only with CBTYPE_CREASE. A run that would
-    // write a value the editor does not offer (or below 0) is refused with a
-    // message and writes nothing.
+    // write a value the editor does not offer (or below 0), or a text the
+    // receiving panel family cannot take, is refused with one message and
+    // writes nothing.
     void increase();
     void decrease();
     // Empties the selected cells; only with CBTYPE_CANCLEAR.
@@ -80,7 +84,7 @@ public:
     QTableView* m_pTableView = nullptr;
     QMap<QString, QString> m_imageDir;
     QString m_strDesp;                  // latest text of the open dynamic editor
-    QStringList m_strDynamicList;       // history, newest first, at most 100
+    QStringList m_strDynamicList;       // stored texts, newest first, at most 100
     int m_nStep = 1;
     int m_nSpacing = 1;                 // below 1 steps as 1
     int m_nCount = -1;                  // line edit length limit; -1: none of its own
@@ -116,6 +120,15 @@ private:
     static QStringList itemsOf(const QStringList& texts);
     bool has(int bit) const { return (m_nComBoxType & bit) != 0; }
     bool editedValue(QWidget* editor, QString* value) const;
+    // A drop-down opened on a value its list lacks shows that value in an
+    // entry of its own, which writes nothing.
+    void showStoredValue(QComboBox* combo, const QString& stored) const;
+    // The typed text of a refused edit comes back in the cell's next editor.
+    void keepRefusedText(QWidget* editor, const QModelIndex& index) const;
+    QString textToLoad(const QModelIndex& index, const QString& stored) const;
+    // The run's first text the receiving panel family cannot take: refused
+    // with one message naming the cell. True when refused.
+    bool refusedRunText(const QList<QPair<QModelIndex, QString>>& run) const;
     bool offeredText(const QString& text) const;
     bool refusedPanelText(const QString& text) const;
     bool offeredNumber(const QString& number) const;
@@ -126,6 +139,10 @@ private:
     QModelIndexList selection() const;
     QString startText(const QModelIndex& index);
     void step(int sign);
+
+    mutable QPersistentModelIndex m_refusedCell;   // a typed text was refused there
+    mutable QString m_refusedText;
+    mutable QPersistentModelIndex m_editedCell;    // the cell of the open dynamic editor
 };
 
 #endif // QDELEGATECOMBOX_H
