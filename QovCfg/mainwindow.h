@@ -185,6 +185,9 @@ private:
     QString unreadText(TreeNode* node);
     // A node whose read was refused: one Error box, shown read-only.
     void guardUnreadNode(TreeNode* node, bool tell = true);
+    // The user's `action` on the node stops before asking or writing: its
+    // read was refused. Its one box; no action: the node's own box.
+    void refuseUnreadAction(TreeNode* node, const QString& action);
 
     // Takes the owner lock of `folder` into `lock`. When another program
     // holds it, one box names that program and offers to open the project

@@ -83,7 +83,8 @@ private slots:
         const QString file = logFile ? logDatabase() : w.fixture.filePath("QovFireSystem.db");
         QVERIFY(QFileInfo::exists(file));
         const QByteArray before = fileBytes(file);
-        const QString caption = path.last();
+        // Named with its controller: every controller has its Loop1, its C&E...
+        const QString caption = path.size() > 1 ? path.last() + " of " + path.first() : path.last();
         {
             LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
