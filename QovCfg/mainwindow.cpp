@@ -186,17 +186,17 @@ void MainWindow::init()
     // The factory shows a node before the buttons follow it.
     connect(ui->tree, &treeWidget::sendCurTreeNode, m_viewProcessFactory, &viewProcessFactory::sltRecvNode);
     connect(ui->tree, &treeWidget::sendCurTreeNode, this, &MainWindow::sltCurNodeChanged);
-    connect(ui->tree, &treeWidget::sigReadRefused, this, &MainWindow::refuseUnreadAction);
+    connect(ui->tree, &treeWidget::sigReadRefused, this,
+            [this](TreeNode* node, const QString& action) { refuseUnreadAction(unreadText(node), action); });
     // A press on the read-only table or editor of a node whose read was
     // refused reads it again; refused again, it is said once.
     auto* reader = new ReadOnClick(
         [this] {
-            TreeNode* node = ui->tree->getCurTreeNode();
-            if (!unreadNode(node) || InputBlocker::isBlocked(this))
+            if (!unreadNode(ui->tree->getCurTreeNode()) || InputBlocker::isBlocked(this))
                 return false;
-            node = ui->tree->readAgain(node);
-            if (unreadNode(node))
-                refuseUnreadAction(node, QString());
+            QString refusal;
+            readCurNodeAgain(&refusal);
+            refuseUnreadAction(refusal, QString());
             return true;
         },
         this);
@@ -336,10 +336,10 @@ QString MainWindow::unreadText(TreeNode* node)
     if (!unread)
         return QString();
     // Named with its controller: a site has a Loop1 under every controller.
-    QString name = ui->tree->nodeName(unread);
-    if (name.isEmpty())
-        name = nodeCaption(unread);
-    return tr("%1 could not be read: %2").arg(name, unread->pManager->readRefusal());
+    const QString named = ui->tree->unreadText(unread);
+    if (!named.isEmpty())
+        return named;
+    return tr("%1 could not be read: %2").arg(nodeCaption(unread), unread->pManager->readRefusal());
 }
 
 void MainWindow::guardUnreadNode(TreeNode* node, bool tell)
@@ -352,27 +352,31 @@ void MainWindow::guardUnreadNode(TreeNode* node, bool tell)
     ui->tableView->setEnabled(unread.isEmpty());
     ui->widget->setEnabled(unread.isEmpty());
     // A read for an action is said by the action.
-    if (unread.isEmpty() || !tell || ui->tree->readsQuietly())
-        return;
-    qWarning().noquote() << unread;
-    QMessageBox::critical(this, tr("Error"),
-                          tr("%1.\nIt is shown read-only; it is read again when you select it or act on it.")
-                              .arg(unread));
+    if (tell && !ui->tree->readsQuietly())
+        refuseUnreadAction(unread, QString());
 }
 
-void MainWindow::refuseUnreadAction(TreeNode* node, const QString& action)
+void MainWindow::refuseUnreadAction(const QString& unread, const QString& action)
 {
-    if (action.isEmpty()) {
-        guardUnreadNode(node);
-        return;
-    }
-    const QString unread = unreadText(node);
     if (unread.isEmpty())
         return;
     qWarning().noquote() << action << unread;
-    QMessageBox::critical(this, tr("Error"),
-                          tr("%1: %2.\nNothing was changed; it is read again when you select it or act on it.")
-                              .arg(action, unread));
+    if (action.isEmpty())
+        QMessageBox::critical(this, tr("Error"),
+                              tr("%1.\nIt is shown read-only; it is read again when you select it or act on it.")
+                                  .arg(unread));
+    else
+        QMessageBox::critical(this, tr("Error"),
+                              tr("%1: %2.\nNothing was changed; it is read again when you select it or act on it.")
+                                  .arg(action, unread));
+}
+
+TreeNode* MainWindow::readCurNodeAgain(QString* refusal)
+{
+    TreeNode* node = ui->tree->readAgain(ui->tree->getCurTreeNode(), refusal);
+    if (refusal->isEmpty())
+        *refusal = unreadText(node);
+    return node;
 }
 
 void MainWindow::setCurNode(TreeNode* node)
@@ -628,12 +632,12 @@ void MainWindow::on_btnExportExcel_clicked()
     if (refuseStaleReadOnlyNode())
         return;
     // A node whose read was refused is read again first.
-    TreeNode* node = ui->tree->readAgain(ui->tree->getCurTreeNode());
+    QString unread;
+    TreeNode* node = readCurNodeAgain(&unread);
     setCurNode(node);
     // An empty sheet for rows that were not read would pass for the stored ones.
-    if (unreadNode(node)) {
-        QMessageBox::warning(this, tr("Export Excel"),
-                             tr("%1; no sheet was written.").arg(unreadText(node)));
+    if (!unread.isEmpty()) {
+        QMessageBox::warning(this, tr("Export Excel"), tr("%1; no sheet was written.").arg(unread));
         return;
     }
     // The file dialog would ask to "replace" a file the export may add to:
@@ -816,7 +820,8 @@ void MainWindow::runWalk(bool bDownload)
     if (bDownload ? refuseStaleReadOnlyNode() : refuseReadOnlyUpload())
         return;
     // A node whose read was refused is read again first.
-    TreeNode* node = ui->tree->readAgain(ui->tree->getCurTreeNode());
+    QString unread;
+    TreeNode* node = readCurNodeAgain(&unread);
     if (!node)
         return;
     setCurNode(node);
@@ -841,8 +846,8 @@ void MainWindow::runWalk(bool bDownload)
     // Rows that were not read are never sent: the panel would take the
     // empty set for the whole one. Nor are they the rows an upload stores
     // over: no link opens for either.
-    if (unreadNode(node)) {
-        m_walkError = unreadText(node) + QLatin1Char('.');
+    if (!unread.isEmpty()) {
+        m_walkError = unread + QLatin1Char('.');
         statusBar()->showMessage(walkEndLine(bDownload, what));
         QMessageBox::critical(this, tr("Error"), (bDownload ? tr("To Panel: %1") : tr("To PC: %1")).arg(m_walkError));
         return;

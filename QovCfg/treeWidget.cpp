@@ -735,16 +735,40 @@ QString treeWidget::nodeName(const TreeNode* node)
     return tr("%1 of %2").arg(item->text(0), controller->text(0));
 }
 
-TreeNode* treeWidget::readAgain(TreeNode* node)
+QString treeWidget::unreadText(TreeNode* node)
 {
+    TreeNode* unread = unreadNode(node);
+    const QString name = unread ? nodeName(unread) : QString();
+    if (name.isEmpty())
+        return QString();
+    return tr("%1 could not be read: %2").arg(name, unread->pManager->readRefusal());
+}
+
+TreeNode* treeWidget::readAgain(TreeNode* node, QString* refusal)
+{
+    if (refusal)
+        refusal->clear();
     if (!node || !unreadNode(node))
         return node;
     QTreeWidgetItem* item = itemOf(node);
     if (!item)
         return node;
-    ++m_quietReads;
-    selectItem(item);
-    --m_quietReads;
+    bool bOk = false;
+    QSharedPointer<TreeNode> fresh(getCurManager(item, 0, &bOk));
+    // Refused again: the node shown stays, read-only; what was read now goes.
+    if (unreadNode(fresh.data())) {
+        if (refusal)
+            *refusal = unreadText(fresh.data());
+        return node;
+    }
+    // Read: the node of the item from now on, as a click makes it.
+    m_chosen = itemInfo(item);
+    setCurrentItem(item);
+    makeCurrent(fresh);
+    if (m_pCurNode->pManager)
+        m_pCurNode->pManager->setPanelType(m_pCurNode->nPanelType);
+    if (bOk)
+        announceCurNode();
     return m_pCurNode;
 }
 

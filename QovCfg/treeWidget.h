@@ -124,13 +124,17 @@ public:
     // controller's when it lies below one ("Loop1 of 2-Vela"); empty when
     // no item stands for it.
     QString nodeName(const TreeNode* node);
+    // "<node name> could not be read: <the store's reason>" for the first
+    // unread node of the subtree; empty when all was read or no item stands
+    // for it.
+    QString unreadText(TreeNode* node);
     // The node an action acts on: one whose read was refused before is read
-    // again (a fresh node for its item, current and announced) without the
-    // refusal's own message; the action says it, when the read is refused
-    // again. Returns the node to act on.
-    TreeNode* readAgain(TreeNode* node);
-    // True while readAgain or the menu reads a node: its refusal is said by
-    // the action, not by the read.
+    // again. Read, a fresh node for its item becomes current and is
+    // announced; refused again, the node stays as shown and `refusal` gets
+    // the new read's unreadText, for the action to say (no message here).
+    TreeNode* readAgain(TreeNode* node, QString* refusal = nullptr);
+    // True while the menu's press reads a node: its refusal is said by the
+    // entry chosen, not by the read.
     bool readsQuietly() const { return m_quietReads > 0; }
 
 signals:
