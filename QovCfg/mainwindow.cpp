@@ -30,6 +30,7 @@
 #include "UI/InputBlocker.h"
 #include "UI/ModuleType/moduleTypeDlg.h"
 #include "UI/PixelIcon.h"
+#include "UI/ReadOnClick.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
 #include "UI/formula/QWidgetFormula.h"
 
@@ -188,6 +189,22 @@ void MainWindow::init()
     // The factory shows a node before the buttons follow it.
     connect(ui->tree, &treeWidget::sendCurTreeNode, m_viewProcessFactory, &viewProcessFactory::sltRecvNode);
     connect(ui->tree, &treeWidget::sendCurTreeNode, this, &MainWindow::sltCurNodeChanged);
+    connect(ui->tree, &treeWidget::sigReadRefused, this,
+            [this](TreeNode* node, const QString& action) { refuseUnreadAction(unreadText(node), action); });
+    // A press on the read-only table or editor of a node whose read was
+    // refused reads it again; refused again, it is said once.
+    auto* reader = new ReadOnClick(
+        [this] {
+            if (!unreadNode(ui->tree->getCurTreeNode()) || InputBlocker::isBlocked(this))
+                return false;
+            QString refusal;
+            readCurNodeAgain(&refusal);
+            refuseUnreadAction(refusal, QString());
+            return true;
+        },
+        this);
+    reader->watch(ui->tableView->viewport(), QEvent::MouseButtonDblClick);
+    reader->watch(ui->widget, QEvent::MouseButtonPress);
 
     initBtns();
     // Read once: another program started from this folder may record its
@@ -319,15 +336,7 @@ void MainWindow::sltCurNodeChanged(TreeNode* node)
 
 TreeNode* MainWindow::unreadNode(TreeNode* node)
 {
-    if (!node)
-        return nullptr;
-    if (node->pManager && !node->pManager->isRead())
-        return node;
-    for (const QSharedPointer<TreeNode>& child : qAsConst(node->children)) {
-        if (TreeNode* unread = unreadNode(child.data()))
-            return unread;
-    }
-    return nullptr;
+    return treeWidget::unreadNode(node);
 }
 
 QString MainWindow::unreadText(TreeNode* node)
@@ -335,22 +344,48 @@ QString MainWindow::unreadText(TreeNode* node)
     TreeNode* unread = unreadNode(node);
     if (!unread)
         return QString();
+    // Named with its controller: a site has a Loop1 under every controller.
+    const QString named = ui->tree->unreadText(unread);
+    if (!named.isEmpty())
+        return named;
     return tr("%1 could not be read: %2").arg(nodeCaption(unread), unread->pManager->readRefusal());
 }
 
 void MainWindow::guardUnreadNode(TreeNode* node, bool tell)
 {
-    // The node is read again when it is selected again: a new node, a new read.
+    // The node is read again when it is selected again, or at the next
+    // action on it: a new node, a new read.
     const QString unread = unreadText(node);
     // Rows that could not be read are not the stored ones: nothing may be
     // edited, pasted, saved or deleted from them.
     ui->tableView->setEnabled(unread.isEmpty());
     ui->widget->setEnabled(unread.isEmpty());
-    if (unread.isEmpty() || !tell)
+    // A read for an action is said by the action.
+    if (tell && !ui->tree->readsQuietly())
+        refuseUnreadAction(unread, QString());
+}
+
+void MainWindow::refuseUnreadAction(const QString& unread, const QString& action)
+{
+    if (unread.isEmpty())
         return;
-    qWarning().noquote() << unread;
-    QMessageBox::critical(this, tr("Error"),
-                          tr("%1.\nIt is shown read-only; select it again to read it again.").arg(unread));
+    qWarning().noquote() << action << unread;
+    if (action.isEmpty())
+        QMessageBox::critical(this, tr("Error"),
+                              tr("%1.\nIt is shown read-only; it is read again when you select it or act on it.")
+                                  .arg(unread));
+    else
+        QMessageBox::critical(this, tr("Error"),
+                              tr("%1: %2.\nNothing was changed; it is read again when you select it or act on it.")
+                                  .arg(action, unread));
+}
+
+TreeNode* MainWindow::readCurNodeAgain(QString* refusal)
+{
+    TreeNode* node = ui->tree->readAgain(ui->tree->getCurTreeNode(), refusal);
+    if (refusal->isEmpty())
+        *refusal = unreadText(node);
+    return node;
 }
 
 void MainWindow::setCurNode(TreeNode* node)
@@ -612,12 +647,13 @@ void MainWindow::on_btnExportExcel_clicked()
         return;
     if (refuseStaleReadOnlyNode())
         return;
-    TreeNode* node = ui->tree->getCurTreeNode();
+    // A node whose read was refused is read again first.
+    QString unread;
+    TreeNode* node = readCurNodeAgain(&unread);
     setCurNode(node);
     // An empty sheet for rows that were not read would pass for the stored ones.
-    if (unreadNode(node)) {
-        QMessageBox::warning(this, tr("Export Excel"),
-                             tr("%1; no sheet was written.").arg(unreadText(node)));
+    if (!unread.isEmpty()) {
+        QMessageBox::warning(this, tr("Export Excel"), tr("%1; no sheet was written.").arg(unread));
         return;
     }
     // The file dialog would ask to "replace" a file the export may add to:
@@ -799,7 +835,9 @@ void MainWindow::runWalk(bool bDownload)
         return;
     if (bDownload ? refuseStaleReadOnlyNode() : refuseReadOnlyUpload())
         return;
-    TreeNode* node = ui->tree->getCurTreeNode();
+    // A node whose read was refused is read again first.
+    QString unread;
+    TreeNode* node = readCurNodeAgain(&unread);
     if (!node)
         return;
     setCurNode(node);
@@ -823,11 +861,12 @@ void MainWindow::runWalk(bool bDownload)
     m_walkUnsent.clear();
     m_bLinkFailed = false;
     // Rows that were not read are never sent: the panel would take the
-    // empty set for the whole one.
-    if (bDownload && unreadNode(node)) {
-        m_walkError = unreadText(node) + QLatin1Char('.');
+    // empty set for the whole one. Nor are they the rows an upload stores
+    // over: no link opens for either.
+    if (!unread.isEmpty()) {
+        m_walkError = unread + QLatin1Char('.');
         statusBar()->showMessage(walkEndLine(bDownload, what));
-        QMessageBox::critical(this, tr("Error"), tr("To Panel: %1").arg(m_walkError));
+        QMessageBox::critical(this, tr("Error"), (bDownload ? tr("To Panel: %1") : tr("To PC: %1")).arg(m_walkError));
         return;
     }
     const IOPTR io = getIO(node->nPanelType);
@@ -1265,7 +1304,15 @@ void MainWindow::noteNothingSent(TreeNode* node)
 
 void MainWindow::sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDownload)
 {
-    if (list.isEmpty() || !node || InputBlocker::isBlocked(this))
+    if (!node || InputBlocker::isBlocked(this))
+        return;
+    // What a dialog could not read is neither sent nor stored over.
+    if (unreadNode(node)) {
+        QMessageBox::critical(this, tr("Error"),
+                              (bDownload ? tr("To Panel: %1.") : tr("To PC: %1.")).arg(unreadText(node)));
+        return;
+    }
+    if (list.isEmpty())
         return;
     if (!bDownload && refuseReadOnlyUpload())
         return;

@@ -193,6 +193,13 @@ private:
     QString unreadText(TreeNode* node);
     // A node whose read was refused: one Error box, shown read-only.
     void guardUnreadNode(TreeNode* node, bool tell = true);
+    // The user's `action` stops before asking or writing: the read of its
+    // node was refused (`unread`, as unreadText says it). Its one box; no
+    // action: the box of a node shown read-only.
+    void refuseUnreadAction(const QString& unread, const QString& action);
+    // The current node, read again first when its read was refused before;
+    // `refusal` gets why, when it is refused again.
+    TreeNode* readCurNodeAgain(QString* refusal);
 
     // Takes the owner lock of `folder` into `lock`. When another program
     // holds it, one box names that program and offers to open the project

@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QTreeWidgetItemIterator>
 
+#include <functional>
 #include <utility>
 
 
@@ -674,36 +675,124 @@ void treeWidget::showMenu(QTreeWidgetItem* item, int column)
     // Only a right press alone: with another button held nothing happens.
     if (!item || QApplication::mouseButtons() != Qt::RightButton)
         return;
+    // The press reads the node for the entry the user chooses: a refused
+    // read is that entry's one message, not a message before the menu.
+    ++m_quietReads;
     click(item, 0);
+    --m_quietReads;
+    TreeNode* pressed = m_pCurNode;
+    m_bMenuTold = false;
     if (!m_pMenu)
         m_pMenu = new QMenu(this);
     // Old actions and their handlers go.
     m_pMenu->clear();
-    if (!addMenuEntries(item, column)) {
+    if (addMenuEntries(item, column)) {
+        m_pMenu->exec(QCursor::pos());
+    } else {
         delete m_pMenu;
         m_pMenu = nullptr;
-        return;
     }
-    m_pMenu->exec(QCursor::pos());
+    // No entry said it: the refusal of the press is said once now.
+    if (!m_bMenuTold && pressed && pressed == m_pCurNode && unreadNode(pressed))
+        emit sigReadRefused(pressed, QString());
+    m_bMenuTold = false;
+}
+
+bool treeWidget::menuNodeRead(const QString& action)
+{
+    // The press has just read the node: its refusal stands for this entry.
+    if (!unreadNode(m_pCurNode))
+        return true;
+    m_bMenuTold = true;
+    emit sigReadRefused(m_pCurNode, action);
+    return false;
+}
+
+TreeNode* treeWidget::unreadNode(TreeNode* node)
+{
+    if (!node)
+        return nullptr;
+    if (node->pManager && !node->pManager->isRead())
+        return node;
+    for (const QSharedPointer<TreeNode>& child : qAsConst(node->children)) {
+        if (TreeNode* unread = unreadNode(child.data()))
+            return unread;
+    }
+    return nullptr;
+}
+
+QString treeWidget::nodeName(const TreeNode* node)
+{
+    QTreeWidgetItem* item = itemOf(node);
+    if (!item)
+        return QString();
+    const QTreeWidgetItem* controller = controllerItem(item);
+    // A site has a Loop1, a C&E... under every controller.
+    if (!controller || controller == item)
+        return item->text(0);
+    return tr("%1 of %2").arg(item->text(0), controller->text(0));
+}
+
+QString treeWidget::unreadText(TreeNode* node)
+{
+    TreeNode* unread = unreadNode(node);
+    const QString name = unread ? nodeName(unread) : QString();
+    if (name.isEmpty())
+        return QString();
+    return tr("%1 could not be read: %2").arg(name, unread->pManager->readRefusal());
+}
+
+TreeNode* treeWidget::readAgain(TreeNode* node, QString* refusal)
+{
+    if (refusal)
+        refusal->clear();
+    if (!node || !unreadNode(node))
+        return node;
+    QTreeWidgetItem* item = itemOf(node);
+    if (!item)
+        return node;
+    bool bOk = false;
+    QSharedPointer<TreeNode> fresh(getCurManager(item, 0, &bOk));
+    // Refused again: the node shown stays, read-only; what was read now goes.
+    if (unreadNode(fresh.data())) {
+        if (refusal)
+            *refusal = unreadText(fresh.data());
+        return node;
+    }
+    // Read: the node of the item from now on, as a click makes it.
+    m_chosen = itemInfo(item);
+    setCurrentItem(item);
+    makeCurrent(fresh);
+    if (m_pCurNode->pManager)
+        m_pCurNode->pManager->setPanelType(m_pCurNode->nPanelType);
+    if (bOk)
+        announceCurNode();
+    return m_pCurNode;
 }
 
 bool treeWidget::addMenuEntries(QTreeWidgetItem* item, int column)
 {
+    // Each entry acts on what the press read: a refused read ends it.
+    const auto add = [this](const QString& text, const std::function<void()>& act) {
+        connect(m_pMenu->addAction(text), &QAction::triggered, this, [this, text, act] {
+            if (menuNodeRead(text))
+                act();
+        });
+    };
     switch (itemInfo(item).Type) {
     case bran_root:
-        connect(m_pMenu->addAction(tr("Add Panel")), &QAction::triggered, this, [this] { addPanel(); });
+        add(tr("Add Panel"), [this] { addPanel(); });
         return true;
     case bran_panel:
-        connect(m_pMenu->addAction(tr("Delete Panel")), &QAction::triggered, this, [this, item] { delPanel(item); });
-        connect(m_pMenu->addAction(tr("Edit Panel")), &QAction::triggered, this, [this, item] { editPanel(item); });
+        add(tr("Delete Panel"), [this, item] { delPanel(item); });
+        add(tr("Edit Panel"), [this, item] { editPanel(item); });
         return true;
     case bran_loop:
-        connect(m_pMenu->addAction(tr("Loop copy")), &QAction::triggered, this, [this, item] { loopCopy(item); });
-        connect(m_pMenu->addAction(tr("Loop paste")), &QAction::triggered, this,
-                [this, item, column] { loopPaste(item, column); });
+        add(tr("Loop copy"), [this, item] { loopCopy(item); });
+        add(tr("Loop paste"), [this, item, column] { loopPaste(item, column); });
         return true;
     case bran_zone:
-        connect(m_pMenu->addAction(tr("Set Zone Qty")), &QAction::triggered, this, [this, item] { setZoneQty(item); });
+        add(tr("Set Zone Qty"), [this, item] { setZoneQty(item); });
         return true;
     case bran_loops:
     case bran_zcbs:

@@ -115,14 +115,40 @@ public:
     static TreeItemInfo itemInfo(const QTreeWidgetItem* item);
 
     // The context menu of the item's branch, when only the right button is
-    // down: the item becomes the current node first.
+    // down: the item becomes the current node first. Its read is the read of
+    // the entry chosen: a refused read is said once, by the entry (which then
+    // asks and writes nothing) or, with no entry chosen, once the menu closed.
     void showMenu(QTreeWidgetItem* item, int column);
+
+    // The first node of the subtree whose rows the store refused to read;
+    // null when all of it was read.
+    static TreeNode* unreadNode(TreeNode* node);
+    // The node as the user finds it in the tree: its caption, with its
+    // controller's when it lies below one ("Loop1 of 2-Vela"); empty when
+    // no item stands for it.
+    QString nodeName(const TreeNode* node);
+    // "<node name> could not be read: <the store's reason>" for the first
+    // unread node of the subtree; empty when all was read or no item stands
+    // for it.
+    QString unreadText(TreeNode* node);
+    // The node an action acts on: one whose read was refused before is read
+    // again. Read, a fresh node for its item becomes current and is
+    // announced; refused again, the node stays as shown and `refusal` gets
+    // the new read's unreadText, for the action to say (no message here).
+    TreeNode* readAgain(TreeNode* node, QString* refusal = nullptr);
+    // True while the menu's press reads a node: its refusal is said by the
+    // entry chosen, not by the read.
+    bool readsQuietly() const { return m_quietReads > 0; }
 
 signals:
     void sendCurTreeNode(TreeNode* node);
     // A rebuild's layout write or read was refused: takeSeedRefusals() and
     // takeUnreadLayout() hold it.
     void sigSeedsRefused();
+    // The menu entry `action` stopped before asking or writing anything: the
+    // read of `node` was refused. Its one message. No action: the menu closed
+    // without a choice on a node whose read was refused.
+    void sigReadRefused(TreeNode* node, const QString& action);
 
 public slots:
     void click(QTreeWidgetItem* item, int column);
@@ -167,6 +193,9 @@ private:
 
     // The context menu's entries by branch; false for a branch without a menu.
     bool addMenuEntries(QTreeWidgetItem* item, int column);
+    // The menu's entry `action` may go on: the node its press read was read.
+    // Otherwise the refusal is said (sigReadRefused) and false returned.
+    bool menuNodeRead(const QString& action);
     void addPanel();
     void delPanel(QTreeWidgetItem* item);
     void editPanel(QTreeWidgetItem* item);
@@ -178,6 +207,9 @@ private:
     QSharedPointer<TreeNode> m_shownNode;   // the node announced last
 
     bool m_bFollowQueued = false;
+    int m_quietReads = 0;
+    // The entry of the open menu that said its refused read.
+    bool m_bMenuTold = false;
     // Where the user's last click went: the highlight follows it.
     TreeItemInfo m_chosen;
 

@@ -65,6 +65,16 @@ private slots:
         QTest::newRow("cards") << QStringList{"1-Main", "Loop"} << true << false;
         QTest::newRow("zone") << QStringList{"Zone"} << true << false;
         QTest::newRow("repeater") << QStringList{"1-Main", "Repeater"} << true << false;
+    }
+
+    void refusedReadIsReadOnly() { checkRefusedRead(); }
+
+    // The editors, apart: each row reads under the lock several times.
+    void refusedEditorReadIsReadOnly_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<bool>("table");  // rows in the table view, or an editor
+        QTest::addColumn<bool>("logFile"); // read from the log database
         QTest::newRow("key page") << QStringList{"1-Main", "ZCP", "ZCP1"} << false << false;
         QTest::newRow("serial key page") << QStringList{"2-Vela", "ZCP", "ZCP1"} << false << false;
         QTest::newRow("graphic formulas") << QStringList{"1-Main", "C&E"} << false << false;
@@ -73,7 +83,10 @@ private slots:
         QTest::newRow("log viewer") << QStringList{"1-Main", "Log"} << false << true;
     }
 
-    void refusedReadIsReadOnly()
+    void refusedEditorReadIsReadOnly() { checkRefusedRead(); }
+
+private:
+    void checkRefusedRead()
     {
         QFETCH(QStringList, path);
         QFETCH(bool, table);
@@ -83,7 +96,8 @@ private slots:
         const QString file = logFile ? logDatabase() : w.fixture.filePath("QovFireSystem.db");
         QVERIFY(QFileInfo::exists(file));
         const QByteArray before = fileBytes(file);
-        const QString caption = path.last();
+        // Named with its controller: every controller has its Loop1, its C&E...
+        const QString caption = path.size() > 1 ? path.last() + " of " + path.first() : path.last();
         {
             LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
@@ -131,6 +145,7 @@ private slots:
             QVERIFY(w.view->model() && w.view->model()->rowCount() > 0);
     }
 
+private slots:
     void writersOfUnreadNodeChangeNothing_data()
     {
         QTest::addColumn<QStringList>("path");
