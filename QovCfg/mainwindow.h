@@ -249,6 +249,8 @@ private:
     QString m_walkWhat;    // the chosen node's caption
     int m_walkRecords = 0;
     int m_walkStored = 0;       // upload runs whose answers were stored
+    int m_walkKept = 0;         // records uploaded as the project held them
+    int m_walkChanged = 0;      // records uploaded with a value the panel changed
     bool m_bLinkFailed = false; // getIO: a link was chosen but did not open
     bool m_bCloseAfterWalk = false;
 
