@@ -80,9 +80,9 @@ public:
     // family's answer gives for the stored value after To Panel sent it:
     // when they are equal the stored value stays, so an upload never
     // narrows what the project holds. A field the family's frames have no
-    // place for (a VelaN device's zone local number; a serial device's model, LED, heat mode
-    // and day/night; a VelaN repeater's zone and online flag) keeps the
-    // stored value whatever the answer says.
+    // place for (a VelaN device's zone local number; a serial device's
+    // model, LED, heat mode and day/night; a VelaN repeater's zone and
+    // online flag) keeps the stored value whatever the answer says.
     static bool carriesDeviceField(int panelType, int field);
     static bool carriesRepeaterField(int panelType, int field);
     // The zone number the family's device answer gives back for the stored
