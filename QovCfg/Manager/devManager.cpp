@@ -584,20 +584,23 @@ struct DeviceAnswer
         const int sent = plainNumberPanel(family) ? DeviceFields::sensitivityReceived(family, stored.strProperty1)
                                                   : devManager::packPropertys(storedRecord, family);
         const QStringList received = devManager::unPackPropertys(sent, answeredType, family);
-        const QStringList texts{stored.strProperty1, stored.strProperty2, stored.strProperty3};
-        const QStringList answered{answer->strProperty1, answer->strProperty2, answer->strProperty3};
+        const auto sameTexts = [](const QStringList& texts, const DeviceInfo& device) {
+            return texts.size() == 3 && texts.at(0) == device.strProperty1 && texts.at(1) == device.strProperty2
+                && texts.at(2) == device.strProperty3;
+        };
         int packed = 0;
-        if (answer->nDeviceType == stored.nDeviceType && answered == received) {
+        if (answer->nDeviceType == stored.nDeviceType && sameTexts(received, *answer)) {
             answer->strProperty1 = stored.strProperty1;
             answer->strProperty2 = stored.strProperty2;
             answer->strProperty3 = stored.strProperty3;
             // The stored value as it is while it still reads as the texts.
             packed = stored.nPacked >= 0
-                    && devManager::unPackPropertys(stored.nPacked, answer->nDeviceType, family) == texts
+                    && sameTexts(devManager::unPackPropertys(stored.nPacked, answer->nDeviceType, family), stored)
                 ? stored.nPacked
                 : devManager::packPropertys(answer, family);
         } else {
-            if (answered != texts)
+            if (answer->strProperty1 != stored.strProperty1 || answer->strProperty2 != stored.strProperty2
+                || answer->strProperty3 != stored.strProperty3)
                 *changed = true;
             packed = devManager::packPropertys(answer, family);
         }
