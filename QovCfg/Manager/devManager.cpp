@@ -593,11 +593,14 @@ struct DeviceAnswer
             answer->strProperty1 = stored.strProperty1;
             answer->strProperty2 = stored.strProperty2;
             answer->strProperty3 = stored.strProperty3;
-            // The stored value as it is while it still reads as the texts.
+            // The stored value as it is while it still reads as the texts
+            // (most often it is their packing).
+            const int packing = devManager::packPropertys(answer, family);
             packed = stored.nPacked >= 0
-                    && sameTexts(devManager::unPackPropertys(stored.nPacked, answer->nDeviceType, family), stored)
+                    && (stored.nPacked == packing
+                        || sameTexts(devManager::unPackPropertys(stored.nPacked, answer->nDeviceType, family), stored))
                 ? stored.nPacked
-                : devManager::packPropertys(answer, family);
+                : packing;
         } else {
             if (answer->strProperty1 != stored.strProperty1 || answer->strProperty2 != stored.strProperty2
                 || answer->strProperty3 != stored.strProperty3)
