@@ -16,6 +16,7 @@
 #include "Excel/ExportRun.h"
 #include "Excel/excelManager.h"
 #include "Manager/DbTransaction.h"
+#include "Manager/UploadTally.h"
 #include "Manager/dbManager.h"
 #include "Manager/formulaExManager.h"
 #include "Manager/formulaManager.h"
@@ -859,6 +860,8 @@ void MainWindow::runWalk(bool bDownload)
     m_walkRecords = 0;
     m_walkStored = 0;
     m_walkUnsent.clear();
+    m_walkKept = 0;
+    m_walkChanged = 0;
     m_bLinkFailed = false;
     // Rows that were not read are never sent: the panel would take the
     // empty set for the whole one. Nor are they the rows an upload stores
@@ -984,6 +987,14 @@ QString MainWindow::walkEndLine(bool bDownload, const QString& what) const
             .arg(m_walkError.isEmpty() ? tr("the project refused to store it.") : m_walkError, stored);
     if (m_bWalkCancelled)
         return tr("To PC cancelled: %1").arg(stored);
+    // Of the records compared with the project's: how many the panel gave
+    // back as the project holds them, and how many it changed.
+    if (m_walkKept + m_walkChanged > 0)
+        return tr("To PC done: %1 read and stored (%2 record(s): %3 kept as stored, %4 changed by the panel).")
+            .arg(what)
+            .arg(m_walkRecords)
+            .arg(m_walkKept)
+            .arg(m_walkChanged);
     return tr("To PC done: %1 read and stored (%2 record(s)).").arg(what).arg(m_walkRecords);
 }
 
@@ -1053,6 +1064,8 @@ void MainWindow::uploadBranch(TreeNode* node)
         m_walkError = tr("nothing of %1 is stored: %2.").arg(m_walkWhat, tx.refusal());
     tx.rollback();
     m_walkStored = 0;
+    m_walkKept = 0;
+    m_walkChanged = 0;
     // The managers and items still hold what was undone: both are loaded
     // again from the database, and the node is shown afresh.
     ui->tree->reloadNode(node);
@@ -1067,6 +1080,9 @@ IOPTR MainWindow::getIO(int nPanelType)
         m_pCurNode->nPanelId = dlg.getPanelId();
         m_pCurNode->nPanelType = dlg.getPanelType();
         nPanelType = dlg.getPanelType();
+        // The zones come back as the chosen panel's family answers them.
+        if (m_pCurNode->pManager)
+            m_pCurNode->pManager->setPanelType(nPanelType);
     }
     if (nPanelType == Lumox_LPCB) {
         hostSelectDlg dlg;
@@ -1226,8 +1242,12 @@ void MainWindow::connectUpload(TreeNode* node)
                                         target->sltRecvAllData(list);
                                     // The records stored, not the answers:
                                     // heartbeats and card answers store none.
-                                    if (m_bWalking && target)
+                                    if (m_bWalking && target) {
                                         m_walkRecords += target->importResult().stored;
+                                        const UploadTally tally = UploadTally::of(target);
+                                        m_walkKept += tally.kept;
+                                        m_walkChanged += tally.changed;
+                                    }
                                     // A refused import ends the walk.
                                     if (target && target->importRefused()) {
                                         m_bWalkFailed = true;

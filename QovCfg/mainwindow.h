@@ -271,6 +271,8 @@ private:
     int m_walkRecords = 0;
     int m_walkStored = 0;       // upload runs whose answers were stored
     QStringList m_walkUnsent;   // download: the nodes that had nothing to send
+    int m_walkKept = 0;         // records uploaded as the project held them
+    int m_walkChanged = 0;      // records uploaded with a value the panel changed
     bool m_bLinkFailed = false; // getIO: a link was chosen but did not open
     bool m_bCloseAfterWalk = false;
 

@@ -85,3 +85,45 @@ QString DeviceFields::idCaption(int panelType)
     return panelType == Lumox_LPCB ? QCoreApplication::translate("devModel", "Dev ID")
                                    : QCoreApplication::translate("devModel", "Address");
 }
+
+bool DeviceFields::carriesDeviceField(int panelType, int field)
+{
+    if (!hasDeviceField(panelType, field))
+        return false;
+    // A VelaN frame has no zone local number: its answer gives the address.
+    return !(panelType == CONTROLLER_VelaN && field == DevId);
+}
+
+bool DeviceFields::carriesRepeaterField(int panelType, int field)
+{
+    return hasRepeaterField(panelType, field);
+}
+
+QString DeviceFields::zoneReceived(int panelType, const QString& stored)
+{
+    if (!isSerial(panelType))
+        return stored;
+    const QString zone = stored.rightJustified(6, QLatin1Char('0')).right(6);
+    if (panelType == CONTROLLER_Lumo8)
+        return QStringLiteral("000") + zone.mid(3, 3);
+    bool ok = false;
+    const int number = zone.midRef(3, 3).toInt(&ok, 10);
+    return QStringLiteral("000%1").arg(ok ? number & 0xFF : 0, 3, 10, QLatin1Char('0'));
+}
+
+int DeviceFields::typeReceived(int panelType, int stored)
+{
+    if (panelType == CONTROLLER_VelaN)
+        return static_cast<signed char>(stored & 0xFF);
+    return stored;
+}
+
+int DeviceFields::onlineReceived(int panelType, int stored)
+{
+    return isSerial(panelType) ? 1 : stored;
+}
+
+int DeviceFields::sensitivityReceived(int panelType, const QString& stored)
+{
+    return static_cast<signed char>(sensitivityToPanel(panelType, stored) & 0xFF);
+}

@@ -75,6 +75,28 @@ public:
 
     // True for the families whose property byte is a plain number.
     static bool isSerial(int panelType);
+
+    // Back from a panel (To PC), each value is compared with what the
+    // family's answer gives for the stored value after To Panel sent it:
+    // when they are equal the stored value stays, so an upload never
+    // narrows what the project holds. A field the family's frames have no
+    // place for (a VelaN device's zone local number; a serial device's
+    // model, LED, heat mode and day/night; a VelaN repeater's zone and
+    // online flag) keeps the stored value whatever the answer says.
+    static bool carriesDeviceField(int panelType, int field);
+    static bool carriesRepeaterField(int panelType, int field);
+    // The zone number the family's device answer gives back for the stored
+    // one: a serial frame carries its last three digits (VelaN in one byte).
+    static QString zoneReceived(int panelType, const QString& stored);
+    // The device type the answer gives back: a serial frame carries a byte,
+    // which the VelaN answer reads signed.
+    static int typeReceived(int panelType, int stored);
+    // The online flag the answer gives back: a serial panel answers a device
+    // it was sent as online, whatever the stored flag.
+    static int onlineReceived(int panelType, int stored);
+    // The property byte a serial answer gives back for the stored
+    // sensitivity (read signed, as the answers read it).
+    static int sensitivityReceived(int panelType, const QString& stored);
 };
 
 #endif // DEVICEFIELDS_H

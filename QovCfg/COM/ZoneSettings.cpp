@@ -78,3 +78,20 @@ int ZoneSettings::fromPanel(int panelType, Setting setting, int carried)
         return carried == 0 ? 1 : 0;
     return carried;
 }
+
+bool ZoneSettings::carries(int panelType, Setting setting)
+{
+    if (panelType == CONTROLLER_VelaN)
+        return false;
+    if (panelType == CONTROLLER_Lumo8)
+        return setting != WalkTest;
+    return true;
+}
+
+int ZoneSettings::received(int panelType, Setting setting, int stored)
+{
+    if (panelType != CONTROLLER_Lumo8)
+        return stored;
+    const int carried = static_cast<signed char>(toPanel(panelType, setting, stored) & 0xFF);
+    return fromPanel(panelType, setting, carried);
+}

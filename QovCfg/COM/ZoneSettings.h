@@ -37,6 +37,14 @@ public:
     // The value the family's frame carries for a stored value, and back.
     static int toPanel(int panelType, Setting setting, int stored);
     static int fromPanel(int panelType, Setting setting, int carried);
+
+    // True when the family's zone frames carry the setting both ways (the
+    // VelaN frames carry a zone's name only, the Lumo8 ones no walk test).
+    static bool carries(int panelType, Setting setting);
+    // The stored value the family's answer gives back for a stored value
+    // To Panel sent: a serial frame carries a byte, which the answer reads
+    // signed. An upload keeps the stored value when the answer equals it.
+    static int received(int panelType, Setting setting, int stored);
 };
 
 #endif // ZONESETTINGS_H

@@ -4,7 +4,10 @@
 #include "COM/Logger.h"
 #include "COM/config.h"
 #include "Comm/LoopInfoDefineEvent.h"
+#include "Comm/PanelText.h"
+#include "Comm/QovCodeTable.h"
 #include "Manager/DbTransaction.h"
+#include "Manager/UploadTally.h"
 #include "Manager/specManager.h"
 
 #include <QDebug>
@@ -283,9 +286,13 @@ dbManager::WriteResult devManager::storeDevice(ChangedBinds& update, const QVari
     update.bind(8, m_nPanelId);
     update.bind(9, m_nId);
     update.bind(10, info->nOneCode);
-    const WriteResult stored = execWrite(update.query());
+    WriteResult stored = execWrite(update.query());
+    // An update that found no row stored nothing: the device is not there.
+    if (stored && update.query().numRowsAffected() < 1)
+        stored = WriteResult::refused(tr("address %1 is not in loop %2 of controller %3")
+                                          .arg(info->nOneCode).arg(m_nId).arg(m_nPanelId));
     if (logLine || !stored)
-        logStore(stored.stored, update.query(), QString());
+        logStore(stored.stored, update.query(), stored ? QString() : stored.reason);
     // The row map follows the database: a refused write leaves it as it was.
     if (stored)
         putRow(QString::number(info->nOneCode), var);
@@ -557,13 +564,110 @@ DevInfoPtr devManager::event2DeviceInfo(EventPtr eventPtr, bool* bOk)
     return info;
 }
 
+namespace {
+// What an upload compares a loop device's answer with: how the family
+// carries each stored value, the code table for its texts and the models
+// whose names To Panel sends and an answer reads back.
+struct DeviceAnswer
+{
+    int family = 0;
+    const QovCodeTable* table = nullptr;
+    QSet<int> models;   // ERP codes whose text is the number's own
+
+    // Makes the answer the record to store against the stored device: every
+    // value the answer gives as the family receives the stored value keeps
+    // the stored value. The packed properties to store; *changed set when a
+    // value the panel changed is taken.
+    int keepStored(const DevInfoPtr& storedRecord, const DevInfoPtr& answer, bool* changed) const
+    {
+        using T = UploadTally;
+        const DeviceInfo& stored = *storedRecord;
+        answer->strZoneNo = T::fromAnswer(stored.strZoneNo, DeviceFields::zoneReceived(family, stored.strZoneNo),
+                                          answer->strZoneNo, changed);
+        if (DeviceFields::carriesDeviceField(family, DeviceFields::DevId)) {
+            // The device code holds the number in three digits.
+            const int number = stored.nZoneLocalNo;
+            const int local = number >= 0 && number <= 999
+                ? number
+                : QString::number(number).rightJustified(3, QLatin1Char('0')).leftRef(3).toInt();
+            answer->nZoneLocalNo = T::fromAnswer(stored.nZoneLocalNo, local, answer->nZoneLocalNo, changed);
+        } else {
+            answer->nZoneLocalNo = stored.nZoneLocalNo;
+        }
+        const int answeredType = answer->nDeviceType;
+        answer->nDeviceType = T::fromAnswer(stored.nDeviceType, DeviceFields::typeReceived(family, stored.nDeviceType),
+                                            answeredType, changed);
+
+        // The properties travel packed in one number: their texts are
+        // compared as the answer's number reads, for a device whose type
+        // stays (another type reads the number otherwise).
+        const int sent = plainNumberPanel(family) ? DeviceFields::sensitivityReceived(family, stored.strProperty1)
+                                                  : devManager::packPropertys(storedRecord, family);
+        const QStringList received = devManager::unPackPropertys(sent, answeredType, family);
+        const auto sameTexts = [](const QStringList& texts, const DeviceInfo& device) {
+            return texts.size() == 3 && texts.at(0) == device.strProperty1 && texts.at(1) == device.strProperty2
+                && texts.at(2) == device.strProperty3;
+        };
+        int packed = 0;
+        if (answer->nDeviceType == stored.nDeviceType && sameTexts(received, *answer)) {
+            answer->strProperty1 = stored.strProperty1;
+            answer->strProperty2 = stored.strProperty2;
+            answer->strProperty3 = stored.strProperty3;
+            // The stored value as it is while it still reads as the texts
+            // (most often it is their packing).
+            const int packing = devManager::packPropertys(answer, family);
+            packed = stored.nPacked >= 0
+                    && (stored.nPacked == packing
+                        || sameTexts(devManager::unPackPropertys(stored.nPacked, answer->nDeviceType, family), stored))
+                ? stored.nPacked
+                : packing;
+        } else {
+            if (answer->strProperty1 != stored.strProperty1 || answer->strProperty2 != stored.strProperty2
+                || answer->strProperty3 != stored.strProperty3)
+                *changed = true;
+            packed = devManager::packPropertys(answer, family);
+        }
+
+        answer->nDayNight = DeviceFields::carriesDeviceField(family, DeviceFields::DevDayNight)
+            ? T::fromAnswer(stored.nDayNight, DeviceFields::dayNightToPanel(stored.nDeviceType, stored.nDayNight),
+                            answer->nDayNight, changed)
+            : stored.nDayNight;
+        answer->strDescription = T::fromAnswer(
+            stored.strDescription, PanelText::received(family, PanelText::DeviceNote, stored.strDescription, *table),
+            answer->strDescription, changed);
+        answer->nIsOnline = T::fromAnswer(stored.nIsOnline, DeviceFields::onlineReceived(family, stored.nIsOnline),
+                                          answer->nIsOnline, changed);
+        // To Panel sends the model's name; the answer's name is looked up again.
+        answer->nSpec = DeviceFields::carriesDeviceField(family, DeviceFields::DevModel)
+            ? T::fromAnswer(stored.nSpec, models.contains(stored.nSpec) ? stored.nSpec : 0, answer->nSpec, changed)
+            : stored.nSpec;
+        return packed;
+    }
+};
+} // namespace
+
 bool devManager::saveValue(QList<EventPtr> list)
 {
     // Model names of the upload are looked up in the models as they are now.
     loadModels();
+    // The texts as the family receives them: the code table only for a
+    // family that carries texts through it.
+    QovCodeTable table;
+    if (PanelText::usesCodeTable(m_nPanelType))
+        table.getQovCode();
+    DeviceAnswer compare;
+    compare.family = m_nPanelType;
+    compare.table = &table;
+    for (const QString& code : qAsConst(m_models)) {
+        bool number = false;
+        const int value = code.toInt(&number, 10);
+        if (number && QString::number(value) == code)
+            compare.models.insert(value);
+    }
     ChangedBinds update = prepareUpdate(); // once for the whole upload
     int stored = 0;
-    const bool done = importEvents(list, [this, &update, &stored](const EventPtr& event) -> StoreResult {
+    UploadTally tally;
+    const bool done = importEvents(list, [this, &update, &stored, &compare, &tally](const EventPtr& event) -> StoreResult {
         bool converted = false;
         const DevInfoPtr info = event2DeviceInfo(event, &converted);
         if (!converted)
@@ -571,11 +675,17 @@ bool devManager::saveValue(QList<EventPtr> list)
         // Devices of another loop are a progress step, not a record stored.
         if (info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
             return StorePassed;
-        const WriteResult written = storeDevice(update, QVariant::fromValue(info), false, packPropertys(info, m_nPanelType));
-        if (written)
+        const DevInfoPtr before = m_mapData.value(QString::number(info->nOneCode)).value<DevInfoPtr>();
+        bool changed = !before;
+        const int packed = before ? compare.keepStored(before, info, &changed) : packPropertys(info, m_nPanelType);
+        const WriteResult written = storeDevice(update, QVariant::fromValue(info), false, packed);
+        if (written) {
             ++stored;
+            tally.note(changed);
+        }
         return written;
     });
+    (done ? tally : UploadTally()).storeIn(this);
     // One line for the upload, not one per device: the statement is the same
     // for every device, and a refused one has its own line and warning.
     if (stored > 0)

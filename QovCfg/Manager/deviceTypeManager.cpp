@@ -2,6 +2,9 @@
 
 #include "COM/config.h"
 #include "Comm/DevNameDefineEvent.h"
+#include "Comm/PanelText.h"
+#include "Comm/QovCodeTable.h"
+#include "Manager/UploadTally.h"
 
 #include <algorithm>
 
@@ -76,8 +79,13 @@ dbManager::WriteResult deviceTypeManager::saveValue(QVariant var)
 bool deviceTypeManager::saveValue(QList<EventPtr> list)
 {
     const QMap<QString, QVariant> mapBefore = m_mapData;
+    const SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+    QovCodeTable table;
+    if (PanelText::usesCodeTable(m_nPanelType))
+        table.getQovCode();
     int progress = list.size();
     int uploaded = 0;
+    int kept = 0;
     for (const EventPtr& event : qAsConst(list)) {
         if (m_bCancel)
             break;
@@ -85,6 +93,20 @@ bool deviceTypeManager::saveValue(QList<EventPtr> list)
         const DevTypePtr type = event2DeviceType(event, &ok);
         if (!ok)
             continue;
+        // A name the answer gives as the family receives the stored one
+        // keeps the stored name.
+        DevTypePtr before = m_mapData.value(QString::number(type->id)).value<DevTypePtr>();
+        if (!before)
+            before = info.deviceType.value(type->id);
+        bool changed = !before;
+        if (before) {
+            type->strName = UploadTally::fromAnswer(
+                before->strName, PanelText::received(m_nPanelType, PanelText::DevTypeName, before->strName, table),
+                type->strName, &changed);
+            changed = changed || type->uchEventType != before->uchEventType;
+        }
+        if (!changed)
+            ++kept;
         m_mapData.insert(QString::number(type->id), QVariant::fromValue(type));
         ++uploaded;
         emit sigSendSaveProcess(++progress);
@@ -93,7 +115,12 @@ bool deviceTypeManager::saveValue(QList<EventPtr> list)
     const bool stored = save();
     if (stored) {
         setImportStored(uploaded);
+        UploadTally tally;
+        tally.kept = kept;
+        tally.changed = uploaded - kept;
+        tally.storeIn(this);
     } else {
+        UploadTally().storeIn(this);
         m_mapData = mapBefore;
         qWarning() << "deviceTypeManager: uploaded device types not written to the settings file";
         refuseImport(config::instance()->lastError());

@@ -1,6 +1,10 @@
 #include "repeaterManager.h"
 
+#include "COM/DeviceFields.h"
+#include "Comm/PanelText.h"
+#include "Comm/QovCodeTable.h"
 #include "Comm/RepeaterInfoDefineEvent.h"
+#include "Manager/UploadTally.h"
 #include "Manager/panelinfoManager.h"
 
 #include <QDebug>
@@ -84,7 +88,10 @@ dbManager::WriteResult repeaterManager::saveValue(QVariant var)
     query.addBindValue(info->nIsOnline);
     query.addBindValue(m_nPanelId);
     query.addBindValue(info->nOneCode);
-    const WriteResult stored = execWrite(query);
+    WriteResult stored = execWrite(query);
+    // An update that found no row stored nothing.
+    if (stored && query.numRowsAffected() < 1)
+        stored = WriteResult::refused(tr("repeater %1 is not one of controller %2").arg(info->nOneCode).arg(m_nPanelId));
     if (stored)
         m_mapData.insert(QString::number(info->nOneCode), var);
     return stored;
@@ -111,15 +118,56 @@ RepeaterInfoPtr repeaterManager::event2RepeaterInfo(EventPtr eventPtr, bool* bOk
     return info;
 }
 
+namespace {
+// Makes an uploaded repeater the record to store against the stored one: a
+// value the answer gives as the family receives the stored value keeps the
+// stored value; *changed set for a value the panel changed.
+void keepStored(int family, const RepeaterInfo& stored, RepeaterInfo& answer, const QovCodeTable& table, bool* changed)
+{
+    const auto fromAnswer = [changed](const auto& kept, const auto& received, const auto& answered) {
+        return UploadTally::fromAnswer(kept, received, answered, changed);
+    };
+    if (DeviceFields::carriesRepeaterField(family, DeviceFields::RepZoneNo)) {
+        // The device code To Panel sends, read back as an answer's.
+        const QString code = stored.strZoneNo
+            + QString::number(stored.nZoneLocalNo).rightJustified(3, QLatin1Char('0')) + QLatin1Char('0');
+        answer.strZoneNo = fromAnswer(stored.strZoneNo, code.left(6), answer.strZoneNo);
+        answer.nZoneLocalNo = fromAnswer(stored.nZoneLocalNo, code.mid(6, 3).toInt(), answer.nZoneLocalNo);
+    } else {
+        answer.strZoneNo = stored.strZoneNo;
+        answer.nZoneLocalNo = stored.nZoneLocalNo;
+    }
+    answer.nIsOnline = DeviceFields::carriesRepeaterField(family, DeviceFields::RepOnline)
+        ? fromAnswer(stored.nIsOnline, stored.nIsOnline, answer.nIsOnline)
+        : stored.nIsOnline;
+    answer.strDescription = fromAnswer(
+        stored.strDescription, PanelText::received(family, PanelText::RepeaterNote, stored.strDescription, table),
+        answer.strDescription);
+}
+} // namespace
+
 bool repeaterManager::saveValue(QList<EventPtr> list)
 {
-    return importEvents(list, [this](const EventPtr& event) -> StoreResult {
+    QovCodeTable table;
+    if (PanelText::usesCodeTable(m_nPanelType))
+        table.getQovCode();
+    UploadTally tally;
+    const bool stored = importEvents(list, [this, &table, &tally](const EventPtr& event) -> StoreResult {
         bool ok = false;
         const RepeaterInfoPtr info = event2RepeaterInfo(event, &ok);
         if (!ok)
             return StoreSkipped;
-        return saveValue(QVariant::fromValue(info));
+        const RepeaterInfoPtr before = m_mapData.value(QString::number(info->nOneCode)).value<RepeaterInfoPtr>();
+        bool changed = !before;
+        if (before)
+            keepStored(m_nPanelType, *before, *info, table, &changed);
+        const WriteResult written = saveValue(QVariant::fromValue(info));
+        if (written)
+            tally.note(changed);
+        return written;
     });
+    (stored ? tally : UploadTally()).storeIn(this);
+    return stored;
 }
 
 void repeaterManager::takeColumns(const QSqlRecord& record)

@@ -1,12 +1,18 @@
 #include "Manager/zoneManager.h"
 
 #include "COM/ZoneNumber.h"
+#include "COM/DeviceFields.h"
+#include "COM/ZoneSettings.h"
 #include "COM/config.h"
+#include "Comm/PanelText.h"
+#include "Comm/QovCodeTable.h"
 #include "Comm/ZoneInfoDefineEvent.h"
 #include "Manager/DbTransaction.h"
+#include "Manager/UploadTally.h"
 #include "Manager/ZoneReferences.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -42,6 +48,52 @@ void setZoneLimit(int count)
     SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
     info.nMaxZone = count;
     config::instance()->setSysSetXmlInfo(info);
+}
+
+// Row-map key by zone number of the zones in use; of a number two rows
+// have, the lower row.
+QHash<int, QString> rowsByNumber(const QMap<QString, QVariant>& rows)
+{
+    QHash<int, QString> keys;
+    QHash<int, int> ids;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const ZoneInfoPtr zone = it.value().value<ZoneInfoPtr>();
+        if (!zone)
+            continue;
+        const int number = zone->strZoneId.toInt();
+        if (!ids.contains(number) || zone->nId < ids.value(number)) {
+            ids.insert(number, zone->nId);
+            keys.insert(number, it.key());
+        }
+    }
+    return keys;
+}
+
+// Takes the answer's values into the stored zone, but where the answer gives
+// what the family receives for the stored value; *changed set for a value
+// the panel changed.
+void keepStored(int family, ZoneInfo& zone, const ZoneInfoDefineEvent& define, const QovCodeTable& table,
+                bool* changed)
+{
+    using T = UploadTally;
+    // A serial answer's number is the zone's own: it found the row.
+    if (!DeviceFields::isSerial(family))
+        zone.strZoneId = T::fromAnswer(zone.strZoneId, zone.strZoneId, define.m_strZoneCode, changed);
+    zone.strDescription = T::fromAnswer(
+        zone.strDescription, PanelText::received(family, PanelText::ZoneName, zone.strDescription, table),
+        define.m_strZoneNote, changed);
+    for (int i = 0; i < 4; ++i) {
+        const auto setting = ZoneSettings::Setting(ZoneSettings::PreMode + i);
+        if (ZoneSettings::carries(family, setting))
+            zone.nProperty[i] = T::fromAnswer(zone.nProperty[i], ZoneSettings::received(family, setting, zone.nProperty[i]),
+                                              define.m_nProperty[i], changed);
+    }
+    if (ZoneSettings::carries(family, ZoneSettings::WalkTest))
+        zone.nWalkTest = T::fromAnswer(zone.nWalkTest,
+                                       ZoneSettings::received(family, ZoneSettings::WalkTest, zone.nWalkTest),
+                                       define.m_nWalkTest, changed);
+    // To Panel sends every zone with controller 0.
+    zone.nPanelId = T::fromAnswer(zone.nPanelId, 0, define.m_nControllerId, changed);
 }
 }
 
@@ -198,7 +250,10 @@ dbManager::WriteResult zoneManager::saveValue(QVariant value)
     query.addBindValue(!storedText.isNull() && colorOf(storedText) == zone->foreColor ? storedText
                                                                                       : colorText(zone->foreColor));
     query.addBindValue(zone->nId);
-    const WriteResult stored = execWrite(query);
+    WriteResult stored = execWrite(query);
+    // An update that found no row stored nothing.
+    if (stored && query.numRowsAffected() < 1)
+        stored = WriteResult::refused(tr("zone row %1 is not stored").arg(zone->nId));
     if (stored)
         m_mapData.insert(QString::number(zone->nId), value);
     return stored;
@@ -300,8 +355,6 @@ ZoneInfoPtr zoneManager::event2ZoneInfo(EventPtr event, bool* ok, QString* refus
         qWarning() << "zoneManager: uploaded zone count out of range:" << define->m_nZoneCount;
         return ZoneInfoPtr(new ZoneInfo);
     }
-    *ok = true;
-
     // The event carries no colour: a zone keeps the one it has, whether it is
     // loaded or only stored. A copy: the loaded record changes only once the
     // uploaded one is stored.
@@ -328,25 +381,61 @@ ZoneInfoPtr zoneManager::event2ZoneInfo(EventPtr event, bool* ok, QString* refus
             return ZoneInfoPtr();
         }
     }
+    *ok = true;
     return zone;
 }
 
 bool zoneManager::saveValue(QList<EventPtr> events)
 {
     const int limitBefore = config::instance()->getSysSetXmlInfo().nMaxZone;
+    const int family = m_nPanelType;
+    const bool serial = DeviceFields::isSerial(family);
+    QovCodeTable table;
+    if (PanelText::usesCodeTable(family))
+        table.getQovCode();
+    // A serial answer names a zone by its number, among the zones in use as
+    // the requests were made from them; a network answer by its row.
+    const QHash<int, QString> byNumber = serial ? rowsByNumber(m_mapData) : QHash<int, QString>();
     QMap<QString, QVariant> uploaded;
-    const bool stored = importEvents(events, [this, &uploaded](const EventPtr& event) -> StoreResult {
+    UploadTally tally;
+    const bool stored = importEvents(events, [&](const EventPtr& event) -> StoreResult {
         bool ok = false;
         QString refusal;
-        const ZoneInfoPtr zone = event2ZoneInfo(event, &ok, &refusal);
+        const ZoneInfoPtr answered = event2ZoneInfo(event, &ok, &refusal);
         if (!ok)
-            return zone ? StoreResult(StoreSkipped) : StoreResult(WriteResult::refused(refusal));
+            return answered ? StoreResult(StoreSkipped) : StoreResult(WriteResult::refused(refusal));
+        const auto& define = *static_cast<const ZoneInfoDefineEvent*>(event.data());
+        ZoneInfoPtr before = serial ? m_mapData.value(byNumber.value(define.m_nZone)).value<ZoneInfoPtr>()
+                                    : m_mapData.value(QString::number(define.m_nZone)).value<ZoneInfoPtr>();
+        if (!before && !serial) {
+            // A zone beyond the loaded ones (a raised count): as it is stored.
+            QSqlQuery query(m_db);
+            query.setForwardOnly(true);
+            query.prepare(QStringLiteral("select * from ZoneInfo where id = ?;"));
+            query.addBindValue(define.m_nZone);
+            if (!execLogged(query, &refusal))
+                return StoreResult(WriteResult::refused(refusal));
+            takeColumns(query.record());
+            if (query.next())
+                before = getVariant(query).value<ZoneInfoPtr>();
+        }
+        if (!before)
+            return StoreResult(WriteResult::refused(
+                serial ? tr("zone %1 is not in the project").arg(zeroFilled(define.m_nZone, 6))
+                       : tr("zone row %1 is not stored").arg(define.m_nZone)));
+        // A copy: the loaded record changes only once the uploaded one is stored.
+        const ZoneInfoPtr zone = before->clone();
+        bool changed = false;
+        keepStored(family, *zone, define, table, &changed);
         const QVariant value = QVariant::fromValue(zone);
         const WriteResult written = saveValue(value);
-        if (written)
+        if (written) {
             uploaded.insert(QString::number(zone->nId), value);
+            tally.note(changed);
+        }
         return written;
     });
+    (stored ? tally : UploadTally()).storeIn(this);
     // The zone limit goes back with the rows it was raised for.
     if (!stored && config::instance()->getSysSetXmlInfo().nMaxZone != limitBefore)
         setZoneLimit(limitBefore);

@@ -152,7 +152,7 @@ private slots:
     void zoneNormalisation();
     void storeWritesRowAndMap();
     void storeRefusesOtherLoops();
-    void deviceWithoutRowLivesInMapOnly();
+    void deviceWithoutRowIsRefused();
     void editAndUndoRestoreRowAndMap();
     void setDefault();
     void loopPaste();
@@ -332,19 +332,29 @@ void tst_devManager::storeRefusesOtherLoops()
     QCOMPARE(mgr->m_mapData.size(), 2);
 }
 
-void tst_devManager::deviceWithoutRowLivesInMapOnly()
+// An edit or an upload of an address the loop has no row for stores
+// nothing: refused with the reason, nothing lands in the row map, and an
+// upload holding one is undone whole.
+void tst_devManager::deviceWithoutRowIsRefused()
 {
     QVERIFY(seedLoop(1, 1, 2));
+    const QStringList before = rowsOf(1, 1);
     auto mgr = newManager(1, 1);
     DevInfoPtr d(new DeviceInfo);
     d->nPanelId = 1;
     d->nLoopId = 1;
     d->nOneCode = 300;
-    QVERIFY(mgr->saveValue(QVariant::fromValue(d)));
-    QCOMPARE(rec(*mgr, "300"), d);
-    QCOMPARE(rowsOf(1, 1).size(), 2);
-    mgr->initData(1, 1);
+    const dbManager::WriteResult refused = mgr->saveValue(QVariant::fromValue(d));
+    QVERIFY(!refused);
+    QCOMPARE(refused.reason, QStringLiteral("address 300 is not in loop 1 of controller 1"));
     QVERIFY(!mgr->m_mapData.contains("300"));
+
+    QVERIFY(!mgr->saveValue(QList<EventPtr>{loopEvent(1, 1, 1, "000005001", 2, {}, "", "first"),
+                                            loopEvent(1, 1, 300, "000005002", 2, {}, "", "no row")}));
+    QVERIFY(mgr->importError().contains(QStringLiteral("address 300 is not in loop 1 of controller 1")));
+    QCOMPARE(rowsOf(1, 1), before);
+    QVERIFY(!mgr->m_mapData.contains("300"));
+    QCOMPARE(mgr->m_mapData.size(), 2);
 }
 
 void tst_devManager::editAndUndoRestoreRowAndMap()
@@ -570,13 +580,12 @@ void tst_devManager::importStoresDevicesOfItsLoop()
         loopEvent(1, 1, 2, "000012003", 51, {9, 1, 1, 130, 9}, "QS-M100", "Hall"),
         loopEvent(1, 2, 3, "000099001", 2, {0, 0, 0, 136, 0}, "QS-M100", "other loop"),
         EventPtr(new HeartEvent),
-        loopEvent(1, 1, 300, "000001001", 3, {0, 0, 0, 129, 0}, ""),
         loopEvent(1, 1, 4, "12", 2, {0, 0, 0, 136, 0}, "Neu Wärme"),
         loopEvent(1, 1, 5, "000003x", 1, {0, 0, 0, 0, 0}, "unknown model"),
     };
     QVERIFY(mgr->saveValue(events));
 
-    QCOMPARE(intArgs(progress), (QList<int>{6, 7, 8, 9, 10, 11}));
+    QCOMPARE(intArgs(progress), (QList<int>{5, 6, 7, 8, 9}));
     QCOMPARE(refresh.count(), 1);
     // PAS arrives in the record but is not written to the row.
     QCOMPARE(describe(rec(*mgr, "2")), QStringLiteral("1|1|2|000012|3|51|1|1|1|1001|SEN2|LED Off|N/A|Hall"));
@@ -584,9 +593,6 @@ void tst_devManager::importStoresDevicesOfItsLoop()
     QCOMPARE(rowOf(1, 1, 4), QStringLiteral("4|000012|0|2|0|0||1|1077|136"));
     QCOMPARE(rowOf(1, 1, 5), QStringLiteral("5|000003|0|1|0|0||1|0|1"));
     QCOMPARE(rowsOf(1, 2), loop2);
-    QVERIFY(mgr->m_mapData.contains("300"));
-    mgr->initData(1, 1);
-    QVERIFY(!mgr->m_mapData.contains("300"));
     QCOMPARE(rowsOf(1, 1).size(), 5);
 
     bool ok = true;
@@ -652,12 +658,14 @@ void tst_devManager::importStoresValuesRepeatedOrAlike()
     QCOMPARE(rowsOf(1, 1), (QStringList{QStringLiteral("1|000005|1|2|0|1|Hall|1|0|7"),
                                         QStringLiteral("2|000005|1|2|0|1|hall|1|0|7"),
                                         QStringLiteral("3|000005|1|2|0|1|hall|1|0|7"),
-                                        QStringLiteral("4|000006|2|3|0|0||1|0|1")}));
+                                        // The answer's properties read as the stored ones:
+                                        // the stored value stays.
+                                        QStringLiteral("4|000006|2|3|0|0||1|0|0")}));
 }
 
 // An upload the database refuses part way is undone whole, the row map too:
-// a device set twice, one without a row and the records the views share are
-// back as they were; with the fault gone the same upload is stored.
+// a device set twice and the records the views share are back as they were;
+// with the fault gone the same upload is stored.
 void tst_devManager::importRefusedPartWayPutsTheRowsBack()
 {
     QVERIFY(seedLoop(1, 1, 4));
@@ -669,7 +677,6 @@ void tst_devManager::importRefusedPartWayPutsTheRowsBack()
     const QString firstBefore = describe(rec(*mgr, "1"));
     const QList<EventPtr> upload{
         loopEvent(1, 1, 1, "000005001", 2, {}, "", "first"),
-        loopEvent(1, 1, 300, "000005002", 2, {}, "", "no row"),
         loopEvent(1, 1, 1, "000005001", 2, {}, "", "first again"),
         loopEvent(1, 1, 2, "000005003", 2, {}, "", "second"),
         loopEvent(1, 1, 3, "000005004", 2, {}, "", "third"),
@@ -687,7 +694,6 @@ void tst_devManager::importRefusedPartWayPutsTheRowsBack()
     QVERIFY(mgr->saveValue(upload));
     QCOMPARE(rowOf(1, 1, 1).section('|', 6, 6), QStringLiteral("first again"));
     QCOMPARE(rowOf(1, 1, 4).section('|', 6, 6), QStringLiteral("fourth"));
-    QCOMPARE(rec(*mgr, "300")->strDescription, QStringLiteral("no row"));
 }
 
 void tst_devManager::devList()

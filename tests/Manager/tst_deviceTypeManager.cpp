@@ -1,4 +1,5 @@
 #include "Manager/deviceTypeManager.h"
+#include "Manager/UploadTally.h"
 #include "Comm/DevNameDefineEvent.h"
 #include "Comm/HeartEvent.h"
 #include "FileBytes.h"
@@ -186,6 +187,31 @@ private slots:
         QCOMPARE(int(row(manager, 13)->uchEventType), 1);
         QCOMPARE(int(row(manager, 6)->uchEventType), 0);
         QCOMPARE(fileType(m_app->filePath("SysSet.xml"), 13).value("EventType"), QString("1"));
+    }
+
+    // A VelaN answer gives a type name back in nine codes: the name as the
+    // family receives the stored one keeps the stored name; a name changed
+    // at the panel is stored. The result counts which was which.
+    void uploadKeepsTheNameTheFamilyCuts()
+    {
+        deviceTypeManager manager;
+        manager.setPanelType(CONTROLLER_VelaN);
+        manager.initData(0, 0);
+        int code = 0;
+        for (auto it = manager.m_mapData.cbegin(); it != manager.m_mapData.cend(); ++it) {
+            if (it.value().value<DevTypePtr>()->strName == "Heat Detector")
+                code = it.key().toInt();
+        }
+        QVERIFY(code > 0);
+        QVERIFY(manager.saveValue(QList<EventPtr>{nameEvent(code, "Heat Dete", QString())}));
+        QCOMPARE(row(manager, code)->strName, QString("Heat Detector"));
+        QCOMPARE(settings()->getSysSetXmlInfo().deviceType.value(code)->strName, QString("Heat Detector"));
+        QCOMPARE(UploadTally::of(&manager).kept, 1);
+        QCOMPARE(UploadTally::of(&manager).changed, 0);
+        QVERIFY(manager.saveValue(QList<EventPtr>{nameEvent(code, "Heat 2", QString())}));
+        QCOMPARE(row(manager, code)->strName, QString("Heat 2"));
+        QCOMPARE(UploadTally::of(&manager).kept, 0);
+        QCOMPARE(UploadTally::of(&manager).changed, 1);
     }
 
     void serialPanelUploadOfAHiddenTypeKeepsItsFlags()

@@ -111,11 +111,13 @@ private slots:
         QCOMPARE(recordOf(mgr, "5")->strZoneNo, QString("7"));
         QCOMPARE(recordOf(mgr, "6")->strZoneNo, QString(""));
 
-        // A repeater without a row stays in the row map only.
+        // A repeater without a row is refused: nothing lands in the row map.
         RepeaterInfoPtr extra(new RepeaterInfo);
         extra->nOneCode = 11;
-        QVERIFY(mgr.saveValue(QVariant::fromValue(extra)));
-        QVERIFY(mgr.m_mapData.contains("11"));
+        const dbManager::WriteResult refused = mgr.saveValue(QVariant::fromValue(extra));
+        QVERIFY(!refused);
+        QCOMPARE(refused.reason, QString("repeater 11 is not one of controller 1"));
+        QVERIFY(!mgr.m_mapData.contains("11"));
         QCOMPARE(row(1, 11), QVariantList());
 
         QVERIFY(!mgr.saveValue(QVariant()));

@@ -2,6 +2,7 @@
 #include "Comm/HeartEvent.h"
 #include "Comm/ZoneInfoDefineEvent.h"
 #include "Manager/dbManager.h"
+#include "Manager/UploadTally.h"
 #include "FileBytes.h"
 #include "LockHolder.h"
 #include "TempAppDb.h"
@@ -316,7 +317,9 @@ private slots:
         QSignalSpy progress(&manager, &dbManager::sigSendSaveProcess);
         QVERIFY(manager.saveValue(QList<EventPtr>{zoneEvent(1, 3), zoneEvent(2, 3)}));
         QCOMPARE(intArgs(progress), (QList<int>{2, 3}));
-        QCOMPARE(row(1), QString("000901|Uploaded||3|10021"));
+        // A VelaN answer names the zone by its number and carries its name:
+        // the number and the settings stay as stored.
+        QCOMPARE(row(1), QString("000001|Uploaded||3|00000"));
         QCOMPARE(row(2), QString("000002|Alarm Zone-0002||0|00000"));
         QCOMPARE(manager.m_mapData.size(), 3); // other panel types keep the loaded zones
     }
@@ -334,7 +337,7 @@ private slots:
         QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 3);
         QCOMPARE(rowCount(), 3);
         QCOMPARE(row(1), QString("000001|Alarm Zone-0001||0|00000"));
-        QCOMPARE(row(3), QString("000903|Uploaded||3|10021"));
+        QCOMPARE(row(3), QString("000003|Uploaded||3|00000"));
         QFile file(m_app->filePath("SysSet.xml"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("MaxZone=\"3\""));
@@ -371,6 +374,122 @@ private slots:
         QVERIFY(zoneManager::getZoneForeColors().isEmpty());
         QVERIFY(dbManager::getAllZoneMap().isEmpty());
         QCOMPARE(rowCount(), 2);
+    }
+
+    // A serial answer names the zone by its number, wherever renumbers put
+    // it: the answer for 000045 goes to row 2, the one for 000002 to row 5.
+    // An answer for a number no zone in use has is refused with the reason,
+    // and nothing of the upload is stored.
+    void serialAnswersNameTheZoneByNumber_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::newRow("VelaN") << int(CONTROLLER_VelaN);
+        QTest::newRow("Lumo8") << int(CONTROLLER_Lumo8);
+    }
+    void serialAnswersNameTheZoneByNumber()
+    {
+        QFETCH(int, family);
+        setZoneLimit(50);
+        zoneManager manager;
+        manager.initData(0, 0);
+        exec("update ZoneInfo set ZoneNo = '000045' where id = 2");
+        exec("update ZoneInfo set ZoneNo = '000002' where id = 5");
+        manager.initData(0, 0);
+        manager.setPanelType(family);
+        const auto answer = [](int number, const QString& note) {
+            QSharedPointer<ZoneInfoDefineEvent> ev(new ZoneInfoDefineEvent);
+            ev->m_nZone = number;
+            ev->m_strZoneCode = QString("%1").arg(number, 6, 10, QChar('0'));
+            ev->m_nZoneCount = 50;
+            ev->m_strZoneNote = note;
+            return EventPtr(ev);
+        };
+        QVERIFY(manager.saveValue(QList<EventPtr>{answer(45, "Stair"), answer(2, "Lift")}));
+        QCOMPARE(row(2), QString("000045|Stair||0|00000"));
+        QCOMPARE(row(5), QString("000002|Lift||0|00000"));
+        QCOMPARE(row(45), QString("000045|Alarm Zone-0045||0|00000"));
+        QCOMPARE(zone(manager, "2")->strDescription, QString("Stair"));
+        QCOMPARE(zone(manager, "5")->strDescription, QString("Lift"));
+        QCOMPARE(manager.importResult().stored, 2);
+
+        const QMap<QString, QVariant> before = manager.m_mapData;
+        QVERIFY(!manager.saveValue(QList<EventPtr>{answer(1, "Hall"), answer(51, "Nowhere")}));
+        QVERIFY(manager.importRefused());
+        QVERIFY2(manager.importError().contains("zone 000051 is not in the project"), qPrintable(manager.importError()));
+        QCOMPARE(row(1), QString("000001|Alarm Zone-0001||0|00000"));
+        QCOMPARE(manager.m_mapData.keys(), before.keys());
+        QCOMPARE(zone(manager, "1")->strDescription, QString("Alarm Zone-0001"));
+    }
+
+    // Back from a panel, what the family gives for the stored value keeps
+    // the stored value: a VelaN zone name comes back in seven codes, its
+    // settings not at all; a Lumo8 zone has no walk test; no family is sent
+    // the controller. A value the panel changed is stored, and the result
+    // counts the records kept and changed.
+    void uploadKeepsWhatTheFamilyDoesNotCarry()
+    {
+        setZoneLimit(3);
+        zoneManager manager;
+        manager.initData(0, 0);
+        exec("update ZoneInfo set Description = 'Lobby North', PAS = 1, SounderMode = 1, ResounderMode = 1, "
+             "DelayMode = 1, WalkTest = 2, ControllerId = 3 where id = 1");
+        manager.initData(0, 0);
+        const QString stored = row(1);
+        const auto answer = [](const QString& note, int sounder) {
+            QSharedPointer<ZoneInfoDefineEvent> ev(new ZoneInfoDefineEvent);
+            ev->m_nZone = 1;
+            ev->m_strZoneCode = "000001";
+            ev->m_nZoneCount = 3;
+            ev->m_strZoneNote = note;
+            ev->m_nProperty[0] = 1;
+            ev->m_nProperty[1] = sounder;
+            ev->m_nProperty[2] = 1;
+            ev->m_nProperty[3] = 1;
+            return EventPtr(ev);
+        };
+        manager.setPanelType(CONTROLLER_VelaN);
+        QVERIFY(manager.saveValue(QList<EventPtr>{answer("Lobby N", 0)}));
+        QCOMPARE(row(1), stored);
+        QCOMPARE(UploadTally::of(&manager).kept, 1);
+        QCOMPARE(UploadTally::of(&manager).changed, 0);
+        QVERIFY(manager.saveValue(QList<EventPtr>{answer("Lobby S", 0)}));
+        QCOMPARE(row(1), QString("000001|Lobby S||3|11112"));
+        QCOMPARE(UploadTally::of(&manager).kept, 0);
+        QCOMPARE(UploadTally::of(&manager).changed, 1);
+
+        // Lumo8: the name whole, the settings as its bytes read back.
+        manager.setPanelType(CONTROLLER_Lumo8);
+        QVERIFY(manager.saveValue(QList<EventPtr>{answer("Lobby S", 1)}));
+        QCOMPARE(row(1), QString("000001|Lobby S||3|11112"));
+        QCOMPARE(UploadTally::of(&manager).kept, 1);
+        QVERIFY(manager.saveValue(QList<EventPtr>{answer("Lobby S", 0)}));
+        QCOMPARE(row(1), QString("000001|Lobby S||3|10112"));
+        QCOMPARE(UploadTally::of(&manager).changed, 1);
+    }
+
+    // A network panel announcing more zones than the project has, while
+    // another process holds the database's lock: the rows of the new count
+    // cannot be made, the upload is refused with the store's reason (no
+    // crash), and the limit, the map and the file stay as they were.
+    void raisedCountRefusedUnderLock()
+    {
+        setZoneLimit(5);
+        zoneManager manager;
+        manager.initData(0, 0);
+        manager.setPanelType(Lumox_LPCB);
+        const QMap<QString, QVariant> before = manager.m_mapData;
+        const QString file = m_app->filePath("QovFireSystem.db");
+        const QByteArray bytes = fileBytes(file);
+        {
+            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+            QVERIFY(!manager.saveValue(QList<EventPtr>{zoneEvent(1, 100), zoneEvent(2, 100)}));
+        }
+        QVERIFY(manager.importRefused());
+        QVERIFY2(manager.importError().contains("locked"), qPrintable(manager.importError()));
+        QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 5);
+        QCOMPARE(manager.m_mapData.keys(), before.keys());
+        QCOMPARE(fileBytes(file), bytes);
     }
 
     // A zone the database refuses undoes the whole import: the zones stored

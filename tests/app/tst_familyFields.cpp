@@ -5,6 +5,7 @@
 // values the texts say.
 #include "AnsweringPanels.h"
 #include "FakeLumo8Panel.h"
+#include "FakeUdpPanel.h"
 #include "FakeVelaNPanel.h"
 #include "TransferWindow.h"
 #include "TreeItems.h"
@@ -18,10 +19,18 @@
 #include "Comm/transfer.h"
 
 #include <QHeaderView>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -137,6 +146,55 @@ struct Drive : TransferWindow, AnsweringPanels
         press("btnDownload", serial ? QVariantMap{{"comboBox", "/dev/scripted"}} : QVariantMap());
     }
 };
+
+// Every column of the rows of `sql` in the project, as text by column name.
+QList<QMap<QString, QString>> storedRows(const QString& sql)
+{
+    QSqlQuery query(QSqlDatabase::database(dbManager::projectConnection()));
+    QList<QMap<QString, QString>> rows;
+    if (!query.exec(sql))
+        qWarning().noquote() << sql << query.lastError().text();
+    while (query.next()) {
+        QMap<QString, QString> row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row.insert(query.record().fieldName(i), query.value(i).toString());
+        rows << row;
+    }
+    return rows;
+}
+
+// The rows as "column=value" texts, for a comparison that shows them.
+QStringList described(const QList<QMap<QString, QString>>& rows)
+{
+    QStringList texts;
+    for (const QMap<QString, QString>& row : rows) {
+        QStringList fields;
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            fields << it.key() + "=" + it.value();
+        texts << fields.join('|');
+    }
+    return texts;
+}
+
+bool execProject(const QString& sql)
+{
+    QSqlQuery query(QSqlDatabase::database(dbManager::projectConnection()));
+    if (query.exec(sql))
+        return true;
+    qWarning().noquote() << sql << query.lastError().text();
+    return false;
+}
+
+// The fields of the fake network panel's record of `defineType` whose first
+// `keys` fields are `key`.
+QStringList udpRecord(const FakeUdpPanel& panel, int defineType, const QStringList& key)
+{
+    for (const QStringList& record : panel.records(defineType)) {
+        if (record.mid(0, key.size()) == key)
+            return record;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -315,6 +373,152 @@ private slots:
         w.press("btnUpload", port);
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
         QCOMPARE(w.view->model()->index(0, column).data().toString(), text);
+    }
+
+    // The project holds more than a family's frames carry: texts longer
+    // than its fields or with characters its code table lacks, values its
+    // frames have no place for or carry narrower. To Panel, then To PC of
+    // the same rows leaves every stored column as it was; a text changed at
+    // the panel is stored, the rest of the row kept. The end line says how
+    // many records were kept and how many the panel changed.
+    void uploadKeepsWhatThePanelCannotHold_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QString>("kind");
+        for (int family : {int(CONTROLLER_VelaN), int(CONTROLLER_Lumo8), int(Lumox_LPCB)}) {
+            const char* name = family == CONTROLLER_VelaN ? "VelaN" : family == CONTROLLER_Lumo8 ? "Lumo8" : "network";
+            for (const char* kind : {"zones", "device"})
+                QTest::addRow("%s %s", name, kind) << family << QString(kind);
+        }
+        QTest::newRow("VelaN repeater") << int(CONTROLLER_VelaN) << "repeater";
+    }
+    void uploadKeepsWhatThePanelCannotHold()
+    {
+        QFETCH(int, family);
+        QFETCH(QString, kind);
+        const int panelId = family == CONTROLLER_VelaN ? FixtureProject::VelaId
+                          : family == CONTROLLER_Lumo8 ? FixtureProject::Lumo8Id : FixtureProject::MainId;
+        const QString controller = family == CONTROLLER_VelaN ? "2-Vela" : family == CONTROLLER_Lumo8 ? "10-Lumo8" : "1-Main";
+        FakeVelaNPanel velaN(panelId);
+        FakeLumo8Panel lumo8(panelId);
+        std::unique_ptr<FakeUdpPanel> network;
+        QSharedPointer<QLockFile> ports;
+        QVariantMap port{{"comboBox", "127.0.0.1"}};
+        if (family == CONTROLLER_VelaN) {
+            QVERIFY(velaN.start());
+            port = {{"comboBox", velaN.portName()}};
+        } else if (family == CONTROLLER_Lumo8) {
+            QVERIFY(lumo8.isValid());
+            port = {{"comboBox", lumo8.portName()}};
+        } else {
+            ports = FakeUdpPanel::lockPorts();
+            QVERIFY2(ports, qPrintable(FakeUdpPanel::lockError()));
+            network.reset(new FakeUdpPanel(panelId));
+            QVERIFY(network->start());
+        }
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+
+        QStringList path;
+        QString rowsSql;
+        int rows = 1;
+        if (kind == "zones") {
+            QVERIFY(execProject("update ZoneInfo set Description = 'Lobby North', PAS = 1, SounderMode = 1, "
+                                "ResounderMode = 1, DelayMode = 1, WalkTest = 2, ControllerId = 3 where id = 1"));
+            QVERIFY(execProject(QString::fromUtf8("update ZoneInfo set Description = 'Café Zürich' where id = 2")));
+            path = QStringList{"Zone"};
+            rowsSql = "select * from ZoneInfo where id <= 2 order by id";
+            rows = 2;
+        } else if (kind == "device") {
+            // A zone number of four digits, a model, day/night on a type
+            // without it, a zone local number and an offline flag.
+            QVERIFY(execProject("update ZoneInfo set ZoneNo = '001005' where id = 5"));
+            QVERIFY(execProject(QString::fromUtf8(
+                "update DeviceInfo set Description = 'Riser 14, level 2 east wing - plant rööm 7/9', "
+                "ZoneNo = '001005', ZoneLocalNo = 7, DeviceType = 3, Spec = 1001, PanelNo = 1, IsOnline = 0 "
+                "where ControllerID = %1 and LoopId = 1 and type = 0 and DevOneCode = 1").arg(panelId)));
+            path = QStringList{controller, "Loop", "Loop1"};
+            rowsSql = QString("select * from DeviceInfo where ControllerID = %1 and LoopId = 1 and type = 0 "
+                              "and DevOneCode = 1").arg(panelId);
+        } else {
+            QVERIFY(execProject(QString("update DeviceInfo set Description = 'Lobby repeater east', ZoneNo = '000003', "
+                                        "ZoneLocalNo = 4, IsOnline = 1 where ControllerID = %1 and type = 3 "
+                                        "and DevOneCode = 1").arg(panelId)));
+            path = QStringList{controller, "Repeater"};
+            rowsSql = QString("select * from DeviceInfo where ControllerID = %1 and type = 3 and DevOneCode = 1")
+                          .arg(panelId);
+        }
+        const QList<QMap<QString, QString>> before = storedRows(rowsSql);
+        QCOMPARE(before.size(), rows);
+        // The node read afresh from the store.
+        QVERIFY(clickItem(w.tree, {controller}));
+        QVERIFY(clickItem(w.tree, path));
+        const auto transfer = [&](const char* button) {
+            w.selectFirstRows(rows);
+            if (kind == "zones")
+                w.driver.fillDialog({{"comboBox_PanelType", controller}}, "OK");
+            w.press(button, port);
+        };
+
+        // To Panel, agreeing to what the family cuts.
+        w.driver.answerBox(QMessageBox::Ok);
+        transfer("btnDownload");
+        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To Panel done"),
+                 qPrintable(w.window.statusBar()->currentMessage()));
+        w.driver.clear();
+
+        transfer("btnUpload");
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+        QCOMPARE(described(storedRows(rowsSql)), described(before));
+        QVERIFY2(w.window.statusBar()->currentMessage().endsWith(
+                     QString("(%1 record(s): %1 kept as stored, 0 changed by the panel).").arg(rows)),
+                 qPrintable(w.window.statusBar()->currentMessage()));
+
+        // A text changed at the panel comes into the project, nothing else.
+        const QString changed = "Hall 9";
+        if (kind == "zones") {
+            if (family == CONTROLLER_VelaN) {
+                velaN.setZoneName(1, changed.toLatin1().leftJustified(8, ' '));
+            } else if (family == CONTROLLER_Lumo8) {
+                FakeLumo8Panel::Zone zone = lumo8.zones().value(1);
+                QCOMPARE(zone.zone, 1);
+                zone.note = changed;
+                lumo8.setZone(zone);
+            } else {
+                QStringList record = udpRecord(*network, 113, {"1"});
+                QVERIFY(!record.isEmpty());
+                record[3] = changed;
+                network->putRecord(113, record);
+            }
+        } else if (kind == "device") {
+            if (family == CONTROLLER_VelaN) {
+                FakeVelaNPanel::Device device = velaN.device(1, 1);
+                device.note = changed.toLatin1();
+                velaN.setDevice(1, 1, device);
+            } else if (family == CONTROLLER_Lumo8) {
+                FakeLumo8Panel::Device device = lumo8.devices().value(qMakePair(1, 1));
+                QCOMPARE(device.address, 1);
+                device.note = changed;
+                lumo8.setDevice(device);
+            } else {
+                QStringList record = udpRecord(*network, 101, {"1", "1"});
+                QVERIFY(!record.isEmpty());
+                record[4] = changed;
+                network->putRecord(101, record);
+            }
+        } else {
+            velaN.setRepeaterNote(1, changed.toLatin1().leftJustified(8, ' '));
+        }
+        w.driver.clear();
+        QVERIFY(clickItem(w.tree, path));
+        transfer("btnUpload");
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+        QList<QMap<QString, QString>> expected = before;
+        expected[0]["Description"] = changed;
+        QCOMPARE(described(storedRows(rowsSql)), described(expected));
+        QVERIFY2(w.window.statusBar()->currentMessage().endsWith(
+                     QString("(%1 record(s): %2 kept as stored, 1 changed by the panel).").arg(rows).arg(rows - 1)),
+                 qPrintable(w.window.statusBar()->currentMessage()));
     }
 };
 

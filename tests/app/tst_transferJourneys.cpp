@@ -20,6 +20,7 @@
 #include "Manager/formulaManager.h"
 #include "Manager/logManager.h"
 #include "Manager/zoneManager.h"
+#include "COM/config.h"
 #include "UI/InputBlocker.h"
 
 #include <QLockFile>
@@ -339,8 +340,10 @@ private slots:
             records = count.value(0).toInt();
             QVERIFY(records > 0);
         }
-        QCOMPARE(w.window.statusBar()->currentMessage(),
-                 QString("To PC done: %1 read and stored (%2 record(s)).").arg(caption).arg(records));
+        const QString line = w.window.statusBar()->currentMessage();
+        QVERIFY2(line == QString("To PC done: %1 read and stored (%2 record(s)).").arg(caption).arg(records)
+                     || line.startsWith(QString("To PC done: %1 read and stored (%2 record(s): ").arg(caption).arg(records)),
+                 qPrintable(line));
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
     }
 
@@ -528,6 +531,120 @@ private slots:
         }
         if (!boxes.isEmpty())
             QCOMPARE(w.driver.boxes().at(0).icon, int(QMessageBox::Information));
+    }
+
+    void zoneUploadsAfterRenumbers_data()
+    {
+        QTest::addColumn<bool>("velaN");
+        QTest::newRow("VelaN") << true;
+        QTest::newRow("Lumo8") << false;
+    }
+
+    // A serial panel answers a zone by its number: after renumbers the
+    // answer for zone 000045 goes to the row numbered so (id 2), the one for
+    // 000002 to row 5, and no row whose id is such a number is touched.
+    void zoneUploadsAfterRenumbers()
+    {
+        QFETCH(bool, velaN);
+        const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
+        FakeVelaNPanel velaNPanel(panelId);
+        FakeLumo8Panel lumo8Panel(panelId);
+        QVariantMap port;
+        const QStringList names{"One", "Two", "Three", "Four", "Stair"};
+        const QList<int> numbers{1, 45, 3, 4, 2}; // of the rows 1 to 5, after the renumbers
+        if (velaN) {
+            QVERIFY(velaNPanel.start());
+            for (int i = 0; i < numbers.size(); ++i)
+                velaNPanel.setZoneName(numbers.at(i), names.at(i).toLatin1().leftJustified(8, ' '));
+            port = {{"comboBox", velaNPanel.portName()}};
+        } else {
+            QVERIFY(lumo8Panel.isValid());
+            for (int i = 0; i < numbers.size(); ++i) {
+                FakeLumo8Panel::Zone zone;
+                zone.zone = numbers.at(i);
+                zone.note = names.at(i);
+                lumo8Panel.setZone(zone);
+            }
+            port = {{"comboBox", lumo8Panel.portName()}};
+        }
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
+        QVERIFY(sql.exec("update ZoneInfo set ZoneNo = '000045' where id = 2"));
+        QVERIFY(sql.exec("update ZoneInfo set ZoneNo = '000002' where id = 5"));
+        const QStringList otherRows = controllerRows("ZoneInfo", "id >= 6 and 1");
+        QVERIFY(!otherRows.isEmpty());
+        QVERIFY(clickItem(w.tree, {"1-Main"}));
+        QVERIFY(clickItem(w.tree, {"Zone"}));
+        w.selectFirstRows(5);
+        w.driver.fillDialog({{"comboBox_PanelType", velaN ? "2-Vela" : "10-Lumo8"}}, "OK");
+        w.press("btnUpload", port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC done: Zone read and stored (5 record(s): "),
+                 qPrintable(w.window.statusBar()->currentMessage()));
+        QSqlQuery stored(QSqlDatabase::database(dbManager::projectConnection()));
+        QVERIFY(stored.exec("select ZoneNo, Description from ZoneInfo where id <= 5 order by id"));
+        QStringList rows;
+        while (stored.next())
+            rows << stored.value(0).toString() + "|" + stored.value(1).toString();
+        QCOMPARE(rows, (QStringList{"000001|One", "000045|Two", "000003|Three", "000004|Four", "000002|Stair"}));
+        QCOMPARE(controllerRows("ZoneInfo", "id >= 6 and 1"), otherRows);
+        QCOMPARE(zoneText("000045"), QString("Two"));
+    }
+
+    // A network panel announces 100 zones where the project has 5, while
+    // another program holds the project's lock: the upload is refused with
+    // the reason, nothing is stored, the zone quantity stays. Without the
+    // lock the zones come in by their row ids, renumbered ones included.
+    void networkZoneCountUnderLock()
+    {
+        FakeUdpPanel panel(1);
+        panel.putRecord(113, {"1", "000001", "100", "Entrance", "1", "0", "2", "0", "1", "0"});
+        panel.putRecord(113, {"2", "000045", "100", "Stairs", "0", "1", "0", "1", "0", "0"});
+        panel.putRecord(113, {"3", "000003", "100", "Plant", "0", "0", "0", "0", "0", "0"});
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
+        QVERIFY(sql.exec("update ZoneInfo set ZoneNo = '000045' where id = 2"));
+        SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+        info.nMaxZone = 5;
+        QVERIFY(config::instance()->setSysSetXmlInfo(info));
+        QVERIFY(clickItem(w.tree, {"1-Main"}));
+        QVERIFY(clickItem(w.tree, {"Zone"}));
+        QCOMPARE(w.view->model()->rowCount(), 5);
+        const QString file = w.fixture.filePath("QovFireSystem.db");
+        const QByteArray before = fileBytes(file);
+        const auto upload = [&w] {
+            w.selectFirstRows(1);
+            w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
+            w.press("btnUpload", kLoopback);
+        };
+        {
+            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+            upload();
+            const QString line = w.window.statusBar()->currentMessage();
+            QVERIFY2(line.startsWith("To PC failed: nothing of Zone is stored: ") && line.contains("database is locked"),
+                     qPrintable(line));
+        }
+        QCOMPARE(fileBytes(file), before);
+        QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 5);
+        QVERIFY(progressDialog()->isHidden());
+        QVERIFY(!InputBlocker::isBlocked(&w.window));
+
+        w.driver.clear();
+        QVERIFY(clickItem(w.tree, {"Zone"}));
+        upload();
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC done: Zone read and stored (3 record(s)"),
+                 qPrintable(w.window.statusBar()->currentMessage()));
+        QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 100);
+        QCOMPARE(zoneText("000045"), QString("Stairs"));
+        QCOMPARE(zoneText("000003"), QString("Plant"));
+        QSqlQuery count(QSqlDatabase::database(dbManager::projectConnection()));
+        QVERIFY(count.exec("select count(*) from ZoneInfo where id between 1 and 100") && count.next());
+        QCOMPARE(count.value(0).toInt(), 100);
     }
 
     // A panel that refuses: its reason in a "Note" box, and the walk ends.

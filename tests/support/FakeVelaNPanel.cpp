@@ -84,6 +84,18 @@ QByteArray FakeVelaNPanel::repeaterNote(int number) const
     return m_repeaterNotes.value(number);
 }
 
+void FakeVelaNPanel::setZoneName(int zone, const QByteArray& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_zoneNames.insert(zone, name);
+}
+
+void FakeVelaNPanel::setRepeaterNote(int number, const QByteArray& note)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_repeaterNotes.insert(number, note);
+}
+
 QByteArray FakeVelaNPanel::devName(int id) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

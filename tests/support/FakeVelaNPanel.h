@@ -52,6 +52,9 @@ public:
     // (zone names and repeater notes 8 codes, type names 9); empty when none.
     QByteArray zoneName(int zone) const;
     QByteArray repeaterNote(int number) const;
+    // A text changed at the panel, in panel codes.
+    void setZoneName(int zone, const QByteArray& name);
+    void setRepeaterNote(int number, const QByteArray& note);
     QByteArray devName(int id) const;
     void setFormulas(const QList<Formula>& formulas);
     QList<Formula> formulas() const;
