@@ -1,5 +1,6 @@
 #include "FixtureTest.h"
 #include "ModalDriver.h"
+#include "TempProject.h"
 #include "TableDriver.h"
 #include "TableWindow.h"
 
@@ -17,17 +18,7 @@ namespace {
 // Every row of a table as stored, in id order.
 QStringList tableRows(const QString& table)
 {
-    QSqlQuery query(TempProject::db());
-    if (!query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table)))
-        return {QStringLiteral("<unread>")};
-    QStringList rows;
-    while (query.next()) {
-        QStringList fields;
-        for (int i = 0; i < query.record().count(); ++i)
-            fields << query.value(i).toString();
-        rows << fields.join(QLatin1Char('|'));
-    }
-    return rows;
+    return TempProject::rows(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table));
 }
 
 // Moves the keyboard focus away from the open editor as a click elsewhere

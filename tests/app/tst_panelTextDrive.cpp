@@ -1,5 +1,6 @@
 #include "AnsweringPanels.h"
 #include "ModalDriver.h"
+#include "TempProject.h"
 #include "TableDriver.h"
 #include "TransferWindow.h"
 #include "TreeItems.h"
@@ -66,17 +67,7 @@ QString repeated(char c, int n)
 // Every row of a table as stored, in id order.
 QStringList tableRows(const QString& table)
 {
-    QSqlQuery query(TempProject::db());
-    if (!query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table)))
-        return {QStringLiteral("<unread>")};
-    QStringList rows;
-    while (query.next()) {
-        QStringList fields;
-        for (int i = 0; i < query.record().count(); ++i)
-            fields << query.value(i).toString();
-        rows << fields.join(QLatin1Char('|'));
-    }
-    return rows;
+    return TempProject::rows(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table));
 }
 
 QString editorText(QWidget* editor)

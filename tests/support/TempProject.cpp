@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 TempProject::TempProject(const QString& name)
 {
@@ -65,6 +66,21 @@ int TempProject::scalar(const QString& sql, const QVariantList& values)
     if (!run(query, sql, values) || !query.next())
         return -1;
     return query.value(0).toInt();
+}
+
+QStringList TempProject::rows(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(db());
+    if (!run(query, sql, values))
+        return {QStringLiteral("<unread>")};
+    QStringList rows;
+    while (query.next()) {
+        QStringList fields;
+        for (int i = 0; i < query.record().count(); ++i)
+            fields << query.value(i).toString();
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 QList<int> TempProject::loopsWithDevices(int panelId)

@@ -32,6 +32,9 @@ public:
     // The first column of the first row as an integer; -1 when the statement
     // fails or gives no row.
     static int scalar(const QString& sql, const QVariantList& values = {});
+    // Every row a statement gives, its fields joined by '|'; "<unread>" alone
+    // when it fails.
+    static QStringList rows(const QString& sql, const QVariantList& values = {});
     // The loops of controller `panelId` that hold devices, in order.
     static QList<int> loopsWithDevices(int panelId);
 
