@@ -16,7 +16,6 @@
 #include "Excel/ExportRun.h"
 #include "Excel/excelManager.h"
 #include "Manager/DbTransaction.h"
-#include "Manager/UploadTally.h"
 #include "Manager/dbManager.h"
 #include "Manager/formulaExManager.h"
 #include "Manager/formulaManager.h"
@@ -1251,7 +1250,7 @@ void MainWindow::connectUpload(TreeNode* node)
                                     // heartbeats and card answers store none.
                                     if (m_bWalking && target) {
                                         m_walkRecords += target->importResult().stored;
-                                        const UploadTally tally = UploadTally::of(target);
+                                        const UploadTally tally = target->importResult().tally;
                                         m_walkKept += tally.kept;
                                         m_walkChanged += tally.changed;
                                     }

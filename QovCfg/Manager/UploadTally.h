@@ -1,9 +1,6 @@
 #ifndef UPLOADTALLY_H
 #define UPLOADTALLY_H
 
-#include <QObject>
-#include <QVariant>
-
 // Back from a panel (To PC), an upload of records the project holds (loop
 // devices, zones, repeaters, device type names) compares each value with
 // what the family's answer gives for the stored value after To Panel sent
@@ -11,9 +8,9 @@
 // narrows what the project holds; only a value the panel changed is taken.
 //
 // The tally counts the records of one upload the panel gave back as the
-// project holds them and those with a value it changed. The manager that
-// stored the upload keeps the tally of its last one, beside its
-// importResult(); a manager that compares nothing has none (zero).
+// project holds them and those with a value it changed. A manager's
+// importResult() holds the tally of its last upload; a manager that
+// compares nothing, or an upload that was undone, has none (zero).
 struct UploadTally
 {
     int kept = 0;
@@ -33,26 +30,6 @@ struct UploadTally
             *changed = true;
         return answered;
     }
-
-    // The tally of the manager's last upload; an undone upload keeps none.
-    static UploadTally of(const QObject* manager)
-    {
-        UploadTally tally;
-        if (manager) {
-            tally.kept = manager->property(keptName()).toInt();
-            tally.changed = manager->property(changedName()).toInt();
-        }
-        return tally;
-    }
-    void storeIn(QObject* manager) const
-    {
-        manager->setProperty(keptName(), kept);
-        manager->setProperty(changedName(), changed);
-    }
-
-private:
-    static const char* keptName() { return "uploadKept"; }
-    static const char* changedName() { return "uploadChanged"; }
 };
 
 #endif // UPLOADTALLY_H

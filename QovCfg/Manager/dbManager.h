@@ -5,6 +5,7 @@
 #include "COM/global.h"
 #include "Comm/CfgEvent.h"
 #include "Manager/DbTransaction.h"
+#include "Manager/UploadTally.h"
 
 #include <QList>
 #include <QMap>
@@ -107,6 +108,7 @@ public:
         bool refused = false;
         QString reason; // the store's words; never empty when refused
         int stored = 0; // records stored: devices, formulas, keys, log records...
+        UploadTally tally; // of the stored records: kept as stored, changed by the panel
     };
     const ImportResult& importResult() const { return m_import; }
     // True when the last upload import was undone (nothing of it stored).
@@ -261,6 +263,7 @@ protected:
     void refuseImport(const QString& reason = QString());
     // An upload stored outside importStore (a settings file): its count.
     void setImportStored(int count) { m_import.stored = count; }
+    void setUploadTally(const UploadTally& tally) { m_import.tally = tally; }
 
     // Asks the tree to rebuild: at once, or inside an import once at its end,
     // so that an upload that sets several slots rebuilds the tree once.

@@ -7,7 +7,6 @@
 #include "Comm/PanelText.h"
 #include "Comm/QovCodeTable.h"
 #include "Manager/DbTransaction.h"
-#include "Manager/UploadTally.h"
 #include "Manager/specManager.h"
 
 #include <QDebug>
@@ -685,7 +684,7 @@ bool devManager::saveValue(QList<EventPtr> list)
         }
         return written;
     });
-    (done ? tally : UploadTally()).storeIn(this);
+    setUploadTally(done ? tally : UploadTally());
     // One line for the upload, not one per device: the statement is the same
     // for every device, and a refused one has its own line and warning.
     if (stored > 0)

@@ -4,7 +4,6 @@
 #include "Comm/DevNameDefineEvent.h"
 #include "Comm/PanelText.h"
 #include "Comm/QovCodeTable.h"
-#include "Manager/UploadTally.h"
 
 #include <algorithm>
 
@@ -118,9 +117,9 @@ bool deviceTypeManager::saveValue(QList<EventPtr> list)
         UploadTally tally;
         tally.kept = kept;
         tally.changed = uploaded - kept;
-        tally.storeIn(this);
+        setUploadTally(tally);
     } else {
-        UploadTally().storeIn(this);
+        setUploadTally(UploadTally());
         m_mapData = mapBefore;
         qWarning() << "deviceTypeManager: uploaded device types not written to the settings file";
         refuseImport(config::instance()->lastError());

@@ -4,7 +4,6 @@
 #include "Comm/PanelText.h"
 #include "Comm/QovCodeTable.h"
 #include "Comm/RepeaterInfoDefineEvent.h"
-#include "Manager/UploadTally.h"
 #include "Manager/panelinfoManager.h"
 
 #include <QDebug>
@@ -166,7 +165,7 @@ bool repeaterManager::saveValue(QList<EventPtr> list)
             tally.note(changed);
         return written;
     });
-    (stored ? tally : UploadTally()).storeIn(this);
+    setUploadTally(stored ? tally : UploadTally());
     return stored;
 }
 

@@ -8,7 +8,6 @@
 #include "Comm/QovCodeTable.h"
 #include "Comm/ZoneInfoDefineEvent.h"
 #include "Manager/DbTransaction.h"
-#include "Manager/UploadTally.h"
 #include "Manager/ZoneReferences.h"
 
 #include <QDebug>
@@ -435,7 +434,7 @@ bool zoneManager::saveValue(QList<EventPtr> events)
         }
         return written;
     });
-    (stored ? tally : UploadTally()).storeIn(this);
+    setUploadTally(stored ? tally : UploadTally());
     // The zone limit goes back with the rows it was raised for.
     if (!stored && config::instance()->getSysSetXmlInfo().nMaxZone != limitBefore)
         setZoneLimit(limitBefore);

@@ -1,5 +1,4 @@
 #include "Manager/deviceTypeManager.h"
-#include "Manager/UploadTally.h"
 #include "Comm/DevNameDefineEvent.h"
 #include "Comm/HeartEvent.h"
 #include "FileBytes.h"
@@ -206,12 +205,12 @@ private slots:
         QVERIFY(manager.saveValue(QList<EventPtr>{nameEvent(code, "Heat Dete", QString())}));
         QCOMPARE(row(manager, code)->strName, QString("Heat Detector"));
         QCOMPARE(settings()->getSysSetXmlInfo().deviceType.value(code)->strName, QString("Heat Detector"));
-        QCOMPARE(UploadTally::of(&manager).kept, 1);
-        QCOMPARE(UploadTally::of(&manager).changed, 0);
+        QCOMPARE(manager.importResult().tally.kept, 1);
+        QCOMPARE(manager.importResult().tally.changed, 0);
         QVERIFY(manager.saveValue(QList<EventPtr>{nameEvent(code, "Heat 2", QString())}));
         QCOMPARE(row(manager, code)->strName, QString("Heat 2"));
-        QCOMPARE(UploadTally::of(&manager).kept, 0);
-        QCOMPARE(UploadTally::of(&manager).changed, 1);
+        QCOMPARE(manager.importResult().tally.kept, 0);
+        QCOMPARE(manager.importResult().tally.changed, 1);
     }
 
     void serialPanelUploadOfAHiddenTypeKeepsItsFlags()

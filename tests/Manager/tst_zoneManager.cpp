@@ -2,7 +2,6 @@
 #include "Comm/HeartEvent.h"
 #include "Comm/ZoneInfoDefineEvent.h"
 #include "Manager/dbManager.h"
-#include "Manager/UploadTally.h"
 #include "FileBytes.h"
 #include "LockHolder.h"
 #include "TempAppDb.h"
@@ -450,21 +449,21 @@ private slots:
         manager.setPanelType(CONTROLLER_VelaN);
         QVERIFY(manager.saveValue(QList<EventPtr>{answer("Lobby N", 0)}));
         QCOMPARE(row(1), stored);
-        QCOMPARE(UploadTally::of(&manager).kept, 1);
-        QCOMPARE(UploadTally::of(&manager).changed, 0);
+        QCOMPARE(manager.importResult().tally.kept, 1);
+        QCOMPARE(manager.importResult().tally.changed, 0);
         QVERIFY(manager.saveValue(QList<EventPtr>{answer("Lobby S", 0)}));
         QCOMPARE(row(1), QString("000001|Lobby S||3|11112"));
-        QCOMPARE(UploadTally::of(&manager).kept, 0);
-        QCOMPARE(UploadTally::of(&manager).changed, 1);
+        QCOMPARE(manager.importResult().tally.kept, 0);
+        QCOMPARE(manager.importResult().tally.changed, 1);
 
         // Lumo8: the name whole, the settings as its bytes read back.
         manager.setPanelType(CONTROLLER_Lumo8);
         QVERIFY(manager.saveValue(QList<EventPtr>{answer("Lobby S", 1)}));
         QCOMPARE(row(1), QString("000001|Lobby S||3|11112"));
-        QCOMPARE(UploadTally::of(&manager).kept, 1);
+        QCOMPARE(manager.importResult().tally.kept, 1);
         QVERIFY(manager.saveValue(QList<EventPtr>{answer("Lobby S", 0)}));
         QCOMPARE(row(1), QString("000001|Lobby S||3|10112"));
-        QCOMPARE(UploadTally::of(&manager).changed, 1);
+        QCOMPARE(manager.importResult().tally.changed, 1);
     }
 
     // A network panel announcing more zones than the project has, while
