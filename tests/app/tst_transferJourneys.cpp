@@ -85,6 +85,17 @@ QStringList loopDevice(int loop, int address, const QString& note)
             QStringLiteral("000009%1").arg(address, 3, 10, QLatin1Char('0')), "3", note, "0", "0", "0", "1", "0", "1", ""};
 }
 
+// The journeys over pseudo-terminals only need no UDP port: ctest runs them
+// as a test of their own (QOV_JOURNEYS=serial) beside the port-holding tests.
+const QStringList kSerialJourneys = {"serialUploadsRefusedStoreNothing", "serialControllerWithoutFormulas",
+                                     "zoneUploadsAfterRenumbers", "zoneDownloadsAfterRenumbers",
+                                     "serialPanelRoundTrip"};
+
+bool serialHalf()
+{
+    return qgetenv("QOV_JOURNEYS") == "serial";
+}
+
 } // namespace
 
 class tst_transferJourneys : public QObject
@@ -96,9 +107,20 @@ private:
 private slots:
     void initTestCase()
     {
-        m_ports = FakeUdpPanel::lockPorts();
-        QVERIFY2(m_ports, qPrintable(FakeUdpPanel::lockError()));
+        if (!serialHalf()) {
+            m_ports = FakeUdpPanel::lockPorts();
+            QVERIFY2(m_ports, qPrintable(FakeUdpPanel::lockError()));
+        }
         CGlobal::instance()->setNetMode(false);
+    }
+
+    // Each journey runs in one half: the serial ones beside the tests that
+    // hold the UDP ports, every other one while holding them.
+    void init()
+    {
+        const bool serial = kSerialJourneys.contains(QLatin1String(QTest::currentTestFunction()));
+        if (serial != serialHalf())
+            QSKIP("run by the other half of the journeys");
     }
 
     // A network panel on loopback: a loop goes to the panel, zones and
