@@ -87,8 +87,7 @@ QStringList loopDevice(int loop, int address, const QString& note)
 // The journeys over pseudo-terminals only need no UDP port: ctest runs them
 // as a test of their own (QOV_JOURNEYS=serial) beside the port-holding tests.
 const QStringList kSerialJourneys = {"serialUploadsRefusedStoreNothing", "serialControllerWithoutFormulas",
-                                     "zoneUploadsAfterRenumbers", "zoneDownloadsAfterRenumbers",
-                                     "serialPanelRoundTrip"};
+                                     "zoneUploadsAfterRenumbers", "serialPanelRoundTrip"};
 
 bool serialHalf()
 {
