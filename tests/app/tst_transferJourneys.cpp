@@ -66,16 +66,7 @@ QStringList lumo8Loop(const FakeLumo8Panel& panel)
 // Every row of a table for controller 1, all columns, in id order.
 QStringList controllerRows(const QString& table, const QString& controllerColumn)
 {
-    QSqlQuery query(QSqlDatabase::database(dbManager::projectConnection()));
-    query.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = 1 ORDER BY id").arg(table, controllerColumn));
-    QStringList rows;
-    while (query.next()) {
-        QStringList fields;
-        for (int i = 0; i < query.record().count(); ++i)
-            fields << query.value(i).toString();
-        rows << fields.join(QLatin1Char('|'));
-    }
-    return rows;
+    return TempProject::rows(QStringLiteral("SELECT * FROM %1 WHERE %2 = 1 ORDER BY id").arg(table, controllerColumn));
 }
 
 QStringList loopDevice(int loop, int address, const QString& note)
