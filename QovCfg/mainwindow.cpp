@@ -1174,6 +1174,13 @@ void MainWindow::walkChildren(TreeNode* node, bool bDownload)
 bool MainWindow::runEntry(TreeNode* node, int branch, const QList<QVariant>& list, bool bDownload)
 {
     m_pTransfer->setSendData(list, eumTreeBranchType(branch), bDownload);
+    const int unsent = bDownload ? m_pTransfer->unsentRows(list, eumTreeBranchType(branch)) : 0;
+    const int sent = list.size() - unsent;
+    if (sent == 0 && unsent > 0) {
+        // No row is one the panel can hold: nothing to send, no fault.
+        noteNothingSent(node);
+        return true;
+    }
     if (!m_pTransfer->checkUpdownloadData())
         return false;
     initProgressDlg(0, m_pTransfer->getNeededRecvCount(), getTransProgressText(node, bDownload, false), false);
@@ -1192,7 +1199,7 @@ bool MainWindow::runEntry(TreeNode* node, int branch, const QList<QVariant>& lis
     endRun();
     if (m_bTransFinished && !m_pTransfer->getCancelState()) {
         if (bDownload)
-            m_walkRecords += list.size();
+            m_walkRecords += sent;
         else if (!m_bWalkFailed)
             ++m_walkStored;
     }

@@ -746,13 +746,39 @@ void transfer::makeSpecEvent(const QVariant& var, int position)
     queueEvent(event, 1);
 }
 
+// The number a serial panel files the zone under; 0 when the family holds
+// no such zone.
+static int serialZoneNumber(int panelType, const ZoneInfoPtr& zone)
+{
+    const int number = decimal(zone->strZoneId);
+    return number >= ZoneNumber::First && ZoneNumber::fits(panelType, zone->strZoneId) ? number : 0;
+}
+
+int transfer::unsentRows(const QList<QVariant>& list, eumTreeBranchType type) const
+{
+    if (type != bran_zone || !isSerialPanel())
+        return 0;
+    int unsent = 0;
+    for (const QVariant& var : list) {
+        const ZoneInfoPtr zone = recordOf<ZoneInfoPtr>(var);
+        if (zone && serialZoneNumber(m_nPanelType, zone) == 0)
+            ++unsent;
+    }
+    return unsent;
+}
+
 void transfer::makeZoneEvent(const QVariant& var, int zoneCount)
 {
     const ZoneInfoPtr zone = recordOf<ZoneInfoPtr>(var);
     if (!zone)
         return;
+    // A serial panel files a zone under its number, and holds only its
+    // family's numbers; a network panel's text carries the id and the code.
+    const int zoneId = isSerialPanel() ? serialZoneNumber(m_nPanelType, zone) : zone->nId;
+    if (zoneId == 0)
+        return;
     ZoneInfoDefineEvent* event = new ZoneInfoDefineEvent;
-    event->m_nZone = zone->nId;
+    event->m_nZone = zoneId;
     event->m_strZoneCode = zone->strZoneId;
     event->m_nZoneCount = zoneCount;
     event->m_strZoneNote = zone->strDescription;

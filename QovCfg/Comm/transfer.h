@@ -53,6 +53,9 @@ public:
     bool checkUpdownloadData();
     // The number of answers the queued events expect.
     int getNeededRecvCount() const;
+    // The rows of a download of that branch the panel cannot hold, so not
+    // queued.
+    int unsentRows(const QList<QVariant>& list, eumTreeBranchType type) const;
     void setCancelState(bool bCancel);
     bool getCancelState() const;
     // Sends the head of the queue.

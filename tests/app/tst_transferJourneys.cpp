@@ -28,6 +28,7 @@
 #include <QStatusBar>
 #include <QRadioButton>
 #include <QTableView>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -602,6 +603,61 @@ private slots:
         QCOMPARE(rows, (QStringList{"000001|One", "000045|Two", "000003|Three", "000004|Four", "000002|Stair"}));
         QCOMPARE(controllerRows("ZoneInfo", "id >= 6 and 1"), otherRows);
         QCOMPARE(zoneText("000045"), QString("Two"));
+    }
+
+    void zoneDownloadsAfterRenumbers_data() { zoneUploadsAfterRenumbers_data(); }
+
+    // A serial panel files a zone define under the number it carries: after
+    // renumbers each zone reaches the panel under its number, never under its
+    // row id, and a zone numbered past the family's zones is not sent. The
+    // end line counts what was sent.
+    void zoneDownloadsAfterRenumbers()
+    {
+        QFETCH(bool, velaN);
+        const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
+        FakeVelaNPanel velaNPanel(panelId);
+        FakeLumo8Panel lumo8Panel(panelId);
+        QVariantMap port;
+        if (velaN) {
+            QVERIFY(velaNPanel.start());
+            port = {{"comboBox", velaNPanel.portName()}};
+        } else {
+            QVERIFY(lumo8Panel.isValid());
+            port = {{"comboBox", lumo8Panel.portName()}};
+        }
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
+        const QStringList names{"One", "Two", "Three", "Four", "Stair", "Far"};
+        const QStringList numbers{"000001", "000045", "000003", "000004", "000002",
+                                  velaN ? "000061" : "001000"}; // of the rows 1 to 6
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY2(sql.exec(QString("update ZoneInfo set ZoneNo = '%1', Description = '%2' where id = %3")
+                                  .arg(numbers.at(i), names.at(i))
+                                  .arg(i + 1)),
+                     qPrintable(sql.lastError().text()));
+        QVERIFY(clickItem(w.tree, {"1-Main"}));
+        QVERIFY(clickItem(w.tree, {"Zone"}));
+        w.selectFirstRows(6);
+        w.driver.fillDialog({{"comboBox_PanelType", velaN ? "2-Vela" : "10-Lumo8"}}, "OK");
+        w.press("btnDownload", port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+
+        QMap<int, QString> held; // the panel's zones by number
+        if (velaN) {
+            for (int zone = 0; zone < 256; ++zone) {
+                const QByteArray name = velaNPanel.zoneName(zone);
+                if (!name.isEmpty())
+                    held.insert(zone, QString::fromLatin1(name).trimmed());
+            }
+        } else {
+            const QMap<int, FakeLumo8Panel::Zone> zones = lumo8Panel.zones();
+            for (auto it = zones.cbegin(); it != zones.cend(); ++it)
+                held.insert(it.key(), it.value().note);
+        }
+        const QMap<int, QString> expected{{1, "One"}, {45, "Two"}, {3, "Three"}, {4, "Four"}, {2, "Stair"}};
+        QCOMPARE(held, expected);
+        QCOMPARE(w.window.statusBar()->currentMessage(), QString("To Panel done: Zone sent (5 record(s))."));
     }
 
     // A network panel announces 100 zones where the project has 5, while
