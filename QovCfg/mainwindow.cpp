@@ -6,6 +6,7 @@
 #include "COM/CGlobal.h"
 #include "COM/ProjectLock.h"
 #include "Comm/SendTexts.h"
+#include "COM/ZoneNumber.h"
 #include "Comm/transfer.h"
 #include "Dialog/CodeSelectDlg.h"
 #include "Dialog/comSelectDlg.h"
@@ -1174,9 +1175,11 @@ void MainWindow::walkChildren(TreeNode* node, bool bDownload)
 bool MainWindow::runEntry(TreeNode* node, int branch, const QList<QVariant>& list, bool bDownload)
 {
     m_pTransfer->setSendData(list, eumTreeBranchType(branch), bDownload);
-    const int unsent = bDownload ? m_pTransfer->unsentRows(list, eumTreeBranchType(branch)) : 0;
-    const int sent = list.size() - unsent;
-    if (sent == 0 && unsent > 0) {
+    const QStringList unsent = bDownload ? m_pTransfer->unsentZones(list, eumTreeBranchType(branch)) : QStringList();
+    const int sent = list.size() - unsent.size();
+    if (!unsent.isEmpty())
+        noteUnsentZones(unsent);
+    if (sent == 0 && !unsent.isEmpty()) {
         // No row is one the panel can hold: nothing to send, no fault.
         noteNothingSent(node);
         return true;
@@ -1277,6 +1280,18 @@ void MainWindow::endRun()
     for (const QMetaObject::Connection& connection : qAsConst(m_runConnections))
         disconnect(connection);
     m_runConnections.clear();
+}
+
+void MainWindow::noteUnsentZones(const QStringList& numbers)
+{
+    const int shown = 10;
+    QString list = QStringList(numbers.mid(0, shown)).join(QStringLiteral(", "));
+    if (numbers.size() > shown)
+        list = tr("%1 and %2 more").arg(list).arg(numbers.size() - shown);
+    const QString line = tr("Zone: %1 not sent, the panel takes zones %2")
+                             .arg(list, ZoneNumber::rangeText(m_pTransfer->panelType()));
+    qWarning().noquote() << line;
+    m_walkNotes << line;
 }
 
 void MainWindow::noteUnsentKeys(TreeNode* node)

@@ -47,6 +47,15 @@ inline bool fits(int panelType, const QString& number)
     return ok && (value == 0 || (value >= First && value <= lastOf(panelType)));
 }
 
+// True when the number is a zone the family holds (never 000000): what a
+// download to that family can send.
+inline bool heldBy(int panelType, const QString& number)
+{
+    bool ok = false;
+    const int value = number.toInt(&ok);
+    return ok && value >= First && value <= lastOf(panelType);
+}
+
 // The family's zones as the user reads them: "000001 to 000060".
 QString rangeText(int panelType);
 // Why a row of controller `panelId` (of that family) cannot name `number`;

@@ -3,6 +3,7 @@
 #include "COM/config.h"
 #include "COM/global.h"
 #include "Comm/PanelText.h"
+#include "COM/ZoneNumber.h"
 
 #include <QCoreApplication>
 
@@ -51,7 +52,8 @@ void SendTexts::check(int panelType, int branch, const QList<QVariant>& records)
                     tr("Loop%1 address %2").arg(device->nLoopId).arg(device->nOneCode), device->strDescription);
             break;
         case bran_zone:
-            if (const ZoneInfoPtr zone = value.value<ZoneInfoPtr>())
+            // A zone the family cannot hold is not sent, so nothing of it is cut.
+            if (const ZoneInfoPtr zone = value.value<ZoneInfoPtr>(); zone && ZoneNumber::heldBy(panelType, zone->strZoneId))
                 add(panelType, PanelText::ZoneName, tr("Zone %1").arg(zone->strZoneId), zone->strDescription);
             break;
         case bran_repeater:

@@ -750,19 +750,18 @@ void transfer::makeSpecEvent(const QVariant& var, int position)
 // no such zone.
 static int serialZoneNumber(int panelType, const ZoneInfoPtr& zone)
 {
-    const int number = decimal(zone->strZoneId);
-    return number >= ZoneNumber::First && ZoneNumber::fits(panelType, zone->strZoneId) ? number : 0;
+    return ZoneNumber::heldBy(panelType, zone->strZoneId) ? decimal(zone->strZoneId) : 0;
 }
 
-int transfer::unsentRows(const QList<QVariant>& list, eumTreeBranchType type) const
+QStringList transfer::unsentZones(const QList<QVariant>& list, eumTreeBranchType type) const
 {
+    QStringList unsent;
     if (type != bran_zone || !isSerialPanel())
-        return 0;
-    int unsent = 0;
+        return unsent;
     for (const QVariant& var : list) {
         const ZoneInfoPtr zone = recordOf<ZoneInfoPtr>(var);
         if (zone && serialZoneNumber(m_nPanelType, zone) == 0)
-            ++unsent;
+            unsent << zone->strZoneId;
     }
     return unsent;
 }

@@ -53,9 +53,10 @@ public:
     bool checkUpdownloadData();
     // The number of answers the queued events expect.
     int getNeededRecvCount() const;
-    // The rows of a download of that branch the panel cannot hold, so not
-    // queued.
-    int unsentRows(const QList<QVariant>& list, eumTreeBranchType type) const;
+    // The zone numbers of a download of that branch the panel cannot hold,
+    // so not queued.
+    QStringList unsentZones(const QList<QVariant>& list, eumTreeBranchType type) const;
+    int panelType() const { return m_nPanelType; }
     void setCancelState(bool bCancel);
     bool getCancelState() const;
     // Sends the head of the queue.

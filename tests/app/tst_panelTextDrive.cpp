@@ -9,6 +9,7 @@
 #include "UI/nodeTransDlg.h"
 
 #include "COM/CGlobal.h"
+#include "COM/ZoneNumber.h"
 #include "Comm/CIOCOM_VelaN.h"
 #include "Comm/PanelText.h"
 #include "Comm/QovCodeTable.h"
@@ -52,11 +53,17 @@ ZoneInfoPtr storedZone(int id)
     return zones.m_mapData.value(QString::number(id)).value<ZoneInfoPtr>();
 }
 
-int zoneCount()
+// The zones a panel of the family holds, so a download sends.
+int zonesHeldBy(int panelType)
 {
     zoneManager zones;
     zones.initData(0, 0);
-    return zones.m_mapData.size();
+    int held = 0;
+    for (const QVariant& value : zones.m_mapData) {
+        const ZoneInfoPtr zone = value.value<ZoneInfoPtr>();
+        held += zone && ZoneNumber::heldBy(panelType, zone->strZoneId) ? 1 : 0;
+    }
+    return held;
 }
 
 QString repeated(char c, int n)
@@ -423,8 +430,10 @@ private slots:
         d.zonesToPanel("2-Vela", QMessageBox::Cancel);
         QCOMPARE(d.driver.boxes().size(), 1);
         const QString question = d.driver.boxes().at(0).text;
-        const int zones = zoneCount();
-        QVERIFY(zones > 0);
+        // A VelaN panel holds zones 1 to 60 of the project's 100: only those
+        // are sent, so only their texts are named.
+        const int zones = zonesHeldBy(CONTROLLER_VelaN);
+        QCOMPARE(zones, 60);
         // Every default name ("Alarm Zone-0003") and the fixture's two
         // names are longer than the 7 codes a VelaN zone's answer gives back.
         QCOMPARE(question.section('\n', 0, 0), QStringLiteral("%1 texts will be cut or changed:").arg(zones));
@@ -436,8 +445,11 @@ private slots:
 
         d.driver.clear();
         d.zonesToPanel("2-Vela", QMessageBox::Ok);
-        QCOMPARE(d.driver.boxes().size(), 1);
+        QCOMPARE(d.driver.boxes().size(), 2);
         QCOMPARE(d.driver.boxes().at(0).button, QStringLiteral("Send"));
+        QCOMPARE(d.driver.boxes().at(1).text,
+                 QStringLiteral("Zone: 000061, 000062, 000063, 000064, 000065, 000066, 000067, 000068, 000069, "
+                                "000070 and 30 more not sent, the panel takes zones 000001 to 000060"));
         QCOMPARE(d.zonesSent.size(), zones);
         QVERIFY(d.window.statusBar()->currentMessage().startsWith("To Panel done"));
         // The frame's bytes as the zone's answer gives them back (seven
@@ -489,7 +501,7 @@ private slots:
         QVERIFY(d.fixture.isValid());
         d.zonesToPanel("10-Lumo8", QMessageBox::Cancel);
         QVERIFY(d.driver.boxes().isEmpty());
-        QCOMPARE(d.zonesSent.size(), zoneCount());
+        QCOMPARE(d.zonesSent.size(), zonesHeldBy(CONTROLLER_Lumo8));
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "COM/CGlobal.h"
 #include "COM/config.h"
+#include "COM/ZoneNumber.h"
 #include "Comm/transfer.h"
 #include "Manager/logManager.h"
 #include "UI/Model/devModel.h"
@@ -36,6 +37,7 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QToolButton>
+#include <QStatusBar>
 #include <QtTest>
 
 namespace {
@@ -207,8 +209,16 @@ struct Site
         driver.fillDialog(serial ? QVariantMap{{"comboBox", "/dev/scripted"}} : QVariantMap(), "OK");
         if (changedTexts)
             driver.answerBox(QMessageBox::Ok);
+        w.window.statusBar()->clearMessage();
         QTest::mouseClick(w.button("btnDownload"), Qt::LeftButton);
-        ModalDriver::waitFor([&] { return !sentNow().isEmpty() && w.button("btnDownload")->isEnabled(); }, 20000);
+        // Ends with a frame sent, or with the end line when the panel holds
+        // none of the rows.
+        ModalDriver::waitFor(
+            [&] {
+                const bool ended = w.window.statusBar()->currentMessage().startsWith("To Panel");
+                return (ended || !sentNow().isEmpty()) && w.button("btnDownload")->isEnabled();
+            },
+            20000);
         settleEvents();
         QStringList frames;
         for (const QString& frame : sentNow())
@@ -313,7 +323,7 @@ QString shownAgainstStored(TableWindow& w)
 // from the stored rows (a selection sends only its rows). The three
 // properties packed from the device's settings are left out: they are not
 // references.
-QStringList storedFrames(const TreeNode& node, const QList<int>& selectedRows)
+QStringList storedFrames(const TreeNode& node, const QList<int>& selectedRows, int zoneFamily = 0)
 {
     QStringList frames;
     QSqlQuery query(TempProject::db());
@@ -350,6 +360,13 @@ QStringList storedFrames(const TreeNode& node, const QList<int>& selectedRows)
         } else {
             for (int i = 0; i < 10; ++i)
                 fields << query.value(i).toString();
+            // A serial panel files a zone under its number and holds only
+            // its family's zones.
+            if (zoneFamily == CONTROLLER_VelaN || zoneFamily == CONTROLLER_Lumo8) {
+                if (!ZoneNumber::heldBy(zoneFamily, fields.at(1)))
+                    continue;
+                fields[0] = QString::number(fields.at(1).toInt());
+            }
             frames << QString("%1#").arg(int(CfgEvent::ZoneInfoDefine)) + fields.join('$');
         }
     }
@@ -721,7 +738,7 @@ struct Walk
         const QStringList frames = s.sendNode(serial, zoneTarget, true);
         const int type = place.type == bran_loop ? CfgEvent::LoopInfoDefine : CfgEvent::ZoneInfoDefine;
         QStringList sent = sentFrames(frames, type);
-        QStringList stored = storedFrames(place, selected);
+        QStringList stored = storedFrames(place, selected, serial && place.type == bran_zone ? CONTROLLER_VelaN : 0);
         // The user was told the texts go out changed: the other fields
         // still carry the stored rows.
         bool textsAsked = false;

@@ -79,7 +79,8 @@ QStringList loopDevice(int loop, int address, const QString& note)
 // The journeys over pseudo-terminals only need no UDP port: ctest runs them
 // as a test of their own (QOV_JOURNEYS=serial) beside the port-holding tests.
 const QStringList kSerialJourneys = {"serialUploadsRefusedStoreNothing", "serialControllerWithoutFormulas",
-                                     "zoneUploadsAfterRenumbers", "serialPanelRoundTrip"};
+                                     "zoneUploadsAfterRenumbers", "zoneDownloadsAfterRenumbers",
+                                     "serialPanelRoundTrip"};
 
 bool serialHalf()
 {
@@ -641,7 +642,11 @@ private slots:
         w.selectFirstRows(6);
         w.driver.fillDialog({{"comboBox_PanelType", velaN ? "2-Vela" : "10-Lumo8"}}, "OK");
         w.press("btnDownload", port);
-        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+        // The zone past the family's zones is named, not sent.
+        QCOMPARE(w.driver.boxes().size(), 1);
+        QCOMPARE(w.driver.boxes().at(0).text,
+                 QString("Zone: %1 not sent, the panel takes zones 000001 to %2")
+                     .arg(velaN ? "000061" : "001000", velaN ? "000060" : "000999"));
 
         QMap<int, QString> held; // the panel's zones by number
         if (velaN) {
