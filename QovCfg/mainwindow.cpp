@@ -468,14 +468,18 @@ void MainWindow::sltTransFinished()
 {
     m_bTransFinished = true;
     quitWait();
-    // A dialog's transfer has ended: its port is let go.
-    if (!m_bWalking)
+    // A dialog's transfer has ended: its port is let go. An upload ends
+    // once its answers are stored.
+    if (!m_bWalking) {
+        if (m_bDialogDownload)
+            endDialogRun();
         m_factory.releaseLater();
+    }
 }
 
 void MainWindow::sltTransError(const QString& text)
 {
-    if (m_bWalking && m_walkError.isEmpty())
+    if (tallying() && m_walkError.isEmpty())
         m_walkError = text;
     if (m_progressDlg.isVisible())
         m_progressDlg.hide();
@@ -489,6 +493,7 @@ void MainWindow::sltTransError(const QString& text)
     } else if (!m_bWalking) {
         m_factory.releaseLater();
     }
+    endDialogRun();
     QMessageBox::warning(this, tr("Note"), text);
 }
 
@@ -628,7 +633,7 @@ void MainWindow::setNodeCancelState(TreeNode* node, bool bCancel)
 
 void MainWindow::sltRecvCanceled()
 {
-    if (m_bWalking)
+    if (tallying())
         m_bWalkCancelled = true;
     if (m_pTransfer)
         m_pTransfer->setCancelState(true);
@@ -637,6 +642,7 @@ void MainWindow::sltRecvCanceled()
     quitWait();
     if (!m_bWalking)
         m_factory.releaseLater();
+    endDialogRun();
 }
 
 // ---------------------------------------------------------------------------
@@ -852,17 +858,7 @@ void MainWindow::runWalk(bool bDownload)
     const QTreeWidgetItem* chosen = ui->tree->itemOf(node);
     const QString what = chosen ? chosen->text(0) : getTransProgressText(node, bDownload, false).trimmed();
 
-    m_bWalkCancelled = false;
-    m_bWalkFailed = false;
-    m_walkError.clear();
-    m_walkRefusal.clear();
-    m_walkWhat = what;
-    m_walkRecords = 0;
-    m_walkStored = 0;
-    m_walkUnsent.clear();
-    m_walkKept = 0;
-    m_walkChanged = 0;
-    m_bLinkFailed = false;
+    resetWalkTally(what);
     // Rows that were not read are never sent: the panel would take the
     // empty set for the whole one. Nor are they the rows an upload stores
     // over: no link opens for either.
@@ -958,6 +954,53 @@ bool MainWindow::askSendTexts(const SendTexts& texts)
     return box.exec() == QMessageBox::Ok;
 }
 
+// A reason as a sentence of the end line: the engine's own texts end in
+// "!" or nothing.
+static QString asSentence(const QString& reason)
+{
+    if (reason.isEmpty() || reason.endsWith(QLatin1Char('.')) || reason.endsWith(QLatin1Char('!'))
+        || reason.endsWith(QLatin1Char('?')))
+        return reason;
+    return reason + QLatin1Char('.');
+}
+
+void MainWindow::resetWalkTally(const QString& what)
+{
+    m_bWalkCancelled = false;
+    m_bWalkFailed = false;
+    m_walkError.clear();
+    m_walkRefusal.clear();
+    m_walkWhat = what;
+    m_walkRecords = 0;
+    m_walkStored = 0;
+    m_walkUnsent.clear();
+    m_walkKept = 0;
+    m_walkChanged = 0;
+    m_bLinkFailed = false;
+    m_bDialogRun = false;
+}
+
+void MainWindow::endDialogRun()
+{
+    if (!m_bDialogRun)
+        return;
+    m_bDialogRun = false;
+    const bool failed = !m_walkError.isEmpty() || m_bWalkFailed;
+    // Its answers do not say how far a download got: it may have reached
+    // the panel in part.
+    if (m_bDialogDownload && failed) {
+        statusBar()->showMessage(tr("To Panel failed: %1 The panel may hold part of %2.").arg(asSentence(m_walkError), m_walkWhat));
+        return;
+    }
+    if (m_bDialogDownload && m_bWalkCancelled) {
+        statusBar()->showMessage(tr("To Panel cancelled: the panel may hold part of %1.").arg(m_walkWhat));
+        return;
+    }
+    if (m_bDialogDownload)
+        m_walkRecords = m_dialogRecords;
+    statusBar()->showMessage(walkEndLine(m_bDialogDownload, m_walkWhat));
+}
+
 QString MainWindow::walkEndLine(bool bDownload, const QString& what) const
 {
     const bool failed = !m_walkError.isEmpty() || m_bWalkFailed;
@@ -966,7 +1009,7 @@ QString MainWindow::walkEndLine(bool bDownload, const QString& what) const
             ? tr("Nothing was sent.")
             : tr("%1 record(s) of %2 were sent before it stopped.").arg(m_walkRecords).arg(what);
         if (failed)
-            return tr("To Panel failed: %1 %2").arg(m_walkError.isEmpty() ? tr("a run was refused.") : m_walkError, sent);
+            return tr("To Panel failed: %1 %2").arg(m_walkError.isEmpty() ? tr("a run was refused.") : asSentence(m_walkError), sent);
         if (m_bWalkCancelled)
             return tr("To Panel cancelled: %1").arg(sent);
         if (!m_walkUnsent.isEmpty() && m_walkRecords == 0)
@@ -984,7 +1027,7 @@ QString MainWindow::walkEndLine(bool bDownload, const QString& what) const
         return tr("To PC failed: nothing of %1 is stored: %2.").arg(what, m_walkRefusal);
     if (failed)
         return tr("To PC failed: %1 %2")
-            .arg(m_walkError.isEmpty() ? tr("the project refused to store it.") : m_walkError, stored);
+            .arg(m_walkError.isEmpty() ? tr("the project refused to store it.") : asSentence(m_walkError), stored);
     if (m_bWalkCancelled)
         return tr("To PC cancelled: %1").arg(stored);
     // Of the records compared with the project's: how many the panel gave
@@ -1251,7 +1294,7 @@ void MainWindow::connectUpload(TreeNode* node)
                                         target->sltRecvAllData(list);
                                     // The records stored, not the answers:
                                     // heartbeats and card answers store none.
-                                    if (m_bWalking && target) {
+                                    if (tallying() && target) {
                                         m_walkRecords += target->importResult().stored;
                                         const UploadTally tally = target->importResult().tally;
                                         m_walkKept += tally.kept;
@@ -1271,6 +1314,7 @@ void MainWindow::connectUpload(TreeNode* node)
                                     // A dialog's upload has ended: its port is let go.
                                     if (!m_bWalking)
                                         m_factory.releaseLater();
+                                    endDialogRun();
                                 });
     m_runConnections << connect(manager, &dbManager::sigSendSaveProcess, &m_progressDlg, &progressDlg::setValue);
 }
@@ -1384,6 +1428,11 @@ void MainWindow::sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDown
     }
     initProgressDlg(0, m_pTransfer->getNeededRecvCount(), bDownload ? tr("Downloading") : tr("Uploading"), true);
     m_progressDlg.show();
+    // The run ends in a slot: its end line counts as a walk's does.
+    resetWalkTally(nodeCaption(node));
+    m_bDialogRun = true;
+    m_bDialogDownload = bDownload;
+    m_dialogRecords = list.size();
     m_pTransfer->send();
 }
 

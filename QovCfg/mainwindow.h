@@ -162,6 +162,12 @@ private:
     void noteNothingSent(TreeNode* node);
     // The one line a walk ends with: done, cancelled or failed, and what.
     QString walkEndLine(bool bDownload, const QString& what) const;
+    // Starts the end line's counts of a walk or a dialog's run.
+    void resetWalkTally(const QString& what);
+    // A walk or a dialog's run is counting its records.
+    bool tallying() const { return m_bWalking || m_bDialogRun; }
+    // A dialog's run has ended: its end line is shown.
+    void endDialogRun();
     // After a walk the chosen node is current, highlighted and shown again;
     // `reload`: a fresh node from the database (an upload rebuilt nodes of
     // its subtree).
@@ -276,6 +282,10 @@ private:
     int m_walkChanged = 0;      // records uploaded with a value the panel changed
     bool m_bLinkFailed = false; // getIO: a link was chosen but did not open
     bool m_bCloseAfterWalk = false;
+    // A type dialog's own run is under way (it ends in a slot, not in a walk).
+    bool m_bDialogRun = false;
+    bool m_bDialogDownload = false;
+    int m_dialogRecords = 0; // the records the dialog's download sends
 
     // The read-only project another program held, watched for its release.
     QTimer m_releaseWatch;

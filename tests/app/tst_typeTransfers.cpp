@@ -10,6 +10,7 @@
 #include "COM/CGlobal.h"
 #include "COM/config.h"
 #include "Dialog/progressDlg.h"
+#include "Comm/transfer.h"
 #include "Manager/fileManager.h"
 #include "Manager/specManager.h"
 #include "UI/nodeTransDlg.h"
@@ -19,6 +20,7 @@
 #include <QDialog>
 #include <QLockFile>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -110,6 +112,8 @@ private slots:
                     heat = record;
             }
             QCOMPARE(heat.value(3), QString("Heat Detector"));
+            QCOMPARE(w.window.statusBar()->currentMessage(),
+                     QString("To Panel done: the device types sent (%1 record(s)).").arg(typeCount));
 
             // The panel renames two types (codes far apart, so that the
             // pages of the upload step over gaps in the codes); Upload
@@ -126,6 +130,11 @@ private slots:
             }
             QVERIFY(runTransfer(w, dialog, "btnUpload"));
             QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
+            QCOMPARE(w.window.statusBar()->currentMessage(),
+                     QString("To PC done: the device types read and stored (%1 record(s): %2 kept as stored, 2 changed "
+                             "by the panel).")
+                         .arg(typeCount)
+                         .arg(typeCount - 2));
             QCOMPARE(tableColumn(dialog, 1).value("2"), QString("Heat Detector B"));
             QCOMPARE(tableColumn(dialog, 2).value("2"), QString("FAULT"));
             QCOMPARE(tableColumn(dialog, 1).value("95"), QString("Sounder Strobe 2"));
@@ -144,6 +153,36 @@ private slots:
         QCOMPARE(stored.deviceType.value(2)->strPicture, QString("02")); // the project's own picture
         QCOMPARE(stored.deviceType.value(95)->strName, QString("Sounder Strobe 2"));
         QCOMPARE(stored.deviceType.value(5)->strName, QString("Input Module"));
+    }
+
+    // No panel answers: each run ends failed, with why, and the upload
+    // stores nothing.
+    void silentPanel()
+    {
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        transfer::Periods quick;
+        quick.answer = quick.serialLog = quick.afterHeart = 300;
+        w.window.getTransfer()->setPeriods(quick);
+        const QString before = config::instance()->getSysSetXmlInfo().deviceType.value(2)->strName;
+        QVERIFY(clickItem(w.tree, {"1-Main"}));
+        QStringList lines;
+        QVERIFY(inTypeDialog(w, "btnDeviceType", [&](nodeTransDlg* dialog) {
+            for (const char* button : {"btnDownload", "btnUpload"}) {
+                runTransfer(w, dialog, button);
+                QVERIFY(ModalDriver::waitFor([&] { return !w.window.statusBar()->currentMessage().isEmpty(); }, 5000));
+                lines << w.window.statusBar()->currentMessage();
+                w.window.statusBar()->clearMessage();
+            }
+        }));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(0).startsWith("To Panel failed: PanelId:1 not connected.") && lines.at(0).endsWith(
+                     " The panel may hold part of the device types."), qPrintable(lines.at(0)));
+        QVERIFY2(lines.at(1).startsWith("To PC failed: ") && lines.at(1).endsWith(" Nothing was stored."),
+                 qPrintable(lines.at(1)));
+        QCOMPARE(w.driver.boxes().size(), 2); // each failure's reason
+        config::instance()->initSysSetXml(fileManager::getPrjPath());
+        QCOMPARE(config::instance()->getSysSetXmlInfo().deviceType.value(2)->strName, before);
     }
 
     void deviceModels()
