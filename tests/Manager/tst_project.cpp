@@ -129,6 +129,25 @@ private:
     TempAppDir* m_app = nullptr;
     project* m_prj = nullptr;
 
+    // Controller 3 still has its rows and its log (`log`), none under 7;
+    // the renumber to 7 made again moves both.
+    bool unmovedThenMoved(const QString& log)
+    {
+        [&] {
+            QCOMPARE(m_prj->m_mapData.keys(), QStringList{"3"});
+            QCOMPARE(rowsOf(3), QStringLiteral("2/1/1/1/1"));
+            QCOMPARE(logOf(3), log);
+            QCOMPARE(logOf(7), QString("none"));
+            DbTransaction::Scope again(projectDb());
+            QVERIFY(m_prj->reName(3, panel(7, "seven")));
+            QVERIFY(again.commit());
+            QCOMPARE(rowsOf(7), QStringLiteral("2/1/1/1/1"));
+            QCOMPARE(logOf(7), log);
+            QCOMPARE(logOf(3), QString("none"));
+        }();
+        return !QTest::currentTestFailed();
+    }
+
 private slots:
     void init()
     {
@@ -312,17 +331,7 @@ private slots:
             QVERIFY(action.rollback());
             m_prj->initData(0, 0);
         }
-        QCOMPARE(m_prj->m_mapData.keys(), QStringList{"3"});
-        QCOMPARE(rowsOf(3), QStringLiteral("2/1/1/1/1"));
-        QCOMPARE(logOf(3), log);
-        QCOMPARE(logOf(7), QString("none"));
-
-        DbTransaction::Scope again(projectDb());
-        QVERIFY(m_prj->reName(3, panel(7, "seven")));
-        QVERIFY(again.commit());
-        QCOMPARE(rowsOf(7), QStringLiteral("2/1/1/1/1"));
-        QCOMPARE(logOf(7), log);
-        QCOMPARE(logOf(3), QString("none"));
+        QVERIFY(unmovedThenMoved(log));
     }
 
     // Log records under the new id (of a controller deleted earlier) are
@@ -378,16 +387,7 @@ private slots:
                  qPrintable(left.join(' ')));
 
         m_prj->initData(0, 0);
-        QCOMPARE(m_prj->m_mapData.keys(), QStringList{"3"});
-        QCOMPARE(rowsOf(3), QStringLiteral("2/1/1/1/1"));
-        QCOMPARE(logOf(3), log);
-        QCOMPARE(logOf(7), QString("none"));
-
-        DbTransaction::Scope again(projectDb());
-        QVERIFY(m_prj->reName(3, panel(7, "seven")));
-        QVERIFY(again.commit());
-        QCOMPARE(rowsOf(7), QStringLiteral("2/1/1/1/1"));
-        QCOMPARE(logOf(7), log);
+        QVERIFY(unmovedThenMoved(log));
         QVERIFY(QDir(folder).entryList({"*-journal", "*-mj*"}, QDir::Files).isEmpty());
     }
 
