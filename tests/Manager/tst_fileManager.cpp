@@ -1,4 +1,5 @@
 #include "Manager/fileManager.h"
+#include "HelperProcess.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -173,9 +174,7 @@ private slots:
 
         QProcess other;
         other.start(QStringLiteral(QOV_SAVEAS), {project + "/p.prj", target});
-        QByteArray said;
-        while (!said.contains('\n') && other.waitForReadyRead(10000))
-            said += other.readAllStandardOutput();
+        const QByteArray said = firstLineOf(other);
         QVERIFY2(said == "between\n", qPrintable(QString::fromLocal8Bit(said + other.readAllStandardError())));
         other.kill();
         QVERIFY(other.waitForFinished(10000));

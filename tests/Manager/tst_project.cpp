@@ -1,6 +1,7 @@
 #include "Manager/project.h"
 #include "Manager/logManager.h"
 #include "LockHolder.h"
+#include "HelperProcess.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -373,9 +374,7 @@ private slots:
 
         QProcess other;
         other.start(QStringLiteral(QOV_RENUMBER), {folder, "3", "7", "stop"});
-        QByteArray said;
-        while (!said.contains('\n') && other.waitForReadyRead(10000))
-            said += other.readAllStandardOutput();
+        const QByteArray said = firstLineOf(other);
         QVERIFY2(said == "between\n", qPrintable(QString::fromLocal8Bit(said + other.readAllStandardError())));
         other.kill();
         QVERIFY(other.waitForFinished(10000));

@@ -80,9 +80,7 @@ struct UserHolder
     UserHolder(int uid, const QString& folder)
     {
         process.start("setpriv", asUser(uid, QStringLiteral(QOV_PROJECTHOLDER)) << folder);
-        while (!line.contains('\n') && process.waitForReadyRead(10000))
-            line += process.readAllStandardOutput();
-        line = line.trimmed();
+        line = firstLineOf(process).trimmed();
     }
     ~UserHolder() { endHelperProcess(process); }
     bool holds() const { return line.startsWith("open ") && process.state() == QProcess::Running; }

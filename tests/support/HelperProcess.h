@@ -15,4 +15,13 @@ inline void endHelperProcess(QProcess& process)
     process.waitForFinished(1000);
 }
 
+// What a helper program says first: its first line, read as it comes.
+inline QByteArray firstLineOf(QProcess& process)
+{
+    QByteArray line;
+    while (!line.contains('\n') && process.waitForReadyRead(10000))
+        line += process.readAllStandardOutput();
+    return line;
+}
+
 #endif // HELPERPROCESS_H

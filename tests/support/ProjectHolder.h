@@ -48,8 +48,7 @@ private:
     {
         m_process.start(QStringLiteral(QOV_PROJECTHOLDER), args);
         m_pid = m_process.processId(); // still known once it ended
-        while (!m_line.contains('\n') && m_process.waitForReadyRead(10000))
-            m_line += m_process.readAllStandardOutput();
+        m_line = firstLineOf(m_process);
         if (m_process.state() == QProcess::NotRunning)
             m_line += m_process.readAllStandardOutput();
         m_line = m_line.trimmed();

@@ -20,9 +20,7 @@ public:
             args << QStringLiteral("--plain");
         m_process.start(QStringLiteral(QOV_SERIALPORTHOLDER), args);
         m_pid = m_process.processId();
-        while (!m_line.contains('\n') && m_process.waitForReadyRead(10000))
-            m_line += m_process.readAllStandardOutput();
-        m_line = m_line.trimmed();
+        m_line = firstLineOf(m_process).trimmed();
     }
 
     ~SerialPortHolder() { release(); }
