@@ -989,7 +989,8 @@ void MainWindow::endDialogRun()
     // Its answers do not say how far a download got: it may have reached
     // the panel in part.
     if (m_bDialogDownload && failed) {
-        statusBar()->showMessage(tr("To Panel failed: %1 The panel may hold part of %2.").arg(asSentence(m_walkError), m_walkWhat));
+        statusBar()->showMessage(
+            tr("To Panel failed: %1 The panel may hold part of %2.").arg(asSentence(m_walkError), m_walkWhat));
         return;
     }
     if (m_bDialogDownload && m_bWalkCancelled) {
@@ -1009,7 +1010,8 @@ QString MainWindow::walkEndLine(bool bDownload, const QString& what) const
             ? tr("Nothing was sent.")
             : tr("%1 record(s) of %2 were sent before it stopped.").arg(m_walkRecords).arg(what);
         if (failed)
-            return tr("To Panel failed: %1 %2").arg(m_walkError.isEmpty() ? tr("a run was refused.") : asSentence(m_walkError), sent);
+            return tr("To Panel failed: %1 %2")
+                .arg(m_walkError.isEmpty() ? tr("a run was refused.") : asSentence(m_walkError), sent);
         if (m_bWalkCancelled)
             return tr("To Panel cancelled: %1").arg(sent);
         if (!m_walkUnsent.isEmpty() && m_walkRecords == 0)

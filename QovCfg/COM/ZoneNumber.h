@@ -35,6 +35,15 @@ inline int lastOf(int panelType)
     }
 }
 
+// True when the number is a zone the family holds (never 000000): what a
+// download to that family can send.
+inline bool heldBy(int panelType, const QString& number)
+{
+    bool ok = false;
+    const int value = number.toInt(&ok);
+    return ok && value >= First && value <= lastOf(panelType);
+}
+
 // True when a row of that family can name the number: a zone it holds, or
 // no zone at all (empty or 000000). A text that is no number is no zone
 // the family holds.
@@ -44,16 +53,7 @@ inline bool fits(int panelType, const QString& number)
         return true;
     bool ok = false;
     const int value = number.toInt(&ok);
-    return ok && (value == 0 || (value >= First && value <= lastOf(panelType)));
-}
-
-// True when the number is a zone the family holds (never 000000): what a
-// download to that family can send.
-inline bool heldBy(int panelType, const QString& number)
-{
-    bool ok = false;
-    const int value = number.toInt(&ok);
-    return ok && value >= First && value <= lastOf(panelType);
+    return ok && (value == 0 || heldBy(panelType, number));
 }
 
 // The family's zones as the user reads them: "000001 to 000060".

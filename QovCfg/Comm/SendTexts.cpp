@@ -53,7 +53,8 @@ void SendTexts::check(int panelType, int branch, const QList<QVariant>& records)
             break;
         case bran_zone:
             // A zone the family cannot hold is not sent, so nothing of it is cut.
-            if (const ZoneInfoPtr zone = value.value<ZoneInfoPtr>(); zone && ZoneNumber::heldBy(panelType, zone->strZoneId))
+            if (const ZoneInfoPtr zone = value.value<ZoneInfoPtr>();
+                zone && ZoneNumber::heldBy(panelType, zone->strZoneId))
                 add(panelType, PanelText::ZoneName, tr("Zone %1").arg(zone->strZoneId), zone->strDescription);
             break;
         case bran_repeater:
