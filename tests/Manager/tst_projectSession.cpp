@@ -353,6 +353,8 @@ private slots:
         QCOMPARE(fileBytes(site.filePath("QovFireSystem.db")), db);
         QCOMPARE(folderBytes(elsewhere.path()), outside);
         QCOMPARE(completed, QString());
+        if (kind == "huge")
+            QVERIFY2(owner.error.contains("104857600 bytes"), qPrintable(owner.error));
 
         // The open tells it and offers the project read-only.
         project prj;
