@@ -214,6 +214,7 @@ private:
     // the node is read again and shown, the user is told, and true is
     // returned (nothing is sent or written).
     bool refuseStaleReadOnlyNode();
+
     Ui::MainWindow* ui;
     project* m_project;
     viewProcessFactory* m_viewProcessFactory = nullptr;
