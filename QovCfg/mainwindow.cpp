@@ -101,14 +101,11 @@ MainWindow::~MainWindow()
     delete ui;
     if (CGlobal::instance()->getProject() == m_project)
         CGlobal::instance()->setProject(nullptr);
+    // The lock and the read-only state go with the session, which goes
+    // with the window.
+    delete m_session;
+    m_session = nullptr;
     delete m_project;
-    // The lock goes with the window; a read-only state must not outlive it.
-    m_projectLock.release();
-    if (!ProjectLock::writeRefusal().isEmpty()) {
-        ProjectLock::setReadOnly(QString(), QString());
-        dbManager::applyWriteRefusal(dbManager::projectConnection());
-        dbManager::applyWriteRefusal(logManager::logConnection());
-    }
 }
 
 void MainWindow::initUI()
@@ -213,7 +210,7 @@ void MainWindow::init()
     const QString lastFolder = fileManager::getLastPrjFolder();
     if (!loadLastPrj(lastFolder)) {
         qDebug("Open last project database failed!");
-        reportMissingLastPrj(lastFolder);
+        m_session->reportMissingLast(lastFolder);
     }
     // Connected after the open: what the open's own rebuild could not write
     // or read is told in the open's one box, a later rebuild's in a box of
@@ -221,7 +218,7 @@ void MainWindow::init()
     connect(ui->tree, &treeWidget::sigSeedsRefused, this, &MainWindow::sltSeedsRefused, Qt::QueuedConnection);
     // A refused read of the last project is told when its check ends: a
     // damaged file has its own box there, a sound one the refused read.
-    const bool checking = m_openCheck != nullptr;
+    const bool checking = m_session->isChecking();
     QTimer::singleShot(0, this, [this, checking] {
         const QString loadError = m_project->loadError();
         showProjectProblems(!loadError.isEmpty() || checking ? loadError : projectUnread());
@@ -233,80 +230,19 @@ void MainWindow::init()
     connect(m_pTransfer.data(), &transfer::sigSendUploadCount, this, &MainWindow::sltUploadCount);
     connect(m_pTransfer.data(), &transfer::sigSendErrorMsg, this, &MainWindow::sltTransError);
     connect(&m_progressDlg, &progressDlg::sigFinished, this, &MainWindow::sltTransFinished);
-    m_releaseWatch.setInterval(1000);
-    connect(&m_releaseWatch, &QTimer::timeout, this, &MainWindow::sltCheckRelease);
 }
 
 bool MainWindow::loadLastPrj(const QString& folder)
 {
     m_project = new project();
-    ProjectLock lock;
-    QString readOnly;
-    if (!folder.isEmpty() && QFileInfo(folder + QStringLiteral("/QovFireSystem.db")).isFile()
-        && !claimProject(folder, lock, &readOnly))
+    m_session = new ProjectSession(m_project, this, this);
+    if (!m_session->openLast(folder))
         return false;
-    // The whole file is checked beside the open, so that the window is on
-    // screen first; a damaged file is held against writes and then left.
-    m_openCheck = new ProjectDbGuard(this);
-    connect(m_openCheck, &ProjectDbGuard::sigChecked, this, &MainWindow::sltOpenChecked);
-    if (!m_project->loadPrj(folder, m_openCheck)) {
-        delete m_openCheck;
-        m_openCheck = nullptr;
-        return false;
-    }
-    // A file the connection already had open is not checked again: no check
-    // will end to tell a refused read, the open's own box does.
-    if (m_openCheck->file().isEmpty()) {
-        delete m_openCheck;
-        m_openCheck = nullptr;
-    }
-    adoptProject(lock, folder, readOnly);
     m_project->initData(0, 0);
     ui->tree->setProject(m_project);
     CGlobal::instance()->setProject(m_project);
     ui->tree->loadTree();
     return true;
-}
-
-void MainWindow::sltOpenChecked(bool sound, const QString& why)
-{
-    ProjectDbGuard* guard = m_openCheck;
-    m_openCheck = nullptr;
-    const QSqlDatabase db = QSqlDatabase::database(dbManager::projectConnection(), false);
-    // Another project opened since is not this check's business.
-    if (sound || !guard || !db.isOpen() || db.databaseName() != guard->file()) {
-        delete guard;
-        QString unread = sound && db.isOpen() ? projectUnread() : QString();
-        if (sound && db.isOpen() && unread.isEmpty())
-            unread = m_project->reconcileLogs();
-        if (!unread.isEmpty())
-            QMessageBox::warning(this, tr("warning"), unread, QMessageBox::Ok);
-        return;
-    }
-    // The project goes before the file is let go.
-    leaveProject();
-    ui->tree->clear();
-    m_project->m_mapData.clear();
-    if (CGlobal::instance()->getProject() == m_project)
-        CGlobal::instance()->setProject(nullptr);
-    dbManager::releaseDB(dbManager::projectConnection());
-    m_projectLock.release();
-    showNoProject();
-    const QString file = guard->file();
-    delete guard;
-    QMessageBox::warning(this, tr("warning"), project::lastProjectRefused(file, why), QMessageBox::Ok);
-}
-
-void MainWindow::reportMissingLastPrj(const QString& folder)
-{
-    if (folder.isEmpty() || QFileInfo::exists(folder + QStringLiteral("/QovFireSystem.db")))
-        return;
-    // Said once the window is up; nothing is opened in its place.
-    QTimer::singleShot(0, this, [this, folder] {
-        QMessageBox::warning(this, tr("warning"),
-                             tr("The last project \"%1\" no longer exists. No project was opened.")
-                                 .arg(QDir::toNativeSeparators(folder)));
-    });
 }
 
 void MainWindow::sltCurNodeChanged(TreeNode* node)
@@ -391,8 +327,8 @@ TreeNode* MainWindow::readCurNodeAgain(QString* refusal)
 
 void MainWindow::setCurNode(TreeNode* node)
 {
-    if (node != m_pCurNode && !ProjectLock::writeRefusal().isEmpty())
-        m_nodeDataVersion = projectDataVersion();
+    if (node != m_pCurNode && m_session)
+        m_session->noteNodeRead();
     m_pCurNode = node;
     // Back follows the current node's manager only: a manager left behind
     // (still alive until the tree frees it) must not enable it, and the
@@ -1481,22 +1417,6 @@ void MainWindow::initBtns()
     ui->btnPrj->setPopupMode(QToolButton::InstantPopup);
 }
 
-void MainWindow::makePrjMsgBox(fileManager::errorCode e)
-{
-    static const char* const texts[] = {nullptr,
-                                        QT_TR_NOOP("Directory already exist"),
-                                        QT_TR_NOOP("Directory not exist"),
-                                        QT_TR_NOOP("Can't make directory"),
-                                        QT_TR_NOOP("Can't copy file"),
-                                        QT_TR_NOOP("Can't create file"),
-                                        QT_TR_NOOP("Can't modify file"),
-                                        QT_TR_NOOP("Can't open file")};
-    const int code = static_cast<int>(e);
-    if (code <= 0 || code >= int(sizeof(texts) / sizeof(texts[0])))
-        return;
-    QMessageBox::warning(this, tr("warning"), tr(texts[code]), QMessageBox::Ok);
-}
-
 QString MainWindow::projectUnread()
 {
     // A project the store would not let us read is said so in the one box
@@ -1559,7 +1479,7 @@ void MainWindow::showProjectProblems(const QString& loadError)
     problems << refusedSeedsText();
     if (!fileManager::getPrjPath().isEmpty() && loadError.isEmpty()) {
         // Once the check beside the open passed: it holds writes until then.
-        if (!m_openCheck && m_project->isRead())
+        if (!m_session->isChecking() && m_project->isRead())
             problems << m_project->reconcileLogs();
         problems << config::instance()->readError();
         specManager models;
@@ -1617,7 +1537,7 @@ void MainWindow::leaveProject()
 
 // The project database is open on "QovCfg": load it, show its tree and its
 // controller table through a root node of the window's own.
-void MainWindow::showOpenedProject()
+void MainWindow::showProject()
 {
     m_project->initData(0, 0);
     CGlobal::instance()->setProject(m_project);
@@ -1637,42 +1557,8 @@ void MainWindow::showOpenedProject()
 void MainWindow::sltPrjNew()
 {
     newPrjDlg dialog(nullptr);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    m_project->closePrj();
-    const QString name = dialog.m_strPrjName;
-    const QString folder = AppDir::filePath(QStringLiteral("Projects/%1").arg(name));
-    const fileManager::errorCode result = m_project->newPrj(name, dialog.m_strPrjNote);
-    ProjectLock lock;
-    ProjectLock::Owner owner;
-    QString readOnly;
-    // A project of that name that another program holds: said as for Open,
-    // and it may be opened read-only.
-    if (result == fileManager::DIR_EXIST && ProjectLock::hasLockFile(folder) && !lock.take(folder, &owner)
-        && owner.error.isEmpty()) {
-        if (askReadOnly(folder, owner, &readOnly))
-            openClaimedProject(folder + QStringLiteral("/%1.prj").arg(name), lock, readOnly);
-        return;
-    }
-    // A refused folder leaves the open project as it is, controllers included.
-    if (result != fileManager::SUCCESS) {
-        makePrjMsgBox(result);
-        return;
-    }
-    if (!claimProject(folder, lock, &readOnly))
-        return;
-    m_project->m_mapData.clear();
-    leaveProject();
-    dbManager::releaseDB(dbManager::projectConnection());
-    dbManager::releaseDB(logManager::logConnection());
-    const QString dbFile = AppDir::filePath(QStringLiteral("Projects/%1/QovFireSystem.db").arg(name));
-    if (!m_project->loadDb(dbFile, dbManager::projectConnection())) {
-        QMessageBox::warning(this, tr("warning"), tr("Open database error"), QMessageBox::Ok);
-        return;
-    }
-    adoptProject(lock, folder, readOnly);
-    fileManager::setLastPrjName(folder);
-    showOpenedProject();
+    if (dialog.exec() == QDialog::Accepted)
+        m_session->newProject(dialog.m_strPrjName, dialog.m_strPrjNote);
 }
 
 void MainWindow::sltPrjOpen()
@@ -1687,82 +1573,22 @@ void MainWindow::sltPrjOpen()
         QMessageBox::warning(this, tr("warning"), tr("Select one project!"), QMessageBox::Ok);
         return;
     }
-    const QString file = files.first();
-    // Asked before anything of the open project is left: "not at all" keeps
-    // it open. A folder that is gone is refused by the open itself.
-    const QString folder = file.left(file.lastIndexOf(QLatin1Char('/')));
-    ProjectLock lock;
-    QString readOnly;
-    if (QFileInfo(folder).isDir() && !claimProject(folder, lock, &readOnly))
-        return;
-    openClaimedProject(file, lock, readOnly);
-}
-
-bool MainWindow::openClaimedProject(const QString& file, ProjectLock& lock, const QString& readOnly)
-{
-    m_project->closePrj();
-    const fileManager::errorCode result = fileManager::openPrj(file);
-    if (result != fileManager::SUCCESS) {
-        makePrjMsgBox(result);
-        return false;
-    }
-    leaveProject();
-    // A project is known by its folder, whatever its .prj file is called.
-    const QString folder = file.left(file.lastIndexOf(QLatin1Char('/')));
-    if (!m_project->loadDb(folder + QStringLiteral("/QovFireSystem.db"), dbManager::projectConnection())) {
-        QMessageBox::warning(this, tr("warning"), tr("Open database error"), QMessageBox::Ok);
-        return false;
-    }
-    adoptProject(lock, folder, readOnly);
-    // The whole path: a project outside the projects folder is the one
-    // reopened, not one of the same name inside it.
-    fileManager::setLastPrjName(QFileInfo(folder).absoluteFilePath());
-    showOpenedProject();
-    return true;
+    m_session->openProject(files.first());
 }
 
 void MainWindow::sltPrjSaveAs()
 {
     QFileDialog dialog(this, tr("Path selection"), AppDir::filePath(QStringLiteral("Projects")));
     dialog.setFileMode(QFileDialog::Directory);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString target = dialog.selectedFiles().first();
-    fileManager::errorCode result;
-    {
-        // A read-only project is copied inside a read of its database: the
-        // program that writes it cannot commit half way through the copy.
-        const bool readOnly = !ProjectLock::writeRefusal().isEmpty();
-        QSqlQuery read(QSqlDatabase::database(dbManager::projectConnection(), false));
-        const bool reading = readOnly && read.exec(QStringLiteral("BEGIN"))
-            && read.exec(QStringLiteral("select count(*) from sqlite_master")) && read.next();
-        result = m_project->saveAsPrj(target);
-        if (reading) {
-            read.finish();
-            read.exec(QStringLiteral("COMMIT"));
-        }
-    }
-    if (result == fileManager::PRJ_HELD) {
-        QMessageBox::warning(this, tr("warning"),
-                             ProjectLock::heldText(target, m_project->heldBy()) + QLatin1Char('\n')
-                                 + tr("Save As does not replace it: nothing was copied."),
-                             QMessageBox::Ok);
-        return;
-    }
-    if (result != fileManager::SUCCESS)
-        makePrjMsgBox(result);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        m_session->saveAs(dialog.selectedFiles().first());
 }
 
 void MainWindow::sltPrjClose()
 {
-    m_project->closePrj();
     m_factory.release();
     leaveProject();
-    // Nothing of it can be changed here any more: another program may write it.
-    m_projectLock.release();
-    showNoProject();
-    m_heldFolder.clear();
-    m_releaseWatch.stop();
+    m_session->close();
     ui->tree->clear();
     ui->tableView->hide();
 }
@@ -1845,165 +1671,82 @@ void MainWindow::on_btnAbout_clicked()
 }
 
 // ---------------------------------------------------------------------------
-// One program writes a project: the owner lock of the open project, and a
-// project another program holds opened read-only.
+// What the project's life asks and tells goes through the window.
 
-bool MainWindow::claimProject(const QString& folder, ProjectLock& lock, QString* readOnly)
+bool MainWindow::askOpenReadOnly(const QString& title, const QString& text)
 {
-    readOnly->clear();
-    m_bWatchRelease = false;
-    ProjectLock::Owner owner;
-    // A folder this user cannot write opens read-only; its lock is left to
-    // the users who can write it.
-    owner.error = ProjectLock::folderRefusal(folder);
-    const bool unwritable = !owner.error.isEmpty();
-    if (!unwritable && lock.take(folder, &owner)) {
-        // A Save As into this folder that was cut off ends first.
-        const QString finished = fileManager::finishSaveAs(folder);
-        if (!finished.isEmpty())
-            QMessageBox::information(this, tr("Save As completed"), finished, QMessageBox::Ok);
-        return true;
-    }
-    if (unwritable || owner.folderUnwritable) {
-        qWarning().noquote() << owner.error;
-        QMessageBox::information(this, tr("Project folder read-only"),
-                                 tr("The project %1 opens read-only here: %2.\nNothing can be changed or uploaded "
-                                    "into it here.")
-                                     .arg(QDir::toNativeSeparators(folder), owner.error),
-                                 QMessageBox::Ok);
-        *readOnly = ProjectLock::readOnlyReason(owner);
-        return true;
-    }
-    return askReadOnly(folder, owner, readOnly);
-}
-
-bool MainWindow::askReadOnly(const QString& folder, const ProjectLock::Owner& owner, QString* readOnly)
-{
-    const QString held = ProjectLock::heldText(folder, owner);
-    qWarning().noquote() << held;
-    QMessageBox box(QMessageBox::Warning, owner.error.isEmpty() ? tr("Project in use") : tr("Project not writable"),
-                    held + QLatin1Char('\n') + tr("Open it read-only (nothing can be changed or uploaded into it here), "
-                                                  "or do not open it?"),
-                    QMessageBox::Open | QMessageBox::Cancel, this);
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Open | QMessageBox::Cancel, this);
     box.button(QMessageBox::Open)->setText(tr("Open Read-Only"));
     box.button(QMessageBox::Cancel)->setText(tr("Do Not Open"));
     box.setDefaultButton(QMessageBox::Cancel);
-    if (box.exec() != QMessageBox::Open)
-        return false;
-    *readOnly = ProjectLock::readOnlyReason(owner);
-    // Held by another program: watched for its release.
-    m_bWatchRelease = owner.error.isEmpty();
-    return true;
+    return box.exec() == QMessageBox::Open;
 }
 
-void MainWindow::adoptProject(ProjectLock& lock, const QString& folder, const QString& readOnly)
+bool MainWindow::askWriteHere(const QString& text)
 {
-    m_projectLock.swap(lock);
-    m_strPrjFolder = folder;
-    ProjectLock::setReadOnly(readOnly.isEmpty() ? QString() : folder, readOnly);
-    dbManager::applyWriteRefusal(dbManager::projectConnection());
-    dbManager::applyWriteRefusal(logManager::logConnection());
-    m_heldFolder = !readOnly.isEmpty() && m_bWatchRelease ? folder : QString();
-    m_bWatchRelease = false;
-    if (m_heldFolder.isEmpty())
-        m_releaseWatch.stop();
-    else
-        m_releaseWatch.start();
-    showAccess();
-}
-
-void MainWindow::sltCheckRelease()
-{
-    const QString folder = m_heldFolder;
-    if (folder.isEmpty() || ProjectLock::writeRefusal().isEmpty()) {
-        m_releaseWatch.stop();
-        return;
-    }
-    // Asked between the user's actions only.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || m_bWalking || m_bWaiting)
-        return;
-    ProjectLock lock;
-    ProjectLock::Owner owner;
-    if (!lock.take(folder, &owner)) {
-        // Still held, maybe by another program by now: that one is named.
-        const QString reason = ProjectLock::readOnlyReason(owner);
-        if (owner.error.isEmpty() && reason != ProjectLock::writeRefusal()) {
-            ProjectLock::setReadOnly(folder, reason);
-            dbManager::applyWriteRefusal(dbManager::projectConnection());
-            dbManager::applyWriteRefusal(logManager::logConnection());
-            showAccess();
-        }
-        return;
-    }
-    m_releaseWatch.stop();
-    m_heldFolder.clear();
-    // The program that held it has closed it: no refusal names it any more.
-    ProjectLock::setReadOnly(folder, tr("The project is open read-only here; open it again to write it."));
-    dbManager::applyWriteRefusal(dbManager::projectConnection());
-    dbManager::applyWriteRefusal(logManager::logConnection());
-    showAccess();
-    QMessageBox box(QMessageBox::Question, tr("Project released"),
-                    tr("The project %1 is no longer open in another program.\nWrite it here now? It is read again as "
-                       "it is stored.")
-                        .arg(QDir::toNativeSeparators(folder)),
-                    QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox box(QMessageBox::Question, tr("Project released"), text, QMessageBox::Yes | QMessageBox::No, this);
     box.button(QMessageBox::Yes)->setText(tr("Write Here"));
     box.button(QMessageBox::No)->setText(tr("Stay Read-Only"));
     box.setDefaultButton(QMessageBox::Yes);
-    // Declined: the lock goes with `lock`, for the next program to take.
-    if (box.exec() != QMessageBox::Yes || fileManager::getPrjPath() != folder)
+    return box.exec() == QMessageBox::Yes;
+}
+
+void MainWindow::tell(const QString& title, const QString& text, bool warning)
+{
+    if (text.isEmpty())
         return;
-    // The other program may have changed it: everything is read again.
-    leaveProject();
-    adoptProject(lock, folder, QString());
-    showOpenedProject();
+    if (warning)
+        QMessageBox::warning(this, title, text, QMessageBox::Ok);
+    else
+        QMessageBox::information(this, title, text, QMessageBox::Ok);
+}
+
+bool MainWindow::isBusy()
+{
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget() || m_bWalking || m_bWaiting;
 }
 
 void MainWindow::showAccess()
 {
-    const QString refusal = ProjectLock::writeRefusal();
-    const QString readOnlyMark = tr(" - read-only");
-    QString title = tr("QOVDEF V4.1");
-    // This window's own project: the shared last-project record may name
-    // another program's by now.
-    if (!m_strPrjFolder.isEmpty())
-        title += QStringLiteral(" - ") + QFileInfo(m_strPrjFolder).fileName();
+    const QString refusal = m_session->refusal();
     if (!refusal.isEmpty())
         statusBar()->showMessage(refusal);
-    else if (windowTitle().endsWith(readOnlyMark))
+    else if (windowTitle().endsWith(tr(" - read-only")))
         statusBar()->clearMessage(); // it said the project left was read-only
-    setWindowTitle(refusal.isEmpty() ? title : title + readOnlyMark);
+    setWindowTitle(m_session->title());
 }
 
-void MainWindow::showNoProject()
+void MainWindow::projectChecked()
 {
-    m_strPrjFolder.clear();
-    if (windowTitle().endsWith(tr(" - read-only")))
-        statusBar()->clearMessage();
-    setWindowTitle(tr("QOVDEF V4.1"));
+    QString unread = projectUnread();
+    if (unread.isEmpty())
+        unread = m_project->reconcileLogs();
+    if (!unread.isEmpty())
+        QMessageBox::warning(this, tr("warning"), unread, QMessageBox::Ok);
+}
+
+void MainWindow::forgetProject()
+{
+    leaveProject();
+    ui->tree->clear();
+    if (CGlobal::instance()->getProject() == m_project)
+        CGlobal::instance()->setProject(nullptr);
 }
 
 bool MainWindow::refuseReadOnlyUpload()
 {
-    const QString refusal = ProjectLock::writeRefusal();
-    if (refusal.isEmpty())
+    const QString text = m_session->uploadRefusal();
+    if (text.isEmpty())
         return false;
-    const QString text = tr("To PC stores into the project: nothing was uploaded.") + QLatin1Char('\n') + refusal;
     statusBar()->showMessage(text);
     QMessageBox::warning(this, tr("Note"), text);
     return true;
 }
 
-qint64 MainWindow::projectDataVersion()
-{
-    QSqlQuery query(QSqlDatabase::database(dbManager::projectConnection(), false));
-    return query.exec(QStringLiteral("PRAGMA data_version")) && query.next() ? query.value(0).toLongLong() : -1;
-}
-
 bool MainWindow::refuseStaleReadOnlyNode()
 {
     TreeNode* node = ui->tree->getCurTreeNode();
-    if (ProjectLock::writeRefusal().isEmpty() || !node || projectDataVersion() == m_nodeDataVersion)
+    if (!node || !m_session->changedSinceRead())
         return false;
     // Sending or writing what this window read before would not be what is
     // stored; the rows chosen may not be the same rows any more either.

@@ -4,7 +4,7 @@
 #include "COM/global.h"
 #include "Comm/IOFactory.h"
 #include "Dialog/progressDlg.h"
-#include "Manager/fileManager.h"
+#include "Manager/ProjectSession.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -18,7 +18,6 @@
 #include <QVariant>
 
 class SendTexts;
-class ProjectDbGuard;
 class QCloseEvent;
 struct ExportRun;
 class QEventLoop;
@@ -38,7 +37,7 @@ class MainWindow;
 // and the duplicate-device pane. It turns every tree selection into the
 // state of its buttons and owns the project, the view-process factory, the
 // link factory, the transfer engine and the progress dialog.
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, private ProjectSession::User
 {
     Q_OBJECT
 public:
@@ -103,14 +102,9 @@ private slots:
     void sltSimulatorError(QProcess::ProcessError error);
     void on_btnAbout_clicked();
 
-    // The end of the check of the last project, made beside its open.
-    void sltOpenChecked(bool sound, const QString& why);
     // A tree rebuild after the open could not write what the layout needs:
     // one box says what and why (a walk says it at its end instead).
     void sltSeedsRefused();
-    // A project open read-only while another program held it: once that
-    // program let it go, the user is offered to write it here.
-    void sltCheckRelease();
 
 protected:
     // Closing during a walk cancels the walk first (after asking); the
@@ -123,8 +117,6 @@ private:
     void init();
     // Opens `folder`, the last project as init() read its record once.
     bool loadLastPrj(const QString& folder);
-    // A recorded last project that is gone is said at start.
-    void reportMissingLastPrj(const QString& folder);
 
     // What a walk visits of a node: entries by branch, in ascending branch
     // order, each with its rows of the node's table.
@@ -176,9 +168,16 @@ private:
     void closeIfAsked();
 
     void initBtns();
-    void makePrjMsgBox(fileManager::errorCode e);
-    void leaveProject();
-    void showOpenedProject();
+    // What the project's life (ProjectSession) asks and tells.
+    bool askOpenReadOnly(const QString& title, const QString& text) override;
+    bool askWriteHere(const QString& text) override;
+    void tell(const QString& title, const QString& text, bool warning) override;
+    bool isBusy() override;
+    void leaveProject() override;
+    void showProject() override;
+    void showAccess() override;
+    void projectChecked() override;
+    void forgetProject() override;
     void runNodeDialog(nodeTransDlg* dialog);
     void releaseOwnNodes();
     // Damaged or refused project files, in one box; nothing is written to them.
@@ -208,22 +207,6 @@ private:
     // `refusal` gets why, when it is refused again.
     TreeNode* readCurNodeAgain(QString* refusal);
 
-    // Takes the owner lock of `folder` into `lock`. When another program
-    // holds it, one box names that program and offers to open the project
-    // read-only (`readOnly` then holds the reason every write is refused
-    // with) or not at all (false).
-    bool claimProject(const QString& folder, ProjectLock& lock, QString* readOnly);
-    // The box of claimProject for a project `owner` holds.
-    bool askReadOnly(const QString& folder, const ProjectLock::Owner& owner, QString* readOnly);
-    // The project of `folder` is open: its lock becomes the window's (the
-    // lock of the project left goes with `lock`), and its connections write
-    // or not as `readOnly` says.
-    void adoptProject(ProjectLock& lock, const QString& folder, const QString& readOnly);
-    // The window's title names the open project and says when it is
-    // read-only; the status line says why.
-    void showAccess();
-    // No project is open any more (closed, or left after its check).
-    void showNoProject();
     // In a read-only project To PC is refused with one message: true then.
     bool refuseReadOnlyUpload();
     // In a read-only project To Panel and export act on what is stored: when
@@ -231,12 +214,6 @@ private:
     // the node is read again and shown, the user is told, and true is
     // returned (nothing is sent or written).
     bool refuseStaleReadOnlyNode();
-    // PRAGMA data_version of the project connection: it changes whenever
-    // another connection commits to the file.
-    static qint64 projectDataVersion();
-    // Opens the existing project `prjFile` (its folder's .prj file) with the
-    // lock claimed for it; false when it is refused (the user was told).
-    bool openClaimedProject(const QString& prjFile, ProjectLock& lock, const QString& readOnly);
 
     Ui::MainWindow* ui;
     project* m_project;
@@ -248,15 +225,8 @@ private:
     QSplitter* m_vSplitter;
     QSplitter* m_mainSplitter;
     QProcess* m_process;
-    // Checks the last project beside its open until it passed.
-    ProjectDbGuard* m_openCheck = nullptr;
-    // The owner lock of the open project; not held when it is read-only.
-    ProjectLock m_projectLock;
-    // The folder of the project this window writes (or reads when it is
-    // read-only); empty when none is open.
-    QString m_strPrjFolder;
-    // projectDataVersion() when the current node of a read-only project was read.
-    qint64 m_nodeDataVersion = 0;
+    // The project's life: its lock, read-only, open, close, Save As.
+    ProjectSession* m_session = nullptr;
     bool m_bTransFinished = false;
     IOFactory m_factory;
     // The manager whose undo signal drives Back.
@@ -286,11 +256,6 @@ private:
     bool m_bDialogRun = false;
     bool m_bDialogDownload = false;
     int m_dialogRecords = 0; // the records the dialog's download sends
-
-    // The read-only project another program held, watched for its release.
-    QTimer m_releaseWatch;
-    QString m_heldFolder;
-    bool m_bWatchRelease = false; // set by askReadOnly for adoptProject
 
     // Nodes the window made or took over (the root node of a project just
     // created or opened, a type dialog's node after its transfer), held

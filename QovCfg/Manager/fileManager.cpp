@@ -2,9 +2,12 @@
 
 #include "COM/AppDir.h"
 #include "Manager/ProjectDbCheck.h"
+#include "Manager/ProjectSession.h"
+#include "Manager/SaveAsRecord.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
@@ -22,12 +25,6 @@ const char* const kLogDbFile = "Log.db";
 const char* const kSysSetFile = "SysSet.xml";
 const char* const kCsvFolder = "csvconfig";
 const char* const kLastPrjFile = "lastProject.prj";
-// Suffix of a file copied by Save As until it replaces the older one.
-const char* const kCopySuffix = ".saving";
-// The files a Save As is putting in place, one name a line relative to the
-// folder: written once every copy is whole, removed once all are in place.
-// A Save As cut off between its renames is completed by the next open.
-const char* const kSavingList = ".QovCfg.saving";
 
 // Characters a project name may not hold: the name becomes a folder name and
 // the dialogs refuse the same set.
@@ -109,12 +106,13 @@ fileManager::errorCode fileManager::fillPrj(const QString& folder, const QString
     for (const char* file : {kDbFile, kLogDbFile, kSysSetFile}) {
         const QString from = templates + QLatin1Char('/') + QLatin1String(file);
         const QString to = folder + QLatin1Char('/') + QLatin1String(file);
-        if (!QFile::copy(from, to)) {
-            qDebug() << "newPrj copy file" << from << to;
+        // Made 0666 less the umask, whatever the template's mode: a folder
+        // a group shares is written by the whole group.
+        QString why;
+        if (!SaveAsRecord::copyFile(from, to, &why)) {
+            qDebug() << "newPrj copy file" << from << to << why;
             return FILE_COPYFAIL;
         }
-        // A read-only template must not make the project read-only.
-        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
     }
 
     const QString csvFrom = templates + QLatin1Char('/') + QLatin1String(kCsvFolder);
@@ -152,67 +150,120 @@ fileManager::errorCode fileManager::openPrj(const QString& name)
     return SUCCESS;
 }
 
+QString fileManager::targetRefusal(const QString& path)
+{
+    const QString target = resolvedPath(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    // The program folder holds the templates every new project starts from,
+    // and what the program itself needs beside them: never a copy's place.
+    const QString app = resolvedPath(AppDir::path());
+    bool program = target == app || target == resolvedPath(AppDir::filePath(QStringLiteral("Projects")));
+    for (const char* needed : {kCsvFolder, "devico", "log", "Panel_Simulator"})
+        program = program || isSameOrInside(target, AppDir::filePath(QLatin1String(needed)));
+    if (program)
+        return QObject::tr("%1 is the program's folder or a folder the program needs; Save As never writes "
+                           "there: nothing was copied.")
+            .arg(shown);
+    // A folder of other files would have those of the same name replaced.
+    if (!QFileInfo(target).isDir() || QFileInfo(target + QLatin1Char('/') + QLatin1String(kDbFile)).isFile()
+        || SaveAsRecord::isPending(target))
+        return QString();
+    QDirIterator it(target, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if ((info.isDir() && !info.isSymLink()) || info.fileName() == ProjectLock::fileName()
+            || SaveAsRecord::isWorkName(info.fileName()))
+            continue;
+        return QObject::tr("%1 holds files but no project; Save As copies a project only into an empty folder "
+                           "or over a project: nothing was copied.")
+            .arg(shown);
+    }
+    return QString();
+}
+
 fileManager::errorCode fileManager::saveAsPrj(const QString& path)
 {
+    m_heldBy = ProjectLock::Owner();
+    m_refusal.clear();
     if (m_strPrjPath.isEmpty() || !QFileInfo(m_strPrjPath).isDir())
         return DIR_NOTEXIST;
     // Copying into the project itself would delete files while they are read,
     // and copying into a sub-folder would never end.
     if (path.isEmpty() || isSameOrInside(path, m_strPrjPath))
         return FILE_COPYFAIL;
-    // A project another program holds is never replaced; while the copies
-    // replace the files, this program holds the target's lock. A folder
-    // without a lock file was never opened as a project: it gets none, so
-    // that a failed copy leaves it exactly as it was.
-    m_heldBy = ProjectLock::Owner();
+    m_refusal = targetRefusal(path);
+    if (!m_refusal.isEmpty())
+        return TARGET_REFUSED;
+
+    // The target is held as a writer for as long as this writes it, and a
+    // Save As cut off there is completed (or refuses this one) first.
+    const QString target = QDir::cleanPath(path);
+    QStringList madeFolders;
+    if (!QFileInfo(target).isDir()) {
+        if (!QDir().mkdir(target)) {
+            qDebug() << "mkdir failed" << target;
+            return FILE_COPYFAIL;
+        }
+        madeFolders << target;
+    }
+    const bool hadLockFile = ProjectLock::hasLockFile(target);
     ProjectLock targetLock;
-    if (ProjectLock::hasLockFile(path) && !targetLock.take(path, &m_heldBy))
+    QString completed;
+    if (!ProjectSession::claimFolder(target, targetLock, &m_heldBy, &completed)) {
+        if (!madeFolders.isEmpty())
+            QDir().rmdir(target);
         return PRJ_HELD;
+    }
+    // What this Save As made goes again when it fails; nothing else.
+    auto undo = [&](const QStringList& copies) {
+        for (const QString& copy : copies)
+            QFile::remove(copy);
+        if (!hadLockFile)
+            QFile::remove(target + QLatin1Char('/') + ProjectLock::fileName());
+        targetLock.release();
+        for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
+            QDir().rmdir(*it);
+        return FILE_COPYFAIL;
+    };
 
     // Everything is copied beside its target first; only when every copy is
     // whole do the copies replace the older files, by renames that need no space.
     QList<QPair<QString, QString>> files;
-    QStringList madeFolders;
-    bool ok = listCopies(m_strPrjPath, path, files, madeFolders);
+    if (!listCopies(m_strPrjPath, target, files, madeFolders))
+        return undo({});
+    SaveAsRecord record(target);
     QStringList copies;
-    for (int i = 0; ok && i < files.size(); ++i) {
-        const QString copy = files.at(i).second + QLatin1String(kCopySuffix);
-        QFile::remove(copy);
-        ok = QFile::copy(files.at(i).first, copy);
-        if (ok)
-            copies << copy;
-        else
-            qDebug() << "saveAsPrj copy failed" << files.at(i).first << copy;
+    QStringList relatives;
+    for (const auto& file : qAsConst(files)) {
+        const QString relative = file.second.mid(target.size() + 1);
+        const QString copy = record.copyOf(relative);
+        QString why;
+        if (!SaveAsRecord::copyFile(file.first, copy, &why)) {
+            qDebug() << "saveAsPrj copy failed" << file.first << copy << why;
+            return undo(copies);
+        }
+        copies << copy;
+        relatives << relative;
     }
     // From here on the copies replace the files as one: a cut-off is
-    // completed by the next open (finishSaveAs), never left half done.
-    const QString list = path + QLatin1Char('/') + QLatin1String(kSavingList);
-    if (ok) {
-        QSaveFile record(list);
-        QByteArray names;
-        for (const auto& file : qAsConst(files))
-            names += QFile::encodeName(file.second.mid(path.size() + 1)) + '\n';
-        ok = record.open(QIODevice::WriteOnly) && record.write(names) == names.size() && record.commit();
+    // completed by whatever comes to write the folder next.
+    QString why;
+    if (!record.write(relatives, &why)) {
+        qDebug() << "saveAsPrj record failed" << why;
+        return undo(copies);
     }
-    for (int i = 0; ok && i < files.size(); ++i) {
-        ok = ::rename(QFile::encodeName(copies.at(i)).constData(),
-                      QFile::encodeName(files.at(i).second).constData()) == 0;
-        if (!ok) {
-            // The list stays: the next open puts the rest in place.
+    for (int i = 0; i < files.size(); ++i) {
+        if (::rename(QFile::encodeName(copies.at(i)).constData(), QFile::encodeName(files.at(i).second).constData())
+            != 0) {
+            // The record stays: the next claim of the folder puts the rest in place.
             qDebug() << "saveAsPrj rename failed" << copies.at(i) << files.at(i).second;
             return FILE_COPYFAIL;
         }
     }
-    if (ok) {
-        QFile::remove(list);
-        return SUCCESS;
-    }
-    QFile::remove(list);
-    for (const QString& copy : qAsConst(copies))
-        QFile::remove(copy);
-    for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
-        QDir().rmdir(*it);
-    return FILE_COPYFAIL;
+    record.remove();
+    return SUCCESS;
 }
 
 bool fileManager::listCopies(const QString& from, const QString& to, QList<QPair<QString, QString>>& files,
@@ -227,8 +278,9 @@ bool fileManager::listCopies(const QString& from, const QString& to, QList<QPair
     }
     const QFileInfoList entries = QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
-        // The lock belongs to the folder, not to the project's content.
-        if (entry.fileName() == ProjectLock::fileName() || entry.fileName() == QLatin1String(kSavingList))
+        // The lock belongs to the folder, not to the project's content; the
+        // copies and records of a Save As are never content either.
+        if (entry.fileName() == ProjectLock::fileName() || SaveAsRecord::isWorkName(entry.fileName()))
             continue;
         const QString dest = to + QLatin1Char('/') + entry.fileName();
         if (entry.isDir()) {
@@ -239,38 +291,6 @@ bool fileManager::listCopies(const QString& from, const QString& to, QList<QPair
         }
     }
     return true;
-}
-
-QString fileManager::finishSaveAs(const QString& folder)
-{
-    const QString list = folder + QLatin1Char('/') + QLatin1String(kSavingList);
-    QFile record(list);
-    if (!QFileInfo(list).isFile() || QFileInfo(list).isSymLink() || !record.open(QIODevice::ReadOnly))
-        return QString();
-    const QList<QByteArray> names = record.readAll().split('\n');
-    record.close();
-    const QString base = QDir::cleanPath(folder);
-    int placed = 0;
-    for (const QByteArray& name : names) {
-        const QString file = QDir::cleanPath(base + QLatin1Char('/') + QFile::decodeName(name));
-        // Only names inside the folder; a copy already put in place is done.
-        if (name.isEmpty() || !file.startsWith(base + QLatin1Char('/')))
-            continue;
-        const QString copy = file + QLatin1String(kCopySuffix);
-        const QFileInfo info(copy);
-        if (!info.isFile() || info.isSymLink())
-            continue;
-        if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()) != 0) {
-            return QObject::tr("A Save As into %1 was cut off, and its copy %2 cannot be put in place: %3")
-                .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(copy),
-                     QString::fromLocal8Bit(std::strerror(errno)));
-        }
-        ++placed;
-    }
-    QFile::remove(list);
-    return QObject::tr("A Save As into %1 was cut off; it is completed now (%2 file(s) put in place).")
-        .arg(QDir::toNativeSeparators(folder))
-        .arg(placed);
 }
 
 fileManager::errorCode fileManager::closePrj()
@@ -351,8 +371,9 @@ fileManager::errorCode fileManager::copyDir(const QString& from, const QString& 
         }
         if (coverFileIfExist && QFileInfo::exists(dest))
             QFile::remove(dest);
-        if (!QFile::copy(source, dest)) {
-            qDebug() << "copyDir QFile::copy failed" << source << dest;
+        QString why;
+        if (!SaveAsRecord::copyFile(source, dest, &why)) {
+            qDebug() << "copyDir copy failed" << source << dest << why;
             return FILE_COPYFAIL;
         }
     }

@@ -22,7 +22,8 @@ public:
         FILE_CREATEFAIL = 5,
         FILE_CANNOTMODIFY = 6,
         FILE_OPENFAIL = 7,
-        PRJ_HELD = 8 // another program holds the project (heldBy() says which)
+        PRJ_HELD = 8,      // another program holds the project (heldBy() says which)
+        TARGET_REFUSED = 9 // Save As into a folder it never writes (refusal() says why)
     };
 
     virtual ~fileManager() = default;
@@ -40,20 +41,19 @@ public:
     static errorCode openPrj(const QString& name);
     // Copies the open project folder into `path`, replacing files of the same
     // name. Every file is copied under a temporary name first and put in
-    // place only once all copies are whole: a failure leaves `path` as it
-    // was. Refused with no open project (DIR_NOTEXIST), when `path` is the
-    // project folder or lies inside it (FILE_COPYFAIL), and when another
-    // program holds the project in `path` (PRJ_HELD): its lock is held while
-    // the files are replaced, so that no program opens them half copied. The
-    // replacing is one outcome: a cut-off is completed by finishSaveAs.
+    // place only once all copies are whole (SaveAsRecord): a failure leaves
+    // `path` as it was. Refused with no open project (DIR_NOTEXIST), when
+    // `path` is the project folder or lies inside it (FILE_COPYFAIL), when it
+    // is the program's folder or a folder of other files (TARGET_REFUSED), and
+    // when another program holds the project in `path` or a Save As cut off
+    // there cannot be completed (PRJ_HELD): the target is claimed as a writer
+    // (ProjectSession::claimFolder) for as long as the copies replace its
+    // files, so that no program opens them half copied.
     errorCode saveAsPrj(const QString& path);
-    // Completes a Save As into `folder` that was cut off (a kill, a power
-    // cut) once all its copies were whole: they replace the older files. What
-    // was done, for the user; empty when there was nothing to complete. Run
-    // with the folder's lock held, before its project is opened.
-    static QString finishSaveAs(const QString& folder);
     // Who held the folder that the last saveAsPrj refused with PRJ_HELD.
     ProjectLock::Owner heldBy() const { return m_heldBy; }
+    // Why the last saveAsPrj refused its target with TARGET_REFUSED.
+    QString refusal() const { return m_refusal; }
     errorCode closePrj();
 
     // The last project: the record holds the whole path of its folder. The
@@ -75,6 +75,9 @@ protected:
 
 private:
     ProjectLock::Owner m_heldBy;
+    QString m_refusal;
+    // Why `path` is never a Save As target; empty when it may be one.
+    static QString targetRefusal(const QString& path);
     errorCode copyDir(const QString& from, const QString& to, bool coverFileIfExist);
     // The files of `from` with their places under `to`, creating the missing
     // folders of `to` (listed in `madeFolders`, outermost first).

@@ -1,2 +1,3 @@
 qov_add_test(tst_projectLock SOURCES ${QOV_TEST_DIR}/tst_projectLock.cpp)
 qov_add_test(tst_storeReason SOURCES ${QOV_TEST_DIR}/tst_storeReason.cpp)
+qov_add_test(tst_projectSession SOURCES ${QOV_TEST_DIR}/tst_projectSession.cpp)

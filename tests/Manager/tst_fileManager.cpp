@@ -1,3 +1,4 @@
+#include "Manager/ProjectSession.h"
 #include "Manager/fileManager.h"
 #include "HelperProcess.h"
 #include "TestSupport.h"
@@ -139,12 +140,14 @@ private slots:
         fileManager fm;
         QCOMPARE(fm.newPrj(QStringLiteral("p"), QString()), fileManager::SUCCESS);
         const QString project = app.filePath("Projects/p");
+        // An older copy of a project there.
         const QString target = app.filePath("copy");
         QVERIFY(QDir().mkpath(target + "/csvconfig"));
-        QFile stale(target + "/csvconfig/spec_EN.csv");
-        QVERIFY(stale.open(QIODevice::WriteOnly));
-        stale.write("stale");
-        stale.close();
+        for (const char* file : {"csvconfig/spec_EN.csv", "QovFireSystem.db"}) {
+            QFile stale(target + '/' + file);
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("stale");
+        }
 
         QCOMPARE(fm.saveAsPrj(target), fileManager::SUCCESS);
         for (const char* file : {"QovFireSystem.db", "Log.db", "SysSet.xml", "p.prj", "csvconfig/spec_EN.csv"})
@@ -184,13 +187,19 @@ private slots:
         QCOMPARE(replaced, 1);
         QVERIFY(QFileInfo::exists(target + "/.QovCfg.saving"));
 
-        QCOMPARE(fileManager::finishSaveAs(target),
+        ProjectLock lock;
+        ProjectLock::Owner owner;
+        QString completed;
+        QVERIFY(ProjectSession::claimFolder(target, lock, &owner, &completed));
+        QCOMPARE(completed,
                  QString("A Save As into %1 was cut off; it is completed now (4 file(s) put in place).").arg(target));
         for (const QString& file : files)
             QCOMPARE(readFile(target + '/' + file), readFile(project + '/' + file));
         QCOMPARE(entries(target), QStringList({"Log.db", "QovFireSystem.db", "SysSet.xml", "csvconfig", "p.prj"}));
         QVERIFY(!QFileInfo::exists(target + "/.QovCfg.saving"));
-        QCOMPARE(fileManager::finishSaveAs(target), QString());
+        lock.release();
+        QVERIFY(ProjectSession::claimFolder(target, lock, &owner, &completed));
+        QCOMPARE(completed, QString());
     }
 
     void saveAsRefusesTargetsThatWouldDestroyTheProject()

@@ -215,7 +215,11 @@ private slots:
 
         driver.answerFile(target.path());
         command(w, driver, kSaveAs);
-        QVERIFY(driver.boxes().isEmpty());
+        // One line: where it went, and that this window keeps its project.
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().at(0).title, QString("Save as project"));
+        QCOMPARE(driver.boxes().at(0).text, QString("The project was saved to %1; this window keeps working on %2.")
+                                                .arg(target.path(), fixture.name()));
         QCOMPARE(filesBelow(target.path()), projectFiles);
         QCOMPARE(openDatabase(), fixture.filePath("QovFireSystem.db"));
         QCOMPARE(lastProject(), fixture.name());
@@ -224,10 +228,46 @@ private slots:
         // Into the project folder itself: refused, nothing lost.
         driver.answerFile(fixture.folder());
         command(w, driver, kSaveAs);
-        QCOMPARE(driver.boxes().size(), 1);
-        QCOMPARE(driver.boxes().at(0).title, QString("warning"));
-        QCOMPARE(driver.boxes().at(0).text, QString("Can't copy file"));
+        QCOMPARE(driver.boxes().size(), 2);
+        QCOMPARE(driver.boxes().at(1).title, QString("warning"));
+        QCOMPARE(driver.boxes().at(1).text, QString("Can't copy file"));
         QCOMPARE(filesBelow(fixture.folder()), projectFiles);
+        QVERIFY(driver.errors().isEmpty());
+    }
+
+    // The folder the file dialog offers first holds the program's folder
+    // beside it: Save As there never replaces the templates every New
+    // project starts from, nor files of a folder that holds no project.
+    void saveAsNeverWritesTheProgramFolderOrForeignFiles()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        QTemporaryDir foreign;
+        QVERIFY(foreign.isValid());
+        QVERIFY(QDir().mkpath(foreign.filePath("csvconfig")));
+        QFile notes(foreign.filePath("csvconfig/spec_EN.csv"));
+        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("someone's own table") > 0);
+        notes.close();
+        ModalDriver driver;
+        TestWindow w;
+        const QString app = AppDir::path();
+        const QStringList programFiles = filesBelow(app);
+        const QStringList targets{app, app + "/csvconfig", app + "/Projects", foreign.path()};
+        for (const QString& target : targets) {
+            driver.answerFile(target);
+            command(w, driver, kSaveAs);
+        }
+        QCOMPARE(driver.boxes().size(), targets.size());
+        for (int i = 0; i < targets.size(); ++i) {
+            const ModalDriver::Box box = driver.boxes().at(i);
+            QCOMPARE(box.title, QString("warning"));
+            QVERIFY2(box.text.startsWith(targets.at(i) + " ") && box.text.endsWith("nothing was copied."),
+                     qPrintable(box.text));
+        }
+        QVERIFY(driver.boxes().at(0).text.contains("the program's folder"));
+        QVERIFY(driver.boxes().at(3).text.contains("holds files but no project"));
+        QCOMPARE(filesBelow(app), programFiles);
+        QCOMPARE(filesBelow(foreign.path()), QStringList({"csvconfig/spec_EN.csv:19"}));
         QVERIFY(driver.errors().isEmpty());
     }
 

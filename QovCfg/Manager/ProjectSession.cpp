@@ -1,0 +1,426 @@
+#include "ProjectSession.h"
+
+#include "COM/AppDir.h"
+#include "Manager/ProjectDbCheck.h"
+#include "Manager/SaveAsRecord.h"
+#include "Manager/dbManager.h"
+#include "Manager/logManager.h"
+#include "Manager/project.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace {
+const char* const kTitle = "QOVDEF V4.1";
+}
+
+ProjectSession::ProjectSession(project* prj, User* user, QObject* parent)
+    : QObject(parent),
+      m_project(prj),
+      m_user(user)
+{
+    m_releaseWatch.setInterval(1000);
+    connect(&m_releaseWatch, &QTimer::timeout, this, &ProjectSession::checkRelease);
+}
+
+ProjectSession::~ProjectSession()
+{
+    delete m_openCheck;
+    m_lock.release();
+    if (!ProjectLock::writeRefusal().isEmpty()) {
+        ProjectLock::setReadOnly(QString(), QString());
+        applyAccess();
+    }
+}
+
+bool ProjectSession::claimFolder(const QString& folder, ProjectLock& lock, ProjectLock::Owner* owner,
+                                 QString* completed)
+{
+    completed->clear();
+    if (!lock.take(folder, owner))
+        return false;
+    const SaveAsRecord::Outcome outcome = SaveAsRecord::complete(folder);
+    if (outcome.refused) {
+        lock.release();
+        *owner = ProjectLock::Owner();
+        owner->error = outcome.text;
+        return false;
+    }
+    *completed = outcome.text;
+    return true;
+}
+
+QString ProjectSession::errorText(fileManager::errorCode e)
+{
+    static const char* const texts[] = {nullptr,
+                                        QT_TR_NOOP("Directory already exist"),
+                                        QT_TR_NOOP("Directory not exist"),
+                                        QT_TR_NOOP("Can't make directory"),
+                                        QT_TR_NOOP("Can't copy file"),
+                                        QT_TR_NOOP("Can't create file"),
+                                        QT_TR_NOOP("Can't modify file"),
+                                        QT_TR_NOOP("Can't open file")};
+    const int code = static_cast<int>(e);
+    if (code <= 0 || code >= int(sizeof(texts) / sizeof(texts[0])))
+        return QString();
+    return tr(texts[code]);
+}
+
+// ---------------------------------------------------------------------------
+// Opening and closing.
+
+bool ProjectSession::openLast(const QString& folder)
+{
+    Claim claimed;
+    if (!folder.isEmpty() && QFileInfo(folder + QStringLiteral("/QovFireSystem.db")).isFile()
+        && !claim(folder, claimed))
+        return false;
+    // The whole file is checked beside the open, so that the window is on
+    // screen first; a damaged file is held against writes and then left.
+    m_openCheck = new ProjectDbGuard(this);
+    connect(m_openCheck, &ProjectDbGuard::sigChecked, this, &ProjectSession::sltOpenChecked);
+    if (!m_project->loadPrj(folder, m_openCheck)) {
+        delete m_openCheck;
+        m_openCheck = nullptr;
+        return false;
+    }
+    // A file the connection already had open is not checked again: no check
+    // will end to tell a refused read, the open's own box does.
+    if (m_openCheck->file().isEmpty()) {
+        delete m_openCheck;
+        m_openCheck = nullptr;
+    }
+    adopt(claimed, folder);
+    return true;
+}
+
+void ProjectSession::reportMissingLast(const QString& folder)
+{
+    if (folder.isEmpty() || QFileInfo::exists(folder + QStringLiteral("/QovFireSystem.db")))
+        return;
+    // Said once the window is up; nothing is opened in its place.
+    QTimer::singleShot(0, this, [this, folder] {
+        m_user->tell(tr("warning"),
+                     tr("The last project \"%1\" no longer exists. No project was opened.")
+                         .arg(QDir::toNativeSeparators(folder)),
+                     true);
+    });
+}
+
+void ProjectSession::sltOpenChecked(bool sound, const QString& why)
+{
+    ProjectDbGuard* guard = m_openCheck;
+    m_openCheck = nullptr;
+    const QSqlDatabase db = QSqlDatabase::database(dbManager::projectConnection(), false);
+    // Another project opened since is not this check's business.
+    if (sound || !guard || !db.isOpen() || db.databaseName() != guard->file()) {
+        delete guard;
+        if (sound && db.isOpen())
+            m_user->projectChecked();
+        return;
+    }
+    // The project goes before the file is let go.
+    m_user->forgetProject();
+    m_project->m_mapData.clear();
+    dbManager::releaseDB(dbManager::projectConnection());
+    m_lock.release();
+    m_folder.clear();
+    m_user->showAccess();
+    const QString file = guard->file();
+    delete guard;
+    m_user->tell(tr("warning"), project::lastProjectRefused(file, why), true);
+}
+
+void ProjectSession::newProject(const QString& name, const QString& note)
+{
+    m_project->closePrj();
+    const QString folder = AppDir::filePath(QStringLiteral("Projects/%1").arg(name));
+    const fileManager::errorCode result = m_project->newPrj(name, note);
+    Claim claimed;
+    ProjectLock::Owner owner;
+    // A project of that name that another program holds: said as for Open,
+    // and it may be opened read-only. (Only a probe: nothing is written.)
+    if (result == fileManager::DIR_EXIST && ProjectLock::hasLockFile(folder)) {
+        ProjectLock probe;
+        if (!probe.take(folder, &owner) && owner.error.isEmpty()) {
+            if (askReadOnly(folder, owner, claimed))
+                openClaimed(folder + QStringLiteral("/%1.prj").arg(name), claimed);
+            return;
+        }
+    }
+    // A refused folder leaves the open project as it is, controllers included.
+    if (result != fileManager::SUCCESS) {
+        m_user->tell(tr("warning"), errorText(result), true);
+        return;
+    }
+    if (!claim(folder, claimed))
+        return;
+    m_project->m_mapData.clear();
+    m_user->leaveProject();
+    if (!loadAnew(folder))
+        return;
+    adopt(claimed, folder);
+    fileManager::setLastPrjName(folder);
+    m_user->showProject();
+}
+
+bool ProjectSession::openProject(const QString& prjFile)
+{
+    // Asked before anything of the open project is left: "not at all" keeps
+    // it open. A folder that is gone is refused by the open itself.
+    const QString folder = prjFile.left(prjFile.lastIndexOf(QLatin1Char('/')));
+    Claim claimed;
+    if (QFileInfo(folder).isDir() && !claim(folder, claimed))
+        return false;
+    return openClaimed(prjFile, claimed);
+}
+
+bool ProjectSession::openClaimed(const QString& prjFile, Claim& claimed)
+{
+    m_project->closePrj();
+    const fileManager::errorCode result = fileManager::openPrj(prjFile);
+    if (result != fileManager::SUCCESS) {
+        m_user->tell(tr("warning"), errorText(result), true);
+        return false;
+    }
+    m_user->leaveProject();
+    // A project is known by its folder, whatever its .prj file is called.
+    const QString folder = prjFile.left(prjFile.lastIndexOf(QLatin1Char('/')));
+    if (!loadAnew(folder))
+        return false;
+    adopt(claimed, folder);
+    // The whole path: a project outside the projects folder is the one
+    // reopened, not one of the same name inside it.
+    fileManager::setLastPrjName(QFileInfo(folder).absoluteFilePath());
+    m_user->showProject();
+    return true;
+}
+
+bool ProjectSession::loadAnew(const QString& folder)
+{
+    // Closed, not removed: the managers' handles on the connections stay
+    // good, and reach the file as it is opened now.
+    for (const QString& connection : {dbManager::projectConnection(), logManager::logConnection()}) {
+        if (QSqlDatabase::contains(connection))
+            QSqlDatabase::database(connection, false).close();
+    }
+    if (m_project->loadDb(folder + QStringLiteral("/QovFireSystem.db"), dbManager::projectConnection()))
+        return true;
+    m_user->tell(tr("warning"), tr("Open database error"), true);
+    return false;
+}
+
+void ProjectSession::close()
+{
+    m_project->closePrj();
+    // Nothing of it can be changed here any more: another program may write it.
+    m_lock.release();
+    m_folder.clear();
+    m_heldFolder.clear();
+    m_releaseWatch.stop();
+    m_user->showAccess();
+}
+
+void ProjectSession::saveAs(const QString& target)
+{
+    fileManager::errorCode result;
+    {
+        // A read-only project is copied inside a read of its database: the
+        // program that writes it cannot commit half way through the copy.
+        const bool readOnly = !ProjectLock::writeRefusal().isEmpty();
+        QSqlQuery read(QSqlDatabase::database(dbManager::projectConnection(), false));
+        const bool reading = readOnly && read.exec(QStringLiteral("BEGIN"))
+            && read.exec(QStringLiteral("select count(*) from sqlite_master")) && read.next();
+        result = m_project->saveAsPrj(target);
+        if (reading) {
+            read.finish();
+            read.exec(QStringLiteral("COMMIT"));
+        }
+    }
+    const QString shown = QDir::toNativeSeparators(target);
+    switch (result) {
+    case fileManager::SUCCESS:
+        m_user->tell(tr("Save as project"),
+                     tr("The project was saved to %1; this window keeps working on %2.")
+                         .arg(shown, QFileInfo(m_folder).fileName()),
+                     false);
+        break;
+    case fileManager::PRJ_HELD:
+        m_user->tell(tr("warning"),
+                     ProjectLock::heldText(target, m_project->heldBy()) + QLatin1Char('\n')
+                         + tr("Save As does not replace it: nothing was copied."),
+                     true);
+        break;
+    case fileManager::TARGET_REFUSED: m_user->tell(tr("warning"), m_project->refusal(), true); break;
+    default: m_user->tell(tr("warning"), errorText(result), true); break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// One program writes a project: the owner lock of the open project, and a
+// project another program holds opened read-only.
+
+bool ProjectSession::claim(const QString& folder, Claim& claimed)
+{
+    claimed.readOnly.clear();
+    claimed.watch = false;
+    ProjectLock::Owner owner;
+    // A folder this user cannot write opens read-only; its lock is left to
+    // the users who can write it.
+    owner.error = ProjectLock::folderRefusal(folder);
+    const bool unwritable = !owner.error.isEmpty();
+    QString completed;
+    if (!unwritable && claimFolder(folder, claimed.lock, &owner, &completed)) {
+        if (!completed.isEmpty())
+            m_user->tell(tr("Save As completed"), completed, false);
+        return true;
+    }
+    if (unwritable || owner.folderUnwritable) {
+        qWarning().noquote() << owner.error;
+        m_user->tell(tr("Project folder read-only"),
+                     tr("The project %1 opens read-only here: %2.\nNothing can be changed or uploaded into it here.")
+                         .arg(QDir::toNativeSeparators(folder), owner.error),
+                     false);
+        claimed.readOnly = ProjectLock::readOnlyReason(owner);
+        return true;
+    }
+    return askReadOnly(folder, owner, claimed);
+}
+
+bool ProjectSession::askReadOnly(const QString& folder, const ProjectLock::Owner& owner, Claim& claimed)
+{
+    const QString held = ProjectLock::heldText(folder, owner);
+    qWarning().noquote() << held;
+    if (!m_user->askOpenReadOnly(owner.error.isEmpty() ? tr("Project in use") : tr("Project not writable"),
+                                 held + QLatin1Char('\n')
+                                     + tr("Open it read-only (nothing can be changed or uploaded into it here), "
+                                          "or do not open it?")))
+        return false;
+    claimed.readOnly = ProjectLock::readOnlyReason(owner);
+    // Held by another program: watched for its release.
+    claimed.watch = owner.error.isEmpty();
+    return true;
+}
+
+void ProjectSession::adopt(Claim& claimed, const QString& folder)
+{
+    m_lock.swap(claimed.lock);
+    claimed.lock.release(); // the lock of the project left
+    m_folder = folder;
+    ProjectLock::setReadOnly(claimed.readOnly.isEmpty() ? QString() : folder, claimed.readOnly);
+    applyAccess();
+    m_heldFolder = !claimed.readOnly.isEmpty() && claimed.watch ? folder : QString();
+    if (m_heldFolder.isEmpty())
+        m_releaseWatch.stop();
+    else
+        m_releaseWatch.start();
+    m_user->showAccess();
+}
+
+void ProjectSession::applyAccess()
+{
+    dbManager::applyWriteRefusal(dbManager::projectConnection());
+    dbManager::applyWriteRefusal(logManager::logConnection());
+}
+
+void ProjectSession::checkRelease()
+{
+    const QString folder = m_heldFolder;
+    if (folder.isEmpty() || ProjectLock::writeRefusal().isEmpty()) {
+        m_releaseWatch.stop();
+        return;
+    }
+    // Asked between the user's actions only.
+    if (m_user->isBusy())
+        return;
+    ProjectLock lock;
+    ProjectLock::Owner owner;
+    if (!lock.take(folder, &owner)) {
+        // Still held, maybe by another program by now: that one is named.
+        const QString reason = ProjectLock::readOnlyReason(owner);
+        if (owner.error.isEmpty() && reason != ProjectLock::writeRefusal()) {
+            ProjectLock::setReadOnly(folder, reason);
+            applyAccess();
+            m_user->showAccess();
+        }
+        return;
+    }
+    m_releaseWatch.stop();
+    m_heldFolder.clear();
+    // The program that held it has closed it: no refusal names it any more.
+    ProjectLock::setReadOnly(folder, tr("The project is open read-only here; open it again to write it."));
+    applyAccess();
+    m_user->showAccess();
+    // Declined: the lock goes with `lock`, for the next program to take.
+    if (!m_user->askWriteHere(tr("The project %1 is no longer open in another program.\nWrite it here now? It is "
+                                 "read again as it is stored.")
+                                  .arg(QDir::toNativeSeparators(folder)))
+        || fileManager::getPrjPath() != folder)
+        return;
+    // Written here as any folder this program comes to write: a Save As cut
+    // off there is completed first, or the project stays read-only.
+    QString completed;
+    if (!claimFolder(folder, lock, &owner, &completed)) {
+        m_user->tell(tr("Project not writable"),
+                     ProjectLock::heldText(folder, owner) + QLatin1Char('\n') + tr("It stays read-only here."), true);
+        return;
+    }
+    // The other program may have changed it, and a completion replaced
+    // files: everything is read again, on connections made anew.
+    m_user->leaveProject();
+    if (!loadAnew(folder))
+        return;
+    Claim claimed;
+    claimed.lock.swap(lock);
+    adopt(claimed, folder);
+    if (!completed.isEmpty())
+        m_user->tell(tr("Save As completed"), completed, false);
+    m_user->showProject();
+}
+
+// ---------------------------------------------------------------------------
+// What the window shows of the access.
+
+QString ProjectSession::title() const
+{
+    QString title = tr(kTitle);
+    if (m_folder.isEmpty())
+        return title;
+    // This window's own project: the shared last-project record may name
+    // another program's by now.
+    title += QStringLiteral(" - ") + QFileInfo(m_folder).fileName();
+    return refusal().isEmpty() ? title : title + tr(" - read-only");
+}
+
+QString ProjectSession::refusal() const
+{
+    return m_folder.isEmpty() ? QString() : ProjectLock::writeRefusal();
+}
+
+QString ProjectSession::uploadRefusal() const
+{
+    const QString refusal = ProjectLock::writeRefusal();
+    if (refusal.isEmpty())
+        return QString();
+    return tr("To PC stores into the project: nothing was uploaded.") + QLatin1Char('\n') + refusal;
+}
+
+qint64 ProjectSession::projectDataVersion()
+{
+    QSqlQuery query(QSqlDatabase::database(dbManager::projectConnection(), false));
+    return query.exec(QStringLiteral("PRAGMA data_version")) && query.next() ? query.value(0).toLongLong() : -1;
+}
+
+void ProjectSession::noteNodeRead()
+{
+    if (!ProjectLock::writeRefusal().isEmpty())
+        m_nodeDataVersion = projectDataVersion();
+}
+
+bool ProjectSession::changedSinceRead() const
+{
+    return !ProjectLock::writeRefusal().isEmpty() && projectDataVersion() != m_nodeDataVersion;
+}

@@ -1,0 +1,140 @@
+#ifndef PROJECTSESSION_H
+#define PROJECTSESSION_H
+
+#include "COM/ProjectLock.h"
+#include "Manager/fileManager.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class ProjectDbGuard;
+class project;
+
+// The life of the window's project: the owner lock, the claim of a folder,
+// read-only and its release, the completion of a cut-off Save As, opening,
+// closing and Save As. It shows nothing itself: what it asks or tells goes
+// through User, which the window implements.
+//
+// Every way this program comes to write a folder (an open, "Write Here"
+// after a release, a Save As into it) goes through claimFolder: the folder's
+// lock, then a Save As cut off there completed, or the write refused.
+class ProjectSession : public QObject
+{
+    Q_OBJECT
+public:
+    // The window's side: the questions, the boxes and the views.
+    class User
+    {
+    public:
+        virtual ~User() = default;
+        // A box titled `title`: "Open Read-Only" (true) or "Do Not Open".
+        virtual bool askOpenReadOnly(const QString& title, const QString& text) = 0;
+        // The project was let go by the other program: "Write Here" (true)
+        // or "Stay Read-Only".
+        virtual bool askWriteHere(const QString& text) = 0;
+        // One box: a warning, or information.
+        virtual void tell(const QString& title, const QString& text, bool warning) = 0;
+        // No question now: the user is in the middle of something.
+        virtual bool isBusy() = 0;
+        // The views let go of the project: its connection changes next.
+        virtual void leaveProject() = 0;
+        // The project just opened (New, Open, Write Here) is shown.
+        virtual void showProject() = 0;
+        // The project open, or its access, changed: title and status line.
+        virtual void showAccess() = 0;
+        // The last project passed its check beside the open.
+        virtual void projectChecked() = 0;
+        // The last project failed its check: nothing of it stays shown.
+        virtual void forgetProject() = 0;
+    };
+
+    ProjectSession(project* prj, User* user, QObject* parent = nullptr);
+    // The lock goes with the session; a read-only state must not outlive it.
+    ~ProjectSession() override;
+
+    // Takes `folder` for writing into `lock`: its owner lock, then a Save As
+    // cut off there completed (`completed` says so when it put something in
+    // place). False when another program holds it, or when it cannot be
+    // written or completed: `owner` says who or why, and no lock is held.
+    static bool claimFolder(const QString& folder, ProjectLock& lock, ProjectLock::Owner* owner,
+                            QString* completed);
+
+    // The project of `folder`, opened at start (the last project, its record
+    // read once); its database is checked beside the open. False when it is
+    // not opened (the user declined or it does not open).
+    bool openLast(const QString& folder);
+    // A recorded last project that is gone is said once the window is up.
+    void reportMissingLast(const QString& folder);
+    // The check beside the open of the last project is still running.
+    bool isChecking() const { return m_openCheck != nullptr; }
+
+    // The menu's commands, after their dialogs: each ends with what it did
+    // told, or with the open project as it was.
+    void newProject(const QString& name, const QString& note);
+    bool openProject(const QString& prjFile);
+    void saveAs(const QString& target);
+    // No project is open here any more; its lock goes.
+    void close();
+
+    // The folder of the project this window writes (or reads when it is
+    // read-only); empty when none is open.
+    QString folder() const { return m_folder; }
+    // The window's title: the project and what its store does with writes.
+    QString title() const;
+    // Why writes of the open project are refused here; empty when they are not.
+    QString refusal() const;
+    // Why To PC is refused (it stores into a read-only project); empty when it is not.
+    QString uploadRefusal() const;
+    // The current node was read now; changedSinceRead() compares with it.
+    void noteNodeRead();
+    // In a read-only project: another program committed since the node was read.
+    bool changedSinceRead() const;
+    // The text of a project file error; empty for success and unknown codes.
+    static QString errorText(fileManager::errorCode e);
+
+public slots:
+    // A project open read-only while another program held it: once that
+    // program let it go, the user is offered to write it here.
+    void checkRelease();
+
+private slots:
+    void sltOpenChecked(bool sound, const QString& why);
+
+private:
+    // What the claim of a folder came to: its lock, or the reason writes are
+    // refused, and whether the release of the other program is watched.
+    struct Claim
+    {
+        ProjectLock lock;
+        QString readOnly;
+        bool watch = false;
+    };
+    // The claim of the project in `folder` for opening it: writable, or
+    // read-only as the user chose. False: not to be opened.
+    bool claim(const QString& folder, Claim& claim);
+    bool askReadOnly(const QString& folder, const ProjectLock::Owner& owner, Claim& claim);
+    // The project of `folder` is open: its claim becomes the session's.
+    void adopt(Claim& claim, const QString& folder);
+    bool openClaimed(const QString& prjFile, Claim& claim);
+    // Each open makes its connections anew: a file once opened read-only
+    // stays read-only on its connection.
+    bool loadAnew(const QString& folder);
+    void applyAccess();
+    // PRAGMA data_version of the project connection: it changes whenever
+    // another connection commits to the file.
+    static qint64 projectDataVersion();
+
+    project* m_project;
+    User* m_user;
+    ProjectDbGuard* m_openCheck = nullptr;
+    // The owner lock of the open project; not held when it is read-only.
+    ProjectLock m_lock;
+    QString m_folder;
+    qint64 m_nodeDataVersion = 0;
+    // The read-only project another program held, watched for its release.
+    QTimer m_releaseWatch;
+    QString m_heldFolder;
+};
+
+#endif // PROJECTSESSION_H
