@@ -68,8 +68,11 @@ private:
 NodeWalk::NodeWalk(WalkHost* host, QSharedPointer<transfer> engine, IOFactory& factory, QObject* parent)
     : QObject(parent), m_host(host), m_pTransfer(std::move(engine)), m_factory(factory)
 {
-    connect(m_pTransfer.data(), &transfer::sigSendProcessValues, this,
-            [this](int value) { m_host->progressValue(value); });
+    connect(m_pTransfer.data(), &transfer::sigSendProcessValues, this, [this](int value) {
+        // The answers of the run under way, for what a run cut short confirmed.
+        m_runAnswers = value;
+        m_host->progressValue(value);
+    });
     connect(m_pTransfer.data(), &transfer::sigSendUploadCount, this, &NodeWalk::sltUploadCount);
     connect(m_pTransfer.data(), &transfer::sigSendErrorMsg, this, &NodeWalk::sltTransError);
 }
@@ -405,9 +408,13 @@ QString NodeWalk::endLine() const
     const bool failed = !m_walkError.isEmpty() || m_bWalkFailed;
     const QString& what = m_walkWhat;
     if (m_bDownload) {
+        // Only a walk cut short says what was sent before it stopped: what
+        // the panel confirmed, and that it may hold part of the rest.
         const QString sent = m_walkRecords == 0
             ? tr("Nothing was sent.")
-            : tr("%1 record(s) of %2 were sent before it stopped.").arg(m_walkRecords).arg(what);
+            : tr("%1 record(s) of %2 were sent before it stopped. The panel may hold part of %2.")
+                  .arg(m_walkRecords)
+                  .arg(what);
         if (failed)
             return tr("To Panel failed: %1 %2")
                 .arg(m_walkError.isEmpty() ? tr("a run was refused.") : asSentence(m_walkError), sent);
@@ -569,6 +576,10 @@ bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list,
     m_bTransFinished = false;
     setNodeCancelState(node, false);
     m_pTransfer->setCancelState(false);
+    m_runQueue.clear();
+    for (const EventPtr& event : m_pTransfer->sendQueue())
+        m_runQueue << qMakePair(int(event->type()), m_pTransfer->expectedCount(event->m_nSerialId));
+    m_runAnswers = 0;
     // Shown again for every run: an error or Escape may have hidden it.
     m_host->progressShow();
     m_bWaiting = true;
@@ -581,8 +592,29 @@ bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list,
             m_walkRecords += sent;
         else if (!m_bWalkFailed)
             ++m_walkStored;
+    } else if (bDownload) {
+        m_walkRecords += confirmedRecords(sent);
     }
     return true;
+}
+
+int NodeWalk::confirmedRecords(int records) const
+{
+    // Events are answered in the order they were queued; every record's
+    // define that has not had all its answers may not have reached the
+    // panel. Heartbeats and formula clears are no records.
+    int answers = m_runAnswers;
+    int unconfirmed = 0;
+    for (const QPair<int, int>& event : m_runQueue) {
+        if (answers >= event.second) {
+            answers -= event.second;
+            continue;
+        }
+        answers = 0;
+        if (event.first != CfgEvent::Heart && event.first != CfgEvent::FormulaClearDefine)
+            ++unconfirmed;
+    }
+    return qMax(0, records - unconfirmed);
 }
 
 void NodeWalk::waitForRun()

@@ -93,6 +93,9 @@ private:
     void quitWait();
     void connectUpload(TreeNode* node);
     void endRun();
+    // How many of a run's `records` the panel confirmed when the run was
+    // cut short.
+    int confirmedRecords(int records) const;
     void noteUnsentZones(const QStringList& numbers);
     void noteUnsentKeys(TreeNode* node);
     // A node of a download with nothing of its own to send: the panel keeps
@@ -125,6 +128,10 @@ private:
     QEventLoop* m_waitLoop = nullptr;
     // The connections of one upload run, undone when the run ends.
     QList<QMetaObject::Connection> m_runConnections;
+    // The run under way: its events as queued, their expected answers, and
+    // the answers in so far.
+    QList<QPair<int, int>> m_runQueue; // event type, answers expected
+    int m_runAnswers = 0;
 
     // Lines for the message at the end of a walk.
     QStringList m_walkNotes;

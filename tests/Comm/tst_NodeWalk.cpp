@@ -1,7 +1,7 @@
 // The walks over a node without a window: To Panel and To PC of a Lumo8
-// loop through the fake panel on a real serial link, the ends before any
-// link runs, and the export into a workbook. A recording host stands in for
-// the window and answers what the walk asks.
+// loop through the fake panel on a real serial link, a cancel in the middle,
+// the ends before any link runs, and the export into a workbook. A recording
+// host stands in for the window and answers what the walk asks.
 #include "Comm/CfgEvent.h"
 #include "Comm/IOFactory.h"
 #include "Comm/NodeWalk.h"
@@ -177,6 +177,50 @@ private slots:
                                    {FixtureProject::Lumo8Id}),
                  QStringList{"Hall"});
         QCOMPARE(w.host.holds, 2);
+        QVERIFY(!w.host.held);
+    }
+
+    // Cut short after three device defines reached the panel, by Cancel or
+    // by a panel that refuses the fourth: the line says how many were sent
+    // and that the panel may hold part of the loop.
+    void cutShortSaysWhatReachedThePanel_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("cancelled") << true << "To Panel cancelled: ";
+        QTest::newRow("refused") << false << "To Panel failed: ";
+    }
+
+    void cutShortSaysWhatReachedThePanel()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QString, start);
+        FakeLumo8Panel panel(FixtureProject::Lumo8Id);
+        QVERIFY(panel.isValid());
+        Walk w;
+        w.host.address = portOf(panel.portName());
+        transfer::Periods quick;
+        quick.answer = 300;
+        w.engine->setPeriods(quick);
+        QObject::connect(w.engine.data(), &transfer::sigSendProcessValues, &w.walk, [&](int answers) {
+            if (answers != 3)
+                return;
+            if (cancel)
+                w.walk.sltRecvCanceled();
+            else
+                panel.setRefuseDefines(true);
+        });
+
+        QVERIFY(w.walk.runWalk(w.node.get(), true, QString()));
+        w.walk.finishWalk(QString());
+        QCOMPARE(panel.devices().size(), 3);
+        QCOMPARE(w.host.lines.size(), 1);
+        const QString line = w.host.lines.first();
+        QVERIFY2(line.startsWith(start)
+                     && line.endsWith("3 record(s) of Loop1 were sent before it stopped. The panel may hold part of "
+                                      "Loop1."),
+                 qPrintable(line));
+        QVERIFY(w.engine->getCancelState());
         QVERIFY(!w.host.held);
     }
 

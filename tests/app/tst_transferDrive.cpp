@@ -516,7 +516,7 @@ private slots:
         QCOMPARE(canceled.size(), 1);
         QCOMPARE(QSet<int>(d.link()->loops.begin(), d.link()->loops.end()), QSet<int>{1});
         QCOMPARE(d.window.statusBar()->currentMessage(),
-                 QString("To Panel cancelled: 1 record(s) of Loop were sent before it stopped."));
+                 QString("To Panel cancelled: 1 record(s) of Loop were sent before it stopped. The panel may hold part of Loop."));
         QVERIFY(!InputBlocker::isBlocked(&d.window));
     }
 
