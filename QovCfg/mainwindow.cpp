@@ -1,12 +1,9 @@
 #include "mainwindow.h"
-#include "UI/RowOrder.h"
 #include "ui_mainwindow.h"
 
 #include "COM/AppDir.h"
 #include "COM/CGlobal.h"
 #include "COM/ProjectLock.h"
-#include "Comm/SendTexts.h"
-#include "COM/ZoneNumber.h"
 #include "Comm/transfer.h"
 #include "Dialog/CodeSelectDlg.h"
 #include "Dialog/comSelectDlg.h"
@@ -14,12 +11,8 @@
 #include "Dialog/NetModeDlg.h"
 #include "Dialog/newPrjDlg.h"
 #include "Dialog/zoneSelectDlg.h"
-#include "Excel/ExportRun.h"
-#include "Excel/excelManager.h"
-#include "Manager/DbTransaction.h"
 #include "Manager/dbManager.h"
 #include "Manager/formulaExManager.h"
-#include "Manager/formulaManager.h"
 #include "Manager/logManager.h"
 #include "Manager/ProjectDbCheck.h"
 #include "Manager/project.h"
@@ -39,7 +32,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -58,8 +50,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-
-#include <algorithm>
 
 // The resources live in the static core library; they must be registered
 // before the form loads its icons.
@@ -226,10 +216,9 @@ void MainWindow::init()
     ui->widget->hide();
 
     m_pTransfer.reset(new transfer());
-    connect(m_pTransfer.data(), &transfer::sigSendProcessValues, &m_progressDlg, &progressDlg::setValue);
-    connect(m_pTransfer.data(), &transfer::sigSendUploadCount, this, &MainWindow::sltUploadCount);
-    connect(m_pTransfer.data(), &transfer::sigSendErrorMsg, this, &MainWindow::sltTransError);
-    connect(&m_progressDlg, &progressDlg::sigFinished, this, &MainWindow::sltTransFinished);
+    m_walk.reset(new NodeWalk(this, m_pTransfer, m_factory));
+    connect(&m_progressDlg, &progressDlg::sigFinished, m_walk.get(), &NodeWalk::sltTransFinished);
+    connect(&m_progressDlg, &progressDlg::wasCanceled, m_walk.get(), &NodeWalk::sltRecvCanceled);
 }
 
 bool MainWindow::loadLastPrj(const QString& folder)
@@ -388,199 +377,6 @@ void MainWindow::on_btnCodeChk_clicked()
     ui->widgetCodeChk->show();
 }
 
-void MainWindow::sltUploadCount(int count)
-{
-    if (count == 0) {
-        m_progressDlg.hide();
-        return;
-    }
-    const bool network = m_pCurNode && m_pCurNode->nPanelType == Lumox_LPCB;
-    m_progressDlg.setMaximum(network ? 2 * count - 1 : count);
-    m_progressDlg.show();
-    m_progressDlg.activateWindow();
-}
-
-void MainWindow::sltTransFinished()
-{
-    m_bTransFinished = true;
-    quitWait();
-    // A dialog's transfer has ended: its port is let go. An upload ends
-    // once its answers are stored.
-    if (!m_bWalking) {
-        if (m_bDialogDownload)
-            endDialogRun();
-        m_factory.releaseLater();
-    }
-}
-
-void MainWindow::sltTransError(const QString& text)
-{
-    if (tallying() && m_walkError.isEmpty())
-        m_walkError = text;
-    if (m_progressDlg.isVisible())
-        m_progressDlg.hide();
-    // An error ends the run (the engine has dropped it); during a wait it
-    // ends the walk like a cancel, or the wait would never end.
-    endRun();
-    if (m_bWaiting) {
-        m_pTransfer->setCancelState(true);
-        setNodeCancelState(m_pCurNode, true);
-        quitWait();
-    } else if (!m_bWalking) {
-        m_factory.releaseLater();
-    }
-    endDialogRun();
-    QMessageBox::warning(this, tr("Note"), text);
-}
-
-// ---------------------------------------------------------------------------
-// What a walk visits, the progress dialog of a run and its cancel.
-
-QList<int> MainWindow::getRange(TreeNode* node)
-{
-    QList<int> rows;
-    switch (node ? node->type : bran_root) {
-    case bran_loops:
-    case bran_zcbs:
-    case bran_log:
-        rows << 0;
-        break;
-    case bran_zcb:
-        for (int r = 0; r < 60; ++r)
-            rows << r;
-        break;
-    case bran_group:
-        for (int r = 0; r < 250; ++r)
-            rows << r;
-        break;
-    case bran_loop:
-    case bran_repeater:
-    case bran_zone: {
-        // The selected rows when the view shows this node's table (a row
-        // per record); otherwise, or with nothing selected, every row of it.
-        const int count = node->pManager ? node->pManager->m_mapData.size() : 0;
-        QAbstractItemModel* model = ui->tableView->model();
-        QSet<int> selected;
-        if (m_viewProcessFactory->showsTableOf(node) && model && model->rowCount() == count) {
-            for (const QModelIndex& index : ui->tableView->selectionModel()->selectedIndexes())
-                selected.insert(index.row());
-        }
-        rows = selected.values();
-        std::sort(rows.begin(), rows.end());
-        if (rows.isEmpty()) {
-            for (int r = 0; r < count; ++r)
-                rows << r;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return rows;
-}
-
-QMap<int, QList<QVariant>> MainWindow::getTransData(TreeNode* node)
-{
-    if (!node)
-        node = m_pCurNode;
-    QMap<int, QList<QVariant>> payload;
-    if (!node || !node->pManager)
-        return payload;
-    dbManager* manager = node->pManager.data();
-    if (node->type == bran_formula && node->nPanelType == Lumox_LPCB) {
-        // The formula node itself selected: only the type its page shows;
-        // without the page, or reached under a panel, every type.
-        const int shown = node == m_pCurNode ? shownFormulaType() : FormulaType_Unkown;
-        const QList<QPair<FormulaType, eumTreeBranchType>> types{{FormulaType_Alarm, bran_formula_alarm},
-                                                                  {FormulaType_Fault, bran_formula_fault},
-                                                                  {FormulaType_Action, bran_formula_action},
-                                                                  {FormulaType_Mix, bran_formula_mix}};
-        const auto* formulas = dynamic_cast<formulaManager*>(manager);
-        for (const auto& type : types) {
-            if (shown != FormulaType_Unkown && type.first != shown)
-                continue;
-            QList<QVariant>& list = payload[type.second];
-            if (!formulas)
-                continue;
-            for (const FormulaPtr& formula : formulas->m_hashFormula.value(type.first))
-                list << QVariant::fromValue(formula);
-        }
-        return payload;
-    }
-    const QStringList keys = keysByNumber(manager->m_mapData);
-    if (node->type == bran_formula) {
-        QList<QVariant>& list = payload[bran_formula];
-        for (const QString& key : keys)
-            list << manager->m_mapData.value(key);
-        return payload;
-    }
-    if (node->type == bran_log) {
-        payload[bran_log] << QVariant();
-        return payload;
-    }
-    QList<QVariant>& list = payload[node->type];
-    for (int row : getRange(node)) {
-        if (row >= 0 && row < keys.size())
-            list << manager->m_mapData.value(keys.at(row));
-    }
-    return payload;
-}
-
-QString MainWindow::getTransProgressText(TreeNode* node, bool bDownload, bool bSave)
-{
-    QString text = bSave ? tr("Saving ") : (bDownload ? tr("Downloading ") : tr("Uploading "));
-    if (!node)
-        return text;
-    switch (node->type) {
-    case bran_panel: return text + tr("Panel");
-    case bran_loops: return text + tr("Loops");
-    case bran_zcbs: return text + tr("Zcps");
-    case bran_loop: return text + tr("Loop") + QString::number(node->id);
-    case bran_zcb: return text + tr("Zcp") + QString::number(node->id);
-    case bran_formula: return text + tr("Formula");
-    case bran_repeater: return text + tr("Repeater");
-    case bran_zone: return text + tr("Zone");
-    case bran_group: return text + tr("Group");
-    case bran_log: return text + tr("Log");
-    default: return text;
-    }
-}
-
-void MainWindow::initProgressDlg(int min, int max, const QString& text, bool bAutoClose)
-{
-    m_progressDlg.setModal(true);
-    m_progressDlg.setMinimum(min);
-    m_progressDlg.setMaximum(max);
-    m_progressDlg.setLableText(text);
-    m_progressDlg.setAutoClose(bAutoClose);
-    m_progressDlg.setValue(min);
-    connect(&m_progressDlg, &progressDlg::wasCanceled, this, &MainWindow::sltRecvCanceled, Qt::UniqueConnection);
-}
-
-void MainWindow::setNodeCancelState(TreeNode* node, bool bCancel)
-{
-    if (!node)
-        return;
-    if (node->pManager)
-        node->pManager->setCancelState(bCancel);
-    for (const QSharedPointer<TreeNode>& child : node->children)
-        setNodeCancelState(child.data(), bCancel);
-}
-
-void MainWindow::sltRecvCanceled()
-{
-    if (tallying())
-        m_bWalkCancelled = true;
-    if (m_pTransfer)
-        m_pTransfer->setCancelState(true);
-    setNodeCancelState(m_pCurNode, true);
-    endRun();
-    quitWait();
-    if (!m_bWalking)
-        m_factory.releaseLater();
-    endDialogRun();
-}
-
 // ---------------------------------------------------------------------------
 // Export Excel: the selected node and its descendants into one workbook.
 
@@ -604,26 +400,8 @@ void MainWindow::on_btnExportExcel_clicked()
     const QString fileName = QFileDialog::getSaveFileName(this, tr("Save File"), QStringLiteral("data.xlsx"),
                                                           tr("Excel file(*.xlsx)"), nullptr,
                                                           QFileDialog::DontConfirmOverwrite);
-    if (fileName.isEmpty())
+    if (fileName.isEmpty() || !m_walk->runExport(node, fileName))
         return;
-    bool replace = false;
-    if (!askExportMode(fileName, &replace))
-        return;
-    // The writer runs the event loop after every row: no tree click may free
-    // the node being written meanwhile.
-    {
-        InputBlocker blocker(this);
-        ExportRun run;
-        run.book.setFileName(fileName);
-        run.book.setNewWorkbook(replace);
-        if (!run.book.open(false, false)) {
-            QMessageBox::warning(this, tr("warning"),
-                                 tr("Can't save excel file") + QLatin1Char('\n') + run.book.errorString());
-        } else {
-            exportToExcel(node, run);
-            finishExport(run, fileName);
-        }
-    }
     restoreChosen(TreeNode(), false);
     closeIfAsked();
 }
@@ -631,8 +409,6 @@ void MainWindow::on_btnExportExcel_clicked()
 bool MainWindow::askExportMode(const QString& fileName, bool* replace)
 {
     *replace = false;
-    if (!QFileInfo::exists(fileName))
-        return true;
     QMessageBox box(QMessageBox::Question, tr("Export Excel"),
                     tr("%1 already exists.\nAdd the exported sheets to this workbook, or replace it with a new "
                        "workbook?")
@@ -648,131 +424,20 @@ bool MainWindow::askExportMode(const QString& fileName, bool* replace)
     return true;
 }
 
-bool MainWindow::exportToExcel(TreeNode* node, ExportRun& run)
-{
-    if (!node)
-        return true;
-    const QMap<int, QList<QVariant>> payload = getTransData(node);
-    for (auto entry = payload.cbegin(); entry != payload.cend(); ++entry) {
-        if (entry->isEmpty() && entry.key() != bran_root && node->type != bran_panel && node->type != bran_formula)
-            continue;
-        if (node->type == bran_panel || node->type == bran_loops || node->type == bran_zcbs
-            || node->type == bran_group) {
-            qDebug("no need export!");
-        } else if (!exportNode(node, run)) {
-            return false;
-        }
-        for (const QSharedPointer<TreeNode>& child : node->children) {
-            m_viewProcessFactory->sltRecvNode(child.data());
-            if (!exportToExcel(child.data(), run))
-                return false;
-        }
-    }
-    return true;
-}
-
-bool MainWindow::exportNode(TreeNode* node, ExportRun& run)
-{
-    excelManager writer;
-    connect(&writer, &excelManager::sigSendSaveProcess, &m_progressDlg, &progressDlg::setValue);
-    connect(&m_progressDlg, &progressDlg::wasCanceled, &writer, &excelManager::sltCanceled);
-    writer.setDbManager(node->pManager.data());
-    writer.setPanelType(node->nPanelType);
-    const int count =
-        node->type == bran_zcb && node->nPanelType == CONTROLLER_VelaN ? 64 : writer.getSaveCount();
-    // Nothing of its own: the walk goes on; the end says when nothing at all was written.
-    if (count == 0)
-        return true;
-    initProgressDlg(0, count, getTransProgressText(node, false, true), false);
-    m_progressDlg.show();
-    m_progressDlg.setAutoClose(true);
-    if (!writer.writeTo(&run.book)) {
-        if (writer.isCanceled())
-            run.canceled = true;
-        else
-            run.error = writer.errorString();
-        return false;
-    }
-    for (const QString& sheet : writer.sheetsWritten()) {
-        if (!run.sheets.contains(sheet))
-            run.sheets << sheet;
-    }
-    return true;
-}
-
-void MainWindow::finishExport(ExportRun& run, const QString& fileName)
-{
-    m_progressDlg.hide();
-    const QString file = QDir::toNativeSeparators(fileName);
-    if (!run.error.isEmpty()) {
-        QMessageBox::warning(this, tr("Export Excel"),
-                             QFileInfo::exists(fileName)
-                                 ? tr("The export failed: %1. %2 was left as it was.").arg(run.error, file)
-                                 : tr("The export failed: %1. No file was written.").arg(run.error));
-        return;
-    }
-    if (run.canceled) {
-        // Nothing was written: the workbook is saved only at the end.
-        QMessageBox::information(this, tr("Export Excel"),
-                                 QFileInfo::exists(fileName)
-                                     ? tr("The export was cancelled; %1 was left as it was.").arg(file)
-                                     : tr("The export was cancelled; no file was written."));
-        return;
-    }
-    if (run.sheets.isEmpty()) {
-        QMessageBox::warning(this, tr("warning"), tr("The data is empty"));
-        return;
-    }
-    if (run.book.isNewWorkbook())
-        run.book.deleteWorkSheet(QStringLiteral("Sheet1"));
-    if (!run.book.save()) {
-        QMessageBox::warning(this, tr("warning"), tr("Can't save excel file") + QLatin1Char('\n') + run.book.errorString());
-        return;
-    }
-    QMessageBox::information(this, tr("Export Excel"),
-                             tr("Saved %n sheet(s) to %1.", nullptr, run.sheets.size()).arg(file));
-}
-
 // ---------------------------------------------------------------------------
 // Transfer drive
 
-namespace {
-
-// Row r of a node's table is the r-th key of its manager in this order.
-QStringList orderedKeys(const dbManager* manager)
-{
-    return manager ? keysByNumber(manager->m_mapData) : QStringList();
-}
-
-bool isSerialPanel(int panelType)
-{
-    return panelType == CONTROLLER_VelaN || panelType == CONTROLLER_Lumo8;
-}
-
-// Nodes whose own records the serial panels neither take nor give.
-bool sendsNothingItself(const TreeNode* node)
-{
-    if (isSerialPanel(node->nPanelType) && (node->type == bran_panel || node->type == bran_loops))
-        return true;
-    return node->type == bran_zcbs && node->nPanelType == CONTROLLER_VelaN;
-}
-
-// A key panel goes out as its first 60 keys.
-const int KeysSent = 60;
-
-} // namespace
-
 void MainWindow::on_btnDownload_clicked()
 {
-    runWalk(true);
+    startWalk(true);
 }
 
 void MainWindow::on_btnUpload_clicked()
 {
-    runWalk(false);
+    startWalk(false);
 }
 
-void MainWindow::runWalk(bool bDownload)
+void MainWindow::startWalk(bool bDownload)
 {
     if (InputBlocker::isBlocked(this))
         return;
@@ -791,192 +456,12 @@ void MainWindow::runWalk(bool bDownload)
     place.id = node->id;
     // An upload through children rebuilds nodes below the chosen one.
     const bool rebuilds = !bDownload && !node->children.isEmpty();
-    const QTreeWidgetItem* chosen = ui->tree->itemOf(node);
-    const QString what = chosen ? chosen->text(0) : getTransProgressText(node, bDownload, false).trimmed();
-
-    resetWalkTally(what);
-    // Rows that were not read are never sent: the panel would take the
-    // empty set for the whole one. Nor are they the rows an upload stores
-    // over: no link opens for either.
-    if (!unread.isEmpty()) {
-        m_walkError = unread + QLatin1Char('.');
-        statusBar()->showMessage(walkEndLine(bDownload, what));
-        QMessageBox::critical(this, tr("Error"), (bDownload ? tr("To Panel: %1") : tr("To PC: %1")).arg(m_walkError));
+    if (!m_walk->runWalk(node, bDownload, unread))
         return;
-    }
-    const IOPTR io = getIO(node->nPanelType);
-    if (!io) {
-        if (m_bLinkFailed)
-            m_walkError = tr("the link could not be opened.");
-        else
-            m_bWalkCancelled = true;
-        statusBar()->showMessage(walkEndLine(bDownload, what));
-        return;
-    }
-    if (bDownload && !confirmSentTexts(node)) {
-        m_factory.release();
-        m_bWalkCancelled = true;
-        statusBar()->showMessage(walkEndLine(bDownload, what));
-        return;
-    }
-    m_pTransfer->setIO(io);
-    m_walkNotes.clear();
-    // A refusal ends its own walk only: the next one starts afresh.
-    m_bWalkFailed = false;
-    {
-        // Only the progress dialog and the message boxes take input until
-        // the walk ends, also after an error hid the dialog: a tree click
-        // would free the managers being walked, a press would start a
-        // second walk inside this one.
-        InputBlocker blocker(this);
-        m_bWalking = true;
-        m_progressDlg.show();
-        if (bDownload || node->children.isEmpty())
-            transNodeData(node, bDownload);
-        else
-            uploadBranch(node);
-        m_progressDlg.hide();
-        initProgressDlg(0, 0, QString(), false);
-        m_bWalking = false;
-    }
-    // The port is the panel's line, not this program's: another program may
-    // use it between walks.
-    m_factory.release();
     restoreChosen(place, rebuilds);
-    statusBar()->showMessage(walkEndLine(bDownload, what));
-    const int notes = m_walkNotes.size();
-    noteRefusedSeeds();
-    // What was refused or failed is a warning; the rest only says what the
-    // walk did.
-    const bool refused = m_bWalkFailed || !m_walkError.isEmpty() || !m_walkRefusal.isEmpty()
-        || m_walkNotes.size() > notes;
-    const QString notesText = m_walkNotes.join(QLatin1Char('\n'));
-    if (!m_walkNotes.isEmpty() && refused)
-        QMessageBox::warning(this, tr("Note"), notesText);
-    else if (!m_walkNotes.isEmpty())
-        QMessageBox::information(this, tr("Note"), notesText);
+    // What the walk's rebuilds could not store joins its end notes.
+    m_walk->finishWalk(refusedSeedsText());
     closeIfAsked();
-}
-
-void MainWindow::collectSentTexts(TreeNode* node, bool top, SendTexts* texts)
-{
-    if (top) {
-        const QMap<int, QList<QVariant>> payload = getTransData(node);
-        for (auto it = payload.cbegin(); it != payload.cend(); ++it)
-            texts->check(node->nPanelType, it.key(), it.value());
-    } else if (node->pManager) {
-        // A child is sent whole, as walkChildren sends it.
-        texts->check(node->nPanelType, node->type, node->pManager->m_mapData.values());
-    }
-    for (const QSharedPointer<TreeNode>& child : node->children)
-        collectSentTexts(child.data(), false, texts);
-}
-
-bool MainWindow::confirmSentTexts(TreeNode* node)
-{
-    SendTexts texts;
-    collectSentTexts(node, true, &texts);
-    return askSendTexts(texts);
-}
-
-bool MainWindow::askSendTexts(const SendTexts& texts)
-{
-    if (texts.isEmpty())
-        return true;
-    QMessageBox box(QMessageBox::Question, tr("To Panel"), texts.question(), QMessageBox::Ok | QMessageBox::Cancel,
-                    this);
-    box.button(QMessageBox::Ok)->setText(tr("Send"));
-    box.setDefaultButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
-}
-
-// A reason as a sentence of the end line: the engine's own texts end in
-// "!" or nothing.
-static QString asSentence(const QString& reason)
-{
-    if (reason.isEmpty() || reason.endsWith(QLatin1Char('.')) || reason.endsWith(QLatin1Char('!'))
-        || reason.endsWith(QLatin1Char('?')))
-        return reason;
-    return reason + QLatin1Char('.');
-}
-
-void MainWindow::resetWalkTally(const QString& what)
-{
-    m_bWalkCancelled = false;
-    m_bWalkFailed = false;
-    m_walkError.clear();
-    m_walkRefusal.clear();
-    m_walkWhat = what;
-    m_walkRecords = 0;
-    m_walkStored = 0;
-    m_walkUnsent.clear();
-    m_walkKept = 0;
-    m_walkChanged = 0;
-    m_bLinkFailed = false;
-    m_bDialogRun = false;
-}
-
-void MainWindow::endDialogRun()
-{
-    if (!m_bDialogRun)
-        return;
-    m_bDialogRun = false;
-    const bool failed = !m_walkError.isEmpty() || m_bWalkFailed;
-    // Its answers do not say how far a download got: it may have reached
-    // the panel in part.
-    if (m_bDialogDownload && failed) {
-        statusBar()->showMessage(
-            tr("To Panel failed: %1 The panel may hold part of %2.").arg(asSentence(m_walkError), m_walkWhat));
-        return;
-    }
-    if (m_bDialogDownload && m_bWalkCancelled) {
-        statusBar()->showMessage(tr("To Panel cancelled: the panel may hold part of %1.").arg(m_walkWhat));
-        return;
-    }
-    if (m_bDialogDownload)
-        m_walkRecords = m_dialogRecords;
-    statusBar()->showMessage(walkEndLine(m_bDialogDownload, m_walkWhat));
-}
-
-QString MainWindow::walkEndLine(bool bDownload, const QString& what) const
-{
-    const bool failed = !m_walkError.isEmpty() || m_bWalkFailed;
-    if (bDownload) {
-        const QString sent = m_walkRecords == 0
-            ? tr("Nothing was sent.")
-            : tr("%1 record(s) of %2 were sent before it stopped.").arg(m_walkRecords).arg(what);
-        if (failed)
-            return tr("To Panel failed: %1 %2")
-                .arg(m_walkError.isEmpty() ? tr("a run was refused.") : asSentence(m_walkError), sent);
-        if (m_bWalkCancelled)
-            return tr("To Panel cancelled: %1").arg(sent);
-        if (!m_walkUnsent.isEmpty() && m_walkRecords == 0)
-            return tr("To Panel done: %1 holds nothing to send; the panel keeps what it holds.").arg(what);
-        if (!m_walkUnsent.isEmpty())
-            return tr("To Panel done: %1 sent (%2 record(s)); nothing to send for %3.")
-                .arg(what)
-                .arg(m_walkRecords)
-                .arg(m_walkUnsent.join(QStringLiteral(", ")));
-        return tr("To Panel done: %1 sent (%2 record(s)).").arg(what).arg(m_walkRecords);
-    }
-    const QString stored = m_walkStored == 0 ? tr("Nothing was stored.")
-                                             : tr("%1 part(s) of %2 were stored before it stopped.").arg(m_walkStored).arg(what);
-    if (failed && m_walkError.isEmpty() && !m_walkRefusal.isEmpty())
-        return tr("To PC failed: nothing of %1 is stored: %2.").arg(what, m_walkRefusal);
-    if (failed)
-        return tr("To PC failed: %1 %2")
-            .arg(m_walkError.isEmpty() ? tr("the project refused to store it.") : asSentence(m_walkError), stored);
-    if (m_bWalkCancelled)
-        return tr("To PC cancelled: %1").arg(stored);
-    // Of the records compared with the project's: how many the panel gave
-    // back as the project holds them, and how many it changed.
-    if (m_walkKept + m_walkChanged > 0)
-        return tr("To PC done: %1 read and stored (%2 record(s): %3 kept as stored, %4 changed by the panel).")
-            .arg(what)
-            .arg(m_walkRecords)
-            .arg(m_walkKept)
-            .arg(m_walkChanged);
-    return tr("To PC done: %1 read and stored (%2 record(s)).").arg(what).arg(m_walkRecords);
 }
 
 void MainWindow::restoreChosen(const TreeNode& place, bool reload)
@@ -1027,302 +512,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     m_bCloseAfterWalk = true;
     // As the Cancel button: the walk and an export's writer stop.
     m_progressDlg.setCancelStatus();
-    sltRecvCanceled();
-}
-
-void MainWindow::uploadBranch(TreeNode* node)
-{
-    // The whole walk is one transaction: a walk that fails or is cancelled
-    // stores nothing of it, not even the nodes it finished before.
-    m_bWalkFailed = false;
-    const QSqlDatabase db = QSqlDatabase::database(dbManager::projectConnection(), false);
-    DbTransaction::Scope tx(db);
-    transNodeData(node, false);
-    const bool whole = !m_bWalkFailed && !m_pTransfer->getCancelState();
-    if (whole && tx.commit())
-        return;
-    if (whole && m_walkError.isEmpty())
-        m_walkError = tr("nothing of %1 is stored: %2.").arg(m_walkWhat, tx.refusal());
-    tx.rollback();
-    m_walkStored = 0;
-    m_walkKept = 0;
-    m_walkChanged = 0;
-    // The managers and items still hold what was undone: both are loaded
-    // again from the database, and the node is shown afresh.
-    ui->tree->reloadNode(node);
-}
-
-IOPTR MainWindow::getIO(int nPanelType)
-{
-    if (m_pCurNode && m_pCurNode->type == bran_zone) {
-        zoneSelectDlg dlg(this, m_project);
-        if (dlg.exec() != QDialog::Accepted)
-            return IOPTR();
-        m_pCurNode->nPanelId = dlg.getPanelId();
-        m_pCurNode->nPanelType = dlg.getPanelType();
-        nPanelType = dlg.getPanelType();
-        // The zones come back as the chosen panel's family answers them.
-        if (m_pCurNode->pManager)
-            m_pCurNode->pManager->setPanelType(nPanelType);
-    }
-    if (nPanelType == Lumox_LPCB) {
-        hostSelectDlg dlg;
-        if (dlg.exec() != QDialog::Accepted)
-            return IOPTR();
-        const IOPTR io = m_factory.initIO(QVariant::fromValue(dlg.getCurAddr()), Lumox_LPCB);
-        if (!io) {
-            m_bLinkFailed = true;
-            QMessageBox::warning(this, tr("warning"), tr("The link could not be opened."));
-        }
-        return io;
-    }
-    comSelectDlg dlg(this, nPanelType);
-    if (dlg.exec() != QDialog::Accepted)
-        return IOPTR();
-    const IOPTR io = m_factory.initIO(QVariant::fromValue(dlg.getCurAddr()), nPanelType);
-    if (!io) {
-        m_bLinkFailed = true;
-        const QString why = m_factory.lastError();
-        QMessageBox::warning(this, tr("warning"),
-                             why.isEmpty() ? tr("COM open error!") : tr("COM open error!") + QLatin1Char('\n') + why);
-    }
-    return io;
-}
-
-int MainWindow::shownFormulaType() const
-{
-    // The graphic formula page stands first in the editor area and tells
-    // which formula type it shows; any other editor shows none, nor does a
-    // page left from an earlier node (it edits another manager).
-    QLayout* layout = ui->widget->layout();
-    QWidget* editor = layout && layout->count() > 0 ? layout->itemAt(0)->widget() : nullptr;
-    const auto* page = qobject_cast<QWidgetFormula*>(editor);
-    if (!page || !m_pCurNode || page->getManager() != m_pCurNode->pManager.data())
-        return FormulaType_Unkown;
-    return page->getCurFormulaType();
-}
-
-void MainWindow::transNodeData(TreeNode* node, bool bDownload)
-{
-    if (!node || m_pTransfer->getCancelState() || m_bWalkFailed)
-        return;
-    m_pTransfer->setPanelInfo(node->nPanelId, node->nPanelType);
-    const QMap<int, QList<QVariant>> payload = getTransData(node);
-    for (auto it = payload.cbegin(); it != payload.cend(); ++it) {
-        if (it.value().isEmpty() && it.key() != bran_root && node->type != bran_formula
-            && node->type != bran_panel) {
-            if (bDownload)
-                noteNothingSent(node);
-            continue;
-        }
-        if (sendsNothingItself(node)) {
-            qDebug("no need updownload!");
-        } else if (bDownload && it.value().isEmpty() && node->type == bran_formula && isSerialPanel(node->nPanelType)) {
-            // The serial families clear their formulas only ahead of new
-            // ones: with none there is nothing to send, which is no fault.
-            noteNothingSent(node);
-        } else {
-            if (!runEntry(node, it.key(), it.value(), bDownload))
-                return;
-            if (bDownload && node->type == bran_zcb && !m_pTransfer->getCancelState())
-                noteUnsentKeys(node);
-        }
-        if (!bDownload) {
-            TreeNode* next = ui->tree->updateCurNode(node);
-            if (!next)
-                return;
-            // A rebuilt top node replaces the current one, so that Cancel
-            // reaches the managers being walked.
-            if (node == m_pCurNode && next != node)
-                setCurNode(next);
-            node = next;
-        }
-        walkChildren(node, bDownload);
-    }
-}
-
-void MainWindow::walkChildren(TreeNode* node, bool bDownload)
-{
-    // A copy: the list holds the children alive while they are walked.
-    const QList<QSharedPointer<TreeNode>> children = node->children;
-    for (const QSharedPointer<TreeNode>& child : children) {
-        // Shown first: a child's row range is taken from its own table.
-        m_viewProcessFactory->sltRecvNode(child.data());
-        if (child->type != bran_log)
-            transNodeData(child.data(), bDownload);
-    }
-}
-
-bool MainWindow::runEntry(TreeNode* node, int branch, const QList<QVariant>& list, bool bDownload)
-{
-    m_pTransfer->setSendData(list, eumTreeBranchType(branch), bDownload);
-    const QStringList unsent = bDownload ? m_pTransfer->unsentZones(list, eumTreeBranchType(branch)) : QStringList();
-    const int sent = list.size() - unsent.size();
-    if (!unsent.isEmpty())
-        noteUnsentZones(unsent);
-    if (sent == 0 && !unsent.isEmpty()) {
-        // No row is one the panel can hold: nothing to send, no fault.
-        noteNothingSent(node);
-        return true;
-    }
-    if (!m_pTransfer->checkUpdownloadData())
-        return false;
-    initProgressDlg(0, m_pTransfer->getNeededRecvCount(), getTransProgressText(node, bDownload, false), false);
-    endRun();
-    if (!bDownload)
-        connectUpload(node);
-    m_bTransFinished = false;
-    setNodeCancelState(node, false);
-    m_pTransfer->setCancelState(false);
-    // Shown again for every run: an error or Escape may have hidden it.
-    m_progressDlg.show();
-    m_bWaiting = true;
-    m_pTransfer->send();
-    waitForRun();
-    m_bWaiting = false;
-    endRun();
-    if (m_bTransFinished && !m_pTransfer->getCancelState()) {
-        if (bDownload)
-            m_walkRecords += sent;
-        else if (!m_bWalkFailed)
-            ++m_walkStored;
-    }
-    return true;
-}
-
-void MainWindow::waitForRun()
-{
-    while (!m_bTransFinished && !m_pTransfer->getCancelState()) {
-        QEventLoop loop;
-        m_waitLoop = &loop;
-        // A timer of the slice's own: a single shot timer would outlive the
-        // loop by up to a second, one more for every run of a walk.
-        QTimer slice;
-        slice.setSingleShot(true);
-        connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
-        slice.start(1000);
-        const int result = loop.exec();
-        m_waitLoop = nullptr;
-        // The application is quitting: no loop runs any more, so no answer
-        // can come and the wait would spin. The walk ends as cancelled.
-        if (result < 0)
-            sltRecvCanceled();
-    }
-}
-
-void MainWindow::quitWait()
-{
-    // The end of a run is seen at once, not at the end of the slice.
-    if (m_waitLoop)
-        m_waitLoop->quit();
-}
-
-void MainWindow::connectUpload(TreeNode* node)
-{
-    dbManager* manager = node ? node->pManager.data() : nullptr;
-    if (!manager)
-        return;
-    const QPointer<dbManager> target(manager);
-    const QString caption = nodeCaption(node);
-    // The answers reach this manager for this run only: a manager left
-    // behind must not import a later run's answers.
-    m_runConnections << connect(m_pTransfer.data(), &transfer::sigSendAllRecvData, this,
-                                [this, target, caption](QList<EventPtr> list) {
-                                    if (target)
-                                        target->sltRecvAllData(list);
-                                    // The records stored, not the answers:
-                                    // heartbeats and card answers store none.
-                                    if (tallying() && target) {
-                                        m_walkRecords += target->importResult().stored;
-                                        const UploadTally tally = target->importResult().tally;
-                                        m_walkKept += tally.kept;
-                                        m_walkChanged += tally.changed;
-                                    }
-                                    // A refused import ends the walk.
-                                    if (target && target->importRefused()) {
-                                        m_bWalkFailed = true;
-                                        noteRefusedImport(caption, target->importError());
-                                    }
-                                    // An import that stores fewer records than
-                                    // announced never fills the bar: the run
-                                    // ends with it all the same.
-                                    endRun();
-                                    m_bTransFinished = true;
-                                    quitWait();
-                                    // A dialog's upload has ended: its port is let go.
-                                    if (!m_bWalking)
-                                        m_factory.releaseLater();
-                                    endDialogRun();
-                                });
-    m_runConnections << connect(manager, &dbManager::sigSendSaveProcess, &m_progressDlg, &progressDlg::setValue);
-}
-
-void MainWindow::endRun()
-{
-    for (const QMetaObject::Connection& connection : qAsConst(m_runConnections))
-        disconnect(connection);
-    m_runConnections.clear();
-}
-
-void MainWindow::noteUnsentZones(const QStringList& numbers)
-{
-    const int shown = 10;
-    QString list = QStringList(numbers.mid(0, shown)).join(QStringLiteral(", "));
-    if (numbers.size() > shown)
-        list = tr("%1 and %2 more").arg(list).arg(numbers.size() - shown);
-    const QString line = tr("Zone: %1 not sent, the panel takes zones %2")
-                             .arg(list, ZoneNumber::rangeText(m_pTransfer->panelType()));
-    qWarning().noquote() << line;
-    m_walkNotes << line;
-}
-
-void MainWindow::noteUnsentKeys(TreeNode* node)
-{
-    const dbManager* manager = node->pManager.data();
-    const QStringList keys = orderedKeys(manager);
-    QStringList unsent;
-    for (int row = KeysSent; row < keys.size(); ++row) {
-        const HKPtr key = manager->m_mapData.value(keys.at(row)).value<HKPtr>();
-        if (key && key->keyDefineType != HK_UNDEFINE)
-            unsent << QString::number(key->id);
-    }
-    if (unsent.isEmpty())
-        return;
-    const QString line = tr("ZCP%1: keys %2 not sent, the panel takes keys 1 to %3")
-                             .arg(node->id)
-                             .arg(unsent.join(QStringLiteral(", ")))
-                             .arg(KeysSent);
-    qWarning().noquote() << line;
-    m_walkNotes << line;
-}
-
-void MainWindow::noteNothingSent(TreeNode* node)
-{
-    // Named with its controller: every controller has a C&E and a Repeater.
-    const QTreeWidgetItem* item = ui->tree->itemOf(node);
-    QString place = item ? item->text(0) : nodeCaption(node);
-    const QTreeWidgetItem* controller = item;
-    while (controller && controller->parent() && controller->parent()->parent())
-        controller = controller->parent();
-    if (controller && controller != item)
-        place = tr("%1 of %2").arg(place, controller->text(0));
-    m_walkUnsent << (item ? item->text(0) : place);
-    QString line;
-    switch (node->type) {
-    case bran_formula:
-        line = tr("%1: no formulas to send. This panel clears its formulas only when new ones are sent, so it keeps "
-                  "the formulas it holds.");
-        break;
-    case bran_repeater: line = tr("%1: no repeaters to send; the panel keeps the repeaters it holds."); break;
-    case bran_zcb: line = tr("%1: no keys to send; the panel keeps the keys it holds."); break;
-    case bran_group: line = tr("%1: no group settings to send; the panel keeps the settings it holds."); break;
-    case bran_loop: line = tr("%1: no devices to send; the panel keeps the devices it holds."); break;
-    case bran_zone: line = tr("%1: no zones to send; the panel keeps the zones it holds."); break;
-    default: line = tr("%1: nothing to send; the panel keeps what it holds."); break;
-    }
-    line = line.arg(place);
-    qDebug().noquote() << line;
-    m_walkNotes << line;
+    m_walk->sltRecvCanceled();
 }
 
 void MainWindow::sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDownload)
@@ -1340,38 +530,150 @@ void MainWindow::sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDown
     if (!bDownload && refuseReadOnlyUpload())
         return;
     setCurNode(node);
-    if (node->pManager)
-        node->pManager->setCancelState(false);
-    const IOPTR io = getIO(node->nPanelType);
-    if (!io)
-        return;
-    if (bDownload) {
-        SendTexts texts;
-        texts.check(node->nPanelType, node->type, list);
-        if (!askSendTexts(texts)) {
-            m_factory.release();
-            return;
-        }
+    m_walk->runDialogTransfer(node, list, bDownload);
+}
+
+// ---------------------------------------------------------------------------
+// What a walk asks of the window.
+
+void MainWindow::showNode(TreeNode* node)
+{
+    m_viewProcessFactory->sltRecvNode(node);
+}
+
+QList<int> MainWindow::selectedRows(TreeNode* node, int rows)
+{
+    QAbstractItemModel* model = ui->tableView->model();
+    QSet<int> selected;
+    if (m_viewProcessFactory->showsTableOf(node) && model && model->rowCount() == rows) {
+        for (const QModelIndex& index : ui->tableView->selectionModel()->selectedIndexes())
+            selected.insert(index.row());
     }
-    endRun();
-    if (!bDownload)
-        connectUpload(node);
-    m_pTransfer->setIO(io);
-    m_pTransfer->setPanelInfo(node->nPanelId, node->nPanelType);
-    m_pTransfer->setSendData(list, node->type, bDownload);
-    if (!m_pTransfer->checkUpdownloadData()) {
-        endRun();
-        m_factory.release();
-        return;
+    return selected.values();
+}
+
+int MainWindow::shownFormulaType(TreeNode* node)
+{
+    // The graphic formula page stands first in the editor area and tells
+    // which formula type it shows; any other editor shows none, nor does a
+    // page left from an earlier node (it edits another manager).
+    QLayout* layout = ui->widget->layout();
+    QWidget* editor = layout && layout->count() > 0 ? layout->itemAt(0)->widget() : nullptr;
+    const auto* page = qobject_cast<QWidgetFormula*>(editor);
+    if (!page || !node || page->getManager() != node->pManager.data())
+        return FormulaType_Unkown;
+    return page->getCurFormulaType();
+}
+
+QString MainWindow::treeCaption(TreeNode* node)
+{
+    const QTreeWidgetItem* item = ui->tree->itemOf(node);
+    return item ? item->text(0) : QString();
+}
+
+QString MainWindow::controllerCaption(TreeNode* node)
+{
+    const QTreeWidgetItem* item = ui->tree->itemOf(node);
+    const QTreeWidgetItem* controller = item;
+    while (controller && controller->parent() && controller->parent()->parent())
+        controller = controller->parent();
+    return controller && controller != item ? controller->text(0) : QString();
+}
+
+TreeNode* MainWindow::rebuiltNode(TreeNode* node)
+{
+    return ui->tree->updateCurNode(node);
+}
+
+void MainWindow::reloadNode(TreeNode* node)
+{
+    ui->tree->reloadNode(node);
+}
+
+bool MainWindow::chooseZonePanel(int* panelId, int* panelType)
+{
+    zoneSelectDlg dlg(this, m_project);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    *panelId = dlg.getPanelId();
+    *panelType = dlg.getPanelType();
+    return true;
+}
+
+bool MainWindow::chooseLinkAddress(int panelType, QVariant* address)
+{
+    if (panelType == Lumox_LPCB) {
+        hostSelectDlg dlg;
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        *address = QVariant::fromValue(dlg.getCurAddr());
+        return true;
     }
-    initProgressDlg(0, m_pTransfer->getNeededRecvCount(), bDownload ? tr("Downloading") : tr("Uploading"), true);
+    comSelectDlg dlg(this, panelType);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    *address = QVariant::fromValue(dlg.getCurAddr());
+    return true;
+}
+
+bool MainWindow::askSendTexts(const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, tr("To Panel"), question, QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Ok)->setText(tr("Send"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void MainWindow::showBox(BoxKind kind, const QString& title, const QString& text)
+{
+    if (kind == CriticalBox)
+        QMessageBox::critical(this, title, text);
+    else if (kind == WarningBox)
+        QMessageBox::warning(this, title, text);
+    else
+        QMessageBox::information(this, title, text);
+}
+
+void MainWindow::showEndLine(const QString& line)
+{
+    statusBar()->showMessage(line);
+}
+
+void MainWindow::holdInput(bool hold)
+{
+    m_walkHold.reset(hold ? new InputBlocker(this) : nullptr);
+}
+
+void MainWindow::progressStart(int min, int max, const QString& text, bool autoClose)
+{
+    m_progressDlg.setModal(true);
+    m_progressDlg.setMinimum(min);
+    m_progressDlg.setMaximum(max);
+    m_progressDlg.setLableText(text);
+    m_progressDlg.setAutoClose(autoClose);
+    m_progressDlg.setValue(min);
+}
+
+void MainWindow::progressShow(bool raise)
+{
     m_progressDlg.show();
-    // The run ends in a slot: its end line counts as a walk's does.
-    resetWalkTally(nodeCaption(node));
-    m_bDialogRun = true;
-    m_bDialogDownload = bDownload;
-    m_dialogRecords = list.size();
-    m_pTransfer->send();
+    if (raise)
+        m_progressDlg.activateWindow();
+}
+
+void MainWindow::progressHide()
+{
+    m_progressDlg.hide();
+}
+
+void MainWindow::progressMaximum(int max)
+{
+    m_progressDlg.setMaximum(max);
+}
+
+void MainWindow::progressValue(int value)
+{
+    m_progressDlg.setValue(value);
 }
 
 void MainWindow::on_btnLang_clicked()
@@ -1457,18 +759,11 @@ void MainWindow::sltSeedsRefused()
 {
     // Queued: the rebuild may come from within an edit, which a box would
     // interrupt. A walk says it at its end, with its other notes.
-    if (m_bWalking || InputBlocker::isBlocked(this))
+    if (m_walk->isWalking() || InputBlocker::isBlocked(this))
         return;
     const QString text = refusedSeedsText();
     if (!text.isEmpty())
         QMessageBox::warning(this, tr("warning"), text, QMessageBox::Ok);
-}
-
-void MainWindow::noteRefusedSeeds()
-{
-    const QString text = refusedSeedsText();
-    if (!text.isEmpty())
-        m_walkNotes << text;
 }
 
 void MainWindow::showProjectProblems(const QString& loadError)
@@ -1499,25 +794,8 @@ QString MainWindow::nodeCaption(TreeNode* node)
     case bran_root: return tr("The project");
     case bran_devtype: return tr("the device types");
     case bran_spec: return tr("the device models");
-    default: return getTransProgressText(node, false, false).section(QLatin1Char(' '), 1);
+    default: return NodeWalk::getTransProgressText(node, false, false).section(QLatin1Char(' '), 1);
     }
-}
-
-void MainWindow::noteRefusedImport(const QString& caption, const QString& why)
-{
-    // The project refused it: the panel's answers were whole.
-    const QString reason = why.isEmpty() ? tr("the project refused to store it") : why;
-    // Within a walk nothing of the whole walk is stored: the chosen node is named.
-    const QString line = tr("Nothing of %1 is stored: %2").arg(m_bWaiting ? m_walkWhat : caption, reason);
-    if (m_walkRefusal.isEmpty())
-        m_walkRefusal = reason;
-    qWarning().noquote() << line;
-    // Within a walk the line joins the walk's end message; a dialog's own
-    // transfer has none, so it is told at once.
-    if (m_bWaiting)
-        m_walkNotes << line;
-    else
-        QMessageBox::warning(this, tr("Note"), line);
 }
 
 // Nothing of the project left behind may stay reachable: its managers would
@@ -1703,7 +981,7 @@ void MainWindow::tell(const QString& title, const QString& text, bool warning)
 
 bool MainWindow::isBusy()
 {
-    return QApplication::activeModalWidget() || QApplication::activePopupWidget() || m_bWalking || m_bWaiting;
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget() || (m_walk && m_walk->isBusy());
 }
 
 void MainWindow::showAccess()

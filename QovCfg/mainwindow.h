@@ -3,6 +3,8 @@
 
 #include "COM/global.h"
 #include "Comm/IOFactory.h"
+#include "Comm/NodeWalk.h"
+#include "Comm/WalkHost.h"
 #include "Dialog/progressDlg.h"
 #include "Manager/ProjectSession.h"
 
@@ -17,10 +19,10 @@
 #include <QTimer>
 #include <QVariant>
 
-class SendTexts;
+#include <memory>
+
+class InputBlocker;
 class QCloseEvent;
-struct ExportRun;
-class QEventLoop;
 class QSplitter;
 class dbManager;
 class nodeTransDlg;
@@ -36,8 +38,10 @@ class MainWindow;
 // tree at the left and, at the right, the shared table view, the editor area
 // and the duplicate-device pane. It turns every tree selection into the
 // state of its buttons and owns the project, the view-process factory, the
-// link factory, the transfer engine and the progress dialog.
-class MainWindow : public QMainWindow, private ProjectSession::User
+// link factory, the transfer engine and the progress dialog, and shows what
+// the project's life and a walk over a node (To Panel, To PC, Export) ask
+// and answer.
+class MainWindow : public QMainWindow, private ProjectSession::User, private WalkHost
 {
     Q_OBJECT
 public:
@@ -49,23 +53,10 @@ public:
     QSharedPointer<transfer> getTransfer() const { return m_pTransfer; }
 
     void setCurNode(TreeNode* node);
-
-    // What a walk visits of a node: entries by branch, in ascending branch
-    // order, each with its rows of the node's table. A null node is the
-    // current node.
-    QList<int> getRange(TreeNode* node);
-    QMap<int, QList<QVariant>> getTransData(TreeNode* node);
-    QString getTransProgressText(TreeNode* node, bool bDownload, bool bSave);
-    void initProgressDlg(int min, int max, const QString& text, bool bAutoClose);
-    void setNodeCancelState(TreeNode* node, bool bCancel);
-
-    // The transfer drive: To Panel and To PC from the selected node. A walk
-    // (the button's slot) holds the window's input until it ends.
-    IOPTR getIO(int nPanelType);
-    void transNodeData(TreeNode* node, bool bDownload);
+    // The walks of To Panel, To PC and Export over the selected node.
+    NodeWalk* walk() const { return m_walk.get(); }
 
 public slots:
-    void sltRecvCanceled();
     // A one-shot transfer asked for by a dialog; returns without waiting.
     void sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDownload);
 
@@ -78,9 +69,6 @@ private slots:
 
     void sltCurNodeChanged(TreeNode* node);
     void sltUndoEnabled(bool enabled);
-    void sltUploadCount(int count);
-    void sltTransFinished();
-    void sltTransError(const QString& text);
 
     // The setting dialogs.
     void on_btnLang_clicked();
@@ -118,48 +106,8 @@ private:
     // Opens `folder`, the last project as init() read its record once.
     bool loadLastPrj(const QString& folder);
 
-    // What a walk visits of a node: entries by branch, in ascending branch
-    // order, each with its rows of the node's table.
-    // Whether an existing file gets the sheets added or is replaced by a
-    // new workbook; false when the user cancels.
-    bool askExportMode(const QString& fileName, bool* replace);
-    // Writes the node and its descendants into the walk's workbook; false
-    // when the walk ends early (a cancel).
-    bool exportToExcel(TreeNode* node, ExportRun& run);
-    // One node's own sheets; a node with nothing to export is passed over.
-    bool exportNode(TreeNode* node, ExportRun& run);
-    // Saves the walk's workbook and says how the export ended.
-    void finishExport(ExportRun& run, const QString& fileName);
-
-    void runWalk(bool bDownload);
-    // Before a download: the stored texts the receiving family would show
-    // otherwise (cut, characters it cannot carry) are listed in one question,
-    // Send or Cancel; true when there are none or the user chose Send.
-    bool confirmSentTexts(TreeNode* node);
-    void collectSentTexts(TreeNode* node, bool top, SendTexts* texts);
-    bool askSendTexts(const SendTexts& texts);
-    // The upload walk of a node with children, in one transaction.
-    void uploadBranch(TreeNode* node);
-    void walkChildren(TreeNode* node, bool bDownload);
-    bool runEntry(TreeNode* node, int branch, const QList<QVariant>& list, bool bDownload);
-    void waitForRun();
-    void quitWait();
-    void connectUpload(TreeNode* node);
-    void endRun();
-    int shownFormulaType() const;
-    void noteUnsentZones(const QStringList& numbers);
-    void noteUnsentKeys(TreeNode* node);
-    // A node of a download with nothing of its own to send: the panel keeps
-    // what it holds of that kind, which the walk's end says.
-    void noteNothingSent(TreeNode* node);
-    // The one line a walk ends with: done, cancelled or failed, and what.
-    QString walkEndLine(bool bDownload, const QString& what) const;
-    // Starts the end line's counts of a walk or a dialog's run.
-    void resetWalkTally(const QString& what);
-    // A walk or a dialog's run is counting its records.
-    bool tallying() const { return m_bWalking || m_bDialogRun; }
-    // A dialog's run has ended: its end line is shown.
-    void endDialogRun();
+    // To Panel (bDownload) or To PC of the selected node.
+    void startWalk(bool bDownload);
     // After a walk the chosen node is current, highlighted and shown again;
     // `reload`: a fresh node from the database (an upload rebuilt nodes of
     // its subtree).
@@ -187,12 +135,8 @@ private:
     // The layout writes of the tree's rebuilds (loadTree's seeds) the store
     // refused, for one box; empty when all were stored.
     QString refusedSeedsText();
-    // The refused layout writes of a walk's rebuilds join its end notes.
-    void noteRefusedSeeds();
-    // A refused upload import: nothing of it is stored, the user is told why.
-    void noteRefusedImport(const QString& caption, const QString& why);
     // The node as the user knows it: its tree caption, or what it holds.
-    QString nodeCaption(TreeNode* node);
+    QString nodeCaption(TreeNode* node) override;
     // The first node of the subtree whose rows the store refused to read.
     TreeNode* unreadNode(TreeNode* node);
     // "<node> could not be read: <reason>", or empty when all of it was read.
@@ -215,6 +159,29 @@ private:
     // returned (nothing is sent or written).
     bool refuseStaleReadOnlyNode();
 
+    // What a walk asks of the window.
+    TreeNode* currentNode() const override { return m_pCurNode; }
+    void makeCurrent(TreeNode* node) override { setCurNode(node); }
+    void showNode(TreeNode* node) override;
+    QList<int> selectedRows(TreeNode* node, int rows) override;
+    int shownFormulaType(TreeNode* node) override;
+    QString treeCaption(TreeNode* node) override;
+    QString controllerCaption(TreeNode* node) override;
+    TreeNode* rebuiltNode(TreeNode* node) override;
+    void reloadNode(TreeNode* node) override;
+    bool chooseZonePanel(int* panelId, int* panelType) override;
+    bool chooseLinkAddress(int panelType, QVariant* address) override;
+    bool askSendTexts(const QString& question) override;
+    bool askExportMode(const QString& fileName, bool* replace) override;
+    void showBox(BoxKind kind, const QString& title, const QString& text) override;
+    void showEndLine(const QString& line) override;
+    void holdInput(bool hold) override;
+    void progressStart(int min, int max, const QString& text, bool autoClose) override;
+    void progressShow(bool raise) override;
+    void progressHide() override;
+    void progressMaximum(int max) override;
+    void progressValue(int value) override;
+
     Ui::MainWindow* ui;
     project* m_project;
     viewProcessFactory* m_viewProcessFactory = nullptr;
@@ -227,35 +194,15 @@ private:
     QProcess* m_process;
     // The project's life: its lock, read-only, open, close, Save As.
     ProjectSession* m_session = nullptr;
-    bool m_bTransFinished = false;
     IOFactory m_factory;
     // The manager whose undo signal drives Back.
     QPointer<dbManager> m_undoSource;
-    // The transfer drive's state.
-    bool m_bWaiting = false;
-    bool m_bWalkFailed = false; // an import of the walk was refused
-    QEventLoop* m_waitLoop = nullptr;
-    // The connections of one upload run, undone when the run ends.
-    QList<QMetaObject::Connection> m_runConnections;
-    // Lines for the message at the end of a walk.
-    QStringList m_walkNotes;
-    // What the running walk did, for its end line.
-    bool m_bWalking = false;
-    bool m_bWalkCancelled = false;
-    QString m_walkError;
-    QString m_walkRefusal; // the first refused import's reason
-    QString m_walkWhat;    // the chosen node's caption
-    int m_walkRecords = 0;
-    int m_walkStored = 0;       // upload runs whose answers were stored
-    QStringList m_walkUnsent;   // download: the nodes that had nothing to send
-    int m_walkKept = 0;         // records uploaded as the project held them
-    int m_walkChanged = 0;      // records uploaded with a value the panel changed
-    bool m_bLinkFailed = false; // getIO: a link was chosen but did not open
     bool m_bCloseAfterWalk = false;
-    // A type dialog's own run is under way (it ends in a slot, not in a walk).
-    bool m_bDialogRun = false;
-    bool m_bDialogDownload = false;
-    int m_dialogRecords = 0; // the records the dialog's download sends
+    // The walks over the selected node; gone before the engine, the links
+    // and the progress dialog it uses.
+    std::unique_ptr<NodeWalk> m_walk;
+    // The window's input while a walk holds it.
+    std::unique_ptr<InputBlocker> m_walkHold;
 
     // Nodes the window made or took over (the root node of a project just
     // created or opened, a type dialog's node after its transfer), held

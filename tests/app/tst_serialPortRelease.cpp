@@ -73,7 +73,7 @@ private slots:
 
         // A link opened and not yet let go (as a walk holds it) goes with Close...
         w->driver.fillDialog(link, "OK");
-        QVERIFY(w->window.getIO(family));
+        QVERIFY(w->window.walk()->getIO(family));
         QCOMPARE(descriptorsOn(port), panelsOwn + 1);
         w->driver.chooseMenu(kClose);
         QTest::mouseClick(w->button("btnPrj"), Qt::LeftButton);
@@ -82,7 +82,7 @@ private slots:
 
         // ...and with the window, even while the engine outlives it.
         w->driver.fillDialog(link, "OK");
-        const IOPTR io = w->window.getIO(family);
+        const IOPTR io = w->window.walk()->getIO(family);
         QVERIFY(io);
         const QSharedPointer<transfer> engine = w->window.getTransfer();
         engine->setIO(io);

@@ -130,7 +130,7 @@ private slots:
             const QModelIndex index = model->index(cell.first, cell.second);
             d.view->selectionModel()->select(QItemSelection(index, index), QItemSelectionModel::Select);
         }
-        QCOMPARE(d.window.getRange(d.window.getCurNode()), QList<int>({2, 5}));
+        QCOMPARE(d.window.walk()->getRange(d.window.getCurNode()), QList<int>({2, 5}));
         d.press("btnDownload", false);
         QCOMPARE(d.link()->addresses, QList<int>({3, 6}));
         QCOMPARE(d.link()->sentTypes().first(), int(CfgEvent::Heart));
@@ -185,7 +185,7 @@ private slots:
             if (child->type == bran_formula)
                 formulas = child.data();
         QVERIFY(formulas);
-        const auto payload = d.window.getTransData(formulas);
+        const auto payload = d.window.walk()->getTransData(formulas);
         QCOMPARE(payload.keys(), QList<int>({bran_formula_alarm, bran_formula_fault, bran_formula_action, bran_formula_mix}));
         QCOMPARE(payload.value(bran_formula_alarm).size(), 1);
         QCOMPARE(payload.value(bran_formula_fault).size(), 0);
@@ -195,7 +195,7 @@ private slots:
         QSharedPointer<AnsweringLink> link(new AnsweringLink);
         link->engine = d.window.getTransfer().data();
         d.window.getTransfer()->setIO(link);
-        d.window.transNodeData(formulas, true);
+        d.window.walk()->transNodeData(formulas, true);
         QCOMPARE(link->sentTypes().count(CfgEvent::Heart), 4);
         QCOMPARE(link->formulaTypes, QList<int>({FormulaType_Alarm, FormulaType_Action}));
     }
@@ -211,14 +211,14 @@ private slots:
         QVERIFY(page);
         QTest::mouseClick(page->findChild<QRadioButton*>("radioButton_Action"), Qt::LeftButton);
         QCOMPARE(page->getCurFormulaType(), FormulaType_Action);
-        const auto payload = d.window.getTransData(nullptr);
+        const auto payload = d.window.walk()->getTransData(nullptr);
         QCOMPARE(payload.keys(), QList<int>({bran_formula_action}));
         QCOMPARE(payload.value(bran_formula_action).size(), 1);
 
         QSharedPointer<AnsweringLink> link(new AnsweringLink);
         link->engine = d.window.getTransfer().data();
         d.window.getTransfer()->setIO(link);
-        d.window.transNodeData(d.window.getCurNode(), true);
+        d.window.walk()->transNodeData(d.window.getCurNode(), true);
         QCOMPARE(link->sentTypes().count(CfgEvent::Heart), 1);
         QCOMPARE(link->formulaTypes, QList<int>({FormulaType_Action}));
     }
@@ -293,7 +293,7 @@ private slots:
             TreeNode node;
             node.type = eumTreeBranchType(std::get<0>(c));
             node.id = std::get<1>(c);
-            QCOMPARE(d.window.getTransProgressText(&node, std::get<2>(c), std::get<3>(c)), std::get<4>(c));
+            QCOMPARE(NodeWalk::getTransProgressText(&node, std::get<2>(c), std::get<3>(c)), std::get<4>(c));
         }
         TreeNode node;
         d.window.sltExternTrans(&node, {}, true);
@@ -516,7 +516,7 @@ private slots:
         QCOMPARE(canceled.size(), 1);
         QCOMPARE(QSet<int>(d.link()->loops.begin(), d.link()->loops.end()), QSet<int>{1});
         QCOMPARE(d.window.statusBar()->currentMessage(),
-                 QString("To Panel cancelled: 1 record(s) of Loop were sent before it stopped."));
+                 QString("To Panel cancelled: 1 record(s) of Loop were sent before it stopped. The panel may hold part of Loop."));
         QVERIFY(!InputBlocker::isBlocked(&d.window));
     }
 

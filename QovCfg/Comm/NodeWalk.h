@@ -1,0 +1,157 @@
+#ifndef NODEWALK_H
+#define NODEWALK_H
+
+#include "COM/global.h"
+#include "Comm/CIODevice.h"
+
+#include <QList>
+#include <QMap>
+#include <QMetaObject>
+#include <QObject>
+#include <QSharedPointer>
+#include <QStringList>
+#include <QVariant>
+
+class IOFactory;
+class QEventLoop;
+class SendTexts;
+class WalkHost;
+class transfer;
+struct ExportRun;
+
+// What To Panel, To PC and Export do over a node of the project tree: the
+// node and its descendants, run by run through the transfer engine or sheet
+// by sheet into one workbook, with the tally each ends with in one line
+// (done, cancelled or failed, and what). A type dialog's one-shot transfer
+// is counted the same way. Whatever must be shown or asked goes through the
+// host window.
+class NodeWalk : public QObject
+{
+    Q_OBJECT
+public:
+    NodeWalk(WalkHost* host, QSharedPointer<transfer> engine, IOFactory& factory, QObject* parent = nullptr);
+    ~NodeWalk() override;
+
+    // To Panel (bDownload) or To PC of the node, and its descendants. A node
+    // whose read was refused (`unread` says why) is neither sent nor stored
+    // over. False when the walk ended before it ran (the read, the link or
+    // the texts question); its end line is shown then. Otherwise finishWalk
+    // ends it.
+    bool runWalk(TreeNode* node, bool bDownload, const QString& unread);
+    // Shows the walk's end line, then its notes (with `moreNotes`, what the
+    // window's rebuilds could not store) in one box.
+    void finishWalk(const QString& moreNotes);
+    // A type dialog's transfer of `list`: it returns without waiting and ends
+    // in the engine's slots with its own end line.
+    void runDialogTransfer(TreeNode* node, const QList<QVariant>& list, bool bDownload);
+    // Export of the node and its descendants into `fileName`: one workbook
+    // saved at the end. False when the user cancelled before anything ran.
+    bool runExport(TreeNode* node, const QString& fileName);
+
+    // What a walk visits of a node: entries by branch, in ascending branch
+    // order, each with its rows of the node's table. A null node is the
+    // current node.
+    QList<int> getRange(TreeNode* node);
+    QMap<int, QList<QVariant>> getTransData(TreeNode* node);
+    static QString getTransProgressText(TreeNode* node, bool bDownload, bool bSave);
+    // The link to the node's panel, through the host's link dialogs.
+    IOPTR getIO(int nPanelType);
+    // Runs the node and its descendants on the engine's link.
+    void transNodeData(TreeNode* node, bool bDownload);
+    void setNodeCancelState(TreeNode* node, bool bCancel);
+
+    // The line the last walk or dialog run ended with.
+    QString endLine() const;
+    // A walk runs, or waits for a run's answers.
+    bool isWalking() const { return m_bWalking; }
+    bool isBusy() const { return m_bWalking || m_bWaiting; }
+
+public slots:
+    // The progress display's Cancel.
+    void sltRecvCanceled();
+    // The progress display reached its end.
+    void sltTransFinished();
+    void sltTransError(const QString& text);
+    void sltUploadCount(int count);
+
+signals:
+    // A cancel reaches an export's writer.
+    void sigCanceled();
+
+private:
+    // Before a download: the stored texts the receiving family would show
+    // otherwise (cut, characters it cannot carry) are listed in one question,
+    // Send or Cancel; true when there are none or the user chose Send.
+    bool confirmSentTexts(TreeNode* node);
+    void collectSentTexts(TreeNode* node, bool top, SendTexts* texts);
+    bool askSendTexts(const SendTexts& texts);
+    // The upload walk of a node with children, in one transaction.
+    void uploadBranch(TreeNode* node);
+    void walkChildren(TreeNode* node, bool bDownload);
+    bool runEntry(TreeNode* node, int branch, const QList<QVariant>& list, bool bDownload);
+    void waitForRun();
+    void quitWait();
+    void connectUpload(TreeNode* node);
+    void endRun();
+    // How many of a run's `records` the panel confirmed when the run was
+    // cut short.
+    int confirmedRecords(int records) const;
+    void noteUnsentZones(const QStringList& numbers);
+    void noteUnsentKeys(TreeNode* node);
+    // A node of a download with nothing of its own to send: the panel keeps
+    // what it holds of that kind, which the walk's end says.
+    void noteNothingSent(TreeNode* node);
+    // A refused upload import: nothing of it is stored, the user is told why.
+    void noteRefusedImport(const QString& caption, const QString& why);
+    // Starts the end line's counts of a walk or a dialog's run.
+    void resetWalkTally(const QString& what, bool bDownload);
+    // A walk or a dialog's run is counting its records.
+    bool tallying() const { return m_bWalking || m_bDialogRun; }
+    // A dialog's run has ended: its end line is shown.
+    void endDialogRun();
+
+    // Writes the node and its descendants into the walk's workbook; false
+    // when the walk ends early (a cancel).
+    bool exportToExcel(TreeNode* node, ExportRun& run);
+    // One node's own sheets; a node with nothing to export is passed over.
+    bool exportNode(TreeNode* node, ExportRun& run);
+    // Saves the walk's workbook and says how the export ended.
+    void finishExport(ExportRun& run, const QString& fileName);
+
+    WalkHost* m_host;
+    QSharedPointer<transfer> m_pTransfer;
+    IOFactory& m_factory;
+
+    // The transfer drive's state.
+    bool m_bTransFinished = false;
+    bool m_bWaiting = false;
+    QEventLoop* m_waitLoop = nullptr;
+    // The connections of one upload run, undone when the run ends.
+    QList<QMetaObject::Connection> m_runConnections;
+    // The run under way: its events as queued, their expected answers, and
+    // the answers in so far.
+    QList<QPair<int, int>> m_runQueue; // event type, answers expected
+    int m_runAnswers = 0;
+
+    // Lines for the message at the end of a walk.
+    QStringList m_walkNotes;
+    // What the running walk did, for its end line.
+    bool m_bWalking = false;
+    bool m_bDownload = false;
+    bool m_bWalkCancelled = false;
+    bool m_bWalkFailed = false; // an import of the walk was refused
+    QString m_walkError;
+    QString m_walkRefusal; // the first refused import's reason
+    QString m_walkWhat;    // the chosen node's caption
+    int m_walkRecords = 0;
+    int m_walkStored = 0;       // upload runs whose answers were stored
+    QStringList m_walkUnsent;   // download: the nodes that had nothing to send
+    int m_walkKept = 0;         // records uploaded as the project held them
+    int m_walkChanged = 0;      // records uploaded with a value the panel changed
+    bool m_bLinkFailed = false; // getIO: a link was chosen but did not open
+    // A type dialog's own run is under way (it ends in a slot, not in a walk).
+    bool m_bDialogRun = false;
+    int m_dialogRecords = 0; // the records the dialog's download sends
+};
+
+#endif // NODEWALK_H
