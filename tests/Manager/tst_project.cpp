@@ -273,22 +273,9 @@ private slots:
         const QString log = logOf(3);
         QString kept;
         QVERIFY(m_prj->delPanel(3, &kept));
-        QCOMPARE(kept, QString("Controller 3 left 1 row(s) of FormulaInfo_3, now under FormulaInfo_3_kept1, 1 row(s) of "
-                               "FormulaInItems_3, now under FormulaInItems_3_kept1, 1 row(s) of FormulaOutItems_3, now "
-                               "under FormulaOutItems_3_kept1, 3 log record(s) in Log.db, now under LogInfo_3_kept1; "
-                               "it is kept apart and shown for no controller."));
         QVERIFY(!m_prj->m_mapData.contains("3"));
-        QCOMPARE(rowsOf(3), QStringLiteral("0/0/0/0/0"));
-        QCOMPARE(rowsOf(4), QStringLiteral("2/1/1/1/1"));
-        for (const char* prefix : {"FormulaInfo_", "FormulaInItems_", "FormulaOutItems_", "GroupInfo_"}) {
-            QVERIFY2(!tableExists(QLatin1String(prefix) + "3"), prefix);
-            QCOMPARE(scalar(QStringLiteral("select owner from ") + QLatin1String(prefix) + "4"), QStringLiteral("4"));
-        }
-        QCOMPARE(scalar("select owner from FormulaInfo_3_kept1"), QStringLiteral("3"));
-        QVERIFY(!tableExists("GroupInfo_3_kept1")); // it held nothing
-        QCOMPARE(logOf(3), QString("none"));
-        QCOMPARE(logIn("LogInfo_3_kept1"), log);
         QVERIFY(!m_prj->delPanel(3));
+        QCOMPARE(rowsOf(3), QStringLiteral("0/0/0/0/0"));
 
         // Added again, and a new id as the control: both start empty.
         QString none;
@@ -297,7 +284,20 @@ private slots:
         QVERIFY(m_prj->addPanel(panel(9, "nine")));
         QCOMPARE(shownLogCount(3), 0);
         QCOMPARE(shownLogCount(9), 0);
-        QVERIFY(!tableExists("FormulaInfo_3"));
+        for (const char* prefix : {"FormulaInfo_", "FormulaInItems_", "FormulaOutItems_", "GroupInfo_"}) {
+            QVERIFY2(!tableExists(QLatin1String(prefix) + "3"), prefix);
+            QCOMPARE(scalar(QStringLiteral("select owner from ") + QLatin1String(prefix) + "4"), QStringLiteral("4"));
+        }
+        QCOMPARE(rowsOf(4), QStringLiteral("2/1/1/1/1"));
+
+        // Nothing of it is lost, and the delete said where it is.
+        QCOMPARE(scalar("select owner from FormulaInfo_3_kept1"), QStringLiteral("3"));
+        QVERIFY(!tableExists("GroupInfo_3_kept1")); // it held nothing
+        QCOMPARE(logIn("LogInfo_3_kept1"), log);
+        QCOMPARE(kept, QString("Controller 3 left 1 row(s) of FormulaInfo_3, now under FormulaInfo_3_kept1, 1 row(s) of "
+                               "FormulaInItems_3, now under FormulaInItems_3_kept1, 1 row(s) of FormulaOutItems_3, now "
+                               "under FormulaOutItems_3_kept1, 3 log record(s) in Log.db, now under LogInfo_3_kept1; "
+                               "it is kept apart and shown for no controller."));
 
         seedLog(3, 2, 3);
         QVERIFY(m_prj->delPanel(3));
@@ -420,12 +420,12 @@ private slots:
         const QString said = "The id 5 held what a controller no longer in the project left: 1 row(s) of FormulaInfo_5, "
                              "now under FormulaInfo_5_kept1, 25 log record(s) in Log.db, now under LogInfo_5_kept1. It "
                              "is kept apart and shown for no controller; ";
-        QCOMPARE(kept, said + (renumber ? "controller 3 takes the id 5 without it." : "controller 5 starts without it."));
-        QCOMPARE(logIn("LogInfo_5_kept1"), left);
-        QCOMPARE(scalar("select owner from FormulaInfo_5_kept1"), QStringLiteral("5"));
         QCOMPARE(shownLogCount(5), renumber ? 2 : 0);
         QCOMPARE(logOf(5), renumber ? QString("record 1 of 3;record 2 of 3") : QString(""));
         QCOMPARE(scalar("select group_concat(owner) from FormulaInfo_5"), renumber ? QString("3") : QString("<none>"));
+        QCOMPARE(logIn("LogInfo_5_kept1"), left);
+        QCOMPARE(scalar("select owner from FormulaInfo_5_kept1"), QStringLiteral("5"));
+        QCOMPARE(kept, said + (renumber ? "controller 3 takes the id 5 without it." : "controller 5 starts without it."));
     }
 
     // A second program killed inside the renumber's commit, after one

@@ -271,8 +271,7 @@ private slots:
 
         driver.answerBox(QMessageBox::Yes);
         QVERIFY(w.menu(driver, {"1-Main"}, "Delete Panel"));
-        QVERIFY2(driver.boxes().value(0).text.contains("Its log records are kept in the project, apart"),
-                 qPrintable(driver.boxes().value(0).text));
+        const QString question = driver.boxes().value(0).text;
         driver.clear();
         driver.fillDialog({{"cmbPanelId", "1"}, {"cmbsubPanelType", "Vela Fire panel"}, {"textEditPanelName", "North"}},
                           "btnOk");
@@ -282,6 +281,7 @@ private slots:
         QTRY_COMPARE(shownAllEvents(w.window), QString("All Events (0)"));
         QCOMPARE(TempProject::scalar("select count(*) from qovlog.LogInfo_1_kept1"), 3);
         QVERIFY(driver.boxes().isEmpty());
+        QVERIFY2(question.contains("Its log records are kept in the project, apart"), qPrintable(question));
 
         // 25 records an older program's Delete Panel left under the id 5.
         {
