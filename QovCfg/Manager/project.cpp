@@ -297,11 +297,11 @@ dbManager::WriteResult project::setAside(int id, QStringList* kept)
     QSqlQuery query(m_db);
     for (const Table& table : qAsConst(tables)) {
         const int there = tableIn(m_db, table.schema, table.name, &why);
-        const int rows = there > 0 ? rowsIn(m_db, table.schema, table.name, &why) : there;
-        if (rows < 0)
-            return readRefused(table.name, why);
         if (there == 0)
             continue;
+        const int rows = there > 0 ? rowsIn(m_db, table.schema, table.name, &why) : -1;
+        if (rows < 0)
+            return readRefused(table.name, why);
         // An empty table holds nothing to keep; one that holds rows is never dropped.
         if (rows == 0)
             query.prepare(QStringLiteral("drop table %1;").arg(qualified(table.schema, table.name)));

@@ -66,10 +66,10 @@ public:
     // Puts right what a renumber of an older program that never ended left in
     // Log.db: a log table of no controller whose records all name a
     // controller of the project without log records of its own becomes that
-    // controller's log again. Only a Log.db no program since wrote with its
-    // log moves in the project's transaction is looked at; once looked at, it
-    // is marked so. Nothing that holds records is dropped. What was found and
-    // done, one line each; empty when all is in order.
+    // controller's log again. It looks only at a Log.db an older program
+    // wrote (its user version below logVersion()) and marks it once looked
+    // at. Nothing that holds records is dropped. What was found and done, one
+    // line each; empty when all is in order.
     QString reconcileLogs();
     // The Log.db version from which on every log move is in the project's
     // own transaction and no controller's log is left under its id.
