@@ -817,11 +817,14 @@ void treeWidget::addPanel()
         return;
     // The dialog offers free ids only. A refused controller leaves the tree
     // as it is: it shows what is stored.
-    if (!ControllerEdit::add(m_project, dlg.getPanelInfo()))
+    QString kept;
+    if (!ControllerEdit::add(m_project, dlg.getPanelInfo(), &kept))
         return;
     loadTree();
     // The root stays chosen; its table lists the new controller.
     selectItem(topLevelItem(0));
+    if (!kept.isEmpty())
+        QMessageBox::information(this, tr("Add Panel"), kept);
 }
 
 void treeWidget::delPanel(QTreeWidgetItem* item)
@@ -846,7 +849,8 @@ void treeWidget::editPanel(QTreeWidgetItem* item)
     dlg.initUI(DT_MODIFY, &record);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    if (!ControllerEdit::change(m_project, id, dlg.getPanelInfo()))
+    QString kept;
+    if (!ControllerEdit::change(m_project, id, dlg.getPanelInfo(), &kept))
         return;
     m_project->initData(0, 0);
     loadTree();
@@ -855,6 +859,8 @@ void treeWidget::editPanel(QTreeWidgetItem* item)
     edited.Type = bran_panel;
     edited.nPanelId = dlg.getPanelInfo().id;
     selectItem(placeItem(edited));
+    if (!kept.isEmpty())
+        QMessageBox::information(this, tr("Edit Panel"), kept);
 }
 
 // The copy is a snapshot of the loop's stored rows: a paste writes those,

@@ -16,6 +16,9 @@ namespace {
 // The tables of one controller, named by its id: they go with its id.
 const char* const kPerControllerTables[] = {"FormulaInfo_", "FormulaInItems_", "FormulaOutItems_", "GroupInfo_"};
 const char* const kLogTable = "LogInfo_";
+// A table kept apart is <table>_kept<n>: no manager reads such a name, and
+// the open's log repair does not take it for a controller's.
+const char* const kKeptMark = "_kept";
 
 QString padded(const QVariant& value, int width)
 {
@@ -29,14 +32,6 @@ dbManager::WriteResult execBound(QSqlDatabase db, const QString& sql, const QVar
     for (const QVariant& value : values)
         query.addBindValue(value);
     return dbManager::execWrite(query);
-}
-
-bool tableExists(QSqlDatabase db, const QString& name)
-{
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"));
-    query.addBindValue(name);
-    return query.exec() && query.next() && query.value(0).toInt() > 0;
 }
 }
 
@@ -110,27 +105,50 @@ void project::takeColumns(const QSqlRecord& record)
     m_columns.take(record);
 }
 
-dbManager::WriteResult project::addPanel(PanelInfo info)
+namespace {
+QString keptText(const QStringList& kept)
+{
+    return kept.join(QStringLiteral(", "));
+}
+} // namespace
+
+dbManager::WriteResult project::addPanel(PanelInfo info, QString* kept)
 {
     const QString key = QString::number(info.id);
     if (m_mapData.contains(key))
         return WriteResult::refused(tr("controller %1 is already in the project").arg(info.id));
-    const WriteResult inserted = execBound(m_db,
-        QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description, "
-                       "ControllerType, MachineType) values (?, ?, ?, ?, ?);"),
-        {info.id, info.name, info.description, static_cast<int>(info.type), static_cast<int>(info.machineType)});
-    if (inserted)
-        m_mapData.insert(key, QVariant::fromValue(info));
-    return inserted;
+    DbTransaction::Scope scope(m_db);
+    WriteResult added = scope.isOpen() ? WriteResult() : refusalOf(scope);
+    // The row first: a project that refuses it is told after one wait.
+    if (added)
+        added = execBound(m_db,
+            QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName, Description, "
+                           "ControllerType, MachineType) values (?, ?, ?, ?, ?);"),
+            {info.id, info.name, info.description, static_cast<int>(info.type), static_cast<int>(info.machineType)});
+    QStringList keptApart;
+    if (added)
+        added = setAside(info.id, &keptApart);
+    if (added && !scope.commit())
+        added = refusalOf(scope);
+    if (!added)
+        return added;
+    m_mapData.insert(key, QVariant::fromValue(info));
+    if (kept && !keptApart.isEmpty())
+        *kept = tr("The id %1 held what a controller no longer in the project left: %2. It is kept apart and shown for "
+                   "no controller; controller %1 starts without it.")
+                    .arg(info.id)
+                    .arg(keptText(keptApart));
+    return added;
 }
 
-dbManager::WriteResult project::delPanel(int id)
+dbManager::WriteResult project::delPanel(int id, QString* kept)
 {
     const QString key = QString::number(id);
     if (!m_mapData.contains(key))
         return WriteResult::refused(tr("controller %1 is not in the project").arg(id));
 
-    // The controller goes with all its rows or not at all.
+    // The controller goes with all its rows or not at all; what it holds in
+    // tables of its own is kept apart, for no controller added later.
     DbTransaction::Scope scope(m_db);
     WriteResult deleted = scope.isOpen() ? WriteResult() : refusalOf(scope);
     for (const char* sql : {"delete from ControllerInfo where ControllerID = ?;",
@@ -141,88 +159,164 @@ dbManager::WriteResult project::delPanel(int id)
         if (deleted)
             deleted = execBound(m_db, QLatin1String(sql), {id});
     }
+    QStringList keptApart;
+    if (deleted)
+        deleted = setAside(id, &keptApart);
     if (deleted && !scope.commit())
         deleted = refusalOf(scope);
-    if (deleted)
-        m_mapData.remove(key);
+    if (!deleted)
+        return deleted;
+    m_mapData.remove(key);
+    if (kept && !keptApart.isEmpty())
+        *kept = tr("Controller %1 left %2; it is kept apart and shown for no controller.").arg(id).arg(keptText(keptApart));
     return deleted;
 }
 
 namespace {
-// Gives the table `prefix<from>` the name `prefix<to>`, dropping a stale one
-// of that name first (left by a controller that had the id before).
-dbManager::WriteResult renameTable(QSqlDatabase db, const char* prefix, int from, int to)
+// A table of the project database (`schema` empty) or of the attached Log.db.
+QString qualified(const QString& schema, const QString& name)
+{
+    return schema.isEmpty() ? name : schema + QLatin1Char('.') + name;
+}
+
+// 1 when the table is there, 0 when it is not, -1 when the store refused
+// to say (its reason in `why`).
+int tableIn(QSqlDatabase db, const QString& schema, const QString& name, QString* why = nullptr)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select count(*) from %1 where type='table' and name=?")
+                      .arg(qualified(schema, QStringLiteral("sqlite_master"))));
+    query.addBindValue(name);
+    if (!dbManager::execLogged(query, why) || !query.next())
+        return -1;
+    return query.value(0).toInt() > 0 ? 1 : 0;
+}
+
+// The rows of a table; 0 when there is none, -1 when the store refused to
+// count them (its reason in `why`).
+int rowsIn(QSqlDatabase db, const QString& schema, const QString& name, QString* why = nullptr)
+{
+    const int there = tableIn(db, schema, name, why);
+    if (there <= 0)
+        return there;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select count(*) from %1;").arg(qualified(schema, name)));
+    return dbManager::execLogged(query, why) && query.next() ? query.value(0).toInt() : -1;
+}
+
+dbManager::WriteResult readRefused(const QString& name, const QString& why)
+{
+    return dbManager::WriteResult::refused(
+        why.isEmpty() ? QObject::tr("the project refused to read the table %1").arg(name) : why);
+}
+
+// Gives the table `prefix<from>` the name `prefix<to>`. Nothing is in the
+// way: what the new id held was kept apart first.
+dbManager::WriteResult renameTable(QSqlDatabase db, const QString& schema, const char* prefix, int from, int to)
 {
     // Table names are formatted from integers only.
     const QString oldName = QLatin1String(prefix) + QString::number(from);
     const QString newName = QLatin1String(prefix) + QString::number(to);
+    QString why;
+    const int there = tableIn(db, schema, oldName, &why);
+    if (there < 0)
+        return readRefused(oldName, why);
+    if (there == 0)
+        return dbManager::WriteResult();
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("drop table if exists %1;").arg(newName));
-    const dbManager::WriteResult dropped = dbManager::execWrite(query);
-    if (!dropped || !tableExists(db, oldName))
-        return dropped;
-    query.prepare(QStringLiteral("alter table %1 rename to %2;").arg(oldName, newName));
+    query.prepare(QStringLiteral("alter table %1 rename to %2;").arg(qualified(schema, oldName), newName));
     return dbManager::execWrite(query);
 }
 
 // The log tables seen from the project connection (Log.db attached).
 QString logTable(int id)
 {
-    return dbManager::logSchema() + QLatin1Char('.') + QLatin1String(kLogTable) + QString::number(id);
-}
-
-bool logTableExists(QSqlDatabase db, int id)
-{
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("select count(*) from %1.sqlite_master where type='table' and name=?")
-                      .arg(dbManager::logSchema()));
-    query.addBindValue(QLatin1String(kLogTable) + QString::number(id));
-    return query.exec() && query.next() && query.value(0).toInt() > 0;
+    return qualified(dbManager::logSchema(), QLatin1String(kLogTable) + QString::number(id));
 }
 
 // The records of the log table of `id`; -1 when they cannot be counted.
 int logRecords(QSqlDatabase db, int id)
 {
-    if (!logTableExists(db, id))
-        return 0;
-    QSqlQuery query(db);
-    return query.exec(QStringLiteral("select count(*) from %1;").arg(logTable(id))) && query.next()
-        ? query.value(0).toInt()
-        : -1;
+    return rowsIn(db, dbManager::logSchema(), QLatin1String(kLogTable) + QString::number(id));
 }
 } // namespace
 
-dbManager::WriteResult project::moveLog(int from, int to)
+int project::logVersion()
 {
-    // Log.db is attached to the project connection: the log moves in the
-    // transaction that moves the controller, and SQLite commits both files
-    // as one (or neither, after a kill too).
+    return 2;
+}
+
+dbManager::WriteResult project::logReady(bool* attached)
+{
     const QString logFile = QFileInfo(m_db.databaseName()).absolutePath() + QStringLiteral("/Log.db");
-    if (!attachLog() && !QFileInfo::exists(logFile))
-        return WriteResult(); // no log database, no log to move
-    if (!hasLogSchema())
-        return WriteResult::refused(tr("the project's log database Log.db is not open with it, so the log cannot "
-                                       "move with the controller"));
-    // A table that holds records is never dropped to make room for another.
-    const int stale = logRecords(m_db, to);
-    if (stale != 0) {
-        return WriteResult::refused(stale < 0 ? tr("the log database refused to count the log records of id %1").arg(to)
-                                              : tr("Log.db holds %1 log record(s) under the id %2 (of no controller of "
-                                                   "the project); they are kept, and the id stays free")
-                                                    .arg(stale)
-                                                    .arg(to));
-    }
+    *attached = attachLog();
+    if (*attached || !QFileInfo::exists(logFile))
+        return WriteResult(); // no log database, no log
+    return WriteResult::refused(tr("the project's log database Log.db is not open with it, so the controller's log "
+                                   "cannot go with it"));
+}
+
+dbManager::WriteResult project::setAside(int id, QStringList* kept)
+{
+    bool withLog = false;
+    const WriteResult ready = logReady(&withLog);
+    if (!ready)
+        return ready;
+    struct Table
+    {
+        QString schema;
+        QString name;
+        bool log;
+    };
+    QList<Table> tables;
+    for (const char* prefix : kPerControllerTables)
+        tables.append({QString(), QLatin1String(prefix) + QString::number(id), false});
+    if (withLog)
+        tables.append({logSchema(), QLatin1String(kLogTable) + QString::number(id), true});
+
+    // One number for all that goes apart now, free in both files.
+    const auto keptName = [](const Table& table, int n) {
+        return table.name + QLatin1String(kKeptMark) + QString::number(n);
+    };
+    int n = 1;
+    QString why;
+    const auto taken = [&](int candidate) {
+        for (const Table& table : qAsConst(tables)) {
+            const int there = tableIn(m_db, table.schema, keptName(table, candidate), &why);
+            if (there != 0)
+                return there;
+        }
+        return 0;
+    };
+    int state = 0;
+    while ((state = taken(n)) > 0)
+        ++n;
+    if (state < 0)
+        return readRefused(keptName(tables.first(), n), why);
+
     QSqlQuery query(m_db);
-    if (logTableExists(m_db, to)) {
-        query.prepare(QStringLiteral("drop table %1;").arg(logTable(to)));
-        const WriteResult dropped = execWrite(query);
-        if (!dropped)
-            return dropped;
+    for (const Table& table : qAsConst(tables)) {
+        const int there = tableIn(m_db, table.schema, table.name, &why);
+        if (there == 0)
+            continue;
+        const int rows = there > 0 ? rowsIn(m_db, table.schema, table.name, &why) : -1;
+        if (rows < 0)
+            return readRefused(table.name, why);
+        // An empty table holds nothing to keep; one that holds rows is never dropped.
+        if (rows == 0)
+            query.prepare(QStringLiteral("drop table %1;").arg(qualified(table.schema, table.name)));
+        else
+            query.prepare(QStringLiteral("alter table %1 rename to %2;")
+                              .arg(qualified(table.schema, table.name), keptName(table, n)));
+        const WriteResult written = execWrite(query);
+        if (!written)
+            return written;
+        if (rows > 0 && kept) {
+            *kept << (table.log ? tr("%1 log record(s) in Log.db, now under %2").arg(rows).arg(keptName(table, n))
+                                : tr("%1 row(s) of %2, now under %3").arg(rows).arg(table.name, keptName(table, n)));
+        }
     }
-    if (!logTableExists(m_db, from))
-        return WriteResult();
-    query.prepare(QStringLiteral("alter table %1 rename to %2%3;").arg(logTable(from), QLatin1String(kLogTable)).arg(to));
-    return execWrite(query);
+    return WriteResult();
 }
 
 dbManager::WriteResult project::moveControllerRows(int from, int to)
@@ -239,14 +333,21 @@ dbManager::WriteResult project::moveControllerRows(int from, int to)
             return moved;
     }
     for (const char* prefix : kPerControllerTables) {
-        const WriteResult renamed = renameTable(m_db, prefix, from, to);
+        const WriteResult renamed = renameTable(m_db, QString(), prefix, from, to);
         if (!renamed)
             return renamed;
     }
-    return moveLog(from, to);
+    // Log.db is attached to the project connection: the log moves in the
+    // transaction that moves the controller, and SQLite commits both files
+    // as one (or neither, after a kill too).
+    bool withLog = false;
+    const WriteResult ready = logReady(&withLog);
+    if (!ready || !withLog)
+        return ready;
+    return renameTable(m_db, logSchema(), kLogTable, from, to);
 }
 
-dbManager::WriteResult project::reName(int nPanelId, PanelInfo newInfo)
+dbManager::WriteResult project::reName(int nPanelId, PanelInfo newInfo, QString* kept)
 {
     const QString oldKey = QString::number(nPanelId);
     if (!m_mapData.contains(oldKey))
@@ -264,7 +365,11 @@ dbManager::WriteResult project::reName(int nPanelId, PanelInfo newInfo)
                               "ControllerType = ?, MachineType = ? where ControllerID = ?;"),
                {newInfo.id, newInfo.name, newInfo.description, static_cast<int>(newInfo.type),
                 static_cast<int>(newInfo.machineType), nPanelId});
-    // Everything moves together, its log included; the row map after the database.
+    // What the new id held is kept apart; then everything moves together,
+    // its log included; the row map after the database.
+    QStringList keptApart;
+    if (result && moved)
+        result = setAside(newInfo.id, &keptApart);
     if (result && moved)
         result = moveControllerRows(nPanelId, newInfo.id);
     if (result && !scope.commit())
@@ -273,6 +378,12 @@ dbManager::WriteResult project::reName(int nPanelId, PanelInfo newInfo)
         return result;
     m_mapData.remove(oldKey);
     m_mapData.insert(QString::number(newInfo.id), QVariant::fromValue(newInfo));
+    if (kept && !keptApart.isEmpty())
+        *kept = tr("The id %1 held what a controller no longer in the project left: %2. It is kept apart and shown for "
+                   "no controller; controller %3 takes the id %1 without it.")
+                    .arg(newInfo.id)
+                    .arg(keptText(keptApart))
+                    .arg(nPanelId);
     return result;
 }
 
@@ -280,8 +391,15 @@ QString project::reconcileLogs()
 {
     if (!m_db.isOpen() || !attachLog())
         return QString();
-    QSet<int> controllers;
+    // A Log.db of this version was only ever written with its log moves in
+    // the project's transaction: no renumber can have left a log elsewhere,
+    // and a log table of no controller is another controller's, never put
+    // back.
     QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("PRAGMA %1.user_version;").arg(logSchema())) || !query.next()
+        || query.value(0).toInt() >= logVersion())
+        return QString();
+    QSet<int> controllers;
     if (!query.exec(QStringLiteral("select ControllerID from ControllerInfo;")))
         return QString();
     while (query.next())
@@ -298,9 +416,10 @@ QString project::reconcileLogs()
     }
     query.finish();
 
-    // A log table of no controller whose records all name one controller of
-    // the project, which has no log records of its own: the log of that
-    // controller, left under another id by a renumber that did not end.
+    // An older program's renumber moved the log first, in a transaction of
+    // its own, and the controller after it: cut off between the two, it left
+    // a log table of no controller whose records all name one controller of
+    // the project, which has no log records of its own.
     struct Move
     {
         int from;
@@ -325,11 +444,12 @@ QString project::reconcileLogs()
     }
 
     QStringList told;
+    bool allDone = true;
     for (const Move& move : qAsConst(moves)) {
         DbTransaction::Scope scope(m_db);
         WriteResult result = scope.isOpen() ? WriteResult() : refusalOf(scope);
         QSqlQuery write(m_db);
-        if (result && logTableExists(m_db, move.to)) {
+        if (result && tableIn(m_db, logSchema(), QLatin1String(kLogTable) + QString::number(move.to)) > 0) {
             write.prepare(QStringLiteral("drop table %1;").arg(logTable(move.to)));
             result = execWrite(write);
         }
@@ -341,6 +461,7 @@ QString project::reconcileLogs()
         }
         if (result && !scope.commit())
             result = refusalOf(scope);
+        allDone = allDone && result.stored;
         const QString found = tr("The log of controller %1 (%2 record(s)) lay under the id %3 in Log.db, left there "
                                  "by a renumber that did not end")
                                   .arg(move.to)
@@ -348,6 +469,15 @@ QString project::reconcileLogs()
                                   .arg(move.from);
         told << (result ? tr("%1; it is the log of controller %2 again.").arg(found).arg(move.to)
                         : tr("%1; it could not be put back: %2").arg(found, result.told()));
+    }
+    // Looked at once and put right: the mark ends the repair for good. A
+    // refused move is tried again at the next open; a refused mark (a project
+    // open read-only) only means the next open looks again.
+    if (allDone) {
+        DbTransaction::Scope scope(m_db);
+        QSqlQuery mark(m_db);
+        if (scope.isOpen() && mark.exec(QStringLiteral("PRAGMA %1.user_version = %2;").arg(logSchema()).arg(logVersion())))
+            scope.commit();
     }
     return told.join(QLatin1Char('\n'));
 }

@@ -44,23 +44,36 @@ public:
     QString getKey(const QSqlQuery& query) override;
     QVariant getVariant(const QSqlQuery& query) override;
 
-    // Refused, changing nothing, when the id is taken or the row cannot be stored.
-    WriteResult addPanel(PanelInfo info);
+    // An id names one controller over time. What a controller no longer in
+    // the project left under an id (its log in Log.db, its formula and group
+    // tables) is never taken by another: a table that holds rows is kept
+    // apart under a name no controller reads (<table>_kept<n>), an empty one
+    // goes. `kept`, when given, gets one line that says what was kept apart;
+    // it stays empty when nothing held rows.
+
+    // Refused, changing nothing, when the id is taken or the row cannot be
+    // stored. What the id held is kept apart first: the new controller starts
+    // from nothing.
+    WriteResult addPanel(PanelInfo info, QString* kept = nullptr);
     // Removes the controller with its devices, slots, keys and extended
-    // formulas; its formula and group tables stay for a later controller.
-    WriteResult delPanel(int id);
+    // formulas; its log, formula and group tables are kept apart.
+    WriteResult delPanel(int id, QString* kept = nullptr);
     // Renames and renumbers a controller; a new id moves everything keyed by
     // the id along (its rows, its formula and group tables, its log in
-    // Log.db), in one transaction over both files. False, changing nothing,
-    // when any of it cannot move: also when Log.db holds records under the
-    // new id, which are never dropped to make room.
-    WriteResult reName(int nPanelId, PanelInfo newInfo);
-    // Puts right what a renumber that never ended left in Log.db: a log table
-    // of no controller whose records all name a controller of the project
-    // without log records of its own becomes that controller's log again.
-    // Nothing that holds records is dropped. What was found and done, one
+    // Log.db), in one transaction over both files, after what the new id held
+    // was kept apart. False, changing nothing, when any of it cannot move.
+    WriteResult reName(int nPanelId, PanelInfo newInfo, QString* kept = nullptr);
+    // Puts right what a renumber of an older program that never ended left in
+    // Log.db: a log table of no controller whose records all name a
+    // controller of the project without log records of its own becomes that
+    // controller's log again. It looks only at a Log.db an older program
+    // wrote (its user version below logVersion()) and marks it once looked
+    // at. Nothing that holds records is dropped. What was found and done, one
     // line each; empty when all is in order.
     QString reconcileLogs();
+    // The Log.db version from which on every log move is in the project's
+    // own transaction and no controller's log is left under its id.
+    static int logVersion();
     // Devices that share zone, device number and device type. A read the
     // store refused gives none and puts its reason into `refusal`: it is not
     // a project without repeated devices.
@@ -73,9 +86,12 @@ private:
     // Moves everything keyed by the controller id `from` to `to`: the rows
     // of the shared tables and the per-controller tables by their names.
     WriteResult moveControllerRows(int from, int to);
-    // Gives the log table of `from` in Log.db the name of `to`, inside the
-    // running transaction of the project connection.
-    WriteResult moveLog(int from, int to);
+    // Keeps apart what the id `id` holds (see above), inside the running
+    // transaction of the project connection; `kept` gets a part per table.
+    WriteResult setAside(int id, QStringList* kept);
+    // Log.db joined to the project connection: `attached` false when the
+    // project has no Log.db; refused when there is one that cannot join.
+    WriteResult logReady(bool* attached);
 
 private:
     ControllerColumns m_columns;

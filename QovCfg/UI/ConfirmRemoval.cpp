@@ -38,7 +38,8 @@ bool ConfirmRemoval::controller(QWidget* parent, const QString& caption)
 {
     return ask(parent, tr("Delete Panel"),
                tr("Delete the controller \"%1\" with all its loops, devices, key panels and formulas? "
-                  "This cannot be undone.")
+                  "This cannot be undone. Its log records are kept in the project, apart: no controller added "
+                  "later under its id shows them.")
                    .arg(caption));
 }
 

@@ -8,11 +8,13 @@
 
 namespace ControllerEdit {
 
-bool add(project* site, const PanelInfo& info)
+bool add(project* site, const PanelInfo& info, QString* kept)
 {
     const QString what = QObject::tr("The new controller %1").arg(info.id);
     EditAction action(site);
-    const dbManager::WriteResult added = EditAction::mayStore() ? site->addPanel(info) : dbManager::WriteResult();
+    QString keptApart;
+    const dbManager::WriteResult added =
+        EditAction::mayStore() ? site->addPanel(info, &keptApart) : dbManager::WriteResult();
     if (!EditAction::mayStore() || !added) {
         EditAction::refused(what, added);
         return false;
@@ -25,7 +27,10 @@ bool add(project* site, const PanelInfo& info)
     const dbManager::WriteResult seeded = layout.seedRepeaters();
     if (!seeded)
         EditAction::refused(what, seeded);
-    return action.finish();
+    const bool stored = action.finish();
+    if (stored && kept)
+        *kept = keptApart;
+    return stored;
 }
 
 namespace {
@@ -50,12 +55,16 @@ bool remove(project* site, int id)
     return run(site, QObject::tr("Deleting controller %1").arg(id), [&] { return site->delPanel(id); });
 }
 
-bool change(project* site, int id, const PanelInfo& info)
+bool change(project* site, int id, const PanelInfo& info, QString* kept)
 {
     const QString what = QObject::tr("The changes of controller %1").arg(id);
     // The log moves in the project's transaction: a refused commit keeps it
     // with the controller, as everything else.
-    return run(site, what, [&] { return site->reName(id, info); });
+    QString keptApart;
+    const bool stored = run(site, what, [&] { return site->reName(id, info, &keptApart); });
+    if (stored && kept)
+        *kept = keptApart;
+    return stored;
 }
 
 } // namespace ControllerEdit

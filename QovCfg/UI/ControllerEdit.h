@@ -9,10 +9,12 @@ class project;
 // at all, a refusal told once. False when nothing changed; the tree then keeps
 // what it shows, which is what is stored.
 namespace ControllerEdit {
-// The controller with the rows it starts with (its repeaters).
-bool add(project* site, const PanelInfo& info);
+// The controller with the rows it starts with (its repeaters). `kept` gets
+// what the id held of a controller no longer in the project and was kept
+// apart (project::addPanel), set only when the action was stored.
+bool add(project* site, const PanelInfo& info, QString* kept = nullptr);
 bool remove(project* site, int id);
-bool change(project* site, int id, const PanelInfo& info);
+bool change(project* site, int id, const PanelInfo& info, QString* kept = nullptr);
 } // namespace ControllerEdit
 
 #endif // CONTROLLEREDIT_H

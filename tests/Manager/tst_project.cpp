@@ -76,16 +76,44 @@ void seedLog(int id, int records, int owner)
     }
 }
 
-// The records of the log table of `id`, read from Log.db on its own
-// connection: "none" when there is no such table.
-QString logOf(int id)
+// The records of a table of Log.db, read on its own connection: "none"
+// when there is no such table.
+QString logIn(const QString& table)
 {
     QSqlQuery query(QSqlDatabase::database(logManager::logConnection()));
-    if (!query.exec(QStringLiteral("select group_concat(Content, ';') from (select Content from LogInfo_%1 order by LogId)")
-                        .arg(id))
+    if (!query.exec(QStringLiteral("select group_concat(Content, ';') from (select Content from %1 order by LogId)")
+                        .arg(table))
         || !query.next())
         return QStringLiteral("none");
     return query.value(0).toString();
+}
+
+// The records of the log table of `id`.
+QString logOf(int id)
+{
+    return logIn(QStringLiteral("LogInfo_%1").arg(id));
+}
+
+// The record count the log page of every event shows for controller `id`.
+int shownLogCount(int id)
+{
+    logManager logs;
+    logs.initData(id, 0);
+    return logs.m_hashLogNum.value(LOGTYPE_ALLEVENTS, -1);
+}
+
+// The user_version of the project's Log.db.
+int logVersion()
+{
+    QSqlQuery query(QSqlDatabase::database(logManager::logConnection()));
+    return query.exec("PRAGMA user_version") && query.next() ? query.value(0).toInt() : -1;
+}
+
+// Marks the project's Log.db as one an older program wrote.
+void olderLogDb()
+{
+    QSqlQuery query(QSqlDatabase::database(logManager::logConnection()));
+    QVERIFY(query.exec("PRAGMA user_version = 1"));
 }
 
 // A second connection reading `file` with a read transaction open: no
@@ -230,23 +258,52 @@ private slots:
         QVERIFY(!m_prj->m_mapData.contains("6"));
     }
 
-    void delPanelRemovesRowsButKeepsFormulaTables()
+    // A deleted controller's rows go; of its own tables those holding rows
+    // (formulas, group masks, its log) are kept apart and empty ones go, so
+    // that a controller added later under its id starts from nothing of it.
+    // A second delete of the id keeps its own set beside the first.
+    void deletedControllerLeavesNothingToTheNextOfItsId()
     {
         QVERIFY(m_prj->addPanel(panel(3, "three")));
         QVERIFY(m_prj->addPanel(panel(4, "four")));
         seedController(3);
         seedController(4);
-        QVERIFY(m_prj->delPanel(3));
+        seedLog(3, 3, 3);
+        exec("delete from GroupInfo_3");
+        const QString log = logOf(3);
+        QString kept;
+        QVERIFY(m_prj->delPanel(3, &kept));
         QVERIFY(!m_prj->m_mapData.contains("3"));
-        QCOMPARE(rowsOf(3), QStringLiteral("0/0/0/0/0"));
-        QCOMPARE(rowsOf(4), QStringLiteral("2/1/1/1/1"));
-        for (const char* table : {"FormulaInfo_3", "FormulaInItems_3", "FormulaOutItems_3", "GroupInfo_3"})
-            QVERIFY(tableExists(table));
         QVERIFY(!m_prj->delPanel(3));
+        QCOMPARE(rowsOf(3), QStringLiteral("0/0/0/0/0"));
 
-        // A controller added again with the id finds its formulas.
-        QVERIFY(m_prj->addPanel(panel(3, "again")));
-        QCOMPARE(scalar("select owner from FormulaInfo_3"), QStringLiteral("3"));
+        // Added again, and a new id as the control: both start empty.
+        QString none;
+        QVERIFY(m_prj->addPanel(panel(3, "again"), &none));
+        QCOMPARE(none, QString());
+        QVERIFY(m_prj->addPanel(panel(9, "nine")));
+        QCOMPARE(shownLogCount(3), 0);
+        QCOMPARE(shownLogCount(9), 0);
+        for (const char* prefix : {"FormulaInfo_", "FormulaInItems_", "FormulaOutItems_", "GroupInfo_"}) {
+            QVERIFY2(!tableExists(QLatin1String(prefix) + "3"), prefix);
+            QCOMPARE(scalar(QStringLiteral("select owner from ") + QLatin1String(prefix) + "4"), QStringLiteral("4"));
+        }
+        QCOMPARE(rowsOf(4), QStringLiteral("2/1/1/1/1"));
+
+        // Nothing of it is lost, and the delete said where it is.
+        QCOMPARE(scalar("select owner from FormulaInfo_3_kept1"), QStringLiteral("3"));
+        QVERIFY(!tableExists("GroupInfo_3_kept1")); // it held nothing
+        QCOMPARE(logIn("LogInfo_3_kept1"), log);
+        QCOMPARE(kept, QString("Controller 3 left 1 row(s) of FormulaInfo_3, now under FormulaInfo_3_kept1, 1 row(s) of "
+                               "FormulaInItems_3, now under FormulaInItems_3_kept1, 1 row(s) of FormulaOutItems_3, now "
+                               "under FormulaOutItems_3_kept1, 3 log record(s) in Log.db, now under LogInfo_3_kept1; "
+                               "it is kept apart and shown for no controller."));
+
+        seedLog(3, 2, 3);
+        QVERIFY(m_prj->delPanel(3));
+        QCOMPARE(logIn("LogInfo_3_kept2"), QString("record 1 of 3;record 2 of 3"));
+        QCOMPARE(logIn("LogInfo_3_kept1"), log);
+        QCOMPARE(scalar("select owner from FormulaInfo_3_kept1"), QStringLiteral("3"));
     }
 
     void renameKeepsTablesWhenIdStays()
@@ -267,7 +324,8 @@ private slots:
         QVERIFY(m_prj->addPanel(panel(4, "four")));
         seedController(3);
         seedController(4);
-        exec("create table FormulaInfo_7 (Id integer, owner integer)"); // stale table of an old controller 7
+        // Left by a controller 7 an older program deleted: kept apart, not dropped.
+        exec("create table FormulaInfo_7 (Id integer, owner integer)");
         exec("insert into FormulaInfo_7 values (9, 77)");
 
         QVERIFY(m_prj->reName(3, panel(7, "seven")));
@@ -285,6 +343,7 @@ private slots:
         // for a controller added later with it.
         QVERIFY(!tableExists("GroupInfo_3"));
         QVERIFY(tableExists("GroupInfo_7"));
+        QCOMPARE(scalar("select Id || '/' || owner from FormulaInfo_7_kept1"), QStringLiteral("9/77"));
         QVERIFY(!m_prj->reName(3, panel(8, "missing")));
     }
 
@@ -335,29 +394,38 @@ private slots:
         QVERIFY(unmovedThenMoved(log));
     }
 
-    // Log records under the new id (of a controller deleted earlier) are
-    // never dropped to make room: the renumber is refused and says why. An
-    // empty table of that name makes room.
-    void logRecordsUnderTheNewIdAreKept()
+    // What an older program's delete left under a free id (its log, its
+    // formulas) follows one rule whether Add Panel or a renumber takes the
+    // id: it is kept apart, said once, and the controller starts without it;
+    // nothing is dropped, nothing refused.
+    void leftoversUnderAFreeIdFollowOneRule_data()
     {
+        QTest::addColumn<bool>("renumber");
+        QTest::newRow("Add Panel") << false;
+        QTest::newRow("renumber") << true;
+    }
+
+    void leftoversUnderAFreeIdFollowOneRule()
+    {
+        QFETCH(bool, renumber);
         QVERIFY(m_prj->addPanel(panel(3, "three")));
         seedController(3);
         seedLog(3, 2, 3);
-        seedLog(7, 3, 7);
-        const dbManager::WriteResult refused = m_prj->reName(3, panel(7, "seven"));
-        QVERIFY(!refused);
-        QCOMPARE(refused.reason, QString("Log.db holds 3 log record(s) under the id 7 (of no controller of the "
-                                         "project); they are kept, and the id stays free"));
-        QCOMPARE(m_prj->m_mapData.keys(), QStringList{"3"});
-        QCOMPARE(rowsOf(3), QStringLiteral("2/1/1/1/1"));
-        QCOMPARE(logOf(3), QString("record 1 of 3;record 2 of 3"));
-        QCOMPARE(logOf(7), QString("record 1 of 7;record 2 of 7;record 3 of 7"));
-
-        QSqlQuery clear(QSqlDatabase::database(logManager::logConnection()));
-        QVERIFY(clear.exec("delete from LogInfo_7"));
-        QVERIFY(m_prj->reName(3, panel(7, "seven")));
-        QCOMPARE(logOf(7), QString("record 1 of 3;record 2 of 3"));
-        QCOMPARE(logOf(3), QString("none"));
+        seedLog(5, 25, 5);
+        exec("create table FormulaInfo_5 (Id integer, owner integer)");
+        exec("insert into FormulaInfo_5 values (1, 5)");
+        const QString left = logOf(5);
+        QString kept;
+        QVERIFY(renumber ? m_prj->reName(3, panel(5, "five"), &kept) : m_prj->addPanel(panel(5, "five"), &kept));
+        const QString said = "The id 5 held what a controller no longer in the project left: 1 row(s) of FormulaInfo_5, "
+                             "now under FormulaInfo_5_kept1, 25 log record(s) in Log.db, now under LogInfo_5_kept1. It "
+                             "is kept apart and shown for no controller; ";
+        QCOMPARE(shownLogCount(5), renumber ? 2 : 0);
+        QCOMPARE(logOf(5), renumber ? QString("record 1 of 3;record 2 of 3") : QString(""));
+        QCOMPARE(scalar("select group_concat(owner) from FormulaInfo_5"), renumber ? QString("3") : QString("<none>"));
+        QCOMPARE(logIn("LogInfo_5_kept1"), left);
+        QCOMPARE(scalar("select owner from FormulaInfo_5_kept1"), QStringLiteral("5"));
+        QCOMPARE(kept, said + (renumber ? "controller 3 takes the id 5 without it." : "controller 5 starts without it."));
     }
 
     // A second program killed inside the renumber's commit, after one
@@ -395,20 +463,25 @@ private slots:
     // controller's stays where it is. Nothing that holds records is dropped.
     void openPutsBackALogLeftUnderAnotherId_data()
     {
+        QTest::addColumn<bool>("older");   // Log.db as an older program wrote it
         QTest::addColumn<int>("ownLog");   // records in the log table of controller 3; -1: no table
         QTest::addColumn<QList<int>>("owners"); // the controllers the records under id 7 name
         QTest::addColumn<QString>("told");
         const QString back = "The log of controller 3 (%1 record(s)) lay under the id 7 in Log.db, left there by a "
                              "renumber that did not end; it is the log of controller 3 again.";
-        QTest::newRow("no log of its own") << -1 << QList<int>{3, 3} << back.arg(2);
-        QTest::newRow("an empty log of its own") << 0 << QList<int>{3, 3, 3} << back.arg(3);
-        QTest::newRow("a log of its own") << 1 << QList<int>{3} << QString();
-        QTest::newRow("records of no controller") << -1 << QList<int>{9} << QString();
-        QTest::newRow("records of two controllers") << -1 << QList<int>{3, 4} << QString();
+        QTest::newRow("no log of its own") << true << -1 << QList<int>{3, 3} << back.arg(2);
+        QTest::newRow("an empty log of its own") << true << 0 << QList<int>{3, 3, 3} << back.arg(3);
+        QTest::newRow("a log of its own") << true << 1 << QList<int>{3} << QString();
+        QTest::newRow("records of no controller") << true << -1 << QList<int>{9} << QString();
+        QTest::newRow("records of two controllers") << true << -1 << QList<int>{3, 4} << QString();
+        // This program's renumber moves the log with the controller: a log
+        // of no controller is another's, whatever its records name.
+        QTest::newRow("Log.db of this program") << false << -1 << QList<int>{3, 3} << QString();
     }
 
     void openPutsBackALogLeftUnderAnotherId()
     {
+        QFETCH(bool, older);
         QFETCH(int, ownLog);
         QFETCH(QList<int>, owners);
         QFETCH(QString, told);
@@ -425,6 +498,8 @@ private slots:
             QVERIFY(query.exec(QString("insert into LogInfo_7 (ControllerId, Content) values (%1, 'of %1')").arg(owner)));
         const QString under7 = logOf(7);
         const QString own = logOf(3);
+        if (older)
+            olderLogDb();
 
         QCOMPARE(m_prj->reconcileLogs(), told);
         if (told.isEmpty()) {
@@ -434,7 +509,39 @@ private slots:
             QCOMPARE(logOf(3), under7);
             QCOMPARE(logOf(7), QString("none"));
         }
+        // Looked at once: the Log.db is this program's from now on.
+        QCOMPARE(logVersion(), project::logVersion());
         QCOMPARE(m_prj->reconcileLogs(), QString());
+    }
+
+    // Renumber 1 -> 7, add 1, delete 7, open again: the log of the deleted
+    // 7 is no log of the new 1, and the open speaks of no cut-off renumber.
+    // Control: without the delete the log stays with 7.
+    void openLeavesADeletedControllersLogApart_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("7 deleted") << true;
+        QTest::newRow("7 kept") << false;
+    }
+
+    void openLeavesADeletedControllersLogApart()
+    {
+        QFETCH(bool, deleted);
+        QVERIFY(m_prj->addPanel(panel(1, "one")));
+        seedLog(1, 3, 1);
+        const QString log = logOf(1);
+        QVERIFY(m_prj->reName(1, panel(7, "seven")));
+        QVERIFY(m_prj->addPanel(panel(1, "new one")));
+        if (deleted)
+            QVERIFY(m_prj->delPanel(7));
+        dbManager::releaseDB(dbManager::projectConnection());
+        QVERIFY(m_prj->loadDb(m_app->filePath("Projects/site/QovFireSystem.db"), dbManager::projectConnection()));
+        m_prj->initData(0, 0);
+
+        QCOMPARE(m_prj->reconcileLogs(), QString());
+        QCOMPARE(shownLogCount(1), 0);
+        QCOMPARE(logOf(7), deleted ? QString("none") : log);
+        QCOMPARE(logIn("LogInfo_7_kept1"), deleted ? log : QString("none"));
     }
 
     void duplicateDevices()

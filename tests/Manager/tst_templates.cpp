@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "Manager/project.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -97,6 +98,8 @@ private slots:
         QVERIFY(db.open());
         QCOMPARE(scalar(db, "pragma integrity_check"), QStringLiteral("ok"));
         QCOMPARE(scalar(db, "select count(*) from sqlite_master"), QStringLiteral("0"));
+        // A new project's log holds nothing an older program's renumber left.
+        QCOMPARE(scalar(db, "pragma user_version"), QString::number(project::logVersion()));
         db.close();
     }
 

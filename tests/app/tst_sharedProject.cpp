@@ -156,16 +156,17 @@ private slots:
     }
 
     // A log that a renumber of an older program left under another id (the
-    // controller kept id 1, its log went to LogInfo_7): the open puts it
-    // back and says so in its one box.
+    // controller kept id 1, its log went to LogInfo_7, in a Log.db that
+    // program wrote): the open puts it back and says so in its one box.
     void openPutsBackALogLeftUnderAnotherId()
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
         const QStringList log = logOf(1);
         QCOMPARE(log.size(), 3);
-        QVERIFY(QSqlQuery(QSqlDatabase::database(logManager::logConnection()))
-                    .exec("alter table LogInfo_1 rename to LogInfo_7"));
+        QSqlQuery older(QSqlDatabase::database(logManager::logConnection()));
+        QVERIFY(older.exec("alter table LogInfo_1 rename to LogInfo_7"));
+        QVERIFY(older.exec("PRAGMA user_version = 1"));
         ModalDriver driver;
         TableWindow w;
         QVERIFY(ModalDriver::waitFor([&] { return driver.boxes().size() == 1; }));

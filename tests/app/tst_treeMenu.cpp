@@ -7,12 +7,15 @@
 
 #include "COM/config.h"
 #include "Manager/devManager.h"
+#include "Manager/logManager.h"
 #include "Manager/project.h"
+#include "UI/log/FormLog.h"
 
 #include <QMenu>
 #include <QMessageBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
 #include <QTableView>
 #include <QWindow>
 #include <QtTest>
@@ -56,6 +59,16 @@ bool describeDevice(int panel, int loop, int address, const QString& text)
 int rowsOf(const QString& table, int controller)
 {
     return TempProject::scalar(QString("select count(*) from %1 where ControllerID = ?").arg(table), {controller});
+}
+
+// The title of the shown log page's tab of every event.
+QString shownAllEvents(MainWindow& window)
+{
+    for (FormLog* page : window.findChildren<FormLog*>()) {
+        if (page->isVisible())
+            return page->findChild<QTabWidget*>("tabWidget")->tabText(LOGTYPE_ALLEVENTS);
+    }
+    return QStringLiteral("<no log page>");
 }
 
 struct Window
@@ -214,6 +227,7 @@ private slots:
         QTest::qWait(50);
         const int tables =
             TempProject::scalar("select count(*) from sqlite_master where type = 'table' and name like '%\\_12' escape '\\'");
+        QVERIFY(tables > 0);
         QVERIFY(rowsOf("DeviceInfo", 12) > 0);
 
         driver.answerBox(QMessageBox::Yes);
@@ -222,9 +236,10 @@ private slots:
         QCOMPARE(w.captions({}), QStringList({"1-Main", "2-Vela", "4-Remote", "10-Lumo8", "Zone"}));
         for (const char* table : {"ControllerInfo", "DeviceInfo", "PanelInfo", "KeyInfo"})
             QVERIFY2(rowsOf(table, 12) == 0, table);
+        // Its own tables are kept apart or, empty, gone: none is left under its id.
         QCOMPARE(TempProject::scalar("select count(*) from sqlite_master where type = 'table' and name like "
                                      "'%\\_12' escape '\\'"),
-                 tables);
+                 0);
         QVERIFY(!w.window.getPrj()->m_mapData.contains("12"));
 
         // Edit renumbers and renames; the devices follow.
@@ -241,6 +256,52 @@ private slots:
         driver.rejectDialog();
         QVERIFY(w.menu(driver, {"20-Vela North"}, "Edit Panel"));
         QVERIFY(w.item({"20-Vela North"}));
+    }
+
+    // A deleted controller's log is never shown as that of a controller
+    // added later under its id, and the question says it is kept. Records an
+    // older program left under a free id are taken by Edit Panel as by Add
+    // Panel: kept apart, with a box that says so.
+    void deletedPanelsLogGoesToNoOtherPanel()
+    {
+        ModalDriver driver;
+        Window w;
+        QVERIFY(clickItem(w.tree, {"1-Main", "Log"}));
+        QTRY_COMPARE(shownAllEvents(w.window), QString("All Events (3)"));
+
+        driver.answerBox(QMessageBox::Yes);
+        QVERIFY(w.menu(driver, {"1-Main"}, "Delete Panel"));
+        const QString question = driver.boxes().value(0).text;
+        driver.clear();
+        driver.fillDialog({{"cmbPanelId", "1"}, {"cmbsubPanelType", "Vela Fire panel"}, {"textEditPanelName", "North"}},
+                          "btnOk");
+        QVERIFY(w.menu(driver, {}, "Add Panel"));
+        QCOMPARE(TempProject::scalar("select ControllerType from ControllerInfo where ControllerID = 1"), 22);
+        QVERIFY(clickItem(w.tree, {"1-North", "Log"}));
+        QTRY_COMPARE(shownAllEvents(w.window), QString("All Events (0)"));
+        QCOMPARE(TempProject::scalar("select count(*) from qovlog.LogInfo_1_kept1"), 3);
+        QVERIFY(driver.boxes().isEmpty());
+        QVERIFY2(question.contains("Its log records are kept in the project, apart"), qPrintable(question));
+
+        // 25 records an older program's Delete Panel left under the id 5.
+        {
+            logManager logs;
+            QVERIFY(logs.newDbTable(5));
+        }
+        for (int i = 1; i <= 25; ++i)
+            QVERIFY(TempProject::exec("insert into qovlog.LogInfo_5 (LogId, RecordType, ControllerId) values (?, 3, 5)",
+                                      {i}));
+        driver.fillDialog({{"cmbPanelId", "5"}}, "btnOk");
+        driver.answerBox(QMessageBox::Ok);
+        QVERIFY(w.menu(driver, {"10-Lumo8"}, "Edit Panel"));
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().first().text,
+                 QString("The id 5 held what a controller no longer in the project left: 25 log record(s) in Log.db, "
+                         "now under LogInfo_5_kept1. It is kept apart and shown for no controller; controller 10 takes "
+                         "the id 5 without it."));
+        QVERIFY(clickItem(w.tree, {"5-Lumo8", "Log"}));
+        QTRY_COMPARE(shownAllEvents(w.window), QString("All Events (0)"));
+        QCOMPARE(TempProject::scalar("select count(*) from qovlog.LogInfo_5_kept1"), 25);
     }
 
     void loopCopyPaste()
