@@ -22,6 +22,7 @@
 #include "Manager/zoneManager.h"
 #include "COM/config.h"
 #include "UI/InputBlocker.h"
+#include "Manager/dbManager.h"
 
 #include <QLockFile>
 #include <QMessageBox>
@@ -98,6 +99,7 @@ private:
 private slots:
     void initTestCase()
     {
+        dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs);
         if (!serialHalf()) {
             m_ports = FakeUdpPanel::lockPorts();
             QVERIFY2(m_ports, qPrintable(FakeUdpPanel::lockError()));
