@@ -23,6 +23,7 @@
 #include "COM/config.h"
 #include "UI/InputBlocker.h"
 #include "Manager/dbManager.h"
+#include "Comm/CIOUDP.h"
 
 #include <QLockFile>
 #include <QMessageBox>
@@ -100,6 +101,7 @@ private slots:
     void initTestCase()
     {
         dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs);
+        CIOUDP::setSearchWindowMs(FakeUdpPanel::QuickSearchMs);
         if (!serialHalf()) {
             m_ports = FakeUdpPanel::lockPorts();
             QVERIFY2(m_ports, qPrintable(FakeUdpPanel::lockError()));
