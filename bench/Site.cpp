@@ -1,13 +1,16 @@
 #include "Site.h"
 
+#include "COM/config.h"
 #include "Comm/LoopInfoDefineEvent.h"
 #include "Manager/DbTransaction.h"
 #include "Manager/devManager.h"
 #include "Manager/loopsManager.h"
 #include "Manager/project.h"
+#include "Manager/zoneManager.h"
 #include "treeWidget.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -144,12 +147,17 @@ double Site::buildRaw(const SiteSize& size, Commits commits)
 void Site::settle()
 {
     project prj;
-    prj.loadDb(QSqlDatabase::database(dbManager::projectConnection()).databaseName(),
-               dbManager::projectConnection());
+    const QString file = QSqlDatabase::database(dbManager::projectConnection()).databaseName();
+    prj.loadDb(file, dbManager::projectConnection());
     prj.initData(0, 0);
     treeWidget tree;
     tree.setProject(&prj);
     tree.loadTree();
+    // The zones the site's settings ask for, as the first table that lists
+    // them seeds them: the open finds them there.
+    config::instance()->initSysSetXml(QFileInfo(file).absolutePath());
+    zoneManager zones;
+    zones.initData(0, 0);
 }
 
 QList<QVariant> Site::loopRecords(int panelId, int loopId, int devices)

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QIcon>
 #include <QTableView>
@@ -454,10 +455,13 @@ void figureOpenSite(const Options& o)
     const QStringList bare{QStringLiteral("bare-window"), dbFile};
     // One round first, not counted: the files in the page cache as for the
     // rounds after it; and the open of a laid out site writes nothing.
+    // Read now: a QFileInfo asks the file system only when first asked.
     const QFileInfo before(dbFile);
+    const QDateTime modifiedBefore = before.lastModified();
+    const qint64 sizeBefore = before.size();
     inTurns(1, {timedChild(open, 6), timedChild(projectOpen, 2), timedChild(raw, 2), timedChild(bare, 3)});
     const QFileInfo after(dbFile);
-    if (after.lastModified() != before.lastModified() || after.size() != before.size())
+    if (after.lastModified() != modifiedBefore || after.size() != sizeBefore)
         std::printf("note: opening the site wrote to its database\n");
     const QList<QList<double>> m =
         inTurns(o.rounds, {timedChild(open, 6), timedChild(projectOpen, 2), timedChild(raw, 2), timedChild(bare, 3)});

@@ -82,6 +82,20 @@ void CIOUDP::sendEventToPanel(CfgEvent* event)
     sendUDPData(event->toString(), heart);
 }
 
+namespace {
+int g_searchWindowMs = CIOUDP::SearchWindowMs;
+}
+
+int CIOUDP::searchWindowMs()
+{
+    return g_searchWindowMs;
+}
+
+void CIOUDP::setSearchWindowMs(int ms)
+{
+    g_searchWindowMs = ms > 0 ? ms : SearchWindowMs;
+}
+
 void CIOUDP::sendUDPData(QString str, bool bIsBroadCast)
 {
     const QByteArray datagram = str.toUtf8();
@@ -94,7 +108,7 @@ void CIOUDP::sendUDPData(QString str, bool bIsBroadCast)
         m_revIP = QHostAddress();
         m_recvSocket->writeDatagram(datagram, QHostAddress(QHostAddress::Broadcast), PanelPort);
         if (m_nCheckTimer == 0)
-            m_nCheckTimer = startTimer(SearchWindowMs);
+            m_nCheckTimer = startTimer(searchWindowMs());
         return;
     }
     qDebug() << "CIOUDP::sendUDPData=====strIP:" << m_panelIP;

@@ -27,6 +27,11 @@ public:
     static const quint16 LocalPort = 8093;
     static const quint16 PanelPort = 8092;
     static const int SearchWindowMs = 3000;
+    // The window of the searches started from now on: SearchWindowMs unless
+    // set. Tests of what happens after a panel was found (not of the search)
+    // set a short one; 0 or less gives SearchWindowMs again.
+    static int searchWindowMs();
+    static void setSearchWindowMs(int ms);
 
     CIOUDP();
     ~CIOUDP() override;

@@ -179,9 +179,23 @@ QVariant dbManager::deepCopy(QVariant value)
     return QVariant();
 }
 
+namespace {
+int g_busyTimeoutMs = dbManager::BusyTimeoutMs;
+}
+
+int dbManager::busyTimeoutMs()
+{
+    return g_busyTimeoutMs;
+}
+
+void dbManager::setBusyTimeoutMs(int ms)
+{
+    g_busyTimeoutMs = ms > 0 ? ms : BusyTimeoutMs;
+}
+
 QString dbManager::busyTimeoutOption()
 {
-    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs);
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeoutMs);
 }
 
 bool dbManager::loadDb(const QString& name, const QString& connName, ProjectDbGuard* guard)

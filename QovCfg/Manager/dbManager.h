@@ -68,6 +68,12 @@ public:
     // database before it is refused; every connection to a project waits
     // the same, so the window never hangs for long on a busy file.
     static constexpr int BusyTimeoutMs = 2000;
+    // The wait of the connections opened from now on: BusyTimeoutMs unless
+    // set. A test that holds a lock on purpose sets a short one, so that it
+    // does not wait out the user's time-out at every refused statement;
+    // 0 or less gives BusyTimeoutMs again.
+    static int busyTimeoutMs();
+    static void setBusyTimeoutMs(int ms);
     static QString busyTimeoutOption();
 
     // Opens the database file `name` on the connection `connName` (Qt's

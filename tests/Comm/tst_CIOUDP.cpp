@@ -219,6 +219,26 @@ private slots:
         }
     }
 
+    // A search set shorter (as tests of found panels set it) ends after
+    // that window with the same verdict; set back, it is the 3 s again.
+    void shorterSearchWindowKeepsTheVerdict()
+    {
+        FakeUdpPanel panel(5);
+        QVERIFY(panel.start());
+        CIOUDP::setSearchWindowMs(600);
+        CIOUDP link;
+        QVERIFY(link.open(QVariant::fromValue(Loopback)));
+        Answers answers(&link);
+        sendAndFree(link, heart(1, 5));
+        QTRY_COMPARE_WITH_TIMEOUT(answers.list.size(), 1, 5000);
+        const qint64 ms = answers.clock.elapsed();
+        CIOUDP::setSearchWindowMs(0);
+        QVERIFY2(ms >= 570 && ms < CIOUDP::SearchWindowMs, qPrintable(QString::number(ms)));
+        QCOMPARE(answers.list.first().code, CE_SUCCESS);
+        QCOMPARE(answers.list.first().panelId, 5);
+        QCOMPARE(CIOUDP::searchWindowMs(), int(CIOUDP::SearchWindowMs));
+    }
+
     // Without a search nothing is sent but heartbeats; what arrives is
     // read at once, up to a zero byte, and garbage yields nothing.
     void openLinkWithoutPanel()

@@ -13,6 +13,7 @@
 #include "Manager/deviceTypeManager.h"
 #include "Manager/fileManager.h"
 #include "TestSupport.h"
+#include "Comm/CIOUDP.h"
 
 #include <QFile>
 #include <QLockFile>
@@ -230,6 +231,7 @@ private:
 
 void tst_threeFamilies::initTestCase()
 {
+    CIOUDP::setSearchWindowMs(FakeUdpPanel::QuickSearchMs);
     m_ports = FakeUdpPanel::lockPorts();
     QVERIFY2(m_ports, qPrintable(FakeUdpPanel::lockError()));
     CfgEvent::registerMetaTypes();

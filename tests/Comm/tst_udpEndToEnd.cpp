@@ -165,6 +165,7 @@ private:
 private slots:
     void initTestCase()
     {
+        CIOUDP::setSearchWindowMs(FakeUdpPanel::QuickSearchMs);
         CfgEvent::registerMetaTypes();
         m_ports = FakeUdpPanel::lockPorts();
         QVERIFY2(m_ports, qPrintable(FakeUdpPanel::lockError()));
@@ -315,7 +316,7 @@ private slots:
         QVERIFY(!finished);
         QCOMPARE(m_errors, QStringList{QStringLiteral("Communication time out!")});
         // The search (a coarse timer, up to 5% early), then three silent periods.
-        QVERIFY(clock.elapsed() >= (CIOUDP::SearchWindowMs + 3 * periods.answer) * 95 / 100);
+        QVERIFY(clock.elapsed() >= (CIOUDP::searchWindowMs() + 3 * periods.answer) * 95 / 100);
         QCOMPARE(storedDevices(), before);
         m_errors.clear();
     }

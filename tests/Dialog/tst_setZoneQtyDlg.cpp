@@ -5,6 +5,7 @@
 
 #include "COM/config.h"
 #include "Dialog/setZoneQtyDlg.h"
+#include "Manager/dbManager.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -71,6 +72,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs); }
+
     void opensWithTheStoredQuantity()
     {
         FixtureProject fixture;

@@ -16,6 +16,7 @@
 #include "FixtureProject.h"
 #include "LockHolder.h"
 #include "XlsxProbe.h"
+#include "Manager/dbManager.h"
 
 #include <QtTest>
 #include <QFile>
@@ -219,6 +220,7 @@ private:
 
 void tst_excelManager::initTestCase()
 {
+    dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs);
     m_project.reset(new FixtureProject);
     QVERIFY(m_project->isValid());
 }

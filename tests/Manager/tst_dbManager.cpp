@@ -1,7 +1,9 @@
 #include "Manager/DbTransaction.h"
 #include "Manager/dbManager.h"
+#include "LockHolder.h"
 #include "TempAppDb.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -142,6 +144,34 @@ private slots:
         QVERIFY(query.exec("select Description from DeviceInfo where DevOneCode = 1"));
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toString(), QString("d1"));
+    }
+
+    // A statement under another process's lock waits as long as its
+    // connection was opened to wait (the user's 2 s, or a test's shorter
+    // time), then is refused with the store's words.
+    void lockWaitIsTheSetTimeout()
+    {
+        QCOMPARE(dbManager::busyTimeoutMs(), int(dbManager::BusyTimeoutMs));
+        const QString file = m_app->filePath("QovFireSystem.db");
+        dbManager::setBusyTimeoutMs(400);
+        {
+            dbManager manager;
+            QVERIFY(manager.loadDb(file, "waiting"));
+        }
+        dbManager::setBusyTimeoutMs(0);
+        QCOMPARE(dbManager::busyTimeoutMs(), int(dbManager::BusyTimeoutMs));
+        {
+            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
+            QSqlQuery query(QSqlDatabase::database("waiting"));
+            QElapsedTimer waited;
+            waited.start();
+            QVERIFY(!query.exec("select count(*) from DeviceInfo"));
+            const qint64 ms = waited.elapsed();
+            QVERIFY2(ms >= 360 && ms < dbManager::BusyTimeoutMs, qPrintable(QString::number(ms)));
+            QVERIFY2(query.lastError().text().contains("database is locked"), qPrintable(query.lastError().text()));
+        }
+        QVERIFY(dbManager::releaseDB("waiting"));
     }
 
     void connections()

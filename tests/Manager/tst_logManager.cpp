@@ -5,6 +5,7 @@
 #include "LockHolder.h"
 #include "TempProject.h"
 #include "TestSupport.h"
+#include "Manager/dbManager.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -91,6 +92,7 @@ private:
 private slots:
     void initTestCase()
     {
+        dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs);
         // A zone with a daylight-saving gap, whatever the machine's own zone.
         qputenv("TZ", "Europe/Berlin");
         tzset();

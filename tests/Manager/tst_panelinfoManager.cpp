@@ -5,6 +5,7 @@
 #include "FileBytes.h"
 #include "LockHolder.h"
 #include "ProjectTest.h"
+#include "Manager/dbManager.h"
 
 #include <QFile>
 #include <QScopedPointer>
@@ -43,6 +44,8 @@ private:
     void exec(const QString& sql) { QVERIFY2(TempProject::exec(sql), qPrintable(sql)); }
 
 private slots:
+    void initTestCase() { dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs); }
+
     // Replacing the card of a slot keeps the devices of loops it still has
     // (with their edits) and deletes those of loops it lost.
     void loopCardSetReplaceClear()

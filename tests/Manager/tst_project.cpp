@@ -3,6 +3,7 @@
 #include "LockHolder.h"
 #include "HelperProcess.h"
 #include "TestSupport.h"
+#include "Manager/dbManager.h"
 
 #include <QDir>
 #include <QProcess>
@@ -178,6 +179,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs); }
+
     void init()
     {
         m_app = new TempAppDir;

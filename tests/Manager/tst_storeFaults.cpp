@@ -29,6 +29,7 @@
 #include "LockHolder.h"
 #include "SmallDisk.h"
 #include "TempProject.h"
+#include "Manager/dbManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -391,7 +392,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { g_previousHandler = qInstallMessageHandler(collectMessages); }
+    void initTestCase()
+    {
+        dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs);
+        g_previousHandler = qInstallMessageHandler(collectMessages);
+    }
 
     void init()
     {

@@ -92,6 +92,8 @@ private:
     TempAppDb* m_app = nullptr;
 
 private slots:
+    void initTestCase() { dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs); }
+
     void init()
     {
         m_app = new TempAppDb;

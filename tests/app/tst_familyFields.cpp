@@ -17,6 +17,7 @@
 #include "Comm/PanelText.h"
 #include "Comm/QovCodeTable.h"
 #include "Comm/transfer.h"
+#include "Comm/CIOUDP.h"
 
 #include <QHeaderView>
 #include <QLockFile>
@@ -208,6 +209,7 @@ private:
 private slots:
     void initTestCase()
     {
+        CIOUDP::setSearchWindowMs(FakeUdpPanel::QuickSearchMs);
         QVERIFY(m_dir.isValid());
     }
     void init() { CGlobal::instance()->setNetMode(false); }

@@ -7,6 +7,7 @@
 #include "TableWindow.h"
 
 #include "UI/Model/devModel.h"
+#include "Manager/dbManager.h"
 
 #include <QMessageBox>
 #include <QSqlQuery>
@@ -72,6 +73,8 @@ class tst_loopPaste : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs); }
+
     // Copy, a new id for the source's controller, paste: the copy as it was
     // taken is pasted and the user told where it came from; one Back gives
     // back the database as it was, hidden columns and stored types included.

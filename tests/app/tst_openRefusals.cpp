@@ -12,6 +12,7 @@
 #include "treeWidget.h"
 
 #include "mainwindow.h"
+#include "Manager/dbManager.h"
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
@@ -80,6 +81,8 @@ class tst_openRefusals : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs); }
+
     // Controller 2 lost its repeaters: the open seeds them. A store that
     // refuses the write is told once, naming what and why; nothing is
     // written and the rest of the project is there as stored.

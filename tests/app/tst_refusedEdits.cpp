@@ -398,6 +398,8 @@ class tst_refusedEdits : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs); }
+
     void init()
     {
         CGlobal::instance()->setNetMode(false);

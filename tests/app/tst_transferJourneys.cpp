@@ -22,6 +22,8 @@
 #include "Manager/zoneManager.h"
 #include "COM/config.h"
 #include "UI/InputBlocker.h"
+#include "Manager/dbManager.h"
+#include "Comm/CIOUDP.h"
 
 #include <QLockFile>
 #include <QMessageBox>
@@ -98,6 +100,8 @@ private:
 private slots:
     void initTestCase()
     {
+        dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs);
+        CIOUDP::setSearchWindowMs(FakeUdpPanel::QuickSearchMs);
         if (!serialHalf()) {
             m_ports = FakeUdpPanel::lockPorts();
             QVERIFY2(m_ports, qPrintable(FakeUdpPanel::lockError()));

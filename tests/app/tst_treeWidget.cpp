@@ -8,6 +8,7 @@
 #include "Manager/panelinfoManager.h"
 #include "Manager/project.h"
 #include "Manager/zoneManager.h"
+#include "Manager/dbManager.h"
 
 #include <QPointer>
 #include <QScopedPointer>
@@ -111,7 +112,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { registerRecordMetaTypes(); }
+    void initTestCase()
+    {
+        dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs);
+        registerRecordMetaTypes();
+    }
 
     void init()
     {

@@ -15,6 +15,7 @@
 #include "Manager/specManager.h"
 #include "UI/nodeTransDlg.h"
 #include "treeWidget.h"
+#include "Comm/CIOUDP.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -89,6 +90,7 @@ private:
 private slots:
     void initTestCase()
     {
+        CIOUDP::setSearchWindowMs(FakeUdpPanel::QuickSearchMs);
         m_ports = FakeUdpPanel::lockPorts();
         QVERIFY2(m_ports, qPrintable(FakeUdpPanel::lockError()));
         CGlobal::instance()->setNetMode(false);

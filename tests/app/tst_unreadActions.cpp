@@ -49,6 +49,8 @@ class tst_unreadActions : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs); }
+
     void init() { CGlobal::instance()->setNetMode(false); }
 
     void menuActionOnUnreadNode_data()

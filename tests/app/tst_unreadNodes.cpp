@@ -11,6 +11,7 @@
 
 #include "COM/CGlobal.h"
 #include "Manager/logManager.h"
+#include "Manager/dbManager.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -54,6 +55,8 @@ class tst_unreadNodes : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs); }
+
     void init() { CGlobal::instance()->setNetMode(false); }
 
     void refusedReadIsReadOnly_data()

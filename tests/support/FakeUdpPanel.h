@@ -37,6 +37,10 @@ public:
     };
 
     static const quint16 PanelPort = 8092;
+    // A search window that holds this panel's answers on loopback: tests of
+    // what a walk does with the panel it found need not wait out the
+    // program's 3 s at every search (CIOUDP::setSearchWindowMs).
+    static const int QuickSearchMs = 500;
     static const quint16 LinkPort = 8093;
 
     explicit FakeUdpPanel(int panelId = 1);

@@ -13,6 +13,11 @@
 class LockHolder
 {
 public:
+    // How long a test's own connections wait for the lock the helper holds
+    // (dbManager::setBusyTimeoutMs, before they open): a refused statement
+    // is refused as under the user's 2 seconds, only sooner.
+    static constexpr int RefusedAfterMs = 250;
+
     // `program` is the helper's path; `pluginDir`, when given, is where it
     // finds the keyed driver.
     LockHolder(const QString& program, const QString& driver, const QString& file,
