@@ -155,7 +155,7 @@ private:
     void connectUpload(TreeNode* node);
     void endRun();
     int shownFormulaType() const;
-    void noteUnsentZones(const QStringList& numbers);
+    void noteUnsentZones(const QStringList& numbers, bool bDownload);
     void noteUnsentKeys(TreeNode* node);
     // A node of a download with nothing of its own to send: the panel keeps
     // what it holds of that kind, which the walk's end says.
