@@ -1295,11 +1295,11 @@ void MainWindow::connectUpload(TreeNode* node)
                                 [this, target, caption](QList<EventPtr> list) {
                                     if (target)
                                         target->sltRecvAllData(list);
-                                    // The records stored, not the answers:
-                                    // heartbeats and card answers store none.
                                     // What the import did not take as the panel gave it.
                                     if (target)
                                         m_walkNotes << target->importResult().notes;
+                                    // The records stored, not the answers:
+                                    // heartbeats and card answers store none.
                                     if (tallying() && target) {
                                         m_walkRecords += target->importResult().stored;
                                         const UploadTally tally = target->importResult().tally;
