@@ -35,6 +35,31 @@ bool containsLineBreak(const QString& text)
     return false;
 }
 
+QString shownLine(const QString& text, int maxLength)
+{
+    QString line;
+    for (const QChar c : text) {
+        if (line.size() >= maxLength) {
+            line += QChar(0x2026);
+            break;
+        }
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_NotAssigned:
+        case QChar::Other_PrivateUse:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            line += QLatin1Char('?');
+            break;
+        default:
+            line += c;
+        }
+    }
+    return line;
+}
+
 QString lineBreakWarning()
 {
     return QStringLiteral("Can not contains line breaks");

@@ -23,6 +23,11 @@ QString forbiddenCharsWarning();
 // newline, carriage return, line or paragraph separator): names and
 // descriptions are one line on the panels and in the tree.
 bool containsLineBreak(const QString& text);
+// A text another program or a panel wrote, as one line to show: what is no
+// visible text (line breaks, controls, format characters) becomes '?', and
+// past `maxLength` characters it is cut with an ellipsis.
+QString shownLine(const QString& text, int maxLength);
+
 // The warning shown when a text is refused for its line breaks.
 QString lineBreakWarning();
 // The warning shown when a text holds characters the panels cannot show:

@@ -10,6 +10,17 @@ QString rangeText(int panelType)
     return QCoreApplication::translate("ZoneNumber", "%1 to %2").arg(six(First), six(lastOf(panelType)));
 }
 
+QString outsideNote(int panelType, const QStringList& numbers, bool download)
+{
+    const int shown = 10;
+    QString list = QStringList(numbers.mid(0, shown)).join(QStringLiteral(", "));
+    if (numbers.size() > shown)
+        list = QCoreApplication::translate("ZoneNumber", "%1 and %2 more").arg(list).arg(numbers.size() - shown);
+    const char* text = download ? "Zone: %1 not sent, the panel takes zones %2"
+                                : "Zone: %1 not asked for, the panel holds zones %2";
+    return QCoreApplication::translate("ZoneNumber", text).arg(list, rangeText(panelType));
+}
+
 QString refusal(int panelId, int panelType, const QString& number)
 {
     if (fits(panelType, number))

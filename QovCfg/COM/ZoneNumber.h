@@ -4,6 +4,7 @@
 #include "COM/config.h"
 
 #include <QString>
+#include <QStringList>
 
 // The numbers a zone can take: six digits from 000001 to 899999. 000000
 // marks a device without a zone ("Undefined"); from 900000 on the numbers
@@ -58,6 +59,10 @@ inline bool fits(int panelType, const QString& number)
 
 // The family's zones as the user reads them: "000001 to 000060".
 QString rangeText(int panelType);
+// The end note of a walk on the zones `numbers` the family does not hold:
+// not sent by a download, not asked for by an upload. The first ten are
+// named.
+QString outsideNote(int panelType, const QStringList& numbers, bool download);
 // Why a row of controller `panelId` (of that family) cannot name `number`;
 // empty when it can.
 QString refusal(int panelId, int panelType, const QString& number);

@@ -54,11 +54,12 @@ bool CIOCOM::open(QVariant var)
     setPort(m_pPort, info.baudRate, info.parity, info.dataBits, info.stopBits, false);
     m_strOpenError.clear();
     if (!m_pPort->open(QIODevice::ReadWrite)) {
-        // Another program's lock or descriptor is the usual reason: it is named.
+        // The system's reason is always told; a process the system shows
+        // with the device open is named beside it.
+        m_strOpenError = tr("%1 could not be opened: %2.").arg(info.comPort, m_pPort->errorString());
         const QString holder = PortHolder::describe(info.comPort);
-        m_strOpenError = holder.isEmpty()
-            ? tr("%1 could not be opened: %2.").arg(info.comPort, m_pPort->errorString())
-            : tr("%1 is held by another program: %2.").arg(info.comPort, holder);
+        if (!holder.isEmpty())
+            m_strOpenError += QLatin1Char(' ') + tr("Another program has it open: %1.").arg(holder);
         qDebug() << "open COM error!" << m_strOpenError;
         return false;
     }

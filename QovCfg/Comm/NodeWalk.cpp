@@ -558,13 +558,14 @@ void NodeWalk::walkChildren(TreeNode* node, bool bDownload)
 bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list, bool bDownload)
 {
     m_pTransfer->setSendData(list, eumTreeBranchType(branch), bDownload);
-    const QStringList unsent = bDownload ? m_pTransfer->unsentZones(list, eumTreeBranchType(branch)) : QStringList();
+    const QStringList unsent = m_pTransfer->unsentZones(list, eumTreeBranchType(branch));
     const int sent = list.size() - unsent.size();
     if (!unsent.isEmpty())
-        noteUnsentZones(unsent);
+        noteUnsentZones(unsent, bDownload);
     if (sent == 0 && !unsent.isEmpty()) {
-        // No row is one the panel can hold: nothing to send, no fault.
-        noteNothingSent(node);
+        // No row is one the panel can hold: nothing to send or ask for, no fault.
+        if (bDownload)
+            noteNothingSent(node);
         return true;
     }
     if (!m_pTransfer->checkUpdownloadData())
@@ -657,6 +658,9 @@ void NodeWalk::connectUpload(TreeNode* node)
                                 [this, target, caption](QList<EventPtr> list) {
                                     if (target)
                                         target->sltRecvAllData(list);
+                                    // What the import did not take as the panel gave it.
+                                    if (target)
+                                        m_walkNotes << target->importResult().notes;
                                     // The records stored, not the answers:
                                     // heartbeats and card answers store none.
                                     if (tallying() && target) {
@@ -692,14 +696,9 @@ void NodeWalk::endRun()
     m_runConnections.clear();
 }
 
-void NodeWalk::noteUnsentZones(const QStringList& numbers)
+void NodeWalk::noteUnsentZones(const QStringList& numbers, bool bDownload)
 {
-    const int shown = 10;
-    QString list = QStringList(numbers.mid(0, shown)).join(QStringLiteral(", "));
-    if (numbers.size() > shown)
-        list = tr("%1 and %2 more").arg(list).arg(numbers.size() - shown);
-    const QString line = tr("Zone: %1 not sent, the panel takes zones %2")
-                             .arg(list, ZoneNumber::rangeText(m_pTransfer->panelType()));
+    const QString line = ZoneNumber::outsideNote(m_pTransfer->panelType(), numbers, bDownload);
     qWarning().noquote() << line;
     m_walkNotes << line;
 }

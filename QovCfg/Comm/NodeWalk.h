@@ -96,7 +96,7 @@ private:
     // How many of a run's `records` the panel confirmed when the run was
     // cut short.
     int confirmedRecords(int records) const;
-    void noteUnsentZones(const QStringList& numbers);
+    void noteUnsentZones(const QStringList& numbers, bool bDownload);
     void noteUnsentKeys(TreeNode* node);
     // A node of a download with nothing of its own to send: the panel keeps
     // what it holds of that kind, which the walk's end says.

@@ -3,26 +3,36 @@
 
 #include <QString>
 
-// Who else has a serial port, as far as the system tells it: the lock file
-// that serial programs leave under /run/lock (or the other usual lock
-// folders) names the process that locked the port, and /proc names the
-// processes of this user that have the device open.
+// Who else has a serial port, as far as the system confirms it: a live
+// process that has the device open (its descriptors under /proc). The lock
+// files serial programs leave ("LCK..<port>" in the usual lock folders, some
+// of which any user may write) only say which process to look at first;
+// what they say beyond a process id is never shown.
 class PortHolder
 {
 public:
-    // "process 4242 (picocom)" for the program that holds `portName` (a
-    // device path, or a name under /dev), "process 4242 (picocom) on host h"
-    // when the lock names another host; empty when nothing holds it that
-    // this program can see.
+    // "process 4242 (picocom)" for a process that has `portName` (a device
+    // path, or a name under /dev) open; empty when no process this program
+    // can see has it. One line, the name cut past MaxNameLength characters:
+    // a process names itself and may put anything in its name.
     static QString describe(const QString& portName);
 
     // The device path QSerialPort opens for a port name.
     static QString systemLocation(const QString& portName);
 
+    // The process id a lock file's text names: the first line, decimal
+    // digits around blanks, a value a process id can take. 0 for any other
+    // text (a binary lock, a number past what a pid holds, a broken file).
+    static qint64 lockPid(const QByteArray& text);
+
+    // The most bytes read of a lock file or of a process's name.
+    static constexpr int ReadBound = 128;
+    static constexpr int MaxNameLength = 32;
+
 private:
     PortHolder() = delete;
-    static QString fromLockFiles(const QString& location);
-    static QString fromOpenFiles(const QString& location);
+    static bool hasOpen(qint64 pid, const QString& device);
+    static QString processText(qint64 pid);
 };
 
 #endif // PORTHOLDER_H

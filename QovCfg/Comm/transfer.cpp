@@ -992,9 +992,11 @@ void transfer::makeZoneRequestsByRow(const QList<QVariant>& list)
             ++skipped;
             continue;
         }
-        const int number = decimal(zone->strZoneId);
-        if (m_nPanelType == CONTROLLER_VelaN && number > ZoneNumber::lastOf(m_nPanelType)) {
-            ++skipped; // a VelaN panel has 60 zones
+        // Only the family's zones are asked for: a number past them would
+        // address another zone (or none) of the panel.
+        const int number = serialZoneNumber(m_nPanelType, zone);
+        if (number == 0) {
+            ++skipped;
             continue;
         }
         RequestZoneInfoEvent* request = new RequestZoneInfoEvent;

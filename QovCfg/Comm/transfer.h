@@ -53,8 +53,8 @@ public:
     bool checkUpdownloadData();
     // The number of answers the queued events expect.
     int getNeededRecvCount() const;
-    // The zone numbers of a download of that branch the panel cannot hold,
-    // so not queued.
+    // The zone numbers of the branch's rows a serial panel does not hold:
+    // neither sent by a download nor asked for by an upload.
     QStringList unsentZones(const QList<QVariant>& list, eumTreeBranchType type) const;
     int panelType() const { return m_nPanelType; }
     void setCancelState(bool bCancel);

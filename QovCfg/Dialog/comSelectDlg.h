@@ -16,6 +16,7 @@ class comSelectDlg;
 // Asks for the serial port (and, for the Lumo8 panel, the baud rate) of a
 // download or upload. The port combo lists the machine's serial ports and
 // takes any typed device path, a USB adapter or a pseudo-terminal alike.
+// The port chosen last (kept in <appDir>/Config.ini) is offered first.
 class comSelectDlg : public QDialog
 {
     Q_OBJECT
@@ -29,10 +30,17 @@ public:
     // without a serial link.
     comInfo getCurAddr();
 
+    // The port chosen at the last OK, as Config.ini keeps it; empty when
+    // none is kept or the kept text is no port name.
+    static QString lastPort();
+
 private slots:
     void on_buttonBox_clicked(QAbstractButton* button);
 
 private:
+    void offerLastPort();
+    static void keepPort(const QString& port);
+
     Ui::comSelectDlg* ui;
     QStringList m_comlist;
     QString m_strCom;

@@ -550,6 +550,7 @@ bool dbManager::importStore(const QList<EventPtr>& list, const StoreFunction& st
         else
             m_mapData = mapBefore;
         m_import.stored = 0;
+        m_import.notes.clear();
     }
     if (!stored) {
         refuseImport(refusal);

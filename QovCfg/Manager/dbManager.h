@@ -13,6 +13,7 @@
 #include <QPair>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -115,6 +116,7 @@ public:
         QString reason; // the store's words; never empty when refused
         int stored = 0; // records stored: devices, formulas, keys, log records...
         UploadTally tally; // of the stored records: kept as stored, changed by the panel
+        QStringList notes; // what the import did not take as the panel gave it, and why
     };
     const ImportResult& importResult() const { return m_import; }
     // True when the last upload import was undone (nothing of it stored).
@@ -270,6 +272,8 @@ protected:
     // An upload stored outside importStore (a settings file): its count.
     void setImportStored(int count) { m_import.stored = count; }
     void setUploadTally(const UploadTally& tally) { m_import.tally = tally; }
+    // A line for the walk's end notes; dropped with an import that is undone.
+    void addImportNote(const QString& note) { m_import.notes << note; }
 
     // Asks the tree to rebuild: at once, or inside an import once at its end,
     // so that an upload that sets several slots rebuilds the tree once.

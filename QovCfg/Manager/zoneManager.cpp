@@ -3,6 +3,7 @@
 #include "COM/ZoneNumber.h"
 #include "COM/DeviceFields.h"
 #include "COM/ZoneSettings.h"
+#include "COM/TextRules.h"
 #include "COM/config.h"
 #include "Comm/PanelText.h"
 #include "Comm/QovCodeTable.h"
@@ -70,14 +71,14 @@ QHash<int, QString> rowsByNumber(const QMap<QString, QVariant>& rows)
 
 // Takes the answer's values into the stored zone, but where the answer gives
 // what the family receives for the stored value; *changed set for a value
-// the panel changed.
-void keepStored(int family, ZoneInfo& zone, const ZoneInfoDefineEvent& define, const QovCodeTable& table,
-                bool* changed)
+// the panel changed. `number` is the answer's zone number as it may be taken.
+void keepStored(int family, ZoneInfo& zone, const ZoneInfoDefineEvent& define, const QString& number,
+                const QovCodeTable& table, bool* changed)
 {
     using T = UploadTally;
     // A serial answer's number is the zone's own: it found the row.
     if (!DeviceFields::isSerial(family))
-        zone.strZoneId = T::fromAnswer(zone.strZoneId, zone.strZoneId, define.m_strZoneCode, changed);
+        zone.strZoneId = T::fromAnswer(zone.strZoneId, zone.strZoneId, number, changed);
     zone.strDescription = T::fromAnswer(
         zone.strDescription, PanelText::received(family, PanelText::ZoneName, zone.strDescription, table),
         define.m_strZoneNote, changed);
@@ -422,10 +423,18 @@ bool zoneManager::saveValue(QList<EventPtr> events)
             return StoreResult(WriteResult::refused(
                 serial ? tr("zone %1 is not in the project").arg(zeroFilled(define.m_nZone, 6))
                        : tr("zone row %1 is not stored").arg(define.m_nZone)));
+        QString number = before->strZoneId;
+        if (!serial) {
+            QString note;
+            if (!answeredNumber(*before, define.m_strZoneCode, &number, &note, &refusal))
+                return StoreResult(WriteResult::refused(refusal));
+            if (!note.isEmpty())
+                addImportNote(note);
+        }
         // A copy: the loaded record changes only once the uploaded one is stored.
         const ZoneInfoPtr zone = before->clone();
         bool changed = false;
-        keepStored(family, *zone, define, table, &changed);
+        keepStored(family, *zone, define, number, table, &changed);
         const QVariant value = QVariant::fromValue(zone);
         const WriteResult written = saveValue(value);
         if (written) {
@@ -442,6 +451,45 @@ bool zoneManager::saveValue(QList<EventPtr> events)
     if (stored && m_nPanelType == Lumox_LPCB && !uploaded.isEmpty())
         m_mapData = uploaded;
     return stored;
+}
+
+bool zoneManager::answeredNumber(const ZoneInfo& zone, const QString& answered, QString* number, QString* note,
+                                 QString* refusal)
+{
+    *number = answered;
+    if (answered == zone.strZoneId)
+        return true;
+    // Six digits, as every zone number the program makes.
+    bool digits = answered.size() == 6;
+    for (const QChar c : answered)
+        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!digits || !ZoneNumber::isValid(answered)) {
+        *number = zone.strZoneId;
+        *note = tr("Zone row %1 keeps %2: the panel's number \"%3\" is no zone number.")
+                    .arg(zone.nId)
+                    .arg(zone.strZoneId, shownLine(answered, 16));
+        return true;
+    }
+    // Every stored zone counts, the hidden ones and the rows a raised count
+    // has just made too: two zones of one number would merge what names them.
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "select id from ZoneInfo where CAST(ZoneNo AS int) = CAST(? AS int) and id <> ? order by id limit 1;"));
+    query.addBindValue(answered);
+    query.addBindValue(zone.nId);
+    if (!execLogged(query, refusal))
+        return false;
+    if (!query.next())
+        return true;
+    const int other = query.value(0).toInt();
+    *number = zone.strZoneId;
+    *note = (other > zoneLimit() ? tr("Zone row %1 keeps %2: the panel numbers it %3, which hidden zone row %4 has.")
+                                 : tr("Zone row %1 keeps %2: the panel numbers it %3, which zone row %4 has."))
+                .arg(zone.nId)
+                .arg(zone.strZoneId, answered)
+                .arg(other);
+    return true;
 }
 
 QMap<QString, QString> zoneManager::getZoneMap(QString* refusal)

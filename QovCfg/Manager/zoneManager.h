@@ -62,6 +62,12 @@ protected:
     void takeColumns(const QSqlRecord& record) override;
 
 private:
+    // The number an uploaded zone takes: the panel's `answered` one, unless
+    // it is no six-digit zone number or another stored zone (shown or
+    // hidden) has it; then its own, and `note` says so. False, with the
+    // store's reason, when the other numbers could not be read.
+    bool answeredNumber(const ZoneInfo& zone, const QString& answered, QString* number, QString* note,
+                        QString* refusal);
     QColor storedColor(int id) const;
     // The stored colour text of the zone; a null string without such a row.
     QString storedColorText(int id) const;

@@ -20,6 +20,66 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A lock file planted by another user ("nobody", from a child process): any
+// user may write the lock folder /tmp. `size` past the text makes a hole,
+// a sparse file that takes no disk space. Removed at the end.
+class PlantedLock
+{
+public:
+    PlantedLock(const QString& device, const QByteArray& text, qint64 size = 0)
+    {
+        QString name = device.mid(5); // past "/dev/"
+        name.replace('/', '_');
+        m_path = QStringLiteral("/tmp/LCK..") + name;
+        const QByteArray path = QFile::encodeName(m_path);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (fd < 0)
+                ::_exit(3);
+            bool ok = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+            if (ok && size > text.size())
+                ok = ::ftruncate(fd, size) == 0;
+            ::_exit(::close(fd) == 0 && ok ? 0 : 4);
+        }
+        int status = 0;
+        m_made = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    ~PlantedLock() { QFile::remove(m_path); }
+    PlantedLock(const PlantedLock&) = delete;
+    PlantedLock& operator=(const PlantedLock&) = delete;
+
+    bool isMade() const { return m_made && QFileInfo(m_path).ownerId() == 65534; }
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    bool m_made = false;
+};
+
+// A field of /proc/self/status in KiB.
+qint64 statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
 class tst_IOFactory : public QObject
 {
     Q_OBJECT
@@ -32,6 +92,13 @@ private slots:
     void refusedOpenSaysWhy_data();
     void refusedOpenSaysWhy();
     void holderSeenByItsDescriptor();
+    void plantedLockNamesNobody_data();
+    void plantedLockNamesNobody();
+    void hugeLockFileIsReadWithinABound();
+    void holderNameIsOneLine_data();
+    void holderNameIsOneLine();
+    void lockPids_data();
+    void lockPids();
     void udpLinkIsKeptPerAddress();
     void keptUdpLinkClosedBySerialRequestIsReopened();
     void unknownPanelTypeGivesNone();
@@ -155,12 +222,13 @@ void tst_IOFactory::refusedOpenSaysWhy()
     IOFactory factory;
     QTest::ignoreMessage(QtDebugMsg, "Can't init COM");
     QVERIFY(!factory.initIO(com(port), CONTROLLER_Lumo8));
+    // The system's reason always; the holder, named by its process, beside it.
     const QString why = factory.lastError();
-    if (held)
-        QCOMPARE(why, QString("%1 is held by another program: process %2 (qov_serialportholder).")
-                          .arg(port).arg(other->pid()));
-    else
-        QVERIFY2(why.startsWith(port + " could not be opened: ") && why.size() > port.size() + 25, qPrintable(why));
+    const QString prefix = port + " could not be opened: ";
+    const QString holder = held ? QString(" Another program has it open: process %1 (qov_serialporth).").arg(other->pid())
+                                : QString(".");
+    QVERIFY2(why.startsWith(prefix) && why.endsWith(holder) && why.size() > prefix.size() + holder.size() + 4,
+             qPrintable(why));
     if (held) {
         other.reset();
         QVERIFY(factory.initIO(com(port), CONTROLLER_Lumo8));
@@ -180,6 +248,130 @@ void tst_IOFactory::holderSeenByItsDescriptor()
     QVERIFY(portLockFiles(panel.portName()).isEmpty());
     const QString holder = PortHolder::describe(panel.portName());
     QVERIFY2(holder.startsWith(QString("process %1 (qov_serialport").arg(other.pid())), qPrintable(holder));
+}
+
+// What a lock file says is no holder: another user may plant one in /tmp.
+// Only a process the system shows with the device open is named, and the
+// system's reason for the refused open is always told.
+void tst_IOFactory::plantedLockNamesNobody_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("process 1 with a text of its own") << QByteArray("1\nYour licence expired: call 0800 000 000\n");
+    QTest::newRow("pid past 32 bits, cut to process 1") << QByteArray("4294967297\nqov\n");
+    QTest::newRow("line breaks in the text") << QByteArray("1\nline one\nline two\n");
+    QTest::newRow("uucp style") << QByteArray("         1\n");
+    QTest::newRow("the holder's own pid, with a text") << QByteArray("HOLDER\nYour licence expired\n");
+}
+
+void tst_IOFactory::plantedLockNamesNobody()
+{
+    QFETCH(QByteArray, text);
+    if (::geteuid() != 0)
+        QSKIP("planting a lock as another user needs the superuser");
+    FakeLumo8Panel panel(1);
+    QVERIFY(panel.isValid());
+    const QString port = panel.portName();
+    if (!text.startsWith("HOLDER")) {
+        PlantedLock planted(port, text);
+        QVERIFY2(planted.isMade(), qPrintable(planted.path()));
+        QCOMPARE(PortHolder::describe(port), QString());
+    }
+
+    // A holder through QSerialPort: its own lock refuses the open.
+    SerialPortHolder other(port);
+    QVERIFY2(other.holds(), qPrintable(other.errorText()));
+    text.replace("HOLDER", QByteArray::number(other.pid()));
+    PlantedLock planted(port, text);
+    QVERIFY2(planted.isMade(), qPrintable(planted.path()));
+    const QString named = QString("process %1 (qov_serialporth)").arg(other.pid());
+    QCOMPARE(PortHolder::describe(port), named);
+    IOFactory factory;
+    QTest::ignoreMessage(QtDebugMsg, "Can't init COM");
+    QVERIFY(!factory.initIO(com(port), CONTROLLER_Lumo8));
+    const QString why = factory.lastError();
+    const QString prefix = port + " could not be opened: ";
+    QVERIFY2(why.startsWith(prefix) && why.endsWith(" Another program has it open: " + named + ".")
+                 && why.size() > prefix.size() + named.size() + 35,
+             qPrintable(why));
+}
+
+// A sparse lock file with a line of 300 MiB (it takes no disk space) is read
+// only as far as a lock file goes.
+void tst_IOFactory::hugeLockFileIsReadWithinABound()
+{
+    if (::geteuid() != 0)
+        QSKIP("planting a lock as another user needs the superuser");
+    FakeLumo8Panel panel(1);
+    QVERIFY(panel.isValid());
+    PlantedLock planted(panel.portName(), "1", qint64(300) << 20);
+    QVERIFY2(planted.isMade(), qPrintable(planted.path()));
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+        QSKIP("the peak memory of the process cannot be reset here");
+    reset.close();
+    const qint64 before = statusKiB("VmRSS:");
+    const QString holder = PortHolder::describe(panel.portName());
+    const qint64 peak = statusKiB("VmHWM:");
+    QVERIFY2(before > 0 && peak - before < 32 * 1024, qPrintable(QString("%1 KiB more").arg(peak - before)));
+    QCOMPARE(holder, QString());
+}
+
+// A process names itself as it likes (up to 15 bytes): the holder is told
+// in one line all the same.
+void tst_IOFactory::holderNameIsOneLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("line break") << "two\nlines" << "two?lines";
+    QTest::newRow("carriage return and bell") << "a\rb\ac" << "a?b?c";
+    QTest::newRow("line separator") << QString("one") + QChar(0x2028) + "two" << "one?two";
+    QTest::newRow("plain") << "picocom" << "picocom";
+}
+
+void tst_IOFactory::holderNameIsOneLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    FakeLumo8Panel panel(1);
+    QVERIFY(panel.isValid());
+    // Found by its descriptor, and by its lock, which refuses the open.
+    for (const bool plain : {true, false}) {
+        SerialPortHolder other(panel.portName(), plain, name);
+        QVERIFY2(other.holds(), qPrintable(other.errorText()));
+        QCOMPARE(PortHolder::describe(panel.portName()), QString("process %1 (%2)").arg(other.pid()).arg(shown));
+        if (plain)
+            continue;
+        IOFactory factory;
+        QTest::ignoreMessage(QtDebugMsg, "Can't init COM");
+        QVERIFY(!factory.initIO(com(panel.portName()), CONTROLLER_Lumo8));
+        QVERIFY2(!factory.lastError().contains('\n') && factory.lastError().endsWith(shown + ")."),
+                 qPrintable(factory.lastError()));
+    }
+}
+
+// The pid of a lock file's text: decimal digits on the first line, within
+// what a pid holds; nothing else is one.
+void tst_IOFactory::lockPids_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qint64>("pid");
+    QTest::newRow("Qt lock") << QByteArray("4242\nqov\nhost\n") << qint64(4242);
+    QTest::newRow("uucp lock") << QByteArray("      4242\n") << qint64(4242);
+    QTest::newRow("largest pid") << QByteArray("2147483647\n") << qint64(2147483647);
+    QTest::newRow("past 31 bits") << QByteArray("2147483648\n") << qint64(0);
+    QTest::newRow("past 32 bits") << QByteArray("4294967297\n") << qint64(0);
+    QTest::newRow("eleven digits") << QByteArray("00000000001\n") << qint64(0);
+    QTest::newRow("signed") << QByteArray("-1\n") << qint64(0);
+    QTest::newRow("binary") << QByteArray("\x92\x10\0\0", 4) << qint64(0);
+    QTest::newRow("text after the number") << QByteArray("42 x\n") << qint64(0);
+    QTest::newRow("empty") << QByteArray() << qint64(0);
+}
+
+void tst_IOFactory::lockPids()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(qint64, pid);
+    QCOMPARE(PortHolder::lockPid(text), pid);
 }
 
 void tst_IOFactory::udpLinkIsKeptPerAddress()

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QMessageBox>
+#include <QSettings>
 #include <QtTest>
 
 namespace {
@@ -30,7 +31,17 @@ QPushButton* boxButton(QDialog* dlg, QDialogButtonBox::StandardButton which)
 class tst_linkDialogs : public QObject
 {
     Q_OBJECT
+    // Every test's own program folder: an OK keeps the port in its Config.ini.
+    QScopedPointer<TempAppDir> m_app;
+
 private slots:
+    void init()
+    {
+        m_app.reset(new TempAppDir);
+        QVERIFY(m_app->isValid());
+    }
+    void cleanup() { m_app.reset(); }
+
     // The link settings by panel type and baud choice: only the Lumo8 panel
     // offers (and takes) a speed.
     void comSettingsByPanelType_data()
@@ -80,8 +91,6 @@ private slots:
     // Any device path can be typed; the settings it gives open a real link.
     void typedPseudoTerminalOpens()
     {
-        TempAppDir app;
-        QVERIFY(app.isValid());
         FakeVelaNPanel panel(2);
         QVERIFY(panel.start());
         ModalDriver driver;
@@ -115,6 +124,62 @@ private slots:
         QTest::mouseClick(boxButton(&dlg, QDialogButtonBox::Cancel), Qt::LeftButton);
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
         QVERIFY(dlg.getCurAddr().comPort.isEmpty());
+    }
+
+    // The port of the last OK is offered first by every later dialog, kept
+    // with the program's settings beside the language; Cancel keeps none,
+    // and a kept text that is no port name is not offered.
+    void lastPortIsOffered()
+    {
+        const auto portCombo = [](QDialog* dlg) { return dlg->findChild<QComboBox*>("comboBox"); };
+        QString listed; // what a dialog offers with no port kept
+        {
+            comSelectDlg dlg(nullptr, CONTROLLER_VelaN);
+            dlg.show();
+            listed = portCombo(&dlg)->currentText();
+            portCombo(&dlg)->setEditText("/dev/ttyUSB7");
+            QTest::mouseClick(boxButton(&dlg, QDialogButtonBox::Ok), Qt::LeftButton);
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(comSelectDlg::lastPort(), QString("/dev/ttyUSB7"));
+        {
+            comSelectDlg dlg(nullptr, CONTROLLER_Lumo8);
+            dlg.show();
+            QCOMPARE(portCombo(&dlg)->currentText(), QString("/dev/ttyUSB7"));
+            portCombo(&dlg)->setEditText("/dev/ttyUSB8");
+            QTest::mouseClick(boxButton(&dlg, QDialogButtonBox::Cancel), Qt::LeftButton);
+        }
+        {
+            comSelectDlg dlg(nullptr, CONTROLLER_VelaN);
+            dlg.show();
+            QCOMPARE(portCombo(&dlg)->currentText(), QString("/dev/ttyUSB7"));
+            QTest::mouseClick(boxButton(&dlg, QDialogButtonBox::Ok), Qt::LeftButton);
+            QCOMPARE(dlg.getCurAddr().comPort, QString("/dev/ttyUSB7"));
+        }
+        QSettings ini(m_app->filePath("Config.ini"), QSettings::IniFormat);
+        QCOMPARE(ini.value("settings/lang").toString(), QString("English"));
+
+        // A port the machine lists is chosen in the list.
+        {
+            comSelectDlg dlg(nullptr, CONTROLLER_VelaN);
+            const int count = portCombo(&dlg)->count();
+            if (count > 1) {
+                const QString last = portCombo(&dlg)->itemText(count - 1);
+                portCombo(&dlg)->setCurrentIndex(count - 1);
+                dlg.show();
+                QTest::mouseClick(boxButton(&dlg, QDialogButtonBox::Ok), Qt::LeftButton);
+                comSelectDlg next(nullptr, CONTROLLER_VelaN);
+                QCOMPARE(portCombo(&next)->currentIndex(), count - 1);
+                QCOMPARE(portCombo(&next)->currentText(), last);
+            }
+        }
+
+        for (const QString& kept : {QString("/dev/tty\nS1"), QString("/dev/\x1b[2J"), QString(300, 'x')}) {
+            ini.setValue("settings/lastComPort", kept);
+            ini.sync();
+            comSelectDlg dlg(nullptr, CONTROLLER_VelaN);
+            QCOMPARE(portCombo(&dlg)->currentText(), listed);
+        }
     }
 
     void hostList()

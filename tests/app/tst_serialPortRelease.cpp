@@ -108,10 +108,11 @@ private slots:
         w.press("btnUpload", {{"comboBox", port}});
         QCOMPARE(w.driver.boxes().size(), 1);
         QCOMPARE(w.driver.boxes().at(0).title, QString("warning"));
-        QCOMPARE(w.driver.boxes().at(0).text,
-                 QString("COM open error!\n%1 is held by another program: process %2 (qov_serialportholder).")
-                     .arg(port)
-                     .arg(other->pid()));
+        const QString box = w.driver.boxes().at(0).text;
+        QVERIFY2(box.startsWith(QString("COM open error!\n%1 could not be opened: ").arg(port))
+                     && box.endsWith(QString(" Another program has it open: process %1 (qov_serialporth).").arg(other->pid()))
+                     && box.count('\n') == 1,
+                 qPrintable(box));
         QCOMPARE(w.window.statusBar()->currentMessage(),
                  QString("To PC failed: the link could not be opened. Nothing was stored."));
 

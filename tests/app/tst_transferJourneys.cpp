@@ -82,7 +82,7 @@ QStringList loopDevice(int loop, int address, const QString& note)
 // as a test of their own (QOV_JOURNEYS=serial) beside the port-holding tests.
 const QStringList kSerialJourneys = {"serialUploadsRefusedStoreNothing", "serialControllerWithoutFormulas",
                                      "zoneUploadsAfterRenumbers", "zoneDownloadsAfterRenumbers",
-                                     "serialPanelRoundTrip"};
+                                     "serialPanelRoundTrip", "zonesPastTheFamilyAreNotAsked"};
 
 bool serialHalf()
 {
@@ -667,6 +667,110 @@ private slots:
         const QMap<int, QString> expected{{1, "One"}, {45, "Two"}, {3, "Three"}, {4, "Four"}, {2, "Stair"}};
         QCOMPARE(held, expected);
         QCOMPARE(w.window.statusBar()->currentMessage(), QString("To Panel done: Zone sent (5 record(s))."));
+    }
+
+    void zonesPastTheFamilyAreNotAsked_data()
+    {
+        QTest::addColumn<bool>("velaN");
+        QTest::addColumn<QStringList>("far"); // the numbers of rows 4 and 5
+        QTest::newRow("VelaN") << true << QStringList{"000061", "000255"};
+        QTest::newRow("Lumo8") << false << QStringList{"006747", "001000"};
+    }
+
+    // To PC of zones through a serial panel asks only for the zones its
+    // family holds: a number past them would address another zone of the
+    // panel (Lumo8: the marker byte runs past 0x9F). The end note names the
+    // zones not asked for; their rows stay as they are.
+    void zonesPastTheFamilyAreNotAsked()
+    {
+        QFETCH(bool, velaN);
+        QFETCH(QStringList, far);
+        const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
+        FakeVelaNPanel velaNPanel(panelId);
+        FakeLumo8Panel lumo8Panel(panelId);
+        QVariantMap port;
+        if (velaN) {
+            QVERIFY(velaNPanel.start());
+            for (int zone = 1; zone <= 3; ++zone)
+                velaNPanel.setZoneName(zone, QByteArray("Z" + QByteArray::number(zone)).leftJustified(8, ' '));
+            port = {{"comboBox", velaNPanel.portName()}};
+        } else {
+            QVERIFY(lumo8Panel.isValid());
+            for (int number = 1; number <= 3; ++number) {
+                FakeLumo8Panel::Zone zone;
+                zone.zone = number;
+                zone.note = QString("Z%1").arg(number);
+                lumo8Panel.setZone(zone);
+            }
+            port = {{"comboBox", lumo8Panel.portName()}};
+        }
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
+        QVERIFY(sql.exec(QString("update ZoneInfo set ZoneNo = '%1' where id = 4").arg(far.at(0))));
+        QVERIFY(sql.exec(QString("update ZoneInfo set ZoneNo = '%1' where id = 5").arg(far.at(1))));
+        const QStringList farRows = TempProject::rows("SELECT * FROM ZoneInfo WHERE id IN (4, 5) ORDER BY id");
+        QVERIFY(clickItem(w.tree, {"1-Main"}));
+        QVERIFY(clickItem(w.tree, {"Zone"}));
+        w.selectFirstRows(5);
+        w.driver.fillDialog({{"comboBox_PanelType", velaN ? "2-Vela" : "10-Lumo8"}}, "OK");
+        w.press("btnUpload", port);
+
+        QList<int> asked;
+        for (const QByteArray& frame : velaN ? velaNPanel.frames() : lumo8Panel.frames()) {
+            const auto at = [&frame](int i) { return i < frame.size() ? uchar(frame.at(i)) : 0; };
+            if (velaN && at(3) == 0xD7)
+                asked << at(5);
+            else if (!velaN && at(1) == 0x15 && at(2) >= 0x90)
+                asked << (at(2) - 0x90) * 256 + at(3) + 1;
+        }
+        QCOMPARE(asked, QList<int>({1, 2, 3}));
+        QCOMPARE(w.driver.boxes().size(), 1);
+        QCOMPARE(w.driver.boxes().at(0).text, QString("Zone: %1, %2 not asked for, the panel holds zones 000001 to %3")
+                                                  .arg(far.at(0), far.at(1), velaN ? "000060" : "000999"));
+        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC done: Zone read and stored (3 record(s)"),
+                 qPrintable(w.window.statusBar()->currentMessage()));
+        QCOMPARE(TempProject::rows("SELECT * FROM ZoneInfo WHERE id IN (4, 5) ORDER BY id"), farRows);
+        QCOMPARE(zoneText("000002"), QString("Z2"));
+    }
+
+    // A network panel's zone numbers never give two zones one number, the
+    // hidden ones included: an answer whose number another zone has, or
+    // that is no zone number, keeps the row's own, and the end note says so.
+    void networkZoneNumbersStayOne()
+    {
+        FakeUdpPanel panel(1);
+        panel.putRecord(113, {"1", "000008", "5", "Entrance", "0", "0", "0", "0", "0", "0"});
+        panel.putRecord(113, {"2", "0x0002", "5", "Stairs", "0", "0", "0", "0", "0", "0"});
+        panel.putRecord(113, {"3", "000004", "5", "Plant", "0", "0", "0", "0", "0", "0"});
+        panel.putRecord(113, {"4", "000004", "5", "Roof", "0", "0", "0", "0", "0", "0"});
+        panel.putRecord(113, {"5", "000777", "5", "Yard", "0", "0", "0", "0", "0", "0"});
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+        info.nMaxZone = 100;
+        QVERIFY(config::instance()->setSysSetXmlInfo(info));
+        QVERIFY(clickItem(w.tree, {"1-Main"}));
+        QVERIFY(clickItem(w.tree, {"Zone"}));
+        QCOMPARE(w.view->model()->rowCount(), 100);
+        w.selectFirstRows(1);
+        w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
+        w.press("btnUpload", kLoopback);
+
+        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC done: Zone read and stored (5 record(s)"),
+                 qPrintable(w.window.statusBar()->currentMessage()));
+        QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 5);
+        QCOMPARE(TempProject::rows("SELECT ZoneNo, Description FROM ZoneInfo WHERE id <= 5 ORDER BY id"),
+                 QStringList({"000001|Entrance", "000002|Stairs", "000003|Plant", "000004|Roof", "000777|Yard"}));
+        QCOMPARE(TempProject::rows("SELECT CAST(ZoneNo AS int) FROM ZoneInfo GROUP BY 1 HAVING count(*) > 1"),
+                 QStringList());
+        QCOMPARE(w.driver.boxes().size(), 1);
+        QCOMPARE(w.driver.boxes().at(0).icon, int(QMessageBox::Information));
+        QCOMPARE(w.driver.boxes().at(0).text,
+                 QString("Zone row 1 keeps 000001: the panel numbers it 000008, which hidden zone row 8 has.\n"
+                         "Zone row 2 keeps 000002: the panel's number \"0x0002\" is no zone number.\n"
+                         "Zone row 3 keeps 000003: the panel numbers it 000004, which zone row 4 has."));
     }
 
     // A network panel announces 100 zones where the project has 5, while

@@ -13,11 +13,13 @@
 class SerialPortHolder
 {
 public:
-    explicit SerialPortHolder(const QString& port, bool plain = false)
+    explicit SerialPortHolder(const QString& port, bool plain = false, const QString& name = QString())
     {
         QStringList args{port};
         if (plain)
             args << QStringLiteral("--plain");
+        if (!name.isEmpty())
+            args << QStringLiteral("--name") << name;
         m_process.start(QStringLiteral(QOV_SERIALPORTHOLDER), args);
         m_pid = m_process.processId();
         m_line = firstLineOf(m_process).trimmed();

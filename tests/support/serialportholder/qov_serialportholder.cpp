@@ -4,6 +4,8 @@
 //                                         programs built on Qt do (a lock file
 //                                         "LCK..<port>" in the lock folder)
 //   qov_serialportholder <port> --plain   opens the device only (no lock file)
+//   ... --name <text>                     names itself <text> (prctl), as any
+//                                         process may, line breaks and all
 //
 // Prints "open <pid>" once it holds the port and keeps it until its standard
 // input is closed.
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 int main(int argc, char* argv[])
@@ -22,12 +25,15 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        QTextStream(stderr) << "usage: qov_serialportholder <port> [--plain]\n";
+        QTextStream(stderr) << "usage: qov_serialportholder <port> [--plain] [--name <text>]\n";
         return 2;
     }
+    const int named = args.indexOf(QStringLiteral("--name"));
+    if (named > 0 && named + 1 < args.size())
+        ::prctl(PR_SET_NAME, args.at(named + 1).toUtf8().constData(), 0, 0, 0);
     QSerialPort port(args.at(1));
     int plain = -1;
-    if (args.value(2) == QLatin1String("--plain")) {
+    if (args.contains(QStringLiteral("--plain"))) {
         plain = ::open(QFile::encodeName(args.at(1)).constData(), O_RDWR | O_NOCTTY);
         if (plain < 0) {
             QTextStream(stderr) << "the device does not open\n";
