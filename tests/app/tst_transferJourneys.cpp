@@ -89,6 +89,27 @@ bool serialHalf()
     return qgetenv("QOV_JOURNEYS") == "serial";
 }
 
+// Starts the family's fake serial panel holding `zones` (number -> name)
+// and gives the port the link dialog is answered with.
+bool startZonePanel(bool velaN, FakeVelaNPanel& velaNPanel, FakeLumo8Panel& lumo8Panel,
+                    const QMap<int, QString>& zones, QVariantMap* port)
+{
+    if (velaN ? !velaNPanel.start() : !lumo8Panel.isValid())
+        return false;
+    for (auto it = zones.cbegin(); it != zones.cend(); ++it) {
+        if (velaN) {
+            velaNPanel.setZoneName(it.key(), it.value().toLatin1().leftJustified(8, ' '));
+        } else {
+            FakeLumo8Panel::Zone zone;
+            zone.zone = it.key();
+            zone.note = it.value();
+            lumo8Panel.setZone(zone);
+        }
+    }
+    *port = {{"comboBox", velaN ? velaNPanel.portName() : lumo8Panel.portName()}};
+    return true;
+}
+
 } // namespace
 
 class tst_transferJourneys : public QObject
@@ -570,21 +591,10 @@ private slots:
         QVariantMap port;
         const QStringList names{"One", "Two", "Three", "Four", "Stair"};
         const QList<int> numbers{1, 45, 3, 4, 2}; // of the rows 1 to 5, after the renumbers
-        if (velaN) {
-            QVERIFY(velaNPanel.start());
-            for (int i = 0; i < numbers.size(); ++i)
-                velaNPanel.setZoneName(numbers.at(i), names.at(i).toLatin1().leftJustified(8, ' '));
-            port = {{"comboBox", velaNPanel.portName()}};
-        } else {
-            QVERIFY(lumo8Panel.isValid());
-            for (int i = 0; i < numbers.size(); ++i) {
-                FakeLumo8Panel::Zone zone;
-                zone.zone = numbers.at(i);
-                zone.note = names.at(i);
-                lumo8Panel.setZone(zone);
-            }
-            port = {{"comboBox", lumo8Panel.portName()}};
-        }
+        QMap<int, QString> zones;
+        for (int i = 0; i < numbers.size(); ++i)
+            zones.insert(numbers.at(i), names.at(i));
+        QVERIFY(startZonePanel(velaN, velaNPanel, lumo8Panel, zones, &port));
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
         QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
@@ -623,13 +633,7 @@ private slots:
         FakeVelaNPanel velaNPanel(panelId);
         FakeLumo8Panel lumo8Panel(panelId);
         QVariantMap port;
-        if (velaN) {
-            QVERIFY(velaNPanel.start());
-            port = {{"comboBox", velaNPanel.portName()}};
-        } else {
-            QVERIFY(lumo8Panel.isValid());
-            port = {{"comboBox", lumo8Panel.portName()}};
-        }
+        QVERIFY(startZonePanel(velaN, velaNPanel, lumo8Panel, {}, &port));
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
         QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
@@ -689,21 +693,7 @@ private slots:
         FakeVelaNPanel velaNPanel(panelId);
         FakeLumo8Panel lumo8Panel(panelId);
         QVariantMap port;
-        if (velaN) {
-            QVERIFY(velaNPanel.start());
-            for (int zone = 1; zone <= 3; ++zone)
-                velaNPanel.setZoneName(zone, QByteArray("Z" + QByteArray::number(zone)).leftJustified(8, ' '));
-            port = {{"comboBox", velaNPanel.portName()}};
-        } else {
-            QVERIFY(lumo8Panel.isValid());
-            for (int number = 1; number <= 3; ++number) {
-                FakeLumo8Panel::Zone zone;
-                zone.zone = number;
-                zone.note = QString("Z%1").arg(number);
-                lumo8Panel.setZone(zone);
-            }
-            port = {{"comboBox", lumo8Panel.portName()}};
-        }
+        QVERIFY(startZonePanel(velaN, velaNPanel, lumo8Panel, {{1, "Z1"}, {2, "Z2"}, {3, "Z3"}}, &port));
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
         QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
