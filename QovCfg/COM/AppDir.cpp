@@ -24,6 +24,11 @@ QString AppDir::filePath(const QString& relative)
     return path() + QLatin1Char('/') + relative;
 }
 
+QString AppDir::configIni()
+{
+    return filePath(QStringLiteral("Config.ini"));
+}
+
 void AppDir::setPath(const QString& dir)
 {
     overridePath() = dir.isEmpty() ? QString() : QDir::cleanPath(QDir(dir).absolutePath());

@@ -14,6 +14,8 @@ public:
     static QString path();
     // <appDir>/<relative>
     static QString filePath(const QString& relative);
+    // <appDir>/Config.ini, the program's settings.
+    static QString configIni();
     // Overrides the program directory (tests); an empty text restores the default.
     static void setPath(const QString& dir);
 

@@ -8,7 +8,7 @@
 
 void QovCodeTable::getQovCode()
 {
-    QSettings configIni(AppDir::filePath(QStringLiteral("Config.ini")), QSettings::IniFormat);
+    QSettings configIni(AppDir::configIni(), QSettings::IniFormat);
     const QString lang = configIni.value(QStringLiteral("settings/lang"), QStringLiteral("English")).toString();
     load(lang, AppDir::filePath(QStringLiteral("QovCode.ini")));
 }

@@ -9,11 +9,6 @@
 namespace {
 const char* const kLangKey = "settings/lang";
 const char* const kDefaultLang = "English";
-
-QString configIniPath()
-{
-    return AppDir::filePath(QStringLiteral("Config.ini"));
-}
 } // namespace
 
 CodeSelectDlg::CodeSelectDlg(QWidget* parent) : QDialog(parent), ui(new Ui::CodeSelectDlg)
@@ -22,7 +17,7 @@ CodeSelectDlg::CodeSelectDlg(QWidget* parent) : QDialog(parent), ui(new Ui::Code
     // The texts are section names of QovCode.ini: stored as they read here.
     ui->comboBox_Lang->addItems({tr("English"), tr("Spain"), tr("France"), tr("Italian"), tr("Hungarian"),
                                  tr("Portuguese"), tr("Turkish"), tr("Russian")});
-    const QSettings configIni(configIniPath(), QSettings::IniFormat);
+    const QSettings configIni(AppDir::configIni(), QSettings::IniFormat);
     const QString lang = configIni.value(QLatin1String(kLangKey), QLatin1String(kDefaultLang)).toString();
     const int index = ui->comboBox_Lang->findText(lang);
     ui->comboBox_Lang->setCurrentIndex(index >= 0 ? index : ui->comboBox_Lang->findText(tr(kDefaultLang)));
@@ -35,7 +30,7 @@ CodeSelectDlg::~CodeSelectDlg()
 
 void CodeSelectDlg::on_buttonBox_accepted()
 {
-    QSettings configIni(configIniPath(), QSettings::IniFormat);
+    QSettings configIni(AppDir::configIni(), QSettings::IniFormat);
     configIni.setValue(QLatin1String(kLangKey), ui->comboBox_Lang->currentText());
     configIni.sync();
     // A file that could not be read or written keeps its old content; say so

@@ -14,11 +14,6 @@ namespace {
 const char* const kLastPortKey = "settings/lastComPort";
 const int kMaxPortLength = 256;
 
-QString configIniPath()
-{
-    return AppDir::filePath(QStringLiteral("Config.ini"));
-}
-
 // A device path as the combo can offer it: one line of printable text.
 bool isPortText(const QString& port)
 {
@@ -70,7 +65,7 @@ void comSelectDlg::initComboBox()
 
 QString comSelectDlg::lastPort()
 {
-    const QSettings configIni(configIniPath(), QSettings::IniFormat);
+    const QSettings configIni(AppDir::configIni(), QSettings::IniFormat);
     const QString port = configIni.value(QLatin1String(kLastPortKey)).toString();
     return isPortText(port) ? port : QString();
 }
@@ -91,12 +86,12 @@ void comSelectDlg::keepPort(const QString& port)
 {
     if (!isPortText(port) || port == lastPort())
         return;
-    QSettings configIni(configIniPath(), QSettings::IniFormat);
+    QSettings configIni(AppDir::configIni(), QSettings::IniFormat);
     configIni.setValue(QLatin1String(kLastPortKey), port);
     configIni.sync();
     // Only the next offer misses it: the walk goes on with the port chosen.
     if (configIni.status() != QSettings::NoError)
-        qWarning().noquote() << "The port chosen could not be kept in" << configIniPath();
+        qWarning().noquote() << "The port chosen could not be kept in" << AppDir::configIni();
 }
 
 void comSelectDlg::on_buttonBox_clicked(QAbstractButton* button)
