@@ -3,6 +3,7 @@
 // read-only project that the second one gets, and Save As onto a held folder.
 
 #include "FileBytes.h"
+#include "OtherUsers.h"
 #include "ProjectHolder.h"
 #include "TempProject.h"
 #include "TestSupport.h"
@@ -54,24 +55,6 @@ void setReadOnly(const QString& folder, const QString& reason)
 {
     ProjectLock::setReadOnly(reason.isEmpty() ? QString() : folder, reason);
     dbManager::applyWriteRefusal(dbManager::projectConnection());
-}
-
-// Runs `program` as the user `uid` (group `uid`, no other groups).
-QStringList asUser(int uid, const QString& program)
-{
-    return {QString("--reuid=%1").arg(uid), QString("--regid=%1").arg(uid), "--clear-groups", program};
-}
-
-// Why two other users cannot be played here; empty when they can.
-QString noOtherUsers()
-{
-    if (::geteuid() != 0)
-        return "the test does not run as root, so it cannot run programs as other users";
-    QProcess probe;
-    probe.start("setpriv", asUser(4242, "true"));
-    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        return "setpriv cannot run a program as another user here: " + QString::fromLocal8Bit(probe.readAllStandardError());
-    return QString();
 }
 
 // A second program on `folder` as user `uid`: what it said first.

@@ -4,6 +4,7 @@
 // links, a sparse file, a file size limit and second users.
 
 #include "FileBytes.h"
+#include "OtherUsers.h"
 #include "FileSizeLimit.h"
 #include "HelperProcess.h"
 #include "ProjectHolder.h"
@@ -129,17 +130,6 @@ bool makeOther(const QString& from, const QString& folder, int id)
         && execIn(folder + "/QovFireSystem.db",
                   QString("insert into ControllerInfo (ControllerID, ControllerName) values (%1, 'Other')").arg(id))
         && execIn(folder + "/Log.db", QString("create table Other_%1 (x)").arg(id));
-}
-
-QString noOtherUsers()
-{
-    if (::geteuid() != 0)
-        return "the test does not run as root, so it cannot run programs as other users";
-    QProcess probe;
-    probe.start("setpriv", {"--reuid=4251", "--regid=4251", "--clear-groups", "true"});
-    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        return "setpriv cannot run a program as another user here";
-    return QString();
 }
 
 // Every folder from `path` up to the root may be entered by other users.
@@ -469,8 +459,7 @@ private slots:
         env.insert(kChildFolder, folder);
         env.insert("QOV_APP_DIR", site.app().path());
         child.setProcessEnvironment(env);
-        child.start("setpriv", {"--reuid=4251", "--regid=4251", "--clear-groups",
-                                QCoreApplication::applicationFilePath()});
+        child.start("setpriv", asUser(4251, QCoreApplication::applicationFilePath()));
         const QByteArray first = firstLineOf(child);
         QVERIFY2(first.startsWith("closed "), qPrintable(first + child.readAllStandardError()));
         QVERIFY2(first.contains(" - read-only"), first.constData());

@@ -4,6 +4,7 @@
 // it read-only, and a project folder this user cannot write.
 
 #include "FileBytes.h"
+#include "OtherUsers.h"
 #include "FixtureProject.h"
 #include "ModalDriver.h"
 #include "ProjectHolder.h"
@@ -52,18 +53,6 @@ QStringList logOf(int id)
 QStringList rootChildren(treeWidget* tree)
 {
     return tree->topLevelItemCount() ? childCaptions(tree->topLevelItem(0)) : QStringList();
-}
-
-// Why other users cannot be played here; empty when they can.
-QString noOtherUsers()
-{
-    if (::geteuid() != 0)
-        return "the test does not run as root, so it cannot run itself as another user";
-    QProcess probe;
-    probe.start("setpriv", {"--reuid=4243", "--regid=4243", "--clear-groups", "true"});
-    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        return "setpriv cannot run a program as another user here: " + QString::fromLocal8Bit(probe.readAllStandardError());
-    return QString();
 }
 
 } // namespace
@@ -300,7 +289,7 @@ private slots:
         env.remove("XDG_RUNTIME_DIR");
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start("setpriv", {"--reuid=4243", "--regid=4243", "--clear-groups", QCoreApplication::applicationFilePath()});
+        child.start("setpriv", asUser(4243, QCoreApplication::applicationFilePath()));
         QVERIFY(child.waitForFinished(120000));
         const QString said = QString::fromLocal8Bit(child.readAll());
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(said));
