@@ -3,8 +3,8 @@
 
 #include "COM/global.h"
 #include "Comm/IOFactory.h"
-#include "Comm/NodeWalk.h"
-#include "Comm/WalkHost.h"
+#include "Walk/NodeWalk.h"
+#include "Walk/WalkHost.h"
 #include "Dialog/progressDlg.h"
 #include "Manager/ProjectSession.h"
 

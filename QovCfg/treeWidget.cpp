@@ -1,7 +1,7 @@
 #include "treeWidget.h"
 #include "UI/ControllerEdit.h"
 #include "UI/EditAction.h"
-#include "UI/RowOrder.h"
+#include "COM/RowOrder.h"
 
 #include "Manager/ControllerLayouts.h"
 #include "Manager/DbTransaction.h"

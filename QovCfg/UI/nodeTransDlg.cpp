@@ -1,7 +1,7 @@
 #include "nodeTransDlg.h"
 
 #include "Manager/dbManager.h"
-#include "UI/RowOrder.h"
+#include "COM/RowOrder.h"
 #include "UI/ViewProcess/viewProcessFactory.h"
 
 nodeTransDlg::nodeTransDlg(QWidget* parent) : QDialog(parent) {}

@@ -4,7 +4,7 @@
 #include "Manager/deviceTypeManager.h"
 #include "UI/EditAction.h"
 #include "UI/Model/DevicePicture.h"
-#include "UI/RowOrder.h"
+#include "COM/RowOrder.h"
 
 #include <QFileInfo>
 #include <QPixmap>

@@ -1,5 +1,5 @@
 #include "projectModel.h"
-#include "UI/RowOrder.h"
+#include "COM/RowOrder.h"
 
 #include "Manager/project.h"
 

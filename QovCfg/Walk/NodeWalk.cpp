@@ -1,16 +1,16 @@
-#include "Comm/NodeWalk.h"
+#include "Walk/NodeWalk.h"
 
 #include "COM/ZoneNumber.h"
 #include "Comm/IOFactory.h"
 #include "Comm/SendTexts.h"
-#include "Comm/WalkHost.h"
+#include "Walk/WalkHost.h"
 #include "Comm/transfer.h"
-#include "Excel/ExportRun.h"
+#include "Walk/ExportRun.h"
 #include "Excel/excelManager.h"
 #include "Manager/DbTransaction.h"
 #include "Manager/dbManager.h"
 #include "Manager/formulaManager.h"
-#include "UI/RowOrder.h"
+#include "COM/RowOrder.h"
 
 #include <QDebug>
 #include <QDir>

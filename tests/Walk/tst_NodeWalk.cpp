@@ -4,8 +4,8 @@
 // host stands in for the window and answers what the walk asks.
 #include "Comm/CfgEvent.h"
 #include "Comm/IOFactory.h"
-#include "Comm/NodeWalk.h"
-#include "Comm/WalkHost.h"
+#include "Walk/NodeWalk.h"
+#include "Walk/WalkHost.h"
 #include "Comm/transfer.h"
 #include "Manager/devManager.h"
 #include "FakeLumo8Panel.h"
