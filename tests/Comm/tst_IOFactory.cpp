@@ -35,16 +35,18 @@ namespace {
 // Something another user ("nobody", from a child process) put under a
 // port's lock name in a lock folder any user may write: a lock file with
 // `text` (`size` past the text makes a hole, a sparse file that takes no
-// disk space), a FIFO, a socket, a link to the path `text`, or a device
-// (as /dev/null is; only the superuser makes one, then gives it to nobody).
+// disk space), a FIFO, a socket, a link to the path `text`, a second name
+// of a lock file (planted beside it as "<name>.first"), or a device (as
+// /dev/null is; only the superuser makes one, then gives it to nobody).
 // Removed at the end when it was made here.
 class PlantedLock
 {
 public:
-    enum Kind { File, Fifo, Socket, Link, Device };
+    enum Kind { File, Fifo, Socket, Link, HardLink, Device };
 
     PlantedLock(const QString& device, const QByteArray& text, qint64 size = 0,
                 const QString& folder = QStringLiteral("/tmp"), Kind kind = File)
+        : m_kind(kind)
     {
         QString name = device.mid(5); // past "/dev/"
         name.replace('/', '_');
@@ -61,6 +63,8 @@ public:
     {
         if (m_made)
             ::unlink(QFile::encodeName(m_path).constData());
+        if (m_made && m_kind == HardLink)
+            ::unlink(QFile::encodeName(m_path + QStringLiteral(".first")).constData());
     }
     PlantedLock(const PlantedLock&) = delete;
     PlantedLock& operator=(const PlantedLock&) = delete;
@@ -96,6 +100,12 @@ private:
         switch (kind) {
         case Fifo: return ::mkfifo(path.constData(), 0666) == 0 ? 0 : 3;
         case Link: return ::symlink(text.constData(), path.constData()) == 0 ? 0 : 3;
+        case HardLink: {
+            const QByteArray first = path + ".first";
+            const int fd = ::open(first.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            const bool written = fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
+            return fd >= 0 && ::close(fd) == 0 && written && ::link(first.constData(), path.constData()) == 0 ? 0 : 3;
+        }
         case Socket: {
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
@@ -116,6 +126,7 @@ private:
         return ::close(fd) == 0 && ok ? 0 : 4;
     }
 
+    Kind m_kind;
     QString m_path;
     bool m_made = false;
     struct stat m_planted {};
@@ -390,6 +401,8 @@ void tst_IOFactory::notALockFileRefusesThePort_data()
     QTest::newRow("socket") << int(PlantedLock::Socket) << QByteArray() << qint64(0) << "a socket";
     QTest::newRow("link to a dead holder's lock") << int(PlantedLock::Link) << QByteArray("TARGET") << qint64(0)
                                                   << "a link";
+    QTest::newRow("second name of a dead holder's lock") << int(PlantedLock::HardLink) << QByteArray("999999999\n")
+                                                         << qint64(0) << "a link";
     QTest::newRow("device") << int(PlantedLock::Device) << QByteArray() << qint64(0) << "a device";
     QTest::newRow("sparse file") << int(PlantedLock::File) << QByteArray("1\n") << (qint64(256) << 20)
                                  << "a file of 256 MiB";
