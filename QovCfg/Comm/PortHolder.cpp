@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QVector>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -24,10 +25,54 @@ QString tr(const char* text)
 const char* const kLockFolders[] = {"/var/lock",  "/run/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
                                     "/var/lock/lockdev", "/tmp", "/var/tmp"};
 
+// The folders QSerialPort looks in for its lock file, in its order; the
+// last is the temporary folder of the process.
+QStringList serialLockFolders()
+{
+    return {QStringLiteral("/var/lock"), QStringLiteral("/etc/locks"), QStringLiteral("/var/spool/locks"),
+            QStringLiteral("/var/spool/uucp"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
+            QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"), QDir::tempPath()};
+}
+
+bool isRegular(const QByteArray& path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// What a file that is no lock file is, in the user's words.
+QString kindText(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return tr("a FIFO");
+    if (S_ISSOCK(mode))
+        return tr("a socket");
+    if (S_ISLNK(mode))
+        return tr("a link");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return tr("a device");
+    if (S_ISDIR(mode))
+        return tr("a folder");
+    return tr("a file of an unknown kind");
+}
+
+QString sizeText(qint64 size)
+{
+    const qint64 mib = qint64(1) << 20;
+    if (size >= (mib << 10))
+        return tr("a file of %1 GiB").arg((size + (mib << 9)) >> 30);
+    if (size >= mib)
+        return tr("a file of %1 MiB").arg((size + (mib >> 1)) >> 20);
+    return tr("a file of %1 bytes").arg(size);
+}
+
 // The first bytes of a regular file (ReadBound at most), read without
-// following a link and without blocking on a fifo; empty for anything else.
+// following a link and without blocking on a fifo; empty for anything else
+// (a device is not even opened).
 QByteArray readBounded(const QString& path)
 {
+    if (!isRegular(QFile::encodeName(path)))
+        return QByteArray();
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return QByteArray();
@@ -77,11 +122,10 @@ QString PortHolder::describe(const QString& portName)
 
     // The processes the lock files name are looked at first; a name is given
     // only for one that has the device open.
-    QString port = location.startsWith(QLatin1String("/dev/")) ? location.mid(5) : location;
-    port.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString name = lockName(portName);
     QVector<qint64> looked;
     for (const char* folder : kLockFolders) {
-        const qint64 pid = lockPid(readBounded(QLatin1String(folder) + QStringLiteral("/LCK..") + port));
+        const qint64 pid = lockPid(readBounded(QLatin1String(folder) + QLatin1Char('/') + name));
         if (pid <= 0 || pid == self || looked.contains(pid))
             continue;
         looked << pid;
@@ -97,6 +141,74 @@ QString PortHolder::describe(const QString& portName)
         if (hasOpen(pid, device))
             return processText(pid);
     }
+    return QString();
+}
+
+QString PortHolder::lockName(const QString& portName)
+{
+    const QString location = systemLocation(portName);
+    QString port = location.startsWith(QLatin1String("/dev/")) ? location.mid(5) : location;
+    port.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QStringLiteral("LCK..") + port;
+}
+
+QString PortHolder::serialLockPath(const QString& portName)
+{
+    if (portName.isEmpty())
+        return QString();
+    const QString name = lockName(portName);
+    // As QSerialPort chooses: a name that is there counts as a lock file
+    // when its target is.
+    for (const QString& folder : serialLockFolders()) {
+        const QByteArray dir = QFile::encodeName(folder);
+        const QString path = folder + QLatin1Char('/') + name;
+        if (::access(dir.constData(), R_OK) != 0)
+            continue;
+        if (::access(QFile::encodeName(path).constData(), F_OK) == 0 || ::access(dir.constData(), W_OK) == 0)
+            return path;
+    }
+    return QString();
+}
+
+QString PortHolder::lockRefusal(const QString& portName)
+{
+    const QString path = serialLockPath(portName);
+    if (path.isEmpty())
+        return QString();
+    const QString kind = notALockFile(path);
+    return kind.isEmpty() ? QString() : tr("%1 is a lock file that is not one: %2").arg(path, kind);
+}
+
+QString PortHolder::notALockFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat seen {};
+    if (::lstat(name.constData(), &seen) != 0)
+        return QString(); // nothing there: Qt makes its own
+    if (!S_ISREG(seen.st_mode))
+        return kindText(seen.st_mode);
+    // A regular file may be swapped for anything until it is opened: what is
+    // opened is what counts. Nothing of it is read.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return kindText(S_IFLNK);
+        if (errno == ENXIO)
+            return kindText(S_IFSOCK);
+        return QString(); // not readable here: Qt cannot read it either
+    }
+    struct stat opened {};
+    const bool known = ::fstat(fd, &opened) == 0;
+    ::close(fd);
+    if (!known)
+        return QString();
+    if (!S_ISREG(opened.st_mode))
+        return kindText(opened.st_mode);
+    // A second name of another file: Qt would read, and take over, that file.
+    if (opened.st_nlink > 1)
+        return kindText(S_IFLNK);
+    if (opened.st_size > MaxLockFileSize)
+        return sizeText(opened.st_size);
     return QString();
 }
 

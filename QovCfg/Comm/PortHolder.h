@@ -25,14 +25,33 @@ public:
     // text (a binary lock, a number past what a pid holds, a broken file).
     static qint64 lockPid(const QByteArray& text);
 
+    // The lock file QSerialPort takes for a port: "LCK..<port>" in the first
+    // of its lock folders that it may read and where that name is or that it
+    // may write. Empty when no folder serves.
+    static QString serialLockPath(const QString& portName);
+
+    // Why the port must not be opened because of what stands under its lock
+    // name, empty when that is nothing or a regular file of a lock file's
+    // size (Qt's own locking then reads it, takes a stale one over and
+    // refuses a live one). Anyone may write the lock folder: a FIFO there
+    // would block Qt's read for good, a link would lead its read elsewhere,
+    // a huge file would be read whole. Looked at without following a link,
+    // without blocking and without reading the file.
+    static QString lockRefusal(const QString& portName);
+
     // The most bytes read of a lock file or of a process's name.
     static constexpr int ReadBound = 128;
     static constexpr int MaxNameLength = 32;
+    // The largest lock file left to Qt: a process id, a program name, a host
+    // name and two machine ids, one to a line.
+    static constexpr qint64 MaxLockFileSize = 1024;
 
 private:
     PortHolder() = delete;
     static bool hasOpen(qint64 pid, const QString& device);
     static QString processText(qint64 pid);
+    static QString lockName(const QString& portName);
+    static QString notALockFile(const QString& path);
 };
 
 #endif // PORTHOLDER_H

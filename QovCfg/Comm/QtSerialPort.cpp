@@ -1,5 +1,7 @@
 #include "Comm/QtSerialPort.h"
 
+#include "Comm/PortHolder.h"
+
 #include <QThread>
 
 #include <termios.h>
@@ -43,6 +45,12 @@ bool QtSerialPort::setStopBits(QSerialPort::StopBits stopBits)
 
 bool QtSerialPort::open(QIODevice::OpenMode mode)
 {
+    // QSerialPort reads what stands under the port's lock name before it
+    // opens the port, blocking and without a bound; anyone may put something
+    // there, so it is looked at first.
+    m_strLockError = PortHolder::lockRefusal(m_port.portName());
+    if (!m_strLockError.isEmpty())
+        return false;
     return m_port.open(mode);
 }
 
@@ -58,7 +66,7 @@ void QtSerialPort::close()
 
 QString QtSerialPort::errorString() const
 {
-    return m_port.errorString();
+    return m_strLockError.isEmpty() ? m_port.errorString() : m_strLockError;
 }
 
 bool QtSerialPort::clear(QSerialPort::Directions directions)

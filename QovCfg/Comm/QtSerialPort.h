@@ -36,6 +36,8 @@ public:
 
 private:
     QSerialPort m_port;
+    // Why the last open refused the port before QSerialPort saw it.
+    QString m_strLockError;
 };
 
 #endif // QTSERIALPORT_H

@@ -6,6 +6,7 @@
 #include "Comm/IOFactory.h"
 #include "FakeLumo8Panel.h"
 #include "FakeUdpPanel.h"
+#include "PlantedLock.h"
 #include "PortFiles.h"
 #include "SerialPortHolder.h"
 #include "TestSupport.h"
@@ -15,55 +16,17 @@
 #include <QNetworkDatagram>
 #include <QScopedPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QUdpSocket>
 #include <QtTest>
 
 #include <memory>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-// A lock file planted by another user ("nobody", from a child process): any
-// user may write the lock folder /tmp. `size` past the text makes a hole,
-// a sparse file that takes no disk space. Removed at the end.
-class PlantedLock
-{
-public:
-    PlantedLock(const QString& device, const QByteArray& text, qint64 size = 0)
-    {
-        QString name = device.mid(5); // past "/dev/"
-        name.replace('/', '_');
-        m_path = QStringLiteral("/tmp/LCK..") + name;
-        const QByteArray path = QFile::encodeName(m_path);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                ::_exit(2);
-            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-            if (fd < 0)
-                ::_exit(3);
-            bool ok = ::write(fd, text.constData(), size_t(text.size())) == text.size();
-            if (ok && size > text.size())
-                ok = ::ftruncate(fd, size) == 0;
-            ::_exit(::close(fd) == 0 && ok ? 0 : 4);
-        }
-        int status = 0;
-        m_made = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    ~PlantedLock() { QFile::remove(m_path); }
-    PlantedLock(const PlantedLock&) = delete;
-    PlantedLock& operator=(const PlantedLock&) = delete;
-
-    bool isMade() const { return m_made && QFileInfo(m_path).ownerId() == 65534; }
-    QString path() const { return m_path; }
-
-private:
-    QString m_path;
-    bool m_made = false;
-};
 
 // A field of /proc/self/status in KiB.
 qint64 statusKiB(const char* field)
@@ -95,6 +58,8 @@ private slots:
     void plantedLockNamesNobody_data();
     void plantedLockNamesNobody();
     void hugeLockFileIsReadWithinABound();
+    void notALockFileRefusesThePort_data();
+    void notALockFileRefusesThePort();
     void holderNameIsOneLine_data();
     void holderNameIsOneLine();
     void lockPids_data();
@@ -314,6 +279,103 @@ void tst_IOFactory::hugeLockFileIsReadWithinABound()
     const qint64 peak = statusKiB("VmHWM:");
     QVERIFY2(before > 0 && peak - before < 32 * 1024, qPrintable(QString("%1 KiB more").arg(peak - before)));
     QCOMPARE(holder, QString());
+}
+
+// What another user put under the port's lock name, in the lock folder
+// QSerialPort reads first, is looked at before anything reads it: all that
+// is not a lock file refuses the port with what it is, and stays as it
+// was; a lock file is left to Qt's own locking (a dead holder's is taken
+// over). The open runs on a worker thread: one that blocks fails the test
+// instead of hanging it.
+void tst_IOFactory::notALockFileRefusesThePort_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("refusal"); // empty: the port opens
+    QTest::newRow("FIFO") << int(PlantedLock::Fifo) << QByteArray() << qint64(0) << "a FIFO";
+    QTest::newRow("socket") << int(PlantedLock::Socket) << QByteArray() << qint64(0) << "a socket";
+    QTest::newRow("link to a dead holder's lock") << int(PlantedLock::Link) << QByteArray("TARGET") << qint64(0)
+                                                  << "a link";
+    QTest::newRow("second name of a dead holder's lock") << int(PlantedLock::HardLink) << QByteArray("999999999\n")
+                                                         << qint64(0) << "a link";
+    QTest::newRow("device") << int(PlantedLock::Device) << QByteArray() << qint64(0) << "a device";
+    QTest::newRow("sparse file") << int(PlantedLock::File) << QByteArray("1\n") << (qint64(256) << 20)
+                                 << "a file of 256 MiB";
+    QTest::newRow("a byte past a lock file") << int(PlantedLock::File) << QByteArray("1\n")
+                                             << PortHolder::MaxLockFileSize + 1 << "a file of 1025 bytes";
+    QTest::newRow("nothing") << -1 << QByteArray() << qint64(0) << QString();
+    QTest::newRow("a dead holder's lock file, as large as one goes")
+        << int(PlantedLock::File) << QByteArray("999999999\n") << PortHolder::MaxLockFileSize << QString();
+}
+
+void tst_IOFactory::notALockFileRefusesThePort()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, text);
+    QFETCH(qint64, size);
+    QFETCH(QString, refusal);
+    const QString folder = QStringLiteral("/var/lock");
+    if (::geteuid() != 0 || ::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        QSKIP("planting in the serial lock folder as another user needs the superuser and a writable /var/lock");
+    FakeLumo8Panel panel(1);
+    QVERIFY(panel.isValid());
+    const QString port = panel.portName();
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    if (text == "TARGET") {
+        text = QFile::encodeName(target.filePath("lock"));
+        QFile stale(target.filePath("lock"));
+        QVERIFY(stale.open(QIODevice::WriteOnly) && stale.write("999999999\n") == 10);
+    }
+    std::unique_ptr<PlantedLock> planted;
+    if (kind >= 0) {
+        planted.reset(new PlantedLock(port, text, size, folder, PlantedLock::Kind(kind)));
+        QVERIFY2(planted->isMade(), qPrintable(planted->path()));
+        QCOMPARE(PortHolder::serialLockPath(port), planted->path());
+    }
+
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    const bool peakKnown = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+    reset.close();
+    const qint64 before = statusKiB("VmRSS:");
+    if (!refusal.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, "Can't init COM");
+    struct Opened
+    {
+        bool open = false;
+        QString why;
+    };
+    // Shared with the worker: a worker that never ends is left to itself.
+    const auto opened = std::make_shared<Opened>();
+    QScopedPointer<QThread> worker(QThread::create([opened, port] {
+        IOFactory factory;
+        opened->open = bool(factory.initIO(com(port), CONTROLLER_Lumo8));
+        opened->why = factory.lastError();
+    }));
+    worker->start();
+    const bool ended = worker->wait(10000);
+    if (!ended && planted)
+        planted->unblock();
+    if (!worker->wait(60000)) {
+        worker.take();
+        QFAIL("the open stays blocked");
+    }
+    const qint64 peak = statusKiB("VmHWM:");
+    QVERIFY2(ended, "the open did not end");
+    // Nothing read more than a lock file's few bytes.
+    if (peakKnown)
+        QVERIFY2(before > 0 && peak - before < 32 * 1024, qPrintable(QString("%1 KiB more").arg(peak - before)));
+
+    if (refusal.isEmpty()) {
+        QVERIFY2(opened->open, qPrintable(opened->why));
+        QCOMPARE(portLockFiles(port), QStringList());
+    } else {
+        QVERIFY(!opened->open);
+        QCOMPARE(opened->why, QString("%1 could not be opened: %2 is a lock file that is not one: %3.")
+                                 .arg(port, planted->path(), refusal));
+        QVERIFY(planted->isIntact());
+    }
 }
 
 // A process names itself as it likes (up to 15 bytes): the holder is told

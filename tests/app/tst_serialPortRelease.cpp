@@ -1,9 +1,11 @@
 // The serial port is the panel's line: the window holds it only while a
 // transfer runs. After a walk, after Close project and with the window's end
 // its descriptor and its lock file are gone; a port another program holds is
-// refused with a box that names the port and the program.
+// refused with a box that names the port and the program, one whose lock name
+// holds no lock file with a box that says what it holds.
 #include "FakeLumo8Panel.h"
 #include "FakeVelaNPanel.h"
+#include "PlantedLock.h"
 #include "PortFiles.h"
 #include "SerialPortHolder.h"
 #include "TransferWindow.h"
@@ -17,7 +19,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 const char* const kClose = "\tClose project";
@@ -122,6 +127,50 @@ private slots:
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
         QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC done: Loop1"),
                  qPrintable(w.window.statusBar()->currentMessage()));
+    }
+
+    // A FIFO another user put under the port's lock name would hold the
+    // serial port's own locking, and the window with it, for good: To PC is
+    // refused with one box that says what stands there, and the FIFO stays.
+    // A watchdog lets a blocked open go on, so that the test fails instead
+    // of hanging.
+    void fifoUnderTheLockNameIsRefused()
+    {
+        const QString folder = QStringLiteral("/var/lock");
+        if (::geteuid() != 0 || ::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+            QSKIP("planting in the serial lock folder as another user needs the superuser and a writable /var/lock");
+        FakeLumo8Panel panel(FixtureProject::Lumo8Id);
+        QVERIFY(panel.isValid());
+        const QString port = panel.portName();
+        const PlantedLock fifo(port, QByteArray(), 0, folder, PlantedLock::Fifo);
+        QVERIFY2(fifo.isMade(), qPrintable(fifo.path()));
+        TransferWindow w;
+        QVERIFY(clickItem(w.tree, {"10-Lumo8", "Loop", "Loop1"}));
+        w.selectFirstRows(1);
+
+        std::atomic<bool> done{false};
+        std::atomic<bool> blocked{false};
+        std::thread watchdog([&] {
+            for (int waited = 0; waited < 100 && !done; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            while (!done) {
+                blocked = true;
+                fifo.unblock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        w.press("btnUpload", {{"comboBox", port}});
+        done = true;
+        watchdog.join();
+        QVERIFY2(!blocked, "the window was held by the lock name");
+
+        QCOMPARE(w.driver.boxes().size(), 1);
+        QCOMPARE(w.driver.boxes().at(0).text,
+                 QString("COM open error!\n%1 could not be opened: %2 is a lock file that is not one: a FIFO.")
+                     .arg(port, fifo.path()));
+        QCOMPARE(w.window.statusBar()->currentMessage(),
+                 QString("To PC failed: the link could not be opened. Nothing was stored."));
+        QVERIFY(fifo.isIntact());
     }
 };
 
