@@ -327,9 +327,17 @@ fileManager::errorCode fileManager::saveAsOver(const QString& target, const QStr
 {
     // Held as a writer while this writes it: no other program opens it half
     // copied, and a commit cut off there is rolled back first.
+    const bool hadLockFile = ProjectLock::hasLockFile(target);
     ProjectLock targetLock;
     if (!ProjectSession::claimFolder(target, targetLock, &m_heldBy))
         return PRJ_HELD;
+    // Nothing copied: the lock file this Save As made goes with it.
+    auto nothingCopied = [&] {
+        targetLock.release();
+        if (!hadLockFile)
+            QFile::remove(target + QLatin1Char('/') + ProjectLock::fileName());
+        return FILE_COPYFAIL;
+    };
     const QString source = m_strPrjPath;
     const QString sourceLog = source + QLatin1Char('/') + QLatin1String(kLogDbFile);
     const QString targetLog = target + QLatin1Char('/') + QLatin1String(kLogDbFile);
@@ -338,7 +346,7 @@ fileManager::errorCode fileManager::saveAsOver(const QString& target, const QStr
     if (hasLog && !QFileInfo::exists(targetLog) && !FileCopy::makeEmpty(targetLog, &why)) {
         m_refusal = QObject::tr("Save As could not make %1: %2. Nothing was copied.")
                         .arg(QDir::toNativeSeparators(targetLog), why);
-        return FILE_COPYFAIL;
+        return nothingCopied();
     }
     const ProjectDbCopy::Files from{source + QLatin1Char('/') + QLatin1String(kDbFile), hasLog ? sourceLog : QString()};
     const ProjectDbCopy::Files to{target + QLatin1Char('/') + QLatin1String(kDbFile),
@@ -348,7 +356,7 @@ fileManager::errorCode fileManager::saveAsOver(const QString& target, const QStr
         m_refusal = QObject::tr("Save As could not write the databases of %1: %2. The project there is as it "
                                 "was: nothing was copied.")
                         .arg(QDir::toNativeSeparators(target), why);
-        return FILE_COPYFAIL;
+        return nothingCopied();
     }
     // The other files, each whole; the .prj last, so that the name comes
     // with a project that is all there.
