@@ -969,6 +969,14 @@ bool MainWindow::askWriteHere(const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool MainWindow::askReplaceProject(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, tr("Save as project"), text, QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(tr("Replace"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void MainWindow::tell(const QString& title, const QString& text, bool warning)
 {
     if (text.isEmpty())

@@ -119,6 +119,7 @@ private:
     // What the project's life (ProjectSession) asks and tells.
     bool askOpenReadOnly(const QString& title, const QString& text) override;
     bool askWriteHere(const QString& text) override;
+    bool askReplaceProject(const QString& text) override;
     void tell(const QString& title, const QString& text, bool warning) override;
     bool isBusy() override;
     void leaveProject() override;

@@ -1,14 +1,18 @@
 #include "Manager/ProjectDbCheck.h"
 
+#include "Manager/ProjectDbCopy.h"
 #include "Manager/dbManager.h"
 
 #include <QAtomicInt>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <sys/stat.h>
 
 namespace {
 // The tables of the template; the per-controller tables are made on demand.
@@ -33,6 +37,47 @@ QStringList column(QSqlDatabase db, const QString& sql, QString* error)
         values << query.value(0).toString();
     return values;
 }
+
+// The words for a file SQLite cannot read here because of its journal.
+QString journalProblem(const QString& file, const QString& error)
+{
+    return QStringLiteral("%1 (its journal %2-journal is beside it: a program writing it was cut off inside a "
+                          "change; SQLite puts back the last change stored once the project is opened where its "
+                          "folder may be written. Open it once as a user who may write the folder, or ask its owner "
+                          "to, then open it here again)")
+        .arg(error, file);
+}
+}
+
+bool ProjectDbCheck::hasJournal(const QString& file)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(file + QStringLiteral("-journal")).constData(), &info) == 0
+        && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
+void ProjectDbCheck::recover(const QString& file)
+{
+    if (!hasJournal(file))
+        return;
+    const QString name = uniqueConnectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        // Never made by the open: only a file that is there is recovered.
+        db.setDatabaseName(ProjectDbCopy::uri(file, "rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;") + dbManager::busyTimeoutOption());
+        QString error;
+        if (!db.open())
+            error = db.lastError().text();
+        else
+            column(db, QStringLiteral("select count(*) from sqlite_master"), &error);
+        if (error.isEmpty())
+            qDebug().noquote() << "SQLite rolled back the journal a cut-off writer left beside" << file;
+        else
+            qWarning().noquote() << "the journal beside" << file << "was not rolled back:" << error;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 bool ProjectDbCheck::isUsable(const QString& file, QString* why)
@@ -88,6 +133,8 @@ QString ProjectDbCheck::problemOf(const QString& file)
         }
     }
     QSqlDatabase::removeDatabase(name);
+    if (!problem.isEmpty() && hasJournal(file))
+        problem = journalProblem(file, problem);
     return problem;
 }
 
@@ -146,6 +193,8 @@ void ProjectDbGuard::run(const QString& file, std::promise<QString>* locked)
         if (error.isEmpty())
             column(db, QStringLiteral("select count(*) from sqlite_master"), &error);
         const bool holding = error.isEmpty();
+        if (!holding && ProjectDbCheck::hasJournal(file))
+            error = journalProblem(file, error);
         locked->set_value(error); // `locked` is gone after this
         if (holding) {
             const QString problem = ProjectDbCheck::problemOfOpen(db);

@@ -26,6 +26,15 @@ public:
     // when it is one.
     static QString problemOfOpen(QSqlDatabase db);
 
+    // A writer cut off inside a commit leaves its journal beside the file;
+    // only a connection that may write the file lets SQLite roll it back.
+    // Opens `file` so once and reads, where a journal is there (else it does
+    // nothing). A file that is no database stays as it is. Run only while
+    // the folder's lock is held.
+    static void recover(const QString& file);
+    // True when a journal is beside `file`.
+    static bool hasJournal(const QString& file);
+
 private:
     ProjectDbCheck() = delete;
     static QString problemOf(const QString& file);

@@ -2,19 +2,24 @@
 
 #include "COM/AppDir.h"
 #include "Manager/ProjectDbCheck.h"
-#include "Manager/SaveAsRecord.h"
 #include "Manager/dbManager.h"
 #include "Manager/logManager.h"
 #include "Manager/project.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSet>
 #include <QSqlQuery>
+
+#include <sys/stat.h>
 
 namespace {
 const char* const kTitle = "QOVDEF V4.1";
+// The record an older version's Save As kept in the folder it wrote.
+const char* const kOldSaveAsRecord = ".QovCfg.saving";
 }
 
 ProjectSession::ProjectSession(project* prj, User* user, QObject* parent)
@@ -36,20 +41,14 @@ ProjectSession::~ProjectSession()
     }
 }
 
-bool ProjectSession::claimFolder(const QString& folder, ProjectLock& lock, ProjectLock::Owner* owner,
-                                 QString* completed)
+bool ProjectSession::claimFolder(const QString& folder, ProjectLock& lock, ProjectLock::Owner* owner)
 {
-    completed->clear();
     if (!lock.take(folder, owner))
         return false;
-    const SaveAsRecord::Outcome outcome = SaveAsRecord::complete(folder);
-    if (outcome.refused) {
-        lock.release();
-        *owner = ProjectLock::Owner();
-        owner->error = outcome.text;
-        return false;
-    }
-    *completed = outcome.text;
+    // Held now: no program of ours writes there, and no other is inside a
+    // commit; a journal left is a writer's that was cut off.
+    for (const char* file : {"/QovFireSystem.db", "/Log.db"})
+        ProjectDbCheck::recover(folder + QLatin1String(file));
     return true;
 }
 
@@ -183,7 +182,11 @@ bool ProjectSession::openClaimed(const QString& prjFile, Claim& claimed)
     m_project->closePrj();
     const fileManager::errorCode result = fileManager::openPrj(prjFile);
     if (result != fileManager::SUCCESS) {
-        m_user->tell(tr("warning"), errorText(result), true);
+        QString why;
+        const QString dbFile = prjFile.left(prjFile.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/QovFireSystem.db");
+        if (result == fileManager::FILE_OPENFAIL && !ProjectDbCheck::isUsable(dbFile, &why))
+            why = QLatin1Char('\n') + tr("The database %1 is left as it is: %2").arg(QDir::toNativeSeparators(dbFile), why);
+        m_user->tell(tr("warning"), errorText(result) + why, true);
         return false;
     }
     m_user->leaveProject();
@@ -226,21 +229,18 @@ void ProjectSession::close()
 
 void ProjectSession::saveAs(const QString& target)
 {
-    fileManager::errorCode result;
-    {
-        // A read-only project is copied inside a read of its database: the
-        // program that writes it cannot commit half way through the copy.
-        const bool readOnly = !ProjectLock::writeRefusal().isEmpty();
-        QSqlQuery read(QSqlDatabase::database(dbManager::projectConnection(), false));
-        const bool reading = readOnly && read.exec(QStringLiteral("BEGIN"))
-            && read.exec(QStringLiteral("select count(*) from sqlite_master")) && read.next();
-        result = m_project->saveAsPrj(target);
-        if (reading) {
-            read.finish();
-            read.exec(QStringLiteral("COMMIT"));
-        }
+    // Closed here, another program may be writing it: not this window's to copy.
+    if (m_folder.isEmpty()) {
+        m_user->tell(tr("warning"), tr("No project is open: Save As has nothing to copy."), true);
+        return;
     }
     const QString shown = QDir::toNativeSeparators(target);
+    const fileManager::errorCode result = m_project->saveAsPrj(target, [this, &shown](const QString& other) {
+        return m_user->askReplaceProject(
+            tr("%1 holds the project \"%2\". Save As replaces it with this project: its controllers, settings "
+               "and log there are lost, and the folder holds this project only.\nReplace the project \"%2\"?")
+                .arg(shown, other));
+    });
     switch (result) {
     case fileManager::SUCCESS:
         m_user->tell(tr("Save as project"),
@@ -254,8 +254,12 @@ void ProjectSession::saveAs(const QString& target)
                          + tr("Save As does not replace it: nothing was copied."),
                      true);
         break;
-    case fileManager::TARGET_REFUSED: m_user->tell(tr("warning"), m_project->refusal(), true); break;
-    default: m_user->tell(tr("warning"), errorText(result), true); break;
+    case fileManager::CANCELLED:
+        m_user->tell(tr("Save as project"), tr("Save As cancelled: nothing was copied."), false);
+        break;
+    default:
+        m_user->tell(tr("warning"), m_project->refusal().isEmpty() ? errorText(result) : m_project->refusal(), true);
+        break;
     }
 }
 
@@ -272,12 +276,8 @@ bool ProjectSession::claim(const QString& folder, Claim& claimed)
     // the users who can write it.
     owner.error = ProjectLock::folderRefusal(folder);
     const bool unwritable = !owner.error.isEmpty();
-    QString completed;
-    if (!unwritable && claimFolder(folder, claimed.lock, &owner, &completed)) {
-        if (!completed.isEmpty())
-            m_user->tell(tr("Save As completed"), completed, false);
+    if (!unwritable && claimFolder(folder, claimed.lock, &owner))
         return true;
-    }
     if (unwritable || owner.folderUnwritable) {
         qWarning().noquote() << owner.error;
         m_user->tell(tr("Project folder read-only"),
@@ -318,6 +318,24 @@ void ProjectSession::adopt(Claim& claimed, const QString& folder)
     else
         m_releaseWatch.start();
     m_user->showAccess();
+    tellOldSaveAs(folder);
+}
+
+void ProjectSession::tellOldSaveAs(const QString& folder)
+{
+    static QSet<QString> told;
+    struct stat info;
+    if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kOldSaveAsRecord)).constData(), &info) != 0
+        || told.contains(folder))
+        return;
+    told.insert(folder);
+    m_user->tell(tr("Unfinished Save As"),
+                 tr("The folder %1 holds what a Save As of an older version of this program left when it was cut "
+                    "off: its record %2 and copies named *.saving beside the files they were to replace. This "
+                    "program neither puts them in place nor removes them: the project opens as its files are. "
+                    "Look at the copies, then move or delete them and the record yourself.")
+                     .arg(QDir::toNativeSeparators(folder), QLatin1String(kOldSaveAsRecord)),
+                 false);
 }
 
 void ProjectSession::applyAccess()
@@ -360,24 +378,21 @@ void ProjectSession::checkRelease()
                                   .arg(QDir::toNativeSeparators(folder)))
         || fileManager::getPrjPath() != folder)
         return;
-    // Written here as any folder this program comes to write: a Save As cut
-    // off there is completed first, or the project stays read-only.
-    QString completed;
-    if (!claimFolder(folder, lock, &owner, &completed)) {
+    // Written here as any folder this program comes to write: a commit cut
+    // off there is rolled back first.
+    if (!claimFolder(folder, lock, &owner)) {
         m_user->tell(tr("Project not writable"),
                      ProjectLock::heldText(folder, owner) + QLatin1Char('\n') + tr("It stays read-only here."), true);
         return;
     }
-    // The other program may have changed it, and a completion replaced
-    // files: everything is read again, on connections made anew.
+    // The other program may have changed it: everything is read again, on
+    // connections made anew.
     m_user->leaveProject();
     if (!loadAnew(folder))
         return;
     Claim claimed;
     claimed.lock.swap(lock);
     adopt(claimed, folder);
-    if (!completed.isEmpty())
-        m_user->tell(tr("Save As completed"), completed, false);
     m_user->showProject();
 }
 

@@ -12,13 +12,14 @@ class ProjectDbGuard;
 class project;
 
 // The life of the window's project: the owner lock, the claim of a folder,
-// read-only and its release, the completion of a cut-off Save As, opening,
-// closing and Save As. It shows nothing itself: what it asks or tells goes
-// through User, which the window implements.
+// read-only and its release, opening, closing and Save As. It shows nothing
+// itself: what it asks or tells goes through User, which the window
+// implements.
 //
 // Every way this program comes to write a folder (an open, "Write Here"
 // after a release, a Save As into it) goes through claimFolder: the folder's
-// lock, then a Save As cut off there completed, or the write refused.
+// lock, then SQLite lets roll back what a writer cut off inside a commit
+// left there, before anything reads the databases.
 class ProjectSession : public QObject
 {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
         // The project was let go by the other program: "Write Here" (true)
         // or "Stay Read-Only".
         virtual bool askWriteHere(const QString& text) = 0;
+        // Save As would replace another project: "Replace" (true) or "No".
+        virtual bool askReplaceProject(const QString& text) = 0;
         // One box: a warning, or information.
         virtual void tell(const QString& title, const QString& text, bool warning) = 0;
         // No question now: the user is in the middle of something.
@@ -53,12 +56,11 @@ public:
     // The lock goes with the session; a read-only state must not outlive it.
     ~ProjectSession() override;
 
-    // Takes `folder` for writing into `lock`: its owner lock, then a Save As
-    // cut off there completed (`completed` says so when it put something in
-    // place). False when another program holds it, or when it cannot be
-    // written or completed: `owner` says who or why, and no lock is held.
-    static bool claimFolder(const QString& folder, ProjectLock& lock, ProjectLock::Owner* owner,
-                            QString* completed);
+    // Takes `folder` for writing into `lock`: its owner lock, then its
+    // databases opened once so that SQLite rolls back a commit cut off there.
+    // False when another program holds it or it cannot be written: `owner`
+    // says who or why, and no lock is held.
+    static bool claimFolder(const QString& folder, ProjectLock& lock, ProjectLock::Owner* owner);
 
     // The project of `folder`, opened at start (the last project, its record
     // read once); its database is checked beside the open. False when it is
@@ -124,6 +126,9 @@ private:
     // PRAGMA data_version of the project connection: it changes whenever
     // another connection commits to the file.
     static qint64 projectDataVersion();
+    // A folder where an older version of the program left the record of a
+    // Save As cut off is told once: nothing of it is put in place or removed.
+    void tellOldSaveAs(const QString& folder);
 
     project* m_project;
     User* m_user;

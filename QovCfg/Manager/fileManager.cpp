@@ -1,9 +1,10 @@
 #include "fileManager.h"
 
 #include "COM/AppDir.h"
+#include "Manager/FileCopy.h"
 #include "Manager/ProjectDbCheck.h"
+#include "Manager/ProjectDbCopy.h"
 #include "Manager/ProjectSession.h"
-#include "Manager/SaveAsRecord.h"
 
 #include <QDebug>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 QString fileManager::m_strPrjPath;
 
@@ -53,11 +55,95 @@ QString resolvedPath(const QString& path)
     return QDir::cleanPath(base + tail);
 }
 
+// What a path names, whatever the spelling: the same folder reached through
+// a link or a bind mount has the same device and inode.
+struct Identity
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool valid = false;
+    bool operator==(const Identity& other) const { return valid && other.valid && dev == other.dev && ino == other.ino; }
+};
+
+Identity identityOf(const QString& path)
+{
+    Identity id;
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        id.dev = info.st_dev;
+        id.ino = info.st_ino;
+        id.valid = true;
+    }
+    return id;
+}
+
+// The deepest folder of `path` that exists, every link of it resolved.
+QString existingHead(const QString& path)
+{
+    QString head = QDir::cleanPath(QDir(path).absolutePath());
+    while (!QFileInfo::exists(head) && head.lastIndexOf(QLatin1Char('/')) > 0)
+        head = head.left(head.lastIndexOf(QLatin1Char('/')));
+    const QString canonical = QFileInfo(head).canonicalFilePath();
+    return canonical.isEmpty() ? QStringLiteral("/") : canonical;
+}
+
+bool isSame(const QString& path, const QString& folder)
+{
+    return QFileInfo::exists(path) && identityOf(path) == identityOf(folder);
+}
+
+// `path` is `folder` or lies inside it, by identity up every parent.
 bool isSameOrInside(const QString& path, const QString& folder)
 {
-    const QString p = resolvedPath(path);
-    const QString f = resolvedPath(folder);
-    return p == f || p.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
+    const Identity wanted = identityOf(folder);
+    if (!wanted.valid)
+        return false;
+    for (QString dir = existingHead(path);; dir = QFileInfo(dir).path()) {
+        if (identityOf(dir) == wanted)
+            return true;
+        if (dir == QLatin1String("/"))
+            return false;
+    }
+}
+
+bool isDatabaseFile(const QString& name)
+{
+    for (const char* db : {kDbFile, kLogDbFile}) {
+        const QString file = QLatin1String(db);
+        // Its journals (a super-journal is "<file>-mj...") are SQLite's.
+        if (name == file || name.startsWith(file + QLatin1Char('-')))
+            return true;
+    }
+    return false;
+}
+
+// The files of a project folder that are copied as they are: all but the
+// databases (SQLite copies those) and the folder's lock; `relative` names
+// them under `folder`. Links are followed for reading.
+bool listFiles(const QString& folder, const QString& relative, QStringList& files, QStringList& dirs)
+{
+    const QFileInfoList entries =
+        QDir(folder + relative).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString name = relative + entry.fileName();
+        if (relative == QLatin1String("/") && (isDatabaseFile(entry.fileName()) || entry.fileName() == ProjectLock::fileName()))
+            continue;
+        if (entry.fileName().contains(QLatin1String(".unfinished-save-as-")))
+            continue;
+        if (entry.isDir()) {
+            dirs << name;
+            if (!listFiles(folder, name + QLatin1Char('/'), files, dirs))
+                return false;
+        } else if (entry.isFile()) {
+            files << name;
+        }
+    }
+    return true;
+}
+
+QStringList prjNames(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.prj")}, QDir::Files | QDir::Hidden);
 }
 }
 
@@ -109,7 +195,7 @@ fileManager::errorCode fileManager::fillPrj(const QString& folder, const QString
         // Made 0666 less the umask, whatever the template's mode: a folder
         // a group shares is written by the whole group.
         QString why;
-        if (!SaveAsRecord::copyFile(from, to, &why)) {
+        if (!FileCopy::copyFile(from, to, &why)) {
             qDebug() << "newPrj copy file" << from << to << why;
             return FILE_COPYFAIL;
         }
@@ -152,29 +238,30 @@ fileManager::errorCode fileManager::openPrj(const QString& name)
 
 QString fileManager::targetRefusal(const QString& path)
 {
-    const QString target = resolvedPath(path);
     const QString shown = QDir::toNativeSeparators(path);
     // The program folder holds the templates every new project starts from,
     // and what the program itself needs beside them: never a copy's place.
-    const QString app = resolvedPath(AppDir::path());
-    bool program = target == app || target == resolvedPath(AppDir::filePath(QStringLiteral("Projects")));
+    bool program = isSame(path, AppDir::path()) || isSame(path, AppDir::filePath(QStringLiteral("Projects")));
     for (const char* needed : {kCsvFolder, "devico", "log", "Panel_Simulator"})
-        program = program || isSameOrInside(target, AppDir::filePath(QLatin1String(needed)));
+        program = program || isSameOrInside(path, AppDir::filePath(QLatin1String(needed)));
     if (program)
         return QObject::tr("%1 is the program's folder or a folder the program needs; Save As never writes "
                            "there: nothing was copied.")
             .arg(shown);
+    if (!QFileInfo(path).isDir())
+        return QFileInfo(QFileInfo(path).path()).isDir()
+            ? QString()
+            : QObject::tr("The folder %1 is not there to hold %2: nothing was copied.")
+                  .arg(QDir::toNativeSeparators(QFileInfo(path).path()), shown);
     // A folder of other files would have those of the same name replaced.
-    if (!QFileInfo(target).isDir() || QFileInfo(target + QLatin1Char('/') + QLatin1String(kDbFile)).isFile()
-        || SaveAsRecord::isPending(target))
+    if (QFileInfo(path + QLatin1Char('/') + QLatin1String(kDbFile)).isFile())
         return QString();
-    QDirIterator it(target, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        if ((info.isDir() && !info.isSymLink()) || info.fileName() == ProjectLock::fileName()
-            || SaveAsRecord::isWorkName(info.fileName()))
+        if ((info.isDir() && !info.isSymLink()) || info.fileName() == ProjectLock::fileName())
             continue;
         return QObject::tr("%1 holds files but no project; Save As copies a project only into an empty folder "
                            "or over a project: nothing was copied.")
@@ -183,114 +270,175 @@ QString fileManager::targetRefusal(const QString& path)
     return QString();
 }
 
-fileManager::errorCode fileManager::saveAsPrj(const QString& path)
+fileManager::errorCode fileManager::saveAsPrj(const QString& path,
+                                              const std::function<bool(const QString& other)>& replaceOther)
 {
     m_heldBy = ProjectLock::Owner();
     m_refusal.clear();
-    if (m_strPrjPath.isEmpty() || !QFileInfo(m_strPrjPath).isDir())
+    if (m_strPrjPath.isEmpty())
         return DIR_NOTEXIST;
-    // Copying into the project itself would delete files while they are read,
-    // and copying into a sub-folder would never end.
-    if (path.isEmpty() || isSameOrInside(path, m_strPrjPath))
+    const QString source = m_strPrjPath;
+    if (!QFileInfo(source).isDir() || !QFileInfo(source + QLatin1Char('/') + QLatin1String(kDbFile)).isFile()) {
+        m_refusal = QObject::tr("The project's folder %1 moved or is gone: Save As copies the project from its "
+                                "folder, so nothing was copied. Open the project at its new place to save it from "
+                                "there.")
+                        .arg(QDir::toNativeSeparators(source));
+        return TARGET_REFUSED;
+    }
+    // Copying into the project itself would replace files while they are
+    // read, and copying into a sub-folder would never end.
+    if (path.isEmpty() || isSameOrInside(path, source)) {
+        if (!path.isEmpty())
+            m_refusal = QObject::tr("%1 is the open project's folder or a folder inside it; a project is not "
+                                    "copied into itself: nothing was copied.")
+                            .arg(QDir::toNativeSeparators(path));
         return FILE_COPYFAIL;
+    }
+    // The path as it is: a link to a folder is that folder.
+    const QString target = resolvedPath(path);
     m_refusal = targetRefusal(path);
     if (!m_refusal.isEmpty())
         return TARGET_REFUSED;
+    if (!QFileInfo(target + QLatin1Char('/') + QLatin1String(kDbFile)).isFile())
+        return saveAsNew(target, QFileInfo(target).isDir());
 
-    // The target is held as a writer for as long as this writes it, and a
-    // Save As cut off there is completed (or refuses this one) first.
-    const QString target = QDir::cleanPath(path);
-    QStringList madeFolders;
-    if (!QFileInfo(target).isDir()) {
-        if (!QDir().mkdir(target)) {
-            qDebug() << "mkdir failed" << target;
-            return FILE_COPYFAIL;
-        }
-        madeFolders << target;
+    // Another project there is replaced only when the user says so: one
+    // with a .prj file the open project does not have.
+    const QStringList mine = prjNames(source);
+    QStringList others;
+    for (const QString& name : prjNames(target)) {
+        if (!mine.contains(name))
+            others << name;
     }
+    if (!others.isEmpty()) {
+        QString name = others.first();
+        name.chop(4);
+        if (!replaceOther || !replaceOther(name)) {
+            if (!replaceOther)
+                m_refusal = QObject::tr("%1 holds the project %2: nothing was copied.")
+                                .arg(QDir::toNativeSeparators(target), name);
+            return CANCELLED;
+        }
+    }
+    return saveAsOver(target, others);
+}
+
+fileManager::errorCode fileManager::saveAsOver(const QString& target, const QStringList& otherNames)
+{
+    // Held as a writer while this writes it: no other program opens it half
+    // copied, and a commit cut off there is rolled back first.
     const bool hadLockFile = ProjectLock::hasLockFile(target);
     ProjectLock targetLock;
-    QString completed;
-    if (!ProjectSession::claimFolder(target, targetLock, &m_heldBy, &completed)) {
-        if (!madeFolders.isEmpty())
-            QDir().rmdir(target);
+    if (!ProjectSession::claimFolder(target, targetLock, &m_heldBy))
         return PRJ_HELD;
-    }
-    // What this Save As made goes again when it fails; nothing else.
-    auto undo = [&](const QStringList& copies) {
-        for (const QString& copy : copies)
-            QFile::remove(copy);
+    // Nothing copied: the lock file this Save As made goes with it.
+    auto nothingCopied = [&] {
+        targetLock.release();
         if (!hadLockFile)
             QFile::remove(target + QLatin1Char('/') + ProjectLock::fileName());
-        targetLock.release();
-        for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
-            QDir().rmdir(*it);
         return FILE_COPYFAIL;
     };
-
-    // Everything is copied beside its target first; only when every copy is
-    // whole do the copies replace the older files, by renames that need no space.
-    QList<QPair<QString, QString>> files;
-    if (!listCopies(m_strPrjPath, target, files, madeFolders))
-        return undo({});
-    SaveAsRecord record(target);
-    QStringList copies;
-    QStringList relatives;
-    for (const auto& file : qAsConst(files)) {
-        const QString relative = file.second.mid(target.size() + 1);
-        const QString copy = record.copyOf(relative);
-        QString why;
-        if (!SaveAsRecord::copyFile(file.first, copy, &why)) {
-            qDebug() << "saveAsPrj copy failed" << file.first << copy << why;
-            return undo(copies);
-        }
-        copies << copy;
-        relatives << relative;
-    }
-    // From here on the copies replace the files as one: a cut-off is
-    // completed by whatever comes to write the folder next.
+    const QString source = m_strPrjPath;
+    const QString sourceLog = source + QLatin1Char('/') + QLatin1String(kLogDbFile);
+    const QString targetLog = target + QLatin1Char('/') + QLatin1String(kLogDbFile);
+    const bool hasLog = QFileInfo(sourceLog).isFile();
     QString why;
-    if (!record.write(relatives, &why)) {
-        qDebug() << "saveAsPrj record failed" << why;
-        return undo(copies);
+    if (hasLog && !QFileInfo::exists(targetLog) && !FileCopy::makeEmpty(targetLog, &why)) {
+        m_refusal = QObject::tr("Save As could not make %1: %2. Nothing was copied.")
+                        .arg(QDir::toNativeSeparators(targetLog), why);
+        return nothingCopied();
     }
-    for (int i = 0; i < files.size(); ++i) {
-        if (::rename(QFile::encodeName(copies.at(i)).constData(), QFile::encodeName(files.at(i).second).constData())
-            != 0) {
-            // The record stays: the next claim of the folder puts the rest in place.
-            qDebug() << "saveAsPrj rename failed" << copies.at(i) << files.at(i).second;
-            return FILE_COPYFAIL;
-        }
+    const ProjectDbCopy::Files from{source + QLatin1Char('/') + QLatin1String(kDbFile), hasLog ? sourceLog : QString()};
+    const ProjectDbCopy::Files to{target + QLatin1Char('/') + QLatin1String(kDbFile),
+                                  QFileInfo(targetLog).isFile() ? targetLog : QString()};
+    if (!ProjectDbCopy::copy(from, to, &why)) {
+        qDebug() << "saveAsPrj databases" << target << why;
+        m_refusal = QObject::tr("Save As could not write the databases of %1: %2. The project there is as it "
+                                "was: nothing was copied.")
+                        .arg(QDir::toNativeSeparators(target), why);
+        return nothingCopied();
     }
-    record.remove();
+    // The other files, each whole; the .prj last, so that the name comes
+    // with a project that is all there.
+    QStringList files;
+    QStringList dirs;
+    listFiles(source, QStringLiteral("/"), files, dirs);
+    std::stable_sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        return !a.endsWith(QLatin1String(".prj")) && b.endsWith(QLatin1String(".prj"));
+    });
+    auto partly = [&](const QString& file, const QString& cause) {
+        qDebug() << "saveAsPrj copy" << file << cause;
+        m_refusal = QObject::tr("Save As wrote the databases into %1, but %2 could not be copied: %3. Save As "
+                                "again once it can be.")
+                        .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(file), cause);
+        return FILE_COPYFAIL;
+    };
+    for (const QString& dir : qAsConst(dirs)) {
+        if (!QFileInfo(target + dir).isDir() && !QDir().mkdir(target + dir))
+            return partly(target + dir, QObject::tr("the folder cannot be made"));
+    }
+    for (const QString& file : qAsConst(files)) {
+        if (!FileCopy::replaceFile(source + file, target + file, &why))
+            return partly(target + file, why);
+    }
+    // One project in the folder, named once: the name of the one replaced goes.
+    for (const QString& name : otherNames) {
+        if (!QFile::remove(target + QLatin1Char('/') + name))
+            return partly(target + QLatin1Char('/') + name, QObject::tr("it cannot be removed"));
+    }
+    FileCopy::syncFolder(target);
     return SUCCESS;
 }
 
-bool fileManager::listCopies(const QString& from, const QString& to, QList<QPair<QString, QString>>& files,
-                             QStringList& madeFolders)
+fileManager::errorCode fileManager::saveAsNew(const QString& target, bool exists)
 {
-    if (!QFileInfo(to).isDir()) {
-        if (!QDir().mkdir(to)) {
-            qDebug() << "mkdir failed" << to;
-            return false;
-        }
-        madeFolders << to;
+    // Built whole in a folder of its own beside the target, then put in
+    // place by one rename: a cut-off leaves no project there, or all of it.
+    const QString source = m_strPrjPath;
+    const QString building = FileCopy::workName(target);
+    if (!QDir().mkdir(building)) {
+        m_refusal = QObject::tr("Save As cannot make a folder beside %1: nothing was copied.")
+                        .arg(QDir::toNativeSeparators(target));
+        return FILE_COPYFAIL;
     }
-    const QFileInfoList entries = QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        // The lock belongs to the folder, not to the project's content; the
-        // copies and records of a Save As are never content either.
-        if (entry.fileName() == ProjectLock::fileName() || SaveAsRecord::isWorkName(entry.fileName()))
-            continue;
-        const QString dest = to + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir()) {
-            if (!listCopies(entry.filePath(), dest, files, madeFolders))
-                return false;
-        } else {
-            files.append(qMakePair(entry.filePath(), dest));
-        }
+    auto failed = [&](const QString& what, const QString& why) {
+        qDebug() << "saveAsPrj" << what << why;
+        QDir(building).removeRecursively(); // made by this Save As, all of it
+        m_refusal = QObject::tr("Save As could not copy %1 into %2: %3. Nothing was copied.")
+                        .arg(what, QDir::toNativeSeparators(target), why);
+        return FILE_COPYFAIL;
+    };
+    const QString sourceLog = source + QLatin1Char('/') + QLatin1String(kLogDbFile);
+    const bool hasLog = QFileInfo(sourceLog).isFile();
+    const ProjectDbCopy::Files to{building + QLatin1Char('/') + QLatin1String(kDbFile),
+                                  hasLog ? building + QLatin1Char('/') + QLatin1String(kLogDbFile) : QString()};
+    QString why;
+    if (!FileCopy::makeEmpty(to.database, &why) || (hasLog && !FileCopy::makeEmpty(to.log, &why))
+        || !ProjectDbCopy::copy({source + QLatin1Char('/') + QLatin1String(kDbFile), hasLog ? sourceLog : QString()},
+                                to, &why))
+        return failed(QObject::tr("the databases"), why);
+    QStringList files;
+    QStringList dirs;
+    listFiles(source, QStringLiteral("/"), files, dirs);
+    for (const QString& dir : qAsConst(dirs)) {
+        if (!QDir().mkdir(building + dir))
+            return failed(dir.mid(1), QObject::tr("the folder cannot be made"));
     }
-    return true;
+    for (const QString& file : qAsConst(files)) {
+        if (!FileCopy::copyFile(source + file, building + file, &why))
+            return failed(file.mid(1), why);
+    }
+    FileCopy::syncFolder(building);
+    if (::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) != 0) {
+        const int error = errno;
+        return failed(QObject::tr("the project"),
+                      exists && (error == ENOTEMPTY || error == EEXIST)
+                          ? QObject::tr("the folder is not empty (it holds folders or the lock a project "
+                                        "had; Save As puts a new project only into an empty folder)")
+                          : QString::fromLocal8Bit(std::strerror(error)));
+    }
+    FileCopy::syncFolder(QFileInfo(target).path());
+    return SUCCESS;
 }
 
 fileManager::errorCode fileManager::closePrj()
@@ -372,7 +520,7 @@ fileManager::errorCode fileManager::copyDir(const QString& from, const QString& 
         if (coverFileIfExist && QFileInfo::exists(dest))
             QFile::remove(dest);
         QString why;
-        if (!SaveAsRecord::copyFile(source, dest, &why)) {
+        if (!FileCopy::copyFile(source, dest, &why)) {
             qDebug() << "copyDir copy failed" << source << dest << why;
             return FILE_COPYFAIL;
         }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Project folders: a project is <appDir>/Projects/<name>/ made from the
 // templates beside the program. Also remembers the last project's name.
 class fileManager
@@ -22,8 +24,9 @@ public:
         FILE_CREATEFAIL = 5,
         FILE_CANNOTMODIFY = 6,
         FILE_OPENFAIL = 7,
-        PRJ_HELD = 8,      // another program holds the project (heldBy() says which)
-        TARGET_REFUSED = 9 // Save As into a folder it never writes (refusal() says why)
+        PRJ_HELD = 8,       // another program holds the project (heldBy() says which)
+        TARGET_REFUSED = 9, // Save As into a folder it never writes (refusal() says why)
+        CANCELLED = 10      // the user chose not to replace the project there
     };
 
     virtual ~fileManager() = default;
@@ -39,20 +42,28 @@ public:
     // FILE_COPYFAIL, the code the main window expects for it) and the
     // database passes ProjectDbCheck (else FILE_OPENFAIL).
     static errorCode openPrj(const QString& name);
-    // Copies the open project folder into `path`, replacing files of the same
-    // name. Every file is copied under a temporary name first and put in
-    // place only once all copies are whole (SaveAsRecord): a failure leaves
-    // `path` as it was. Refused with no open project (DIR_NOTEXIST), when
-    // `path` is the project folder or lies inside it (FILE_COPYFAIL), when it
-    // is the program's folder or a folder of other files (TARGET_REFUSED), and
-    // when another program holds the project in `path` or a Save As cut off
-    // there cannot be completed (PRJ_HELD): the target is claimed as a writer
-    // (ProjectSession::claimFolder) for as long as the copies replace its
-    // files, so that no program opens them half copied.
-    errorCode saveAsPrj(const QString& path);
+    // Copies the open project folder into `path`, replacing files of the
+    // same name; the open project does not change. Over a project the
+    // databases are replaced through SQLite in one transaction (ProjectDbCopy)
+    // while the folder is claimed as a writer (ProjectSession::claimFolder),
+    // and every other file is replaced whole. Into a new or empty folder the
+    // copy is built in a folder of its own beside it and put in place with
+    // one rename. Either way a cut-off leaves the target's databases as they
+    // were or the new ones. A project there under another name (a .prj file
+    // the open project does not have) is replaced only when `replaceOther`,
+    // asked with its name, says so (CANCELLED otherwise); its .prj goes.
+    // Refused with no open project (DIR_NOTEXIST); when `path` is the
+    // project folder or lies inside it (FILE_COPYFAIL), when the project's
+    // folder moved or is gone, when `path` is the program's folder or a
+    // folder of other files (TARGET_REFUSED; refusal() says why for these),
+    // and when another program holds the project in `path` (PRJ_HELD).
+    // Folders are compared by what they are (device and inode), not by how
+    // the path is spelled.
+    errorCode saveAsPrj(const QString& path, const std::function<bool(const QString& other)>& replaceOther = nullptr);
     // Who held the folder that the last saveAsPrj refused with PRJ_HELD.
     ProjectLock::Owner heldBy() const { return m_heldBy; }
-    // Why the last saveAsPrj refused its target with TARGET_REFUSED.
+    // Why the last saveAsPrj refused its target, or failed; empty when the
+    // code says it all.
     QString refusal() const { return m_refusal; }
     errorCode closePrj();
 
@@ -79,10 +90,8 @@ private:
     // Why `path` is never a Save As target; empty when it may be one.
     static QString targetRefusal(const QString& path);
     errorCode copyDir(const QString& from, const QString& to, bool coverFileIfExist);
-    // The files of `from` with their places under `to`, creating the missing
-    // folders of `to` (listed in `madeFolders`, outermost first).
-    static bool listCopies(const QString& from, const QString& to, QList<QPair<QString, QString>>& files,
-                           QStringList& madeFolders);
+    errorCode saveAsOver(const QString& target, const QStringList& otherNames);
+    errorCode saveAsNew(const QString& target, bool exists);
     // The files of a new project, into `folder`.
     errorCode fillPrj(const QString& folder, const QString& name);
 };

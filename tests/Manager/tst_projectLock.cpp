@@ -2,6 +2,7 @@
 // (this test and qov_projectholder, built from the program's core), the
 // read-only project that the second one gets, and Save As onto a held folder.
 
+#include "DbContent.h"
 #include "FileBytes.h"
 #include "OtherUsers.h"
 #include "ProjectHolder.h"
@@ -320,7 +321,7 @@ private slots:
 
         holder.release();
         QCOMPARE(prj.saveAsPrj(other), fileManager::SUCCESS);
-        QCOMPARE(fileBytes(other + "/QovFireSystem.db"), fileBytes(site.filePath("QovFireSystem.db")));
+        QCOMPARE(dbContent(other + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
     }
 };
 

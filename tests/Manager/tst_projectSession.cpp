@@ -1,8 +1,9 @@
 // The project's life without a window: the claim of a folder, read-only and
-// its release, and Save As made whole, against real second programs
-// (qov_saveas stopped inside a Save As and killed there, qov_projectholder),
-// links, a sparse file, a file size limit and second users.
+// its release, SQLite's recovery at the open and Save As made whole, against
+// real second programs (qov_renumber and qov_saveas killed inside their work,
+// qov_projectholder, flock), links, a bind mount and second users.
 
+#include "DbContent.h"
 #include "FileBytes.h"
 #include "OtherUsers.h"
 #include "FileSizeLimit.h"
@@ -14,8 +15,8 @@
 #include "COM/AppDir.h"
 #include "COM/ProjectLock.h"
 #include "Manager/ProjectSession.h"
-#include "Manager/SaveAsRecord.h"
 #include "Manager/dbManager.h"
+#include "Manager/logManager.h"
 #include "Manager/project.h"
 
 #include <QCoreApplication>
@@ -46,6 +47,7 @@ class User : public ProjectSession::User
 public:
     bool readOnly = true;  // "Open Read-Only"
     bool writeHere = true; // "Write Here"
+    bool replace = false;  // "Replace" another project
     QStringList told;      // "title: text" of every box
     int shown = 0;         // projects shown
 
@@ -58,6 +60,11 @@ public:
     {
         told << "Project released: " + text;
         return writeHere;
+    }
+    bool askReplaceProject(const QString& text) override
+    {
+        told << "Replace? " + text;
+        return replace;
     }
     void tell(const QString& title, const QString& text, bool) override { told << title + ": " + text; }
     bool isBusy() override { return false; }
@@ -92,17 +99,27 @@ PanelInfo controller(int id)
     return info;
 }
 
-// The names of the copies and records of a Save As below `folder`.
-QStringList workFiles(const QString& folder)
+// The journals SQLite keeps beside a folder's databases.
+QStringList journals(const QString& folder)
 {
-    QStringList found;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (SaveAsRecord::isWorkName(it.fileName()))
-            found << path.mid(folder.size() + 1);
-    }
-    return found;
+    return QDir(folder).entryList({"*-journal", "*-mj*"}, QDir::Files | QDir::Hidden);
+}
+
+// The test's own connection lets go of the project: what the program does
+// next reads the files as they are.
+void closeProjectConnection()
+{
+    QSqlDatabase::database(dbManager::projectConnection(), false).close();
+    if (QSqlDatabase::contains(logManager::logConnection()))
+        QSqlDatabase::database(logManager::logConnection(), false).close();
+}
+
+// Controller 3 with a log table: what qov_renumber renumbers over both files.
+bool seedRenumber()
+{
+    logManager logs;
+    return TempProject::exec("insert into ControllerInfo (ControllerID, ControllerName) values (3, 'three')")
+        && logs.newDbTable(3);
 }
 
 // A Save As of the project `prjFile` into `target` by a second program,
@@ -142,6 +159,19 @@ void openToOthers(const QString& path)
     }
 }
 
+// A controller renumber (3 to 7) in `folder` by a second program, killed
+// inside its commit over both databases: their journals stay behind.
+bool killRenumberInsideCommit(const QString& folder)
+{
+    QProcess other;
+    other.start(QStringLiteral(QOV_RENUMBER), {folder, "3", "7", "stop"});
+    const QByteArray said = firstLineOf(other);
+    kill(other);
+    if (said != "between\n")
+        qWarning().noquote() << "qov_renumber:" << said << other.readAllStandardError();
+    return said == "between\n" && journals(folder).size() == 3;
+}
+
 int modeOf(const QString& path)
 {
     struct stat info;
@@ -156,50 +186,182 @@ class tst_projectSession : public QObject
 private slots:
     void cleanup() { ProjectLock::setReadOnly(QString(), QString()); }
 
-    // Read-only while a Save As into the folder held it; the Save As dies
-    // before its database is put in place. "Write Here" completes it before
-    // anything is written, so what is stored then survives the next open.
-    void writeHereCompletesACutOffSaveAsFirst()
+    // A writer killed inside a commit over both databases (a renumber): the
+    // open, by Open or of the last project at start, lets SQLite roll it
+    // back first, and the project opens as it was last stored.
+    void openRollsBackACommitCutOff_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("Open") << false;
+        QTest::newRow("the last project at start") << true;
+    }
+
+    void openRollsBackACommitCutOff()
+    {
+        QFETCH(bool, atStart);
+        TempProject site;
+        QVERIFY(site.isValid());
+        QVERIFY(seedRenumber());
+        const QStringList db = dbContent(site.filePath("QovFireSystem.db"));
+        const QStringList log = dbContent(site.filePath("Log.db"));
+        closeProjectConnection();
+        QVERIFY(killRenumberInsideCommit(site.folder()));
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        if (atStart) {
+            QVERIFY(session.openLast(site.folder()));
+            QTRY_VERIFY(!session.isChecking());
+        } else {
+            QVERIFY2(session.openProject(site.filePath("site.prj")), qPrintable(user.told.join('\n')));
+        }
+        QVERIFY2(user.told.isEmpty(), qPrintable(user.told.join('\n')));
+        QVERIFY(!session.folder().isEmpty());
+        QCOMPARE(journals(site.folder()), QStringList());
+        QCOMPARE(dbContent(site.filePath("QovFireSystem.db")), db);
+        QCOMPARE(dbContent(site.filePath("Log.db")), log);
+        QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 3"), 1);
+    }
+
+    // Where this program may not write (another program holds the folder),
+    // the journal stays: the open says what happened and what to do. A file
+    // that is no database, or a damaged one, is refused. Every file is left
+    // as it was.
+    void refusedOpenLeavesTheFilesAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("journal, held elsewhere") << "journal" << "its journal %1-journal is beside it: a program "
+                                                                 "writing it was cut off inside a change";
+        QTest::newRow("no database") << "foreign" << "file is not a database";
+        QTest::newRow("damaged") << "damaged" << "malformed";
+    }
+
+    void refusedOpenLeavesTheFilesAsTheyAre()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, told);
+        TempProject site;
+        QVERIFY(site.isValid());
+        QVERIFY(seedRenumber());
+        closeProjectConnection();
+        const QString dbFile = site.filePath("QovFireSystem.db");
+        QProcess holder;
+        if (fault == "journal") {
+            QVERIFY(killRenumberInsideCommit(site.folder()));
+            // A program that holds the folder's lock and writes nothing.
+            holder.start("flock", {site.filePath(ProjectLock::fileName()), "sh", "-c", "echo held; exec sleep 60"});
+            QCOMPARE(firstLineOf(holder), QByteArray("held\n"));
+        } else if (fault == "foreign") {
+            QVERIFY(writeFileBytes(dbFile, QByteArray(8192, 'x')));
+        } else {
+            QByteArray bytes = fileBytes(dbFile);
+            bytes.replace(100, 12, QByteArray(12, '\xff'));
+            QVERIFY(writeFileBytes(dbFile, bytes));
+        }
+        QMap<QString, QByteArray> before = folderBytes(site.folder());
+        before.remove("/" + ProjectLock::fileName());
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(!session.openProject(site.filePath("site.prj")));
+        QVERIFY2(user.told.last().contains(told.arg(dbFile)), qPrintable(user.told.join('\n')));
+        QMap<QString, QByteArray> after = folderBytes(site.folder());
+        after.remove("/" + ProjectLock::fileName());
+        QCOMPARE(after, before);
+        if (holder.state() == QProcess::Running)
+            kill(holder);
+    }
+
+    // A Save As into a folder whose writer was killed inside a commit: the
+    // journal left there is SQLite's to roll back before the copy replaces
+    // the databases, so the folder holds the saved project alone.
+    void saveAsOverACommitCutOffHoldsTheSavedProject()
     {
         TempProject site;
         QVERIFY(site.isValid());
         const QString other = site.app().filePath("Projects/other");
         QVERIFY(makeOther(site.folder(), other, 5));
-        QVERIFY(ProjectLock().take(site.folder())); // the lock file a project has
-        QProcess saving;
-        QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", site.folder(), "database"));
+        QVERIFY(seedRenumber());
+        closeProjectConnection();
+        QVERIFY(killRenumberInsideCommit(site.folder()));
 
         project prj;
         User user;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        QVERIFY2(user.told.value(0).startsWith("Project in use: ") && user.told.value(0).contains(
-                     QString("process %1").arg(saving.processId())),
+        QVERIFY(session.openProject(other + "/site.prj"));
+        session.saveAs(site.folder());
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
                  qPrintable(user.told.join('\n')));
-        QVERIFY(session.title().endsWith(" - read-only"));
-
-        kill(saving);
-        session.checkRelease();
-        QVERIFY2(user.told.size() == 3 && user.told.at(1).startsWith("Project released: ")
-                     && user.told.at(2).startsWith("Save As completed: "),
-                 qPrintable(user.told.join('\n')));
-        QVERIFY(session.refusal().isEmpty());
-        QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 5"), 1);
-        QVERIFY(prj.addPanel(controller(20)));
-        QVERIFY(workFiles(site.folder()).isEmpty());
-        session.close();
-
-        // The next program to open it finds nothing to complete.
-        ProjectLock lock;
-        ProjectLock::Owner owner;
-        QString completed;
-        QVERIFY(ProjectSession::claimFolder(site.folder(), lock, &owner, &completed));
-        QCOMPARE(completed, QString());
-        QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID in (5, 20)"), 2);
+        QCOMPARE(journals(site.folder()), QStringList());
+        QCOMPARE(dbContent(site.filePath("QovFireSystem.db")), dbContent(other + "/QovFireSystem.db"));
+        QCOMPARE(dbContent(site.filePath("Log.db")), dbContent(other + "/Log.db"));
     }
 
-    // A Save As holds its target as a writer while it writes, a folder that
-    // never had a lock file included: no other program completes it under it.
+    // A Save As killed in each of its steps leaves the target's databases as
+    // they were or the saved ones, whole, once the next writer claims it;
+    // into a new folder it leaves no project there. The same Save As again
+    // puts the whole project there.
+    void saveAsCutOffLeavesOneProjectWhole_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<bool>("overProject");
+        QTest::addColumn<bool>("saved"); // the target holds the saved project after the cut-off
+        QTest::newRow("new folder, copying a file") << "copy" << false << false;
+        QTest::newRow("new folder, inside the commit") << "commit" << false << false;
+        QTest::newRow("new folder, at the rename") << "rename" << false << false;
+        QTest::newRow("over a project, inside the commit") << "commit" << true << false;
+        QTest::newRow("over a project, copying a file") << "copy" << true << true;
+        QTest::newRow("over a project, at a rename") << "rename" << true << true;
+    }
+
+    void saveAsCutOffLeavesOneProjectWhole()
+    {
+        QFETCH(QString, stop);
+        QFETCH(bool, overProject);
+        QFETCH(bool, saved);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        const QString target = overProject ? site.folder() : site.app().filePath("copy");
+        const QStringList db = dbContent(site.filePath("QovFireSystem.db"));
+        const QStringList log = dbContent(site.filePath("Log.db"));
+        const QStringList newDb = dbContent(other + "/QovFireSystem.db");
+        const QStringList newLog = dbContent(other + "/Log.db");
+        QVERIFY(db != newDb && log != newLog);
+        closeProjectConnection();
+
+        QProcess saving;
+        QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", target, stop));
+        kill(saving);
+        if (overProject) {
+            ProjectLock lock;
+            QVERIFY(ProjectSession::claimFolder(target, lock, nullptr));
+            lock.release();
+            QCOMPARE(journals(target), QStringList());
+            QCOMPARE(dbContent(target + "/QovFireSystem.db"), saved ? newDb : db);
+            QCOMPARE(dbContent(target + "/Log.db"), saved ? newLog : log);
+        } else {
+            QVERIFY(!QFileInfo::exists(target));
+        }
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(other + "/site.prj"));
+        session.saveAs(target);
+        QVERIFY2(user.told.value(0).startsWith("Save as project: The project was saved"),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), newDb);
+        QCOMPARE(dbContent(target + "/Log.db"), newLog);
+        QCOMPARE(journals(target), QStringList());
+    }
+
+    // A Save As holds its target as a writer while it writes: no other
+    // program opens it half written.
     void saveAsHoldsItsTargetWhileItWrites()
     {
         TempProject site;
@@ -208,168 +370,183 @@ private slots:
         QVERIFY(makeOther(site.folder(), target, 5));
         QVERIFY(!ProjectLock::hasLockFile(target));
         QProcess saving;
-        QVERIFY(startCutOffSaveAs(saving, site.filePath("site.prj"), target, "db"));
-        const QMap<QString, QByteArray> during = folderBytes(target);
+        QVERIFY(startCutOffSaveAs(saving, site.filePath("site.prj"), target, "commit"));
 
         ProjectLock lock;
         ProjectLock::Owner owner;
-        QString completed;
-        QVERIFY(!ProjectSession::claimFolder(target, lock, &owner, &completed));
+        QVERIFY(!ProjectSession::claimFolder(target, lock, &owner));
         QCOMPARE(owner.pid, saving.processId());
-        QCOMPARE(folderBytes(target), during);
         ProjectHolder holder(target);
         QVERIFY(!holder.holds());
-
         kill(saving);
-        QVERIFY(ProjectSession::claimFolder(target, lock, &owner, &completed));
-        QVERIFY2(completed.contains("completed now (4 file(s) put in place)"), qPrintable(completed));
-        QCOMPARE(fileBytes(target + "/QovFireSystem.db"), fileBytes(site.filePath("QovFireSystem.db")));
+        QVERIFY(ProjectSession::claimFolder(target, lock, &owner));
     }
 
-    // A Save As cut off before its database rename, retried into the same
-    // folder, the retry failing while it copies (a file size limit): the first
-    // one is completed before the retry writes, and the failed retry removes
-    // only what it made. The folder holds one project, whole.
-    void failedRetryKeepsTheFirstSaveAsWhole()
-    {
-        TempProject site;
-        QVERIFY(site.isValid());
-        const QString other = site.app().filePath("Projects/other");
-        const QString large = site.app().filePath("Projects/large");
-        QVERIFY(makeOther(site.folder(), other, 5));
-        QVERIFY(makeOther(site.folder(), large, 6));
-        QVERIFY(writeFileBytes(large + "/attachment.bin", QByteArray(3 << 20, 'x')));
-        QProcess saving;
-        QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", site.folder(), "database"));
-        kill(saving);
-        QCOMPARE(fileBytes(site.filePath("Log.db")), fileBytes(other + "/Log.db"));
-        QVERIFY(fileBytes(site.filePath("QovFireSystem.db")) != fileBytes(other + "/QovFireSystem.db"));
-
-        fileManager files;
-        QCOMPARE(fileManager::openPrj(large + "/site.prj"), fileManager::SUCCESS);
-        {
-            FileSizeLimit limit(1 << 20);
-            QCOMPARE(files.saveAsPrj(site.folder()), fileManager::FILE_COPYFAIL);
-        }
-        for (const char* file : {"QovFireSystem.db", "Log.db", "SysSet.xml"})
-            QCOMPARE(fileBytes(site.filePath(file)), fileBytes(other + '/' + file));
-        QVERIFY(!QFileInfo::exists(site.filePath("attachment.bin")));
-        QCOMPARE(workFiles(site.folder()), QStringList());
-    }
-
-    // Copies a Save As killed while copying left behind are strays: never
-    // copied along by a later Save As, never put in place by a completion,
-    // and removed once the folder is claimed.
-    void strayCopiesAreNeverTaken()
+    // Files of the user named as an older version named its copies are the
+    // user's: an open neither removes them nor takes one as a project file,
+    // in its folder or in a project inside it, whatever a record there says
+    // (a copy that is a hard link to another project's database, a name
+    // leading out of the folder). Such a record is told once.
+    void filesNamedLikeCopiesStayTheUsers()
     {
         TempProject site;
         QVERIFY(site.isValid());
         const QString other = site.app().filePath("Projects/other");
         QVERIFY(makeOther(site.folder(), other, 5));
-        const QByteArray otherDb = fileBytes(other + "/QovFireSystem.db");
-        QProcess killed;
-        QVERIFY(startCutOffSaveAs(killed, site.filePath("site.prj"), other, "record"));
-        kill(killed);
-        QVERIFY(workFiles(other).filter("QovFireSystem.db.").size() == 1);
-        QCOMPARE(fileBytes(other + "/QovFireSystem.db"), otherDb);
+        QVERIFY(QDir().mkpath(site.filePath("minutes")));
+        for (const QString& name : {"report.v2.saving", "minutes/2026-12-16 energy.saving", "csvconfig/devices.saving"})
+            QVERIFY(writeFileBytes(site.filePath(name), "mine: " + name.toUtf8()));
+        // A project inside it, where an older version's Save As was cut off.
+        const QString archive = site.filePath("archive/2025");
+        QVERIFY(makeOther(site.folder(), site.app().filePath("Projects/a2025"), 6));
+        QVERIFY(QDir().mkpath(site.filePath("archive")));
+        QVERIFY(QDir().rename(site.app().filePath("Projects/a2025"), archive));
+        QVERIFY(writeFileBytes(archive + "/QovFireSystem.db.saving", fileBytes(site.filePath("QovFireSystem.db"))));
+        QVERIFY(writeFileBytes(archive + "/.QovCfg.saving", "QovFireSystem.db\n"));
+        // A record planted in the project itself.
+        const QString outside = site.app().filePath("outside");
+        QVERIFY(QDir().mkpath(outside) && QDir().mkpath(site.filePath("d")));
+        QVERIFY(writeFileBytes(outside + "/plan", "plan"));
+        QCOMPARE(::link(QFile::encodeName(other + "/QovFireSystem.db").constData(),
+                        QFile::encodeName(site.filePath("QovFireSystem.db.saving")).constData()),
+                 0);
+        QVERIFY(writeFileBytes(site.filePath(".QovCfg.saving"), "QovFireSystem.db\nd/../../outside/plan\n"));
+        closeProjectConnection();
+        QMap<QString, QByteArray> before = folderBytes(site.folder());
+        before.remove("/" + ProjectLock::fileName());
 
-        // From "other" into "site", cut off once every copy is in place.
-        QProcess saving;
-        QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", site.folder(), "end"));
-        kill(saving);
-        QCOMPARE(workFiles(site.folder()), QStringList({".QovCfg.saving"}));
-        ProjectLock lock;
-        ProjectLock::Owner owner;
-        QString completed;
-        QVERIFY(ProjectSession::claimFolder(site.folder(), lock, &owner, &completed));
-        QCOMPARE(completed, QString()); // everything was in place already
-        QCOMPARE(fileBytes(site.filePath("QovFireSystem.db")), otherDb);
-        QCOMPARE(workFiles(site.folder()), QStringList());
-
-        ProjectLock otherLock;
-        QVERIFY(ProjectSession::claimFolder(other, otherLock, &owner, &completed));
-        QCOMPARE(workFiles(other), QStringList());
-        QCOMPARE(fileBytes(other + "/QovFireSystem.db"), otherDb);
-    }
-
-    // The record is no way out of the folder, and no way to hold the open:
-    // a damaged one is told, and nothing is renamed.
-    void damagedRecordIsRefusedAndNothingRenamed_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("a name through a linked folder") << "link";
-        QTest::newRow("a name that climbs out") << "climb";
-        QTest::newRow("an absolute name") << "absolute";
-        QTest::newRow("a sparse record of 100 MiB") << "huge";
-        QTest::newRow("a record that is a link") << "linked record";
-    }
-
-    void damagedRecordIsRefusedAndNothingRenamed()
-    {
-        QFETCH(QString, kind);
-        TempProject site;
-        QVERIFY(site.isValid());
-        QTemporaryDir elsewhere;
-        QVERIFY(elsewhere.isValid());
-        QVERIFY(writeFileBytes(elsewhere.filePath("notes.txt"), "the engineer's notes"));
-        QVERIFY(writeFileBytes(elsewhere.filePath("notes.txt.saving"), "replaced"));
-        QVERIFY(QFile::link(elsewhere.path(), site.filePath("sub")));
-        QVERIFY(writeFileBytes(site.filePath("QovFireSystem.db.saving"), "an older copy"));
-        const QString record = site.filePath(".QovCfg.saving");
-        if (kind == "link") {
-            QVERIFY(writeFileBytes(record, "sub/notes.txt\nQovFireSystem.db\n"));
-        } else if (kind == "climb") {
-            QVERIFY(writeFileBytes(record, "QovFireSystem.db\n../site/QovFireSystem.db\n"));
-        } else if (kind == "absolute") {
-            QVERIFY(writeFileBytes(record, "QovFireSystem.db\n" + QFile::encodeName(elsewhere.filePath("notes.txt"))
-                                               + '\n'));
-        } else if (kind == "huge") {
-            QVERIFY(writeFileBytes(record, "QovFireSystem.db\n"));
-            QVERIFY(QFile(record).resize(qint64(100) << 20));
-        } else {
-            QVERIFY(writeFileBytes(elsewhere.filePath("record"), "QovFireSystem.db\n"));
-            QVERIFY(QFile::link(elsewhere.filePath("record"), record));
-        }
-        const QMap<QString, QByteArray> outside = folderBytes(elsewhere.path());
-        const QByteArray db = fileBytes(site.filePath("QovFireSystem.db"));
-
-        ProjectLock lock;
-        ProjectLock::Owner owner;
-        QString completed;
-        QVERIFY(!ProjectSession::claimFolder(site.folder(), lock, &owner, &completed));
-        QVERIFY(!lock.isHeld());
-        QVERIFY2(owner.error.contains("is damaged") && owner.error.contains("nothing of it was put in place"),
-                 qPrintable(owner.error));
-        QCOMPARE(fileBytes(site.filePath("QovFireSystem.db")), db);
-        QCOMPARE(folderBytes(elsewhere.path()), outside);
-        QCOMPARE(completed, QString());
-        if (kind == "huge")
-            QVERIFY2(owner.error.contains("104857600 bytes"), qPrintable(owner.error));
-
-        // The open tells it and offers the project read-only.
         project prj;
         User user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
-        QVERIFY2(user.told.value(0).startsWith("Project not writable: ") && user.told.value(0).contains("is damaged"),
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Unfinished Save As: The folder " + site.folder()),
                  qPrintable(user.told.join('\n')));
-        QVERIFY(session.title().endsWith(" - read-only"));
-        QCOMPARE(fileBytes(site.filePath("QovFireSystem.db")), db);
+        QMap<QString, QByteArray> after = folderBytes(site.folder());
+        after.remove("/" + ProjectLock::fileName());
+        QCOMPARE(after, before);
+        QCOMPARE(fileBytes(outside + "/plan"), QByteArray("plan"));
+        // The project's database is its own file: an edit here is not the other's.
+        QVERIFY(prj.addPanel(controller(20)));
+        QCOMPARE(dbContent(other + "/QovFireSystem.db").filter("ControllerInfo:20|").size(), 0);
+
+        user.told.clear();
+        QVERIFY(session.openProject(archive + "/site.prj"));
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Unfinished Save As: The folder " + archive),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 6"), 1);
+        QVERIFY(QFileInfo::exists(archive + "/QovFireSystem.db.saving"));
+
+        // A folder holding only a user's file named like a copy is no empty folder.
+        QTemporaryDir thesis;
+        QVERIFY(writeFileBytes(thesis.filePath("thesis.saving"), "chapter 1"));
+        user.told.clear();
+        session.saveAs(thesis.path());
+        QVERIFY2(user.told.value(0).contains("holds files but no project"), qPrintable(user.told.join('\n')));
+        QCOMPARE(folderBytes(thesis.path()).keys(), QStringList({"/thesis.saving"}));
     }
 
-    // A record whose copies are all in place already completes silently:
-    // "completed" is said only when something was put in place.
-    void recordWithNothingLeftIsRemovedSilently()
+    // The program folder reached through a bind mount is the program folder:
+    // Save As never writes the templates there.
+    void saveAsKnowsTheProgramFolderThroughABindMount()
+    {
+        if (::geteuid() != 0)
+            QSKIP("a folder is mounted by root only");
+        TempProject site;
+        QVERIFY(site.isValid());
+        QTemporaryDir place;
+        const QString bound = place.filePath("bound");
+        QVERIFY(QDir().mkpath(bound));
+        QProcess mount;
+        mount.start("mount", {"--bind", site.app().path(), bound});
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            QSKIP(qPrintable("no bind mount here: " + QString::fromLocal8Bit(mount.readAllStandardError())));
+        const QByteArray templates = fileBytes(site.app().filePath("QovFireSystem.db"));
+        const QMap<QString, QByteArray> projects = folderBytes(site.app().filePath("Projects"));
+        fileManager files;
+        QList<int> results;
+        for (const QString& target : {bound, bound + "/Projects", bound + "/csvconfig/x"})
+            results << int(files.saveAsPrj(target));
+        QProcess::execute("umount", {bound});
+        QCOMPARE(results, QList<int>({fileManager::TARGET_REFUSED, fileManager::TARGET_REFUSED, fileManager::TARGET_REFUSED}));
+        QCOMPARE(fileBytes(site.app().filePath("QovFireSystem.db")), templates);
+        QCOMPARE(folderBytes(site.app().filePath("Projects")), projects);
+    }
+
+    // Save As over another project asks first, naming it: No writes nothing;
+    // Replace leaves one project in the folder, named once. An older copy of
+    // the same project (its .prj of the same name) is replaced without a question.
+    void saveAsOverAnotherProjectAsksFirst()
+    {
+        TempProject site("Site");
+        QVERIFY(site.isValid());
+        QVERIFY(TempProject::exec("insert into ControllerInfo (ControllerID, ControllerName) values (1, 'a'), "
+                                  "(2, 'b'), (3, 'c')"));
+        fileManager files;
+        QCOMPARE(files.newPrj("Old", QString()), fileManager::SUCCESS);
+        const QString old = site.app().filePath("Projects/Old");
+        QVERIFY(execIn(old + "/QovFireSystem.db",
+                       "insert into ControllerInfo (ControllerID, ControllerName) values (1, 'x'), (2, 'y')"));
+        closeProjectConnection();
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("Site.prj")));
+        const QMap<QString, QByteArray> before = folderBytes(old);
+        session.saveAs(old);
+        QVERIFY2(user.told.size() == 2 && user.told.at(0).startsWith("Replace? " + old + " holds the project \"Old\"")
+                     && user.told.at(1) == "Save as project: Save As cancelled: nothing was copied.",
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(folderBytes(old), before);
+
+        user.replace = true;
+        user.told.clear();
+        session.saveAs(old);
+        QVERIFY2(user.told.size() == 2 && user.told.at(1).startsWith("Save as project: The project was saved"),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(QDir(old).entryList({"*.prj"}), QStringList({"Site.prj"}));
+        QCOMPARE(dbContent(old + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+
+        QVERIFY(TempProject::exec("insert into ControllerInfo (ControllerID, ControllerName) values (4, 'd')"));
+        user.told.clear();
+        session.saveAs(old);
+        QVERIFY2(user.told.size() == 1 && user.told.at(0).startsWith("Save as project: The project was saved"),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(dbContent(old + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+    }
+
+    // Save As says why it copies nothing: into the open project's own folder
+    // or one inside it, once that folder moved away, and after Close.
+    void saveAsRefusalsSayWhy()
     {
         TempProject site;
         QVERIFY(site.isValid());
-        QVERIFY(writeFileBytes(site.filePath(".QovCfg.saving"), "QovFireSystem.db\nLog.db\n"));
-        ProjectLock lock;
-        ProjectLock::Owner owner;
-        QString completed;
-        QVERIFY(ProjectSession::claimFolder(site.folder(), lock, &owner, &completed));
-        QCOMPARE(completed, QString());
-        QVERIFY(!QFileInfo::exists(site.filePath(".QovCfg.saving")));
+        closeProjectConnection();
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        const QString copy = site.app().filePath("copy");
+        const QString moved = site.app().filePath("Projects/moved");
+        for (const QString& target : {site.folder(), site.filePath("csvconfig")}) {
+            user.told.clear();
+            session.saveAs(target);
+            QCOMPARE(user.told, QStringList("warning: " + target + " is the open project's folder or a folder inside "
+                                            "it; a project is not copied into itself: nothing was copied."));
+        }
+        QVERIFY(QDir().rename(site.folder(), moved));
+        user.told.clear();
+        session.saveAs(copy);
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("warning: The project's folder " + site.folder()
+                                                                       + " moved or is gone"),
+                 qPrintable(user.told.join('\n')));
+        QVERIFY(QDir().rename(moved, site.folder()));
+        session.close();
+        user.told.clear();
+        session.saveAs(copy);
+        QCOMPARE(user.told, QStringList("warning: No project is open: Save As has nothing to copy."));
+        QVERIFY(!QFileInfo::exists(copy));
     }
 
     // The program folder, and a folder of files that is not a project, are
@@ -396,7 +573,7 @@ private slots:
         QCOMPARE(folderBytes(app + "/csvconfig"), templates);
         QCOMPARE(folderBytes(foreign.path()).keys(), QStringList({"/QovFireSystem.db.txt"}));
         QCOMPARE(files.saveAsPrj(empty.path()), fileManager::SUCCESS);
-        QCOMPARE(fileBytes(empty.filePath("QovFireSystem.db")), fileBytes(site.filePath("QovFireSystem.db")));
+        QCOMPARE(dbContent(empty.filePath("QovFireSystem.db")), dbContent(site.filePath("QovFireSystem.db")));
     }
 
     // Under umask 002 in a folder a group shares, the files the program

@@ -26,6 +26,7 @@
 #include "Manager/repeaterManager.h"
 #include "Manager/zcbsManager.h"
 #include "Manager/zoneManager.h"
+#include "DbContent.h"
 #include "LockHolder.h"
 #include "SmallDisk.h"
 #include "TempProject.h"
@@ -663,7 +664,7 @@ private slots:
 
         disk.makeRoom();
         QCOMPARE(files.saveAsPrj(copy), fileManager::SUCCESS);
-        QCOMPARE(readFile(copy + "/QovFireSystem.db"), readFile(m_project->filePath("QovFireSystem.db")));
+        QCOMPARE(dbContent(copy + "/QovFireSystem.db"), dbContent(m_project->filePath("QovFireSystem.db")));
     }
 
     void newProjectOnFullDiskLeavesNothing()

@@ -230,7 +230,9 @@ private slots:
         command(w, driver, kSaveAs);
         QCOMPARE(driver.boxes().size(), 2);
         QCOMPARE(driver.boxes().at(1).title, QString("warning"));
-        QCOMPARE(driver.boxes().at(1).text, QString("Can't copy file"));
+        QCOMPARE(driver.boxes().at(1).text, QString("%1 is the open project's folder or a folder inside it; a project "
+                                                     "is not copied into itself: nothing was copied.")
+                                                 .arg(fixture.folder()));
         QCOMPARE(filesBelow(fixture.folder()), projectFiles);
         QVERIFY(driver.errors().isEmpty());
     }

@@ -1,0 +1,114 @@
+#include "FileCopy.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+int makeNew(const QByteArray& path)
+{
+    return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+} // namespace
+
+QString FileCopy::workName(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".unfinished-save-as-")
+        + QString::number(QRandomGenerator::system()->generate64(), 16);
+}
+
+bool FileCopy::makeEmpty(const QString& file, QString* why)
+{
+    const int fd = makeNew(QFile::encodeName(file));
+    if (fd < 0) {
+        *why = errnoText(errno);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+bool FileCopy::copyFile(const QString& from, const QString& to, QString* why)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) {
+        *why = errnoText(errno);
+        return false;
+    }
+    const QByteArray target = QFile::encodeName(to);
+    const int out = makeNew(target);
+    if (out < 0) {
+        *why = errnoText(errno);
+        ::close(in);
+        return false;
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    int error = 0;
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error = got < 0 ? errno : 0;
+            break;
+        }
+        for (ssize_t done = 0; done < got && !error;) {
+            const ssize_t put = ::write(out, buffer.constData() + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                error = put < 0 ? errno : EIO;
+            else
+                done += put;
+        }
+        if (error)
+            break;
+    }
+    if (!error && ::fsync(out) != 0)
+        error = errno;
+    if (::close(out) != 0 && !error)
+        error = errno;
+    ::close(in);
+    if (error) {
+        *why = errnoText(error);
+        ::unlink(target.constData());
+        return false;
+    }
+    return true;
+}
+
+bool FileCopy::replaceFile(const QString& from, const QString& to, QString* why)
+{
+    // Never through a link: a link in the place of `to` is replaced itself.
+    const QString building = workName(to);
+    if (!copyFile(from, building, why))
+        return false;
+    if (::rename(QFile::encodeName(building).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    *why = errnoText(errno);
+    ::unlink(QFile::encodeName(building).constData());
+    return false;
+}
+
+bool FileCopy::syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
