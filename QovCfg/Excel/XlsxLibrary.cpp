@@ -40,6 +40,7 @@ QString load(const QString& fileName, XlsxLibrary* functions)
         || !resolve(library, "workbook_set_custom_property_string", &functions->workbookSetCustomPropertyString,
                     &missing)
         || !resolve(library, "workbook_close", &functions->workbookClose, &missing)
+        || !resolve(library, "lxw_workbook_free", &functions->workbookFree, &missing)
         || !resolve(library, "lxw_strerror", &functions->errorText, &missing)) {
         library.unload();
         return QStringLiteral("the spreadsheet library %1 lacks %2").arg(library.fileName(), missing);
