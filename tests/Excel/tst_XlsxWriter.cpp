@@ -124,9 +124,10 @@ private slots:
         QVERIFY2(XlsxWriter::save(book, path, &error), qPrintable(error));
     }
 
-    // A program with only a few descriptors left (every margin from none
-    // to one less than the save needs) is refused, lives, holds what it
-    // held, and saves once the limit is raised.
+    // A program with only a few descriptors left is refused, lives, holds
+    // what it held, and saves once the limit is raised. The save needs more
+    // than 16 more: every margin up to that is refused, the larger ones
+    // through the library's close, until one is enough.
     void descriptorLimitIsARefusal()
     {
         QProcess child;
@@ -136,14 +137,16 @@ private slots:
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
                  qPrintable(out + child.readAllStandardError()));
         QStringList lines = out.split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 18);
+        QCOMPARE(lines.size(), 26);
         QCOMPARE(lines.takeLast(), QString("saved again"));
         for (int margin = 0; margin < lines.size(); ++margin) {
-            const QString prefix = QString("margin %1: refused: ").arg(margin);
-            QVERIFY2(lines.at(margin).startsWith(prefix) && lines.at(margin).size() > prefix.size()
-                         && !lines.at(margin).contains("left open"),
-                     qPrintable(lines.at(margin)));
+            const QString line = lines.at(margin);
+            const QString refusal = QString("margin %1: refused: ").arg(margin);
+            const bool refused = line.startsWith(refusal) && line.size() > refusal.size();
+            QVERIFY2(!line.contains("left open") && (refused || (margin > 16 && line.endsWith(": saved"))),
+                     qPrintable(line));
         }
+        QVERIFY2(lines.last().endsWith(": saved"), qPrintable(lines.last()));
         XlsxBook back;
         QString error;
         QVERIFY2(XlsxReader::read(m_dir.filePath("limited.xlsx"), back, &error), qPrintable(error));

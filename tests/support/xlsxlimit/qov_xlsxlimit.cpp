@@ -5,7 +5,8 @@
 //   qov_xlsxlimit <folder>
 //
 // It saves once with room (the library is loaded then), then for every
-// margin from 0 to 16 sets the limit so that exactly that many more
+// margin from 0 to 24 (from too few for the first sheet to more than the
+// save needs, through every step of its close) sets the limit so that exactly that many more
 // descriptors can be opened, saves into <folder>/limited.xlsx and prints
 // "margin <n>: refused: <reason>" or "margin <n>: saved", followed by
 // " (<k> descriptors left open)" when the save left some. At the end, the
@@ -70,7 +71,7 @@ int main(int argc, char* argv[])
     getrlimit(RLIMIT_NOFILE, &normal);
     const QString path = folder.filePath("limited.xlsx");
     const int held = openDescriptors();
-    for (int margin = 0; margin <= 16; ++margin) {
+    for (int margin = 0; margin <= 24; ++margin) {
         struct rlimit tight = normal;
         tight.rlim_cur = limitLeaving(margin);
         setrlimit(RLIMIT_NOFILE, &tight);
