@@ -251,6 +251,7 @@ private slots:
         const char* const saveAs = "\tSave as project";
         const char* const open = "\tOpen project";
         std::function<bool()> refused;
+        qint64 heapSlack = 512 * 1024;
         std::unique_ptr<SmallDisk> disk;
         std::unique_ptr<ProjectHolder> holder;
         std::unique_ptr<FakeLumo8Panel> panel;
@@ -291,6 +292,9 @@ private slots:
             holder.reset(new ProjectHolder(other));
             QVERIFY(holder->holds());
             const QString title = day.w.window.windowTitle();
+            // Two opens a repetition, each through Qt's file dialog, which
+            // draws its standard icons anew each time (see the exports above).
+            heapSlack = 1024 * 1024;
             refused = [&, title] {
                 day.driver.answerFile(other + "/" + day.fixture.name() + ".prj");
                 day.driver.answerBox(QMessageBox::Open);
@@ -327,7 +331,7 @@ private slots:
             day.driver.clear();
             return ok;
         };
-        checkRepeated(day.w, once, 20, 512 * 1024);
+        checkRepeated(day.w, once, 20, heapSlack);
     }
 
     // The network C&E page, made again on every visit, draws its tool buttons
