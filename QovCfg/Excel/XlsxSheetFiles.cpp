@@ -1,6 +1,7 @@
 #include "Excel/XlsxSheetFiles.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +40,14 @@ bool XlsxSheetFiles::adopt(lxw_worksheet* sheet)
         if (writesThere)
             sheet->file = nullptr;
         return false;
+    }
+    // The buffer the library's own stream would have had: a workbook of
+    // hundreds of sheets holds one for each.
+    // (A stream of ours would otherwise get BUFSIZ, twice that here.)
+    struct stat info;
+    if (::fstat(fileno(own), &info) == 0 && info.st_blksize > 0) {
+        file->buffer.reset(new char[size_t(info.st_blksize)]);
+        std::setvbuf(file->stream, file->buffer.get(), _IOFBF, size_t(info.st_blksize));
     }
     sheet->optimize_tmpfile = file->stream;
     if (writesThere)

@@ -38,6 +38,7 @@ private:
     {
         FILE* file = nullptr;   // the library's, written and read through its descriptor
         FILE* stream = nullptr; // ours, which the library holds in its place
+        std::unique_ptr<char[]> buffer;     // the stream's
         bool closed = false;
         int* error = nullptr;   // the set's first error
     };
