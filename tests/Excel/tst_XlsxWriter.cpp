@@ -73,15 +73,20 @@ private slots:
     void refusedSavesLeaveNothing_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("full filesystem") << "disk";
-        QTest::newRow("file size limit") << "limit";
+        QTest::addColumn<bool>("addSheets");
+        QTest::newRow("full filesystem") << "disk" << false;
+        QTest::newRow("file size limit") << "limit" << false;
+        // Sheets added to the workbook: the other sheets carried over.
+        QTest::newRow("full filesystem, sheets added") << "disk" << true;
+        QTest::newRow("file size limit, sheets added") << "limit" << true;
         // A sheet whose rows do not all fit in its temporary file (whose
         // writes the library does not check) while the package would.
-        QTest::newRow("sheet's temporary file cut short") << "sheet";
+        QTest::newRow("sheet's temporary file cut short") << "sheet" << false;
     }
     void refusedSavesLeaveNothing()
     {
         QFETCH(QString, fault);
+        QFETCH(bool, addSheets);
         std::unique_ptr<SmallDisk> disk;
         QTemporaryDir local;
         if (fault == "disk") {
@@ -100,6 +105,11 @@ private slots:
         }
         QString error;
         QVERIFY2(XlsxWriter::save(book, path, &error), qPrintable(error));
+        const QString source = addSheets ? path : QString();
+        if (addSheets) {
+            QVERIFY2(XlsxReader::read(path, book, &error), qPrintable(error));
+            QVERIFY(book.setCell(2, 1, 1, "changed"));
+        }
         const QByteArray saved = bytesOf(path);
         const int before = openDescriptors();
         {
@@ -110,7 +120,7 @@ private slots:
                 limit.reset(new FileSizeLimit(fault == "limit" ? 4096 : saved.size() + 4096));
             for (int i = 0; i < kTries; ++i) {
                 error.clear();
-                QVERIFY(!XlsxWriter::save(book, path, &error));
+                QVERIFY(!XlsxWriter::save(book, path, &error, source));
                 QVERIFY(!error.isEmpty());
             }
         }
@@ -121,7 +131,7 @@ private slots:
         QCOMPARE(left, QStringList{"book.xlsx"});
         if (disk)
             disk->makeRoom();
-        QVERIFY2(XlsxWriter::save(book, path, &error), qPrintable(error));
+        QVERIFY2(XlsxWriter::save(book, path, &error, source), qPrintable(error));
     }
 
     // A program with only a few descriptors left is refused, lives, holds
