@@ -45,6 +45,17 @@ QString load(const QString& fileName, XlsxLibrary* functions)
         library.unload();
         return QStringLiteral("the spreadsheet library %1 lacks %2").arg(library.fileName(), missing);
     }
+    // The writer takes over each sheet's temporary file through the
+    // library's structures as this program was built with them: another
+    // release under the same soname may lay them out otherwise.
+    const auto versionId = reinterpret_cast<uint16_t (*)()>(library.resolve("lxw_version_id"));
+    if (!versionId || versionId() != LXW_VERSION_ID) {
+        const QString found = versionId ? QString::number(versionId()) : QStringLiteral("unknown");
+        library.unload();
+        return QStringLiteral("the spreadsheet library %1 is release %2, the program was built for %3")
+            .arg(library.fileName(), found)
+            .arg(LXW_VERSION_ID);
+    }
     // The library stays loaded for the rest of the program's life.
     return QString();
 }

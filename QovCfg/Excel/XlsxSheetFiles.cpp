@@ -41,9 +41,9 @@ bool XlsxSheetFiles::adopt(lxw_worksheet* sheet)
             sheet->file = nullptr;
         return false;
     }
-    // The buffer the library's own stream would have had: a workbook of
-    // hundreds of sheets holds one for each.
-    // (A stream of ours would otherwise get BUFSIZ, twice that here.)
+    // The buffer the library's own stream would have had (a stream of ours
+    // would get BUFSIZ, twice that here): a workbook of hundreds of sheets
+    // holds one for each.
     struct stat info;
     if (::fstat(fileno(own), &info) == 0 && info.st_blksize > 0) {
         file->buffer.reset(new char[size_t(info.st_blksize)]);

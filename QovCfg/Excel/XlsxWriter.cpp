@@ -102,7 +102,8 @@ bool writeSheets(const XlsxBook& book, const QString& path, bool writtenOnly, QS
     lxw_workbook* workbook = lxw->workbookNewOpt(QFile::encodeName(path).constData(), &options);
     if (!workbook)
         return fail(error, QStringLiteral("cannot start a workbook"));
-    // Goes after the workbook: it closes what the library left open.
+    // Outlives the workbook's close or free, then closes what the library
+    // left open.
     XlsxSheetFiles files;
     QString reason;
     if (!fillWorkbook(*lxw, workbook, book, writtenOnly, &files, &reason)) {
