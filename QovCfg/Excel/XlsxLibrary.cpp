@@ -40,9 +40,21 @@ QString load(const QString& fileName, XlsxLibrary* functions)
         || !resolve(library, "workbook_set_custom_property_string", &functions->workbookSetCustomPropertyString,
                     &missing)
         || !resolve(library, "workbook_close", &functions->workbookClose, &missing)
+        || !resolve(library, "lxw_workbook_free", &functions->workbookFree, &missing)
         || !resolve(library, "lxw_strerror", &functions->errorText, &missing)) {
         library.unload();
         return QStringLiteral("the spreadsheet library %1 lacks %2").arg(library.fileName(), missing);
+    }
+    // The writer takes over each sheet's temporary file through the
+    // library's structures as this program was built with them: another
+    // release under the same soname may lay them out otherwise.
+    const auto versionId = reinterpret_cast<uint16_t (*)()>(library.resolve("lxw_version_id"));
+    if (!versionId || versionId() != LXW_VERSION_ID) {
+        const QString found = versionId ? QString::number(versionId()) : QStringLiteral("unknown");
+        library.unload();
+        return QStringLiteral("the spreadsheet library %1 is release %2, the program was built for %3")
+            .arg(library.fileName(), found)
+            .arg(LXW_VERSION_ID);
     }
     // The library stays loaded for the rest of the program's life.
     return QString();

@@ -19,6 +19,9 @@ public:
     lxw_error (*workbookSetCustomPropertyString)(lxw_workbook* workbook, const char* name,
                                                  const char* value) = nullptr;
     lxw_error (*workbookClose)(lxw_workbook* workbook) = nullptr;
+    // Frees a workbook without writing it: the way out after a refused
+    // sheet, where closing would add a sheet of its own and fail on it.
+    void (*workbookFree)(lxw_workbook* workbook) = nullptr;
     char* (*errorText)(lxw_error error_num) = nullptr;
 
     // The functions, loaded once; null, with the reason in `error`, when

@@ -3,12 +3,15 @@
 #include "Excel/XlsxBook.h"
 #include "Excel/XlsxCarry.h"
 #include "Excel/XlsxLibrary.h"
+#include "Excel/XlsxSheetFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -29,17 +32,26 @@ QString lxwText(const XlsxLibrary& lxw, lxw_error code)
 }
 
 // Fills a workbook object with the sheets of `book` (only those written
-// since the book was read, when `writtenOnly`).
+// since the book was read, when `writtenOnly`); the sheets' files go to
+// `files`.
 bool fillWorkbook(const XlsxLibrary& lxw, lxw_workbook* workbook, const XlsxBook& book, bool writtenOnly,
-                  QString* error)
+                  XlsxSheetFiles* files, QString* error)
 {
     for (int sheet = 0; sheet < book.sheetCount(); ++sheet) {
         if (writtenOnly && !book.sourcePart(sheet).isEmpty())
             continue;
         const QString name = book.sheetName(sheet);
+        errno = 0;
         lxw_worksheet* worksheet = lxw.workbookAddWorksheet(workbook, name.toUtf8().constData());
-        if (!worksheet)
-            return fail(error, QStringLiteral("sheet \"%1\" refused").arg(name));
+        const int reason = errno;
+        if (!worksheet || !files->adopt(worksheet)) {
+            // The names are checked before: what fails here is the sheet's
+            // temporary file (no descriptor, no room) or memory.
+            QString text = QStringLiteral("sheet \"%1\" refused").arg(name);
+            if (reason != 0)
+                text += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(reason));
+            return fail(error, text);
+        }
         const XlsxBook::Rows rows = book.rows(sheet);
         for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
             for (auto cell = row->cbegin(); cell != row->cend(); ++cell) {
@@ -90,14 +102,24 @@ bool writeSheets(const XlsxBook& book, const QString& path, bool writtenOnly, QS
     lxw_workbook* workbook = lxw->workbookNewOpt(QFile::encodeName(path).constData(), &options);
     if (!workbook)
         return fail(error, QStringLiteral("cannot start a workbook"));
+    // Outlives the workbook's close or free, then closes what the library
+    // left open.
+    XlsxSheetFiles files;
     QString reason;
-    const bool filled = fillWorkbook(*lxw, workbook, book, writtenOnly, &reason);
-    // Closing writes the file; it also frees the workbook after a failure.
-    const lxw_error closed = lxw->workbookClose(workbook);
-    if (!filled)
+    if (!fillWorkbook(*lxw, workbook, book, writtenOnly, &files, &reason)) {
+        // Nothing is written: closing a workbook whose sheet was refused
+        // would add a default sheet, be refused again and read the missing
+        // sheet.
+        lxw->workbookFree(workbook);
         return fail(error, reason);
+    }
+    // Closing writes the file and frees the workbook, whether it worked or not.
+    const lxw_error closed = lxw->workbookClose(workbook);
     if (closed != LXW_NO_ERROR)
         return fail(error, QStringLiteral("writing %1 failed: %2").arg(path, lxwText(*lxw, closed)));
+    if (files.error() != 0)
+        return fail(error, QStringLiteral("writing %1 failed: a sheet's temporary file: %2")
+                               .arg(path, QString::fromLocal8Bit(std::strerror(files.error()))));
     return true;
 }
 

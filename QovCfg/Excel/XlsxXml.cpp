@@ -26,6 +26,30 @@ struct Tag
     QString name;
 };
 
+// A name of a tag as the namespaces allow it: a local name, or a prefix
+// and a local name joined by one colon.
+bool isQualifiedName(const QString& name)
+{
+    const int colon = name.indexOf(QLatin1Char(':'));
+    return !name.isEmpty() && colon != 0 && colon != name.size() - 1
+        && (colon < 0 || name.indexOf(QLatin1Char(':'), colon + 1) < 0);
+}
+
+// Whether every surrogate of the text is half of a pair. The UTF-16 codec
+// keeps a lone half as it is, where Qt's reader of the same bytes reads a
+// replacement character: the two would read other names and values.
+bool isWholeUnicode(const QString& text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
 // The start and end tags of the text in order, comments, character data,
 // processing instructions and quoted attribute values skipped. A document
 // type declaration has no place in a package part and is refused.
@@ -55,6 +79,9 @@ bool scanTags(const QString& s, QList<Tag>* tags)
         while (k < n && !s.at(k).isSpace() && s.at(k) != QLatin1Char('>') && s.at(k) != QLatin1Char('/'))
             ++k;
         tag.name = s.mid(nameBegin, k - nameBegin);
+        // A name the locator and the reader could split otherwise is refused.
+        if (!isQualifiedName(tag.name))
+            return false;
         QChar quote;
         for (; k < n; ++k) {
             const QChar c = s.at(k);
@@ -149,7 +176,7 @@ bool XlsxXml::load(const QByteArray& data, QString* error)
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     const QString text =
         codec->toUnicode(data.constData() + m_bom.size(), data.size() - m_bom.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0)
+    if (state.invalidChars > 0 || state.remainingChars > 0 || !isWholeUnicode(text))
         return fail(error, QStringLiteral("the part is no %1 text").arg(QString::fromLatin1(codecName)));
     QList<Element> elements;
     if (!parse(text, &elements, error))

@@ -140,6 +140,14 @@ private slots:
         QTest::newRow("two roots") << QByteArray("<a/><a/>");
         QTest::newRow("document type") << QByteArray("<!DOCTYPE a [<!ENTITY e \"</a>\">]><a>&e;</a>");
         QTest::newRow("no UTF-8") << QByteArray("<a>\xC3</a>");
+        QTest::newRow("element name opened by a colon")
+            << QByteArray("<Relationships xmlns=\"urn:r\"><:Relationship Type=\"t\" Id=\"rId1\"/></Relationships>");
+        QTest::newRow("element name closed by a colon") << QByteArray("<a><c: x=\"1\"/></a>");
+        // Qt's reader of these bytes reads U+FFFD where the codec keeps the half.
+        QTextCodec::ConverterState noMark(QTextCodec::IgnoreHeader);
+        const QString lone = QString("<a xmlns=\"urn:") + QChar(0xD800) + "\"><b/></a>";
+        QTest::newRow("UTF-16, lone surrogate in a namespace")
+            << QByteArray("\xFF\xFE") + QTextCodec::codecForName("UTF-16LE")->fromUnicode(lone.constData(), lone.size(), &noMark);
         QTest::newRow("empty") << QByteArray();
     }
 

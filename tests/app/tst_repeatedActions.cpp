@@ -1,18 +1,27 @@
 // Every repeated action of a day's work leaves nothing behind: after a few
-// dozen repetitions the process holds as many objects and widgets as after
-// the first ones, the main window as many children, and the heap grows less
-// than what one repetition would leave behind over all of them.
+// dozen repetitions the process holds as many objects, widgets and open
+// descriptors as after the first ones, the main window as many children,
+// and the heap grows less than what one repetition would leave behind over
+// all of them. The same holds for actions the program refuses.
 #include "AnsweringLink.h"
+#include "FakeLumo8Panel.h"
+#include "FakeUdpPanel.h"
+#include "FileSizeLimit.h"
 #include "FixtureProject.h"
 #include "LiveObjects.h"
 #include "ModalDriver.h"
+#include "ProjectHolder.h"
+#include "SerialPortHolder.h"
+#include "SmallDisk.h"
 #include "TableDriver.h"
 #include "TableWindow.h"
+#include "TestSupport.h"
 #include "TreeItems.h"
 
 #include "COM/AppDir.h"
 #include "COM/CGlobal.h"
 #include "COM/config.h"
+#include "Comm/CIOUDP.h"
 #include "Comm/IOFactory.h"
 #include "UI/DeviceType/deviceTypeDlg.h"
 #include "UI/Model/DevicePicture.h"
@@ -31,6 +40,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -46,6 +56,7 @@ struct Footprint
     int windowChildren = 0;
     int areaRows = 0;
     qint64 heap = 0;
+    int descriptors = 0;
 };
 
 // What the process holds once the events of the last action ran. Qt's
@@ -56,11 +67,11 @@ Footprint footprint(const LiveObjects& live, TableWindow& w)
     settleEvents();
     const auto* grid = qobject_cast<QGridLayout*>(w.area->layout());
     return {live.count(), QApplication::allWidgets().size(), w.window.findChildren<QObject*>().size(),
-            grid ? grid->rowCount() : 0, heapInUse()};
+            grid ? grid->rowCount() : 0, heapInUse(), openDescriptors()};
 }
 
-// Runs the action, then measures it repeated: nothing more is alive after
-// the repetitions, and the heap grew less than `heapSlack`.
+// Runs the action, then measures it repeated: nothing more is alive or open
+// after the repetitions, and the heap grew less than `heapSlack`.
 void checkRepeated(TableWindow& w, const std::function<bool()>& action, int repeats, qint64 heapSlack)
 {
     LiveObjects live;
@@ -74,6 +85,9 @@ void checkRepeated(TableWindow& w, const std::function<bool()>& action, int repe
     QCOMPARE(end.windowChildren, start.windowChildren);
     // Each editor page shown takes the editor area's one cell again.
     QCOMPARE(end.areaRows, start.areaRows);
+    QVERIFY2(end.descriptors == start.descriptors,
+             qPrintable(QString("%1 descriptors open after %2 repetitions, %3 before")
+                            .arg(end.descriptors).arg(repeats).arg(start.descriptors)));
     QVERIFY2(end.objects - start.objects < kObjectSlack,
              qPrintable(QString("%1 objects more after %2 repetitions").arg(end.objects - start.objects).arg(repeats)));
     QVERIFY2(end.heap - start.heap < heapSlack, qPrintable(QString("the heap grew %1 kB over %2 repetitions")
@@ -101,6 +115,16 @@ struct Day
     ~Day() { IOFactory::setCreator({}); }
 
     QString endLine() const { return w.window.statusBar()->currentMessage(); }
+    QString lastBox() const { return driver.boxes().isEmpty() ? QString() : driver.boxes().last().text; }
+
+    // An entry of the project button's menu.
+    bool command(const char* entry)
+    {
+        driver.chooseMenu(entry);
+        QTest::mouseClick(w.button("btnPrj"), Qt::LeftButton);
+        settleEvents();
+        return driver.pending() == 0 && driver.errors().isEmpty();
+    }
 
     bool press(const QStringList& node, const char* button)
     {
@@ -204,6 +228,110 @@ private slots:
                 && day.driver.boxes().last().text.startsWith("Saved 16 sheet(s)");
         };
         checkRepeated(day.w, exportOnce, 15, 448 * 1024);
+    }
+
+    // Actions the program refuses, each twenty times: every one ends with its
+    // box or end line and leaves no descriptor, object or window behind.
+    // Export: libxlsxwriter once kept a temporary file open for every sheet
+    // it had not written when its close failed (16 a refused export).
+    void refusedActionsLeaveNothing_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char* action :
+             {"export onto a full filesystem", "export at a file size limit", "Save As onto a held project",
+              "Save As into the project's own folder", "open of a held project, read-only", "To Panel on a held port",
+              "To PC on a held port", "panel search with no panel"})
+            QTest::newRow(action) << QString(action);
+    }
+    void refusedActionsLeaveNothing()
+    {
+        QFETCH(QString, action);
+        Day day;
+        QVERIFY(day.fixture.isValid());
+        const char* const saveAs = "\tSave as project";
+        const char* const open = "\tOpen project";
+        std::function<bool()> refused;
+        qint64 heapSlack = 512 * 1024;
+        std::unique_ptr<SmallDisk> disk;
+        std::unique_ptr<ProjectHolder> holder;
+        std::unique_ptr<FakeLumo8Panel> panel;
+        std::unique_ptr<SerialPortHolder> portHolder;
+        QSharedPointer<QLockFile> udpPorts;
+        const QString other = AppDir::filePath("Projects/Other");
+        const auto exportInto = [&day](const QString& file) {
+            day.driver.answerFile(file);
+            return day.press({"1-Main"}, "btnExportExcel") && day.lastBox().startsWith("Can't save excel file")
+                && !QFile::exists(file);
+        };
+        if (action == "export onto a full filesystem") {
+            disk.reset(new SmallDisk(256 * 1024));
+            if (!disk->isMounted())
+                QSKIP(qPrintable("no tmpfs can be mounted here: " + disk->error()));
+            QVERIFY(disk->fillLeaving(0));
+            refused = [&] { return exportInto(disk->filePath("day.xlsx")); };
+        } else if (action == "export at a file size limit") {
+            refused = [&] {
+                FileSizeLimit limit(4096);
+                return exportInto(AppDir::filePath("limited.xlsx"));
+            };
+        } else if (action == "Save As onto a held project") {
+            QVERIFY(copyTree(day.fixture.folder(), other));
+            holder.reset(new ProjectHolder(other));
+            QVERIFY(holder->holds());
+            refused = [&] {
+                day.driver.answerFile(other);
+                return day.command(saveAs) && day.lastBox().contains("Save As does not replace it");
+            };
+        } else if (action == "Save As into the project's own folder") {
+            refused = [&] {
+                day.driver.answerFile(day.fixture.folder());
+                return day.command(saveAs) && day.lastBox() == "Can't copy file";
+            };
+        } else if (action == "open of a held project, read-only") {
+            QVERIFY(copyTree(day.fixture.folder(), other));
+            holder.reset(new ProjectHolder(other));
+            QVERIFY(holder->holds());
+            const QString title = day.w.window.windowTitle();
+            // Two opens a repetition, each through Qt's file dialog, which
+            // draws its standard icons anew each time (see the exports above).
+            heapSlack = 1024 * 1024;
+            refused = [&, title] {
+                day.driver.answerFile(other + "/" + day.fixture.name() + ".prj");
+                day.driver.answerBox(QMessageBox::Open);
+                const bool readOnly = day.command(open) && day.w.window.windowTitle().endsWith("read-only");
+                day.driver.answerFile(day.fixture.filePath(day.fixture.name() + ".prj"));
+                return readOnly && day.command(open) && day.w.window.windowTitle() == title;
+            };
+        } else if (action.endsWith("on a held port")) {
+            panel.reset(new FakeLumo8Panel(FixtureProject::Lumo8Id));
+            QVERIFY(panel->isValid());
+            portHolder.reset(new SerialPortHolder(panel->portName()));
+            QVERIFY2(portHolder->holds(), qPrintable(portHolder->errorText()));
+            IOFactory::setCreator({});
+            const char* button = action.startsWith("To Panel") ? "btnDownload" : "btnUpload";
+            refused = [&, button] {
+                day.driver.fillDialog({{"comboBox", panel->portName()}}, "OK");
+                return day.press({"10-Lumo8", "Loop", "Loop1"}, button) && day.lastBox().startsWith("COM open error!")
+                    && day.endLine().contains("failed");
+            };
+        } else {
+            udpPorts = FakeUdpPanel::lockPorts();
+            QVERIFY2(udpPorts, qPrintable(FakeUdpPanel::lockError()));
+            CIOUDP::setSearchWindowMs(FakeUdpPanel::QuickSearchMs);
+            IOFactory::setCreator({});
+            refused = [&] {
+                day.driver.fillDialog({{"comboBox", "127.0.0.1"}}, "OK");
+                return day.press({"1-Main", "Repeater"}, "btnDownload") && day.endLine().startsWith("To Panel failed");
+            };
+        }
+        const auto once = [&] {
+            const bool ok = refused();
+            if (!ok)
+                qWarning().noquote() << "box:" << day.lastBox() << "end line:" << day.endLine();
+            day.driver.clear();
+            return ok;
+        };
+        checkRepeated(day.w, once, 20, heapSlack);
     }
 
     // The network C&E page, made again on every visit, draws its tool buttons

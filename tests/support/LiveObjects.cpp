@@ -3,6 +3,8 @@
 #include <QObject>
 
 #include <atomic>
+#include <cstdlib>
+#include <dirent.h>
 #include <malloc.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -74,4 +76,19 @@ qint64 heapInUse()
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
 #endif
+}
+
+int openDescriptors()
+{
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    const int own = dirfd(dir);
+    int count = 0;
+    while (const struct dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] != '.' && atoi(entry->d_name) != own)
+            ++count;
+    }
+    closedir(dir);
+    return count;
 }

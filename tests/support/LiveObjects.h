@@ -5,7 +5,8 @@
 
 // What a window test counts to see that a repeated action leaves nothing
 // behind: the QObjects alive in the process (through Qt's object hooks,
-// the ones debugging tools use) and the bytes the heap holds.
+// the ones debugging tools use), the bytes the heap holds and the open
+// descriptors.
 //
 //     LiveObjects objects;          // counting from here on
 //     const qint64 before = objects.count();
@@ -23,6 +24,10 @@ public:
     // (only differences mean anything).
     qint64 count() const;
 };
+
+// Descriptors the process holds open (`/proc/self/fd`, without the one
+// that reads it); -1 when they cannot be read.
+int openDescriptors();
 
 // Bytes the process holds on its heap (large blocks included): the
 // sanitizer's own count in a sanitizer build, malloc's otherwise.
