@@ -636,7 +636,8 @@ bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list,
     } else if (bDownload) {
         m_walkRecords += confirmedRecords(sent);
         const QList<int> unconfirmed = unconfirmedEvents();
-        const bool maybe = m_bInFlightUnknown && !unconfirmed.isEmpty() && isRecord(m_runQueue.at(unconfirmed.first()));
+        const bool maybe =
+            m_bInFlightUnknown && !unconfirmed.isEmpty() && isRecord(m_runQueue.at(unconfirmed.first()));
         if (m_bWalkCancelled && m_walkError.isEmpty()) {
             if (maybe)
                 ++m_walkMaybe;
@@ -679,7 +680,8 @@ void NodeWalk::noteCancelledZones(bool maybeSent)
     if (unsent.isEmpty())
         return;
     if (maybeSent) {
-        const QString line = tr("Zone: %1 may have reached the panel before To Panel was cancelled").arg(unsent.takeFirst());
+        const QString line =
+            tr("Zone: %1 may have reached the panel before To Panel was cancelled").arg(unsent.takeFirst());
         qWarning().noquote() << line;
         m_walkNotes << line;
     }

@@ -726,15 +726,24 @@ private slots:
         QCOMPARE(zoneText("000002"), QString("Z2"));
     }
 
-    void cancelCountsTheZoneInFlight_data() { zoneUploadsAfterRenumbers_data(); }
+    void cancelCountsTheZoneInFlight_data()
+    {
+        QTest::addColumn<bool>("velaN");
+        QTest::addColumn<bool>("confirm"); // the panel answers the define in flight
+        QTest::newRow("VelaN") << true << true;
+        QTest::newRow("Lumo8") << false << true;
+        QTest::newRow("Lumo8, answer lost") << false << false;
+    }
 
     // Cancel pressed on the progress dialog while the fourth zone define is
     // on the wire: the panel confirms it, and the end line counts the four
-    // zones the panel holds. The note names the zones the cancel left unsent
-    // apart from the one past the family's zones.
+    // zones the panel holds; without its answer the line and the note say
+    // the panel may hold it. The note names the zones the cancel left
+    // unsent, apart from the one past the family's zones.
     void cancelCountsTheZoneInFlight()
     {
         QFETCH(bool, velaN);
+        QFETCH(bool, confirm);
         const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
         FakeVelaNPanel velaNPanel(panelId);
         FakeLumo8Panel lumo8Panel(panelId);
@@ -761,6 +770,8 @@ private slots:
                     QVERIFY(cancel && cancel->isVisible());
                     QTest::mouseClick(cancel, Qt::LeftButton);
                     clicked = true;
+                    if (!confirm)
+                        return;
                     if (velaN)
                         velaNPanel.releaseHeldAnswer();
                     else
@@ -787,13 +798,16 @@ private slots:
         }
         QCOMPARE(held, QList<int>({1, 2, 4, 5}));
         QCOMPARE(w.window.statusBar()->currentMessage(),
-                 QString("To Panel cancelled: 4 record(s) of Zone were sent before it stopped. The panel may hold "
-                         "part of Zone."));
+                 confirm ? QString("To Panel cancelled: 4 record(s) of Zone were sent before it stopped. The panel "
+                                   "may hold part of Zone.")
+                         : QString("To Panel cancelled: 3 record(s) of Zone were confirmed before it stopped; one "
+                                   "more may have reached the panel. The panel may hold part of Zone."));
         QCOMPARE(w.driver.boxes().size(), 1);
         QCOMPARE(w.driver.boxes().at(0).text,
-                 QString("Zone: %1 not sent, the panel takes zones 000001 to %2\n"
+                 QString("Zone: %1 not sent, the panel takes zones 000001 to %2\n%3"
                          "Zone: 000006, 000007, 000008 not sent, To Panel was cancelled")
-                     .arg(far, velaN ? "000060" : "000999"));
+                     .arg(far, velaN ? "000060" : "000999",
+                          confirm ? "" : "Zone: 000005 may have reached the panel before To Panel was cancelled\n"));
         QVERIFY(!InputBlocker::isBlocked(&w.window));
     }
 
