@@ -185,6 +185,38 @@ bool transfer::getCancelState() const
     return m_bCancel;
 }
 
+bool transfer::stopAfterCurrent()
+{
+    if (m_bStopping)
+        return true;
+    // In flight: the head has been handed to the link (it may still be
+    // writing it) and not all its answers are in.
+    const bool inFlight = !m_bCancel && !m_bFinished && !m_bAwaitingOwed && m_curSendEvent
+        && !m_listSendEvent.isEmpty() && m_listSendEvent.first() == m_curSendEvent
+        && m_curSendEvent->type() != CfgEvent::Heart;
+    if (!inFlight) {
+        setCancelState(true);
+        return false;
+    }
+    m_bStopping = true;
+    // One answer period from now; while the link still writes, writeCurrent
+    // starts it once the frame is out.
+    if (m_nTimer != 0) {
+        m_nPeriod = collectPeriod();
+        restartTimer(m_nPeriod);
+    }
+    return true;
+}
+
+void transfer::finishStop(bool answered)
+{
+    stopTimer();
+    m_nReSendTimes = 0;
+    initMem();
+    m_bCancel = true;
+    emit sigStopped(answered);
+}
+
 bool transfer::send()
 {
     m_bRecved = false;
@@ -261,6 +293,8 @@ void transfer::writeCurrent(int period)
         io->sendEventToPanel(current.data());
     if (m_curSendEvent != current || m_bCancel)
         return; // the run moved on while the link wrote
+    if (m_bStopping)
+        period = collectPeriod();
     m_nPeriod = period;
     m_nTimer = startTimer(period);
 }
@@ -285,6 +319,11 @@ void transfer::timerEvent(QTimerEvent* event)
             return;
         stopTimer();
         send();
+        return;
+    }
+    if (m_bStopping) {
+        // The event in flight had its period: it is not sent again.
+        finishStop(false);
         return;
     }
     if (m_bCollecting) {
@@ -384,6 +423,10 @@ void transfer::sltRecvEvent(CfgEvent* event, eumCONNECTERROR error)
     m_mapRecvCount.remove(serial);
     if (!m_listSendEvent.isEmpty())
         m_listSendEvent.removeFirst();
+    if (m_bStopping) {
+        finishStop(true);
+        return;
+    }
     if (!m_listSendEvent.isEmpty()) {
         qCDebug(defaultLog) << "============send next===========";
         send();
@@ -452,6 +495,7 @@ void transfer::initMem()
     m_bRecved = true;
     m_bCollecting = false;
     m_nSilentPeriods = 0;
+    m_bStopping = false;
     if (m_bAwaitingOwed)
         stopTimer();
     m_bAwaitingOwed = false;

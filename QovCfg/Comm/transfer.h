@@ -59,6 +59,12 @@ public:
     int panelType() const { return m_nPanelType; }
     void setCancelState(bool bCancel);
     bool getCancelState() const;
+    // A cancel that lets the event on the wire finish: nothing more is sent,
+    // and the answers of the event in flight are awaited for one answer
+    // period (never the long wait after a heartbeat). True while they are
+    // awaited; sigStopped then ends the run in the cancel state. False when
+    // nothing was in flight: the run is cancelled at once.
+    bool stopAfterCurrent();
     // Sends the head of the queue.
     bool send();
 
@@ -78,6 +84,10 @@ signals:
     void sigSendAllRecvData(QList<EventPtr> list);
     void sigSendUploadCount(int count);
     void sigSendErrorMsg(const QString& msg);
+    // A stopAfterCurrent has ended the run: `answered` when every answer of
+    // the event in flight came, false when its period ran out without them
+    // (the panel may or may not have taken it).
+    void sigStopped(bool answered);
 
 public slots:
     void sltRecvEvent(CfgEvent* event, eumCONNECTERROR error);
@@ -99,6 +109,8 @@ private:
     // the link has written it (a serial write blocks, a Lumo8 handshake waits).
     void writeCurrent(int period);
     void timeOut();
+    // Ends a stopAfterCurrent.
+    void finishStop(bool answered);
     // Before a serial request whose answers name no item, answers still owed
     // to earlier frames on the line are awaited and dropped, so that none is
     // taken for the new request's answer. True while the wait goes on.
@@ -158,6 +170,8 @@ private:
     // Late answers to earlier frames are being awaited before the next write.
     bool m_bAwaitingOwed = false;
     int m_nSilentPeriods = 0;
+    // A stopAfterCurrent awaits the answers of the event in flight.
+    bool m_bStopping = false;
     int m_nPeriod = 0;
     Periods m_periods;
 };

@@ -398,6 +398,9 @@ bool zoneManager::saveValue(QList<EventPtr> events)
     const QHash<int, QString> byNumber = serial ? rowsByNumber(m_mapData) : QHash<int, QString>();
     QMap<QString, QVariant> uploaded;
     UploadTally tally;
+    bool judged = false;
+    QHash<int, QString> numbers;
+    QHash<int, QString> numberNotes;
     const bool stored = importEvents(events, [&](const EventPtr& event) -> StoreResult {
         bool ok = false;
         QString refusal;
@@ -425,11 +428,13 @@ bool zoneManager::saveValue(QList<EventPtr> events)
                        : tr("zone row %1 is not stored").arg(define.m_nZone)));
         QString number = before->strZoneId;
         if (!serial) {
-            QString note;
-            if (!answeredNumber(*before, define.m_strZoneCode, &number, &note, &refusal))
+            // Judged once the first answer has made the rows of a raised count.
+            if (!judged && !answeredNumbers(events, &numbers, &numberNotes, &refusal))
                 return StoreResult(WriteResult::refused(refusal));
-            if (!note.isEmpty())
-                addImportNote(note);
+            judged = true;
+            number = numbers.value(define.m_nZone, number);
+            if (numberNotes.contains(define.m_nZone))
+                addImportNote(numberNotes.take(define.m_nZone));
         }
         // A copy: the loaded record changes only once the uploaded one is stored.
         const ZoneInfoPtr zone = before->clone();
@@ -453,42 +458,112 @@ bool zoneManager::saveValue(QList<EventPtr> events)
     return stored;
 }
 
-bool zoneManager::answeredNumber(const ZoneInfo& zone, const QString& answered, QString* number, QString* note,
-                                 QString* refusal)
+namespace {
+// Six digits naming a zone, as every zone number the program makes.
+bool isZoneNumberText(const QString& text)
 {
-    *number = answered;
-    if (answered == zone.strZoneId)
-        return true;
-    // Six digits, as every zone number the program makes.
-    bool digits = answered.size() == 6;
-    for (const QChar c : answered)
+    bool digits = text.size() == 6;
+    for (const QChar c : text)
         digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    if (!digits || !ZoneNumber::isValid(answered)) {
-        *number = zone.strZoneId;
-        *note = tr("Zone row %1 keeps %2: the panel's number \"%3\" is no zone number.")
-                    .arg(zone.nId)
-                    .arg(zone.strZoneId, shownLine(answered, 16));
-        return true;
+    return digits && ZoneNumber::isValid(text);
+}
+} // namespace
+
+bool zoneManager::answeredNumbers(const QList<EventPtr>& events, QHash<int, QString>* numbers,
+                                  QHash<int, QString>* notes, QString* refusal)
+{
+    // A row answered twice ends with its last answer.
+    QMap<int, QString> answered;
+    for (const EventPtr& event : events) {
+        const auto* define = dynamic_cast<const ZoneInfoDefineEvent*>(event.data());
+        if (define && define->m_nZone >= 1 && define->m_nZoneCount <= MaxZoneCount)
+            answered.insert(define->m_nZone, define->m_strZoneCode);
     }
     // Every stored zone counts, the hidden ones and the rows a raised count
     // has just made too: two zones of one number would merge what names them.
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "select id from ZoneInfo where CAST(ZoneNo AS int) = CAST(? AS int) and id <> ? order by id limit 1;"));
-    query.addBindValue(answered);
-    query.addBindValue(zone.nId);
+    query.prepare(QStringLiteral("select id, ZoneNo, CAST(ZoneNo AS int) from ZoneInfo;"));
     if (!execLogged(query, refusal))
         return false;
-    if (!query.next())
-        return true;
-    const int other = query.value(0).toInt();
-    *number = zone.strZoneId;
-    *note = (other > zoneLimit() ? tr("Zone row %1 keeps %2: the panel numbers it %3, which hidden zone row %4 has.")
-                                 : tr("Zone row %1 keeps %2: the panel numbers it %3, which zone row %4 has."))
-                .arg(zone.nId)
-                .arg(zone.strZoneId, answered)
-                .arg(other);
+    QHash<int, QString> storedText;
+    QHash<int, int> held;    // row -> number, as stored
+    QHash<int, int> holders; // number -> rows holding it after the answer
+    while (query.next()) {
+        const int id = query.value(0).toInt();
+        storedText.insert(id, query.value(1).toString());
+        held.insert(id, query.value(2).toInt());
+        ++holders[query.value(2).toInt()];
+    }
+    QHash<int, int> claims; // row -> the number it is given
+    for (auto it = answered.cbegin(); it != answered.cend(); ++it) {
+        const int id = it.key();
+        if (!storedText.contains(id) || it.value() == storedText.value(id))
+            continue;
+        if (!isZoneNumberText(it.value())) {
+            notes->insert(id, tr("Zone row %1 keeps %2: the panel's number \"%3\" is no zone number.")
+                                  .arg(id)
+                                  .arg(storedText.value(id), shownLine(it.value(), 16)));
+            continue;
+        }
+        const int number = it.value().toInt();
+        --holders[held.value(id)];
+        ++holders[number];
+        claims.insert(id, number);
+    }
+    // A row whose number another zone would hold too keeps its own, which
+    // may in turn be one a third row is given: until nothing clashes.
+    QSet<int> kept;
+    for (;;) {
+        QList<int> clashing;
+        for (auto it = claims.cbegin(); it != claims.cend(); ++it) {
+            if (!kept.contains(it.key()) && holders.value(it.value()) > 1)
+                clashing << it.key();
+        }
+        if (clashing.isEmpty())
+            break;
+        for (int id : qAsConst(clashing)) {
+            --holders[claims.value(id)];
+            ++holders[held.value(id)];
+            kept.insert(id);
+        }
+    }
+    // Who holds each number after the answer (the lowest row).
+    QHash<int, int> holderOf;
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        const int number = claims.contains(it.key()) && !kept.contains(it.key()) ? claims.value(it.key())
+                                                                                  : it.value();
+        if (!holderOf.contains(number) || it.key() < holderOf.value(number))
+            holderOf.insert(number, it.key());
+    }
+    for (auto it = claims.cbegin(); it != claims.cend(); ++it) {
+        const int id = it.key();
+        const QString number = answered.value(id);
+        if (!kept.contains(id)) {
+            numbers->insert(id, number);
+            continue;
+        }
+        const int other = holderOf.value(it.value(), 0);
+        if (other != 0) {
+            notes->insert(id, (other > zoneLimit()
+                                   ? tr("Zone row %1 keeps %2: the panel numbers it %3, which hidden zone row %4 has.")
+                                   : tr("Zone row %1 keeps %2: the panel numbers it %3, which zone row %4 has."))
+                                  .arg(id)
+                                  .arg(storedText.value(id), number)
+                                  .arg(other));
+            continue;
+        }
+        // Rows given the same number keep their own, and none has it.
+        int rival = 0;
+        for (auto c = claims.cbegin(); c != claims.cend(); ++c) {
+            if (c.key() != id && c.value() == it.value() && (rival == 0 || c.key() < rival))
+                rival = c.key();
+        }
+        notes->insert(id, tr("Zone row %1 keeps %2: the panel numbers it %3, as it numbers zone row %4.")
+                              .arg(id)
+                              .arg(storedText.value(id), number)
+                              .arg(rival));
+    }
     return true;
 }
 

@@ -62,12 +62,15 @@ protected:
     void takeColumns(const QSqlRecord& record) override;
 
 private:
-    // The number an uploaded zone takes: the panel's `answered` one, unless
-    // it is no six-digit zone number or another stored zone (shown or
-    // hidden) has it; then its own, and `note` says so. False, with the
-    // store's reason, when the other numbers could not be read.
-    bool answeredNumber(const ZoneInfo& zone, const QString& answered, QString* number, QString* note,
-                        QString* refusal);
+    // The numbers a network panel's answer gives its zones, judged as a
+    // whole: a row takes the number its last answer gives it unless that is
+    // no six-digit zone number, or two zones (hidden ones included) would
+    // hold it once the whole answer is in; then it keeps its own, and
+    // `notes` says why under its id. `numbers` gets the rows that take a new
+    // number. False, with the store's reason, when the stored numbers could
+    // not be read.
+    bool answeredNumbers(const QList<EventPtr>& events, QHash<int, QString>* numbers, QHash<int, QString>* notes,
+                         QString* refusal);
     QColor storedColor(int id) const;
     // The stored colour text of the zone; a null string without such a row.
     QString storedColorText(int id) const;

@@ -3,6 +3,7 @@
 #include "COM/ZoneNumber.h"
 #include "Comm/IOFactory.h"
 #include "Comm/SendTexts.h"
+#include "Comm/ZoneInfoDefineEvent.h"
 #include "Walk/WalkHost.h"
 #include "Comm/transfer.h"
 #include "Walk/ExportRun.h"
@@ -75,6 +76,7 @@ NodeWalk::NodeWalk(WalkHost* host, QSharedPointer<transfer> engine, IOFactory& f
     });
     connect(m_pTransfer.data(), &transfer::sigSendUploadCount, this, &NodeWalk::sltUploadCount);
     connect(m_pTransfer.data(), &transfer::sigSendErrorMsg, this, &NodeWalk::sltTransError);
+    connect(m_pTransfer.data(), &transfer::sigStopped, this, &NodeWalk::sltStopped);
 }
 
 NodeWalk::~NodeWalk()
@@ -205,8 +207,30 @@ void NodeWalk::setNodeCancelState(TreeNode* node, bool bCancel)
 
 void NodeWalk::sltRecvCanceled()
 {
+    if (m_bStopping)
+        return; // the record on the wire has its answer period, no more
     if (tallying())
         m_bWalkCancelled = true;
+    // A record on the wire reaches the panel whatever the program does: its
+    // answer is awaited, so that the end line counts what the panel took.
+    if (m_bWalking && m_bDownload && m_bWaiting && m_pTransfer && m_pTransfer->stopAfterCurrent()) {
+        m_bStopping = true;
+        return;
+    }
+    cancelNow();
+}
+
+void NodeWalk::sltStopped(bool answered)
+{
+    if (!m_bStopping)
+        return;
+    m_bStopping = false;
+    m_bInFlightUnknown = !answered;
+    cancelNow();
+}
+
+void NodeWalk::cancelNow()
+{
     if (m_pTransfer)
         m_pTransfer->setCancelState(true);
     setNodeCancelState(m_host->currentNode(), true);
@@ -373,6 +397,7 @@ void NodeWalk::resetWalkTally(const QString& what, bool bDownload)
     m_walkRefusal.clear();
     m_walkWhat = what;
     m_walkRecords = 0;
+    m_walkMaybe = 0;
     m_walkStored = 0;
     m_walkUnsent.clear();
     m_walkKept = 0;
@@ -410,11 +435,20 @@ QString NodeWalk::endLine() const
     if (m_bDownload) {
         // Only a walk cut short says what was sent before it stopped: what
         // the panel confirmed, and that it may hold part of the rest.
-        const QString sent = m_walkRecords == 0
+        QString sent = m_walkRecords == 0
             ? tr("Nothing was sent.")
             : tr("%1 record(s) of %2 were sent before it stopped. The panel may hold part of %2.")
                   .arg(m_walkRecords)
                   .arg(what);
+        // Cancelled while a record was on the wire and its answer did not come.
+        if (m_walkMaybe > 0 && m_walkRecords == 0)
+            sent = tr("No record was confirmed; one may have reached the panel. The panel may hold part of %1.")
+                       .arg(what);
+        else if (m_walkMaybe > 0)
+            sent = tr("%1 record(s) of %2 were confirmed before it stopped; one more may have reached the panel. "
+                      "The panel may hold part of %2.")
+                       .arg(m_walkRecords)
+                       .arg(what);
         if (failed)
             return tr("To Panel failed: %1 %2")
                 .arg(m_walkError.isEmpty() ? tr("a run was refused.") : asSentence(m_walkError), sent);
@@ -578,15 +612,21 @@ bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list,
     setNodeCancelState(node, false);
     m_pTransfer->setCancelState(false);
     m_runQueue.clear();
-    for (const EventPtr& event : m_pTransfer->sendQueue())
-        m_runQueue << qMakePair(int(event->type()), m_pTransfer->expectedCount(event->m_nSerialId));
+    for (const EventPtr& event : m_pTransfer->sendQueue()) {
+        const auto* zone = dynamic_cast<const ZoneInfoDefineEvent*>(event.data());
+        m_runQueue << QueuedEvent{int(event->type()), m_pTransfer->expectedCount(event->m_nSerialId),
+                                  zone ? zone->m_strZoneCode : QString()};
+    }
     m_runAnswers = 0;
+    m_bStopping = false;
+    m_bInFlightUnknown = false;
     // Shown again for every run: an error or Escape may have hidden it.
     m_host->progressShow();
     m_bWaiting = true;
     m_pTransfer->send();
     waitForRun();
     m_bWaiting = false;
+    m_bStopping = false;
     endRun();
     if (m_bTransFinished && !m_pTransfer->getCancelState()) {
         if (bDownload)
@@ -595,24 +635,72 @@ bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list,
             ++m_walkStored;
     } else if (bDownload) {
         m_walkRecords += confirmedRecords(sent);
+        const QList<int> unconfirmed = unconfirmedEvents();
+        const bool maybe =
+            m_bInFlightUnknown && !unconfirmed.isEmpty() && isRecord(m_runQueue.at(unconfirmed.first()));
+        if (m_bWalkCancelled && m_walkError.isEmpty()) {
+            if (maybe)
+                ++m_walkMaybe;
+            noteCancelledZones(maybe);
+        }
     }
     return true;
 }
 
-int NodeWalk::confirmedRecords(int records) const
+bool NodeWalk::isRecord(const QueuedEvent& event)
 {
-    // Events are answered in the order they were queued; every record's
-    // define that has not had all its answers may not have reached the
-    // panel. Heartbeats and formula clears are no records.
+    // Heartbeats and formula clears are no records.
+    return event.type != CfgEvent::Heart && event.type != CfgEvent::FormulaClearDefine;
+}
+
+QList<int> NodeWalk::unconfirmedEvents() const
+{
+    // Events are answered in the order they were queued: every event that
+    // has not had all its answers may not have reached the panel.
+    QList<int> indexes;
     int answers = m_runAnswers;
-    int unconfirmed = 0;
-    for (const QPair<int, int>& event : m_runQueue) {
-        if (answers >= event.second) {
-            answers -= event.second;
+    for (int i = 0; i < m_runQueue.size(); ++i) {
+        if (answers >= m_runQueue.at(i).expected) {
+            answers -= m_runQueue.at(i).expected;
             continue;
         }
         answers = 0;
-        if (event.first != CfgEvent::Heart && event.first != CfgEvent::FormulaClearDefine)
+        indexes << i;
+    }
+    return indexes;
+}
+
+void NodeWalk::noteCancelledZones(bool maybeSent)
+{
+    QStringList unsent;
+    for (int index : unconfirmedEvents()) {
+        if (!m_runQueue.at(index).zone.isNull())
+            unsent << m_runQueue.at(index).zone;
+    }
+    if (unsent.isEmpty())
+        return;
+    if (maybeSent) {
+        const QString line =
+            tr("Zone: %1 may have reached the panel before To Panel was cancelled").arg(unsent.takeFirst());
+        qWarning().noquote() << line;
+        m_walkNotes << line;
+    }
+    if (unsent.isEmpty())
+        return;
+    const int shown = 10;
+    QString list = QStringList(unsent.mid(0, shown)).join(QStringLiteral(", "));
+    if (unsent.size() > shown)
+        list = tr("%1 and %2 more").arg(list).arg(unsent.size() - shown);
+    const QString line = tr("Zone: %1 not sent, To Panel was cancelled").arg(list);
+    qWarning().noquote() << line;
+    m_walkNotes << line;
+}
+
+int NodeWalk::confirmedRecords(int records) const
+{
+    int unconfirmed = 0;
+    for (int index : unconfirmedEvents()) {
+        if (isRecord(m_runQueue.at(index)))
             ++unconfirmed;
     }
     return qMax(0, records - unconfirmed);
@@ -633,8 +721,13 @@ void NodeWalk::waitForRun()
         m_waitLoop = nullptr;
         // The application is quitting: no loop runs any more, so no answer
         // can come and the wait would spin. The walk ends as cancelled.
-        if (result < 0)
-            sltRecvCanceled();
+        if (result < 0) {
+            if (tallying())
+                m_bWalkCancelled = true;
+            m_bInFlightUnknown = m_bStopping;
+            m_bStopping = false;
+            cancelNow();
+        }
     }
 }
 

@@ -67,7 +67,8 @@ public:
     bool isBusy() const { return m_bWalking || m_bWaiting; }
 
 public slots:
-    // The progress display's Cancel.
+    // The progress display's Cancel. A To Panel walk lets the record on the
+    // wire finish and counts it when the panel confirms it.
     void sltRecvCanceled();
     // The progress display reached its end.
     void sltTransFinished();
@@ -79,6 +80,16 @@ signals:
     void sigCanceled();
 
 private:
+    // An event of the run under way, as queued.
+    struct QueuedEvent {
+        int type;
+        int expected; // answers
+        QString zone; // a zone define's number; null for other events
+    };
+    static bool isRecord(const QueuedEvent& event);
+    // The run's events that have not had all their answers, in queue order.
+    QList<int> unconfirmedEvents() const;
+
     // Before a download: the stored texts the receiving family would show
     // otherwise (cut, characters it cannot carry) are listed in one question,
     // Send or Cancel; true when there are none or the user chose Send.
@@ -93,6 +104,12 @@ private:
     void quitWait();
     void connectUpload(TreeNode* node);
     void endRun();
+    // Ends the run at once (no record is let finish).
+    void cancelNow();
+    // The engine has stopped after the record in flight.
+    void sltStopped(bool answered);
+    // After a zone run cut short by Cancel: what it did not send.
+    void noteCancelledZones(bool maybeSent);
     // How many of a run's `records` the panel confirmed when the run was
     // cut short.
     int confirmedRecords(int records) const;
@@ -130,8 +147,13 @@ private:
     QList<QMetaObject::Connection> m_runConnections;
     // The run under way: its events as queued, their expected answers, and
     // the answers in so far.
-    QList<QPair<int, int>> m_runQueue; // event type, answers expected
+    QList<QueuedEvent> m_runQueue;
     int m_runAnswers = 0;
+    // Cancel waits for the answer of the record on the wire.
+    bool m_bStopping = false;
+    // The run was cancelled while a record was on the wire and its answer
+    // did not come: the panel may or may not hold it.
+    bool m_bInFlightUnknown = false;
 
     // Lines for the message at the end of a walk.
     QStringList m_walkNotes;
@@ -144,6 +166,7 @@ private:
     QString m_walkRefusal; // the first refused import's reason
     QString m_walkWhat;    // the chosen node's caption
     int m_walkRecords = 0;
+    int m_walkMaybe = 0;        // download: records that may have reached the panel
     int m_walkStored = 0;       // upload runs whose answers were stored
     QStringList m_walkUnsent;   // download: the nodes that had nothing to send
     int m_walkKept = 0;         // records uploaded as the project held them

@@ -1,5 +1,5 @@
 // The walks over a node without a window: To Panel and To PC of a Lumo8
-// loop through the fake panel on a real serial link, a cancel in the middle,
+// loop through the fake panel on a real serial link, cancels in the middle,
 // the ends before any link runs, and the export into a workbook. A recording
 // host stands in for the window and answers what the walk asks.
 #include "Comm/CfgEvent.h"
@@ -222,6 +222,61 @@ private slots:
                  qPrintable(line));
         QVERIFY(w.engine->getCancelState());
         QVERIFY(!w.host.held);
+    }
+
+    // Cancel pressed while the fourth define is on the wire (a Lumo8 frame
+    // goes out byte by byte for about a second): the walk awaits its answer
+    // for one answer period and counts it when the panel confirms it; when
+    // the answer does not come, the line says the panel may hold one more.
+    void cancelWhileARecordIsOnTheWire_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("confirmed") << true
+                                   << "4 record(s) of Loop1 were sent before it stopped. The panel may hold part of "
+                                      "Loop1.";
+        QTest::newRow("answer lost") << false
+                                     << "3 record(s) of Loop1 were confirmed before it stopped; one more may have "
+                                        "reached the panel. The panel may hold part of Loop1.";
+    }
+
+    void cancelWhileARecordIsOnTheWire()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(QString, tail);
+        FakeLumo8Panel panel(FixtureProject::Lumo8Id);
+        QVERIFY(panel.isValid());
+        Walk w;
+        w.host.address = portOf(panel.portName());
+        transfer::Periods quick;
+        quick.answer = 300;
+        w.engine->setPeriods(quick);
+        bool begun = false;
+        panel.holdDefineAnswer(4, [&] {
+            // On the panel's thread: Cancel reaches the walk as a click
+            // would, once the window's thread is free again.
+            QMetaObject::invokeMethod(
+                &w.walk,
+                [&] {
+                    begun = true;
+                    w.walk.sltRecvCanceled();
+                    if (confirm)
+                        panel.releaseHeldAnswer();
+                },
+                Qt::QueuedConnection);
+        });
+
+        QVERIFY(w.walk.runWalk(w.node.get(), true, QString()));
+        w.walk.finishWalk(QString());
+        QVERIFY(begun);
+        QCOMPARE(panel.devices().size(), 4);
+        QCOMPARE(w.host.lines, QStringList{"To Panel cancelled: " + tail});
+        QVERIFY(w.engine->getCancelState());
+        QVERIFY(!w.host.held);
+        // Nothing went out after the record in flight.
+        QTest::qWait(100);
+        QCOMPARE(panel.devices().size(), 4);
+        panel.releaseHeldAnswer();
     }
 
     // Walks that end before anything is sent: no input held, no frame on

@@ -515,8 +515,11 @@ private slots:
         d.press("btnDownload", false);
         QCOMPARE(canceled.size(), 1);
         QCOMPARE(QSet<int>(d.link()->loops.begin(), d.link()->loops.end()), QSet<int>{1});
+        // The loop define went out and its answer never came: the panel may
+        // hold it.
         QCOMPARE(d.window.statusBar()->currentMessage(),
-                 QString("To Panel cancelled: 1 record(s) of Loop were sent before it stopped. The panel may hold part of Loop."));
+                 QString("To Panel cancelled: 1 record(s) of Loop were confirmed before it stopped; one more may have "
+                         "reached the panel. The panel may hold part of Loop."));
         QVERIFY(!InputBlocker::isBlocked(&d.window));
     }
 

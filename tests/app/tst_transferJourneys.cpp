@@ -27,6 +27,7 @@
 
 #include <QLockFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QRadioButton>
 #include <QTableView>
@@ -82,7 +83,8 @@ QStringList loopDevice(int loop, int address, const QString& note)
 // as a test of their own (QOV_JOURNEYS=serial) beside the port-holding tests.
 const QStringList kSerialJourneys = {"serialUploadsRefusedStoreNothing", "serialControllerWithoutFormulas",
                                      "zoneUploadsAfterRenumbers", "zoneDownloadsAfterRenumbers",
-                                     "serialPanelRoundTrip", "zonesPastTheFamilyAreNotAsked"};
+                                     "serialPanelRoundTrip", "zonesPastTheFamilyAreNotAsked",
+                                     "cancelCountsTheZoneInFlight"};
 
 bool serialHalf()
 {
@@ -722,6 +724,151 @@ private slots:
                  qPrintable(w.window.statusBar()->currentMessage()));
         QCOMPARE(TempProject::rows("SELECT * FROM ZoneInfo WHERE id IN (4, 5) ORDER BY id"), farRows);
         QCOMPARE(zoneText("000002"), QString("Z2"));
+    }
+
+    void cancelCountsTheZoneInFlight_data()
+    {
+        QTest::addColumn<bool>("velaN");
+        QTest::addColumn<bool>("confirm"); // the panel answers the define in flight
+        QTest::newRow("VelaN") << true << true;
+        QTest::newRow("Lumo8") << false << true;
+        QTest::newRow("Lumo8, answer lost") << false << false;
+    }
+
+    // Cancel pressed on the progress dialog while the fourth zone define is
+    // on the wire: the panel confirms it, and the end line counts the four
+    // zones the panel holds; without its answer the line and the note say
+    // the panel may hold it. The note names the zones the cancel left
+    // unsent, apart from the one past the family's zones.
+    void cancelCountsTheZoneInFlight()
+    {
+        QFETCH(bool, velaN);
+        QFETCH(bool, confirm);
+        const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
+        FakeVelaNPanel velaNPanel(panelId);
+        FakeLumo8Panel lumo8Panel(panelId);
+        QVariantMap port;
+        QVERIFY(startZonePanel(velaN, velaNPanel, lumo8Panel, {}, &port));
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        transfer::Periods quick;
+        quick.answer = 300;
+        w.window.getTransfer()->setPeriods(quick);
+        QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
+        const QString far = velaN ? "000061" : "001000";
+        QVERIFY(sql.exec(QString("update ZoneInfo set Description = 'Z' || id where id <= 8")));
+        QVERIFY(sql.exec(QString("update ZoneInfo set ZoneNo = '%1' where id = 3").arg(far)));
+        QVERIFY(clickItem(w.tree, {"1-Main"}));
+        QVERIFY(clickItem(w.tree, {"Zone"}));
+        w.selectFirstRows(8);
+        bool clicked = false;
+        const auto cancelThenConfirm = [&] {
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    QPushButton* cancel = progressDialog()->findChild<QPushButton*>("btnCanccel");
+                    QVERIFY(cancel && cancel->isVisible());
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                    clicked = true;
+                    if (!confirm)
+                        return;
+                    if (velaN)
+                        velaNPanel.releaseHeldAnswer();
+                    else
+                        lumo8Panel.releaseHeldAnswer();
+                },
+                Qt::QueuedConnection);
+        };
+        if (velaN)
+            velaNPanel.holdDefineAnswer(4, cancelThenConfirm);
+        else
+            lumo8Panel.holdDefineAnswer(4, cancelThenConfirm);
+        w.driver.fillDialog({{"comboBox_PanelType", velaN ? "2-Vela" : "10-Lumo8"}}, "OK");
+        w.press("btnDownload", port);
+
+        QVERIFY(clicked);
+        QList<int> held;
+        if (velaN) {
+            for (int zone = 0; zone < 256; ++zone) {
+                if (!velaNPanel.zoneName(zone).isEmpty())
+                    held << zone;
+            }
+        } else {
+            held = lumo8Panel.zones().keys();
+        }
+        QCOMPARE(held, QList<int>({1, 2, 4, 5}));
+        QCOMPARE(w.window.statusBar()->currentMessage(),
+                 confirm ? QString("To Panel cancelled: 4 record(s) of Zone were sent before it stopped. The panel "
+                                   "may hold part of Zone.")
+                         : QString("To Panel cancelled: 3 record(s) of Zone were confirmed before it stopped; one "
+                                   "more may have reached the panel. The panel may hold part of Zone."));
+        QCOMPARE(w.driver.boxes().size(), 1);
+        QCOMPARE(w.driver.boxes().at(0).text,
+                 QString("Zone: %1 not sent, the panel takes zones 000001 to %2\n%3"
+                         "Zone: 000006, 000007, 000008 not sent, To Panel was cancelled")
+                     .arg(far, velaN ? "000060" : "000999",
+                          confirm ? "" : "Zone: 000005 may have reached the panel before To Panel was cancelled\n"));
+        QVERIFY(!InputBlocker::isBlocked(&w.window));
+    }
+
+    void networkAnswerJudgedWhole_data()
+    {
+        QTest::addColumn<QStringList>("answered"); // the panel's numbers of rows 1 to 3
+        QTest::addColumn<QStringList>("stored");   // the rows' numbers after the upload
+        QTest::addColumn<QString>("note");
+        QTest::newRow("a move and a take") << QStringList{"000002", "000777", "000003"}
+                                           << QStringList{"000002", "000777", "000003"} << QString();
+        QTest::newRow("a swap") << QStringList{"000002", "000001", "000003"}
+                                << QStringList{"000002", "000001", "000003"} << QString();
+        QTest::newRow("a swap while a third claims")
+            << QStringList{"000002", "000001", "000001"} << QStringList{"000001", "000002", "000003"}
+            << "Zone row 1 keeps 000001: the panel numbers it 000002, which zone row 2 has.\n"
+               "Zone row 2 keeps 000002: the panel numbers it 000001, which zone row 1 has.\n"
+               "Zone row 3 keeps 000003: the panel numbers it 000001, which zone row 1 has.";
+        QTest::newRow("two take a freed number")
+            << QStringList{"000777", "000001", "000001"} << QStringList{"000777", "000002", "000003"}
+            << "Zone row 2 keeps 000002: the panel numbers it 000001, as it numbers zone row 3.\n"
+               "Zone row 3 keeps 000003: the panel numbers it 000001, as it numbers zone row 2.";
+        QTest::newRow("a hidden row's number") << QStringList{"000001", "000009", "000003"}
+                                               << QStringList{"000001", "000002", "000003"}
+                                               << "Zone row 2 keeps 000002: the panel numbers it 000009, which "
+                                                  "hidden zone row 9 has.";
+    }
+
+    // A network panel's answer is judged as a whole: a number is refused
+    // only when two zones, hidden ones included, would hold it once the
+    // whole answer is in, and the note gives the true reason.
+    void networkAnswerJudgedWhole()
+    {
+        QFETCH(QStringList, answered);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, note);
+        FakeUdpPanel panel(1);
+        const QStringList names{"Entrance", "Stairs", "Plant", "Roof", "Yard"};
+        for (int row = 1; row <= 5; ++row)
+            panel.putRecord(113, {QString::number(row), row <= 3 ? answered.at(row - 1) : QString("00000%1").arg(row),
+                                  "5", names.at(row - 1), "0", "0", "0", "0", "0", "0"});
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+        info.nMaxZone = 5;
+        QVERIFY(config::instance()->setSysSetXmlInfo(info));
+        QVERIFY(clickItem(w.tree, {"1-Main"}));
+        QVERIFY(clickItem(w.tree, {"Zone"}));
+        w.selectFirstRows(1);
+        w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
+        w.press("btnUpload", kLoopback);
+
+        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC done: Zone read and stored (5 record(s)"),
+                 qPrintable(w.window.statusBar()->currentMessage()));
+        QCOMPARE(TempProject::rows("SELECT ZoneNo FROM ZoneInfo WHERE id <= 3 ORDER BY id"), stored);
+        QCOMPARE(TempProject::rows("SELECT Description FROM ZoneInfo WHERE id <= 3 ORDER BY id"), names.mid(0, 3));
+        QCOMPARE(TempProject::rows("SELECT CAST(ZoneNo AS int) FROM ZoneInfo GROUP BY 1 HAVING count(*) > 1"),
+                 QStringList());
+        QCOMPARE(w.driver.boxes().size(), note.isEmpty() ? 0 : 1);
+        if (!note.isEmpty())
+            QCOMPARE(w.driver.boxes().at(0).text, note);
     }
 
     // A network panel's zone numbers never give two zones one number, the

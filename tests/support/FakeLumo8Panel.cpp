@@ -104,6 +104,27 @@ void FakeLumo8Panel::setAnswerDelay(int ms)
     m_delayMs = ms;
 }
 
+void FakeLumo8Panel::holdDefineAnswer(int n, std::function<void()> started)
+{
+    QMutexLocker lock(&m_mutex);
+    m_holdAt = n;
+    m_definesBegun = 0;
+    m_definesTaken = 0;
+    m_onDefineBegun = std::move(started);
+    m_held.clear();
+    m_holding = false;
+}
+
+void FakeLumo8Panel::releaseHeldAnswer()
+{
+    QMutexLocker lock(&m_mutex);
+    m_holdAt = 0;
+    if (m_holding)
+        answerLater(m_held);
+    m_held.clear();
+    m_holding = false;
+}
+
 void FakeLumo8Panel::setDevice(const Device& device)
 {
     QMutexLocker lock(&m_mutex);
@@ -207,6 +228,12 @@ void FakeLumo8Panel::run()
         QMutexLocker lock(&m_mutex);
         m_buffer.append(chunk, int(n));
         process();
+        // The first bytes of a define after the handshake.
+        if (m_state == State::WaitDefine && !m_buffer.isEmpty() && !m_defineBegun) {
+            m_defineBegun = true;
+            if (++m_definesBegun == m_holdAt && m_onDefineBegun)
+                m_onDefineBegun();
+        }
     }
 }
 
@@ -221,6 +248,7 @@ void FakeLumo8Panel::process()
         if (length < 0) { // a byte that starts no frame
             m_buffer.remove(0, 1);
             m_state = State::Idle;
+            m_defineBegun = false;
             continue;
         }
         const QByteArray frame = m_buffer.left(length);
@@ -281,6 +309,7 @@ void FakeLumo8Panel::handleFrame(const QByteArray& frame)
         break;
     case State::WaitDefine:
         m_state = State::Idle;
+        m_defineBegun = false;
         handleDefine(frame);
         break;
     }
@@ -328,7 +357,7 @@ void FakeLumo8Panel::handleDefine(const QByteArray& frame)
     else
         sumOk = sumOk && frame.at(53) == sum(frame, 2, 51);
     if (!sumOk || m_refuseDefines) {
-        answerLater(QByteArray::fromHex("0001bb"));
+        answerDefine(QByteArray::fromHex("0001bb"));
         return;
     }
 
@@ -357,7 +386,7 @@ void FakeLumo8Panel::handleDefine(const QByteArray& frame)
         device.note = fieldText(frame.mid(10, 40));
         m_devices.insert(qMakePair(device.loop, device.address), device);
     }
-    answerLater(QByteArray::fromHex("0000bb"));
+    answerDefine(QByteArray::fromHex("0000bb"));
 }
 
 void FakeLumo8Panel::answer(const QByteArray& bytes)
@@ -373,6 +402,16 @@ void FakeLumo8Panel::answerLater(const QByteArray& bytes)
         return;
     }
     m_pending.append(qMakePair(std::chrono::steady_clock::now() + std::chrono::milliseconds(m_delayMs), bytes));
+}
+
+void FakeLumo8Panel::answerDefine(const QByteArray& bytes)
+{
+    if (m_holdAt > 0 && ++m_definesTaken == m_holdAt) {
+        m_held = bytes;
+        m_holding = true;
+        return;
+    }
+    answerLater(bytes);
 }
 
 void FakeLumo8Panel::flushDueAnswers()

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 // A Lumo8 panel (type 160) on the master side of a pseudo-terminal, served
@@ -70,6 +71,13 @@ public:
     // came in (a slow panel); handshake replies stay immediate.
     void setAnswerDelay(int ms);
 
+    // The nth define from now on (1: the next one): `started` runs on the
+    // panel's thread as its first bytes come in, while the rest of it is
+    // still on the wire. The panel takes the define once it is whole, as
+    // ever, but holds its answer until releaseHeldAnswer().
+    void holdDefineAnswer(int n, std::function<void()> started);
+    void releaseHeldAnswer();
+
     // The panel's data.
     void setDevice(const Device& device);
     void setZone(const Zone& zone);
@@ -105,6 +113,8 @@ private:
     void answer(const QByteArray& bytes);
     // An answer to a request or a define, after the panel's delay.
     void answerLater(const QByteArray& bytes);
+    // The answer to a define: held when it is the define the test holds.
+    void answerDefine(const QByteArray& bytes);
     void flushDueAnswers();
     QByteArray loopAnswer(int loop, int address) const;
     QByteArray zoneAnswer(int zone) const;
@@ -137,6 +147,15 @@ private:
     QList<Formula> m_formulas;
     QList<QByteArray> m_log;
     QList<QByteArray> m_frames;
+    // The define whose answer is held: its number from the hold on, the
+    // defines begun and taken since, and the answer once made.
+    int m_holdAt = 0;
+    int m_definesBegun = 0;
+    int m_definesTaken = 0;
+    std::function<void()> m_onDefineBegun;
+    QByteArray m_held;
+    bool m_holding = false;
+    bool m_defineBegun = false; // the define under way was counted
 };
 
 #endif // FAKELUMO8PANEL_H

@@ -54,6 +54,31 @@ bool FakeVelaNPanel::start()
     return true;
 }
 
+void FakeVelaNPanel::holdDefineAnswer(int n, std::function<void()> started)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holdAt = n;
+    m_definesBegun = 0;
+    m_definesTaken = 0;
+    m_onDefineBegun = std::move(started);
+    m_held.clear();
+    m_holding = false;
+}
+
+void FakeVelaNPanel::releaseHeldAnswer()
+{
+    QByteArray held;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_holdAt = 0;
+        if (m_holding)
+            held = m_held;
+        m_held.clear();
+        m_holding = false;
+    }
+    reply(held);
+}
+
 void FakeVelaNPanel::setDevice(int loop, int address, const Device& device)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -175,10 +200,23 @@ void FakeVelaNPanel::consume()
 {
     while (!m_input.isEmpty()) {
         const uchar address = at(m_input, 0);
+        if (address == m_id && !m_headBegun) {
+            // The first byte of a define: the rest is still on the wire.
+            m_headBegun = true;
+            std::function<void()> begun;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (++m_definesBegun == m_holdAt)
+                    begun = m_onDefineBegun;
+            }
+            if (begun)
+                begun();
+        }
         if (address != m_id && address != uchar(m_id + kRequest)) {
             std::lock_guard<std::mutex> lock(m_mutex);
             ++m_dropped;
             m_input.remove(0, 1);
+            m_headBegun = false;
             continue;
         }
         if (m_input.size() < 2)
@@ -188,6 +226,7 @@ void FakeVelaNPanel::consume()
             std::lock_guard<std::mutex> lock(m_mutex);
             ++m_dropped;
             m_input.remove(0, 1);
+            m_headBegun = false;
             continue;
         }
         if (m_input.size() < length)
@@ -197,9 +236,11 @@ void FakeVelaNPanel::consume()
             std::lock_guard<std::mutex> lock(m_mutex);
             ++m_dropped;
             m_input.remove(0, 1);
+            m_headBegun = false;
             continue;
         }
         m_input.remove(0, length);
+        m_headBegun = false;
         reply(answer(frame));
     }
 }
@@ -233,7 +274,15 @@ QByteArray FakeVelaNPanel::answer(const QByteArray& frame)
     m_frames.append(frame);
     if (m_silent)
         return QByteArray();
-    return at(frame, 0) == uchar(m_id + kRequest) ? answerRequest(frame) : answerDefine(frame);
+    if (at(frame, 0) == uchar(m_id + kRequest))
+        return answerRequest(frame);
+    const QByteArray ack = answerDefine(frame);
+    if (m_holdAt > 0 && ++m_definesTaken == m_holdAt) {
+        m_held = ack;
+        m_holding = true;
+        return QByteArray();
+    }
+    return ack;
 }
 
 QByteArray FakeVelaNPanel::withSum(QByteArray bytes)

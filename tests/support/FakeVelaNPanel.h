@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -41,6 +42,13 @@ public:
     // Opens the pseudo-terminal and starts the thread.
     bool start();
     QString portName() const { return m_portName; }
+
+    // The nth define from now on (1: the next one): `started` runs on the
+    // panel's thread as its first bytes come in, while the rest of it is
+    // still on the wire. The panel takes the define once it is whole, as
+    // ever, but holds its answer until releaseHeldAnswer().
+    void holdDefineAnswer(int n, std::function<void()> started);
+    void releaseHeldAnswer();
 
     void setDevice(int loop, int address, const Device& device);
     bool hasDevice(int loop, int address) const;
@@ -108,6 +116,15 @@ private:
     QList<Pending> m_pending; // answers of a delayed panel, in order
     QList<QByteArray> m_frames;
     int m_dropped = 0;
+    // The define whose answer is held: its number from the hold on, the
+    // defines begun and taken since, and the answer once made.
+    int m_holdAt = 0;
+    int m_definesBegun = 0;
+    int m_definesTaken = 0;
+    std::function<void()> m_onDefineBegun;
+    bool m_headBegun = false; // the frame at the head of the input was counted
+    QByteArray m_held;
+    bool m_holding = false;
 };
 
 #endif // FAKEVELANPANEL_H
