@@ -1,6 +1,7 @@
 #include "treeWidget.h"
 #include "UI/ControllerEdit.h"
 #include "UI/EditAction.h"
+#include "COM/CGlobal.h"
 #include "COM/RowOrder.h"
 
 #include "Manager/ControllerLayouts.h"
@@ -708,6 +709,19 @@ bool treeWidget::menuNodeRead(const QString& action)
     return false;
 }
 
+namespace {
+// The log of a node in a Log.db SQLite finds damaged (told once at the open)
+// is that log node's own refusal: its controller and the project are read
+// and written without it.
+bool inDamagedLog(const TreeNode* node)
+{
+    if (node->type != bran_log || !node->pManager || node->pManager->isRead())
+        return false;
+    const project* site = CGlobal::instance()->getProject();
+    return site && !site->logDamage().isEmpty();
+}
+} // namespace
+
 TreeNode* treeWidget::unreadNode(TreeNode* node)
 {
     if (!node)
@@ -715,6 +729,8 @@ TreeNode* treeWidget::unreadNode(TreeNode* node)
     if (node->pManager && !node->pManager->isRead())
         return node;
     for (const QSharedPointer<TreeNode>& child : qAsConst(node->children)) {
+        if (inDamagedLog(child.data()))
+            continue;
         if (TreeNode* unread = unreadNode(child.data()))
             return unread;
     }
@@ -829,9 +845,15 @@ void treeWidget::addPanel()
 
 void treeWidget::delPanel(QTreeWidgetItem* item)
 {
-    if (!m_project || !ConfirmRemoval::controller(this, item->text(0)))
+    if (!m_project)
         return;
-    if (!ControllerEdit::remove(m_project, item->text(0).section(QLatin1Char('-'), 0, 0).toInt()))
+    // The log is tried again first: the question says what stands in its way now.
+    m_project->attachLog();
+    const QString damage = m_project->logDamage();
+    if (damage.isEmpty() ? !ConfirmRemoval::controller(this, item->text(0))
+                         : !ConfirmRemoval::controllerWithoutLog(this, item->text(0), damage))
+        return;
+    if (!ControllerEdit::remove(m_project, item->text(0).section(QLatin1Char('-'), 0, 0).toInt(), !damage.isEmpty()))
         return;
     loadTree();
     // Nothing of the deleted controller may stay current or shown.

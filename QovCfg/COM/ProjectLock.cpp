@@ -18,18 +18,37 @@ namespace {
 const char* const kLockFile = ".QovCfg.lock";
 
 // The locks this process holds: a folder's lock file stays open (and
-// locked) while any object holds it.
+// locked) while any object holds it. They are known by the lock file itself
+// (device and inode), not by a folder's name: a folder moved while open
+// keeps its lock file, and this process's own lock is never another's.
 struct Held
 {
     int fd = -1;
     int users = 0;
     bool wroteOwner = false; // emptied again when let go
+    QString folder;          // where it was taken last, links resolved
 };
 
-QHash<QString, Held>& heldLocks()
+using FileId = QPair<quint64, quint64>;
+
+FileId fileId(const struct stat& info)
 {
-    static QHash<QString, Held> locks;
+    return FileId(quint64(info.st_dev), quint64(info.st_ino));
+}
+
+QHash<FileId, Held>& heldLocks()
+{
+    static QHash<FileId, Held> locks;
     return locks;
+}
+
+// The held lock whose file is `path` now (not followed when a link).
+QHash<FileId, Held>::iterator heldAt(const QByteArray& path)
+{
+    struct stat info;
+    if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
+        return heldLocks().end();
+    return heldLocks().find(fileId(info));
 }
 
 struct ReadOnly
@@ -157,6 +176,47 @@ int lockNoWait(int fd)
     } while (result != 0 && errno == EINTR);
     return result == 0 ? 0 : errno;
 }
+// Where the held lock's folder is now, when it is no longer where it was
+// taken: `deleted` when its lock file has no name any more. Empty when it
+// is where it was.
+QString placeNow(const Held& held, bool* deleted)
+{
+    *deleted = false;
+    struct stat now;
+    if (::fstat(held.fd, &now) != 0)
+        return QString();
+    if (now.st_nlink == 0) {
+        *deleted = true;
+        return QString();
+    }
+    struct stat there;
+    const QByteArray path = QFile::encodeName(held.folder + QLatin1Char('/') + QLatin1String(kLockFile));
+    if (::lstat(path.constData(), &there) == 0 && fileId(there) == fileId(now))
+        return QString();
+    // The descriptor knows the file's name now.
+    char name[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(held.fd);
+    const ssize_t size = ::readlink(link.constData(), name, sizeof(name) - 1);
+    const QString file = size > 0 ? QFile::decodeName(QByteArray(name, int(size))) : QString();
+    return file.endsWith(QLatin1Char('/') + QLatin1String(kLockFile)) ? QFileInfo(file).path() : QStringLiteral("?");
+}
+
+QString movedOf(const Held& held)
+{
+    bool deleted = false;
+    const QString now = placeNow(held, &deleted);
+    if (!deleted && now.isEmpty())
+        return QString();
+    return ProjectLock::movedWords(held.folder, now == QStringLiteral("?") ? QString() : now, deleted);
+}
+
+bool isInside(const QString& file, const QString& folder)
+{
+    const QFileInfo info(file);
+    const QString dir = canonicalFolder(info.absolutePath());
+    const QString place = dir.isEmpty() ? QDir::cleanPath(info.absolutePath()) : dir;
+    return place == folder || place.startsWith(folder + QLatin1Char('/'));
+}
 } // namespace
 
 ProjectLock::~ProjectLock()
@@ -206,8 +266,12 @@ bool ProjectLock::take(const QString& folder, Owner* owner)
 {
     Owner found;
     const QString key = canonicalFolder(folder);
-    if (key == m_key && isHeld())
+    const QByteArray path = QFile::encodeName(key + QLatin1Char('/') + QLatin1String(kLockFile));
+    const auto mine = heldLocks().find(m_id);
+    if (isHeld() && !key.isEmpty() && mine != heldLocks().end() && heldAt(path) == mine) {
+        m_key = key;
         return true;
+    }
     release();
     if (key.isEmpty()) {
         found.error = QCoreApplication::translate("ProjectLock", "the folder %1 does not exist").arg(folder);
@@ -215,17 +279,20 @@ bool ProjectLock::take(const QString& folder, Owner* owner)
             *owner = found;
         return false;
     }
-    auto held = heldLocks().find(key);
+    // This process holds that lock file already, maybe taken under the
+    // folder's former name: shared, and known by its name now.
+    auto held = heldAt(path);
     if (held != heldLocks().end()) {
         ++held->users;
+        held->folder = key;
         m_key = key;
+        m_id = held.key();
         return true;
     }
-    // Close-on-exec: a program this one starts must not inherit the lock.
-    const QByteArray path = QFile::encodeName(key + QLatin1Char('/') + QLatin1String(kLockFile));
     bool made = false;
     bool writable = true;
     bool cannotMake = false;
+    // Close-on-exec: a program this one starts must not inherit the lock.
     const int fd = openLockFile(path, &made, &writable, &cannotMake);
     const int openError = errno;
     const QString unusable = fd < 0 ? QString() : unusableLockFile(fd);
@@ -242,6 +309,18 @@ bool ProjectLock::take(const QString& folder, Owner* owner)
                           .arg(QFile::decodeName(path), unusable);
         ::close(fd);
     } else if (const int error = lockNoWait(fd)) {
+        // Another descriptor of this process on the same file would be
+        // refused as well: it is this program's own lock all the same.
+        struct stat info;
+        auto own = ::fstat(fd, &info) == 0 ? heldLocks().find(fileId(info)) : heldLocks().end();
+        if (error == EWOULDBLOCK && own != heldLocks().end()) {
+            ::close(fd);
+            ++own->users;
+            own->folder = key;
+            m_key = key;
+            m_id = own.key();
+            return true;
+        }
         if (error == EWOULDBLOCK)
             found = readOwner(fd);
         else
@@ -252,9 +331,17 @@ bool ProjectLock::take(const QString& folder, Owner* owner)
         // The owner is written only into a lock file of this program: one it
         // made, or one that holds an owner's text and nothing else.
         const bool wrote = writable && (made || holdsOwnerText(fd)) && writeOwner(fd);
-        heldLocks().insert(key, Held{fd, 1, wrote});
-        m_key = key;
-        return true;
+        struct stat info;
+        if (::fstat(fd, &info) != 0) {
+            found.error = QCoreApplication::translate("ProjectLock", "its lock file %1 cannot be read: %2")
+                              .arg(QFile::decodeName(path), errnoText(errno));
+            ::close(fd);
+        } else {
+            m_id = fileId(info);
+            heldLocks().insert(m_id, Held{fd, 1, wrote, key});
+            m_key = key;
+            return true;
+        }
     }
     if (owner)
         *owner = found;
@@ -265,8 +352,9 @@ void ProjectLock::release()
 {
     if (m_key.isEmpty())
         return;
-    auto held = heldLocks().find(m_key);
+    auto held = heldLocks().find(m_id);
     m_key.clear();
+    m_id = {};
     if (held == heldLocks().end() || --held->users > 0)
         return;
     // Emptied while still held, so that no one reads this process as the owner.
@@ -274,6 +362,45 @@ void ProjectLock::release()
         qWarning("project lock: the lock file could not be emptied");
     ::close(held->fd); // lets the lock go
     heldLocks().erase(held);
+}
+
+QString ProjectLock::moved() const
+{
+    const auto held = heldLocks().constFind(m_id);
+    return isHeld() && held != heldLocks().constEnd() ? movedOf(*held) : QString();
+}
+
+QString ProjectLock::movedText(const QString& file)
+{
+    for (const Held& held : qAsConst(heldLocks())) {
+        if (file.isEmpty() || isInside(file, held.folder)) {
+            const QString text = movedOf(held);
+            if (!text.isEmpty())
+                return text;
+        }
+    }
+    return QString();
+}
+
+QString ProjectLock::movedWords(const QString& folder, const QString& now, bool deleted)
+{
+    const QString name = QDir::toNativeSeparators(folder);
+    if (deleted)
+        return QCoreApplication::translate("ProjectLock",
+                                           "The project folder %1 was deleted while it was open here: nothing more "
+                                           "can be stored into it. Save As still saves what this window holds.")
+            .arg(name);
+    if (now.isEmpty())
+        return QCoreApplication::translate("ProjectLock",
+                                           "The project folder %1 was moved or deleted while it was open here: "
+                                           "nothing more can be stored into it from this window. Save As still "
+                                           "saves what this window holds, or open the project at its new place.")
+            .arg(name);
+    return QCoreApplication::translate("ProjectLock",
+                                       "The project folder %1 was moved to %2 while it was open here: nothing more "
+                                       "can be stored into it from this window. Save As still saves what this "
+                                       "window holds, or open the project at its new place.")
+        .arg(name, QDir::toNativeSeparators(now));
 }
 
 QString ProjectLock::ownerText(const Owner& owner)
@@ -319,12 +446,11 @@ void ProjectLock::setReadOnly(const QString& folder, const QString& reason)
 QString ProjectLock::writeRefusal(const QString& file)
 {
     const ReadOnly& state = readOnly();
+    // A project moved away while open here is written no more at its old place.
+    if (state.folder.isEmpty() && !file.isEmpty())
+        return movedText(file);
     if (state.folder.isEmpty() || file.isEmpty())
         return state.reason;
     // The file's folder with its links resolved (the file itself may not exist yet).
-    const QFileInfo info(file);
-    const QString dir = canonicalFolder(info.absolutePath());
-    const QString place = dir.isEmpty() ? QDir::cleanPath(info.absolutePath()) : dir;
-    const bool inside = place == state.folder || place.startsWith(state.folder + QLatin1Char('/'));
-    return inside ? state.reason : QString();
+    return isInside(file, state.folder) ? state.reason : QString();
 }

@@ -2,7 +2,10 @@
 #define PROJECTLOCK_H
 
 #include <QDateTime>
+#include <QPair>
 #include <QString>
+
+#include <utility>
 
 // The owner lock of a project folder: one program at a time writes a
 // project. It is an flock() on the hidden file ".QovCfg.lock" in the folder,
@@ -14,7 +17,8 @@
 // project in the file, for the program that finds the project held.
 //
 // Within one process the lock of a folder is shared: the windows and managers
-// of one program are one writer.
+// of one program are one writer. It is known by its lock file, so a folder
+// moved while open here is still this program's own at its new place.
 //
 // The process-wide read-only state lives here too: a project opened while
 // another program holds it is read-only, and every write of a file of its
@@ -46,7 +50,19 @@ public:
     bool isHeld() const { return !m_key.isEmpty(); }
     // The folder held, its symbolic links resolved; empty when none.
     QString folder() const { return m_key; }
-    void swap(ProjectLock& other) { m_key.swap(other.m_key); }
+    void swap(ProjectLock& other)
+    {
+        m_key.swap(other.m_key);
+        std::swap(m_id, other.m_id);
+    }
+    // Why the held folder is written no more: it was moved (where to, when
+    // known) or deleted since the lock was taken. Empty when it is in place.
+    QString moved() const;
+    // The same for the folder of `file` among the locks this process holds
+    // (any of them without a file); empty when none moved.
+    static QString movedText(const QString& file = QString());
+    // The words for `folder` moved to `now` (empty when not known), or deleted.
+    static QString movedWords(const QString& folder, const QString& now, bool deleted);
 
     // The lock file's name in a project folder.
     static QString fileName();
@@ -75,6 +91,7 @@ public:
 
 private:
     QString m_key;
+    QPair<quint64, quint64> m_id; // the lock file's device and inode
 };
 
 #endif // PROJECTLOCK_H

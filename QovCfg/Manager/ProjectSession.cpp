@@ -20,6 +20,15 @@ namespace {
 const char* const kTitle = "QOVDEF V4.1";
 // The record an older version's Save As kept in the folder it wrote.
 const char* const kOldSaveAsRecord = ".QovCfg.saving";
+
+// A folder's device and inode; zeros when it is not there.
+QPair<quint64, quint64> folderId(const QString& folder)
+{
+    struct stat info;
+    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &info) != 0)
+        return {};
+    return {quint64(info.st_dev), quint64(info.st_ino)};
+}
 }
 
 ProjectSession::ProjectSession(project* prj, User* user, QObject* parent)
@@ -310,6 +319,7 @@ void ProjectSession::adopt(Claim& claimed, const QString& folder)
     m_lock.swap(claimed.lock);
     claimed.lock.release(); // the lock of the project left
     m_folder = folder;
+    m_folderId = folderId(folder);
     ProjectLock::setReadOnly(claimed.readOnly.isEmpty() ? QString() : folder, claimed.readOnly);
     applyAccess();
     m_heldFolder = !claimed.readOnly.isEmpty() && claimed.watch ? folder : QString();
@@ -413,6 +423,19 @@ QString ProjectSession::title() const
 QString ProjectSession::refusal() const
 {
     return m_folder.isEmpty() ? QString() : ProjectLock::writeRefusal();
+}
+
+QString ProjectSession::moved() const
+{
+    if (m_folder.isEmpty())
+        return QString();
+    // The lock file follows the folder: it knows where it went.
+    if (m_lock.isHeld())
+        return m_lock.moved();
+    const QPair<quint64, quint64> now = folderId(m_folder);
+    if (now == m_folderId && now != QPair<quint64, quint64>())
+        return QString();
+    return ProjectLock::movedWords(m_folder, QString(), false);
 }
 
 QString ProjectSession::uploadRefusal() const

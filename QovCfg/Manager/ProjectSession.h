@@ -5,6 +5,7 @@
 #include "Manager/fileManager.h"
 
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QTimer>
 
@@ -86,6 +87,11 @@ public:
     QString title() const;
     // Why writes of the open project are refused here; empty when they are not.
     QString refusal() const;
+    // The open project's folder was moved (where to, when known) or deleted
+    // since it was opened: the words that say so, and what can still be done
+    // (Save As from what this window holds, or an open at the new place).
+    // Empty when it is where it was, or when no project is open.
+    QString moved() const;
     // Why To PC is refused (it stores into a read-only project); empty when it is not.
     QString uploadRefusal() const;
     // The current node was read now; changedSinceRead() compares with it.
@@ -136,6 +142,9 @@ private:
     // The owner lock of the open project; not held when it is read-only.
     ProjectLock m_lock;
     QString m_folder;
+    // The folder's device and inode when it was opened: a project open
+    // read-only holds no lock file to follow it by.
+    QPair<quint64, quint64> m_folderId;
     qint64 m_nodeDataVersion = 0;
     // The read-only project another program held, watched for its release.
     QTimer m_releaseWatch;

@@ -24,6 +24,22 @@ bool isReadOnlyRefusal(const QSqlError& error)
     return ok && (code & 0xff) == 8;
 }
 
+// What SQLite said when it last refused to attach a Log.db.
+QSqlError& logAttachRefusal()
+{
+    static QSqlError error;
+    return error;
+}
+
+// Why SQLite refused a write as read-only: the project's folder moved or
+// went while open (SQLite then refuses every write to its files), or the
+// read-only project's reason. Empty when neither explains it.
+QString readOnlyText()
+{
+    const QString moved = ProjectLock::movedText();
+    return moved.isEmpty() ? ProjectLock::writeRefusal() : moved;
+}
+
 // Lets the connection write or not, as the open project's access says.
 void applyAccess(QSqlDatabase& db)
 {
@@ -122,11 +138,17 @@ bool dbManager::attachLog()
     QSqlQuery query(db);
     query.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(logSchema()));
     query.addBindValue(logFile);
-    if (!query.exec()) {
+    logAttachRefusal() = query.exec() ? QSqlError() : query.lastError();
+    if (logAttachRefusal().type() != QSqlError::NoError) {
         qWarning().noquote() << "the log database could not be attached to the project:" << query.lastError().text();
         return false;
     }
     return true;
+}
+
+QSqlError dbManager::logAttachError()
+{
+    return logAttachRefusal();
 }
 
 void dbManager::setPanelType(int type)
@@ -446,8 +468,9 @@ dbManager::WriteResult dbManager::execWrite(QSqlQuery& query)
         return WriteResult();
     const QSqlError error = prepareError.type() != QSqlError::NoError ? prepareError : query.lastError();
     qWarning().noquote() << "statement refused:" << query.lastQuery() << "-" << error.text();
-    // A project open read-only says so, not SQLite's words for it.
-    const QString readOnly = isReadOnlyRefusal(error) ? ProjectLock::writeRefusal() : QString();
+    // A project open read-only, or moved away while open, says so, not
+    // SQLite's words for it.
+    const QString readOnly = isReadOnlyRefusal(error) ? readOnlyText() : QString();
     if (!readOnly.isEmpty())
         return WriteResult::refused(readOnly, true);
     WriteResult result =

@@ -20,6 +20,7 @@
 #include <functional>
 
 class ProjectDbGuard;
+class QSqlError;
 class QSqlQuery;
 class QSqlRecord;
 
@@ -171,6 +172,9 @@ public:
     // connection, unless it is attached already. False when it is not there,
     // or cannot be attached now (inside a transaction: SQLite refuses it).
     static bool attachLog();
+    // What SQLite said when it last refused to attach a Log.db that is there
+    // (a damaged file); no error after an attach that worked.
+    static QSqlError logAttachError();
     static bool hasLogSchema();
 
     // Runs a prepared statement; a failure (of the prepare too) is logged with

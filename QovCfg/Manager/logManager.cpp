@@ -8,9 +8,13 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDebug>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTime>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 // The columns read into a record, in the order of their names in getLog.
@@ -43,6 +47,18 @@ QString pageCondition(int type)
     return terms.isEmpty() ? QString() : QStringLiteral("where ") + terms.join(QStringLiteral(" or ")) + QLatin1Char(' ');
 }
 
+// A missing Log.db is made here, 0666 less the umask as every file the
+// program makes, so that the folder's group writes it too: SQLite would make
+// it 0644. An empty file is an empty database to SQLite. One that is there,
+// or a link of that name, is left as it is.
+void makeMissing(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0666);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 bool hasTimeForm(int panelType)
 {
     return panelType == Lumox_LPCB || panelType == CONTROLLER_VelaN || panelType == CONTROLLER_Lumo8;
@@ -69,7 +85,9 @@ logManager::logManager()
         qDebug() << "No project open: no log database";
         return;
     }
-    loadDb(folder + QStringLiteral("/Log.db"), logConnection());
+    const QString file = folder + QStringLiteral("/Log.db");
+    makeMissing(file);
+    loadDb(file, logConnection());
     // A Log.db made just now joins the project connection too: a renumber
     // moves the log in the project's own transaction.
     attachLog();

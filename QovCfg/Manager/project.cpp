@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -85,6 +86,7 @@ void project::initData(int panelId, int id)
     Q_UNUSED(panelId)
     Q_UNUSED(id)
     m_mapData = handleData(QStringLiteral("select * from ControllerInfo order by ControllerID;"));
+    m_bLogDamageTold = false; // read at an open: its log is looked at anew
     config::instance()->initSysSetXml(m_strPrjPath);
 }
 
@@ -106,6 +108,13 @@ void project::takeColumns(const QSqlRecord& record)
 }
 
 namespace {
+QString capitalized(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
 QString keptText(const QStringList& kept)
 {
     return kept.join(QStringLiteral(", "));
@@ -127,7 +136,7 @@ dbManager::WriteResult project::addPanel(PanelInfo info, QString* kept)
             {info.id, info.name, info.description, static_cast<int>(info.type), static_cast<int>(info.machineType)});
     QStringList keptApart;
     if (added)
-        added = setAside(info.id, &keptApart);
+        added = setAside(info.id, &keptApart, true);
     if (added && !scope.commit())
         added = refusalOf(scope);
     if (!added)
@@ -141,7 +150,7 @@ dbManager::WriteResult project::addPanel(PanelInfo info, QString* kept)
     return added;
 }
 
-dbManager::WriteResult project::delPanel(int id, QString* kept)
+dbManager::WriteResult project::delPanel(int id, QString* kept, bool withoutDamagedLog)
 {
     const QString key = QString::number(id);
     if (!m_mapData.contains(key))
@@ -161,7 +170,7 @@ dbManager::WriteResult project::delPanel(int id, QString* kept)
     }
     QStringList keptApart;
     if (deleted)
-        deleted = setAside(id, &keptApart);
+        deleted = setAside(id, &keptApart, withoutDamagedLog);
     if (deleted && !scope.commit())
         deleted = refusalOf(scope);
     if (!deleted)
@@ -246,21 +255,46 @@ int project::logVersion()
     return 2;
 }
 
-dbManager::WriteResult project::logReady(bool* attached)
+dbManager::WriteResult project::logReady(bool* attached, bool* damaged)
 {
     const QString logFile = QFileInfo(m_db.databaseName()).absolutePath() + QStringLiteral("/Log.db");
     *attached = attachLog();
+    if (damaged)
+        *damaged = false;
     if (*attached || !QFileInfo::exists(logFile))
         return WriteResult(); // no log database, no log
+    const QString damage = logDamage();
+    if (damaged)
+        *damaged = !damage.isEmpty();
+    if (!damage.isEmpty())
+        return WriteResult::refused(damage + tr(", so the controller's log cannot go with it"));
     return WriteResult::refused(tr("the project's log database Log.db is not open with it, so the controller's log "
                                    "cannot go with it"));
 }
 
-dbManager::WriteResult project::setAside(int id, QStringList* kept)
+QString project::logDamage() const
+{
+    if (!m_db.isOpen())
+        return QString();
+    const QString logFile = QFileInfo(m_db.databaseName()).absolutePath() + QStringLiteral("/Log.db");
+    if (hasLogSchema() || !QFileInfo::exists(logFile))
+        return QString();
+    // SQLITE_CORRUPT and SQLITE_NOTADB: the file is not a database SQLite
+    // can read. A log locked by another program is not damaged.
+    const QSqlError error = logAttachError();
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    if (code != 11 && code != 26)
+        return QString();
+    return tr("the project's log database %1 cannot be read: %2").arg(logFile, error.databaseText());
+}
+
+dbManager::WriteResult project::setAside(int id, QStringList* kept, bool withoutDamagedLog)
 {
     bool withLog = false;
-    const WriteResult ready = logReady(&withLog);
-    if (!ready)
+    bool damaged = false;
+    const WriteResult ready = logReady(&withLog, &damaged);
+    // A damaged log is left as it is: there is no log of the id to read.
+    if (!ready && !(damaged && withoutDamagedLog))
         return ready;
     struct Table
     {
@@ -389,8 +423,18 @@ dbManager::WriteResult project::reName(int nPanelId, PanelInfo newInfo, QString*
 
 QString project::reconcileLogs()
 {
-    if (!m_db.isOpen() || !attachLog())
+    if (!m_db.isOpen())
         return QString();
+    if (!attachLog()) {
+        // Told once an open: the window looks at the log twice when the
+        // check beside the open ends first.
+        const QString damage = m_bLogDamageTold ? QString() : logDamage();
+        m_bLogDamageTold = m_bLogDamageTold || !damage.isEmpty();
+        return damage.isEmpty() ? QString()
+                                : tr("%1. It is left as it is: the controllers' logs in it cannot be shown, uploaded "
+                                     "into or kept apart; a controller deleted now leaves its log there under its id.")
+                                      .arg(capitalized(damage));
+    }
     // A Log.db of this version was only ever written with its log moves in
     // the project's transaction: no renumber can have left a log elsewhere,
     // and a log table of no controller is another controller's, never put

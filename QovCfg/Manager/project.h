@@ -56,14 +56,23 @@ public:
     // from nothing.
     WriteResult addPanel(PanelInfo info, QString* kept = nullptr);
     // Removes the controller with its devices, slots, keys and extended
-    // formulas; its log, formula and group tables are kept apart.
-    WriteResult delPanel(int id, QString* kept = nullptr);
+    // formulas; its log, formula and group tables are kept apart. A damaged
+    // Log.db (logDamage()) refuses it, unless `withoutDamagedLog`: then the
+    // log is left there as it is, the user having chosen so.
+    WriteResult delPanel(int id, QString* kept = nullptr, bool withoutDamagedLog = false);
+    // Why the project's Log.db, which is there, cannot be read with the
+    // project: SQLite finds it damaged or no database (its words). Empty
+    // when it is read with the project, when there is none, or when it is
+    // refused for another cause (another program holding it).
+    QString logDamage() const;
     // Renames and renumbers a controller; a new id moves everything keyed by
     // the id along (its rows, its formula and group tables, its log in
     // Log.db), in one transaction over both files, after what the new id held
     // was kept apart. False, changing nothing, when any of it cannot move.
     WriteResult reName(int nPanelId, PanelInfo newInfo, QString* kept = nullptr);
-    // Puts right what a renumber of an older program that never ended left in
+    // The open's look at Log.db. A damaged one is told (logDamage()), and
+    // left as it is. Otherwise it puts right what a renumber of an older
+    // program that never ended left in
     // Log.db: a log table of no controller whose records all name a
     // controller of the project without log records of its own becomes that
     // controller's log again. It looks only at a Log.db an older program
@@ -88,14 +97,17 @@ private:
     WriteResult moveControllerRows(int from, int to);
     // Keeps apart what the id `id` holds (see above), inside the running
     // transaction of the project connection; `kept` gets a part per table.
-    WriteResult setAside(int id, QStringList* kept);
+    // A damaged Log.db refuses it, unless `withoutDamagedLog`.
+    WriteResult setAside(int id, QStringList* kept, bool withoutDamagedLog = false);
     // Log.db joined to the project connection: `attached` false when the
-    // project has no Log.db; refused when there is one that cannot join.
-    WriteResult logReady(bool* attached);
+    // project has no Log.db; refused when there is one that cannot join
+    // (`damaged` says when SQLite finds it damaged).
+    WriteResult logReady(bool* attached, bool* damaged = nullptr);
 
 private:
     ControllerColumns m_columns;
     QString m_strLoadError;
+    bool m_bLogDamageTold = false;
 };
 
 #endif // PROJECT_H

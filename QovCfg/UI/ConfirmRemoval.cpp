@@ -43,6 +43,15 @@ bool ConfirmRemoval::controller(QWidget* parent, const QString& caption)
                    .arg(caption));
 }
 
+bool ConfirmRemoval::controllerWithoutLog(QWidget* parent, const QString& caption, const QString& why)
+{
+    return ask(parent, tr("Delete Panel"),
+               tr("Delete the controller \"%1\" with all its loops, devices, key panels and formulas? "
+                  "This cannot be undone. Its log records cannot be kept apart: %2. They stay in that file, as it "
+                  "is, under the id of the controller.")
+                   .arg(caption, why));
+}
+
 bool ConfirmRemoval::loops(QWidget* parent, const QList<int>& loops)
 {
     if (loops.isEmpty())

@@ -12,6 +12,8 @@ class QWidget;
 namespace ConfirmRemoval {
 // A controller with all its loops, devices, key panels and formulas.
 bool controller(QWidget* parent, const QString& caption);
+// The same when its log cannot be kept apart: `why` says what stands in the way.
+bool controllerWithoutLog(QWidget* parent, const QString& caption, const QString& why);
 // A loop card whose loops hold configured devices.
 bool loops(QWidget* parent, const QList<int>& loops);
 // Key panels holding defined keys, when the count is lowered.

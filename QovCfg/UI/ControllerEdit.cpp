@@ -50,9 +50,10 @@ bool run(project* site, const QString& what, Edit edit)
 }
 } // namespace
 
-bool remove(project* site, int id)
+bool remove(project* site, int id, bool withoutDamagedLog)
 {
-    return run(site, QObject::tr("Deleting controller %1").arg(id), [&] { return site->delPanel(id); });
+    return run(site, QObject::tr("Deleting controller %1").arg(id),
+               [&] { return site->delPanel(id, nullptr, withoutDamagedLog); });
 }
 
 bool change(project* site, int id, const PanelInfo& info, QString* kept)

@@ -13,7 +13,9 @@ namespace ControllerEdit {
 // what the id held of a controller no longer in the project and was kept
 // apart (project::addPanel), set only when the action was stored.
 bool add(project* site, const PanelInfo& info, QString* kept = nullptr);
-bool remove(project* site, int id);
+// `withoutDamagedLog`: the user chose to delete it though its log in a
+// damaged Log.db cannot be kept apart (project::delPanel).
+bool remove(project* site, int id, bool withoutDamagedLog = false);
 bool change(project* site, int id, const PanelInfo& info, QString* kept = nullptr);
 } // namespace ControllerEdit
 

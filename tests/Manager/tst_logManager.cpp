@@ -3,16 +3,22 @@
 #include "Comm/LogInfoDefineEvent.h"
 #include "Manager/fileManager.h"
 #include "LockHolder.h"
+#include "OtherUsers.h"
 #include "TempProject.h"
 #include "TestSupport.h"
 #include "Manager/dbManager.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
 
 #include <cstdlib>
 #include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -303,6 +309,44 @@ private slots:
         QCOMPARE(column("select LogId from LogInfo_3 order by Id"), (QStringList{"70", "71"}));
         QCOMPARE(m->m_hashLogNum.value(LOGTYPE_ALLEVENTS), 2);
         QCOMPARE(refresh.count(), 1);
+    }
+
+    // A Log.db the program makes, the project having none, is made as every
+    // file the program makes (0666 less the umask): under umask 002 in a
+    // folder the group shares, a second user of the group writes it.
+    void madeLogIsTheGroups()
+    {
+        const QString folder = m_app->path();
+        const QByteArray log = QFile::encodeName(folder + "/Log.db");
+        QVERIFY(QFile::remove(folder + "/Log.db"));
+        if (::geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), uid_t(-1), 4250), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 02775), 0);
+        const mode_t mask = ::umask(002);
+        {
+            logManager logs;
+            logs.initData(3, 0);
+        }
+        ::umask(mask);
+        struct stat info;
+        QCOMPARE(::stat(log.constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0664);
+        QCOMPARE(column("select count(*) from LogInfo_3"), QStringList({"0"}));
+
+        const QString why = noOtherUsers();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        QCOMPARE(int(info.st_gid), 4250);
+        for (QString dir = folder; dir.size() > 1; dir = QFileInfo(dir).path()) {
+            if (::stat(QFile::encodeName(dir).constData(), &info) == 0)
+                ::chmod(QFile::encodeName(dir).constData(), (info.st_mode & 07777) | 0005);
+        }
+        QProcess second;
+        second.setWorkingDirectory(folder);
+        second.start("setpriv", {"--reuid=4251", "--regid=4251", "--groups=4250", "sh", "-c",
+                                 "test -w Log.db && echo writes"});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.readAllStandardOutput(), QByteArray("writes\n"));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "Manager/project.h"
 #include "Manager/specManager.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
@@ -228,6 +229,46 @@ private slots:
         QCOMPARE(prj.heldBy().error, owner.error);
         QCOMPARE(folderBytes(folder), files);
         QVERIFY(!QFileInfo::exists(QFile::decodeName(nowhere)));
+    }
+
+    // A folder moved while this program holds it: the lock says where it
+    // went, taken at the new place it is this program's own (and still
+    // another program's refusal), and deleted it says so.
+    void movedFolderStaysThisProgramsOwn()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString folder = QFileInfo(site.folder()).canonicalFilePath();
+        const QString moved = folder + "-moved";
+        ProjectLock lock;
+        QVERIFY(lock.take(folder));
+        QVERIFY(lock.moved().isEmpty());
+        QVERIFY(ProjectLock::movedText(folder + "/SysSet.xml").isEmpty());
+
+        QCOMPARE(::rename(QFile::encodeName(folder).constData(), QFile::encodeName(moved).constData()), 0);
+        const QString words = ProjectLock::movedWords(folder, moved, false);
+        QVERIFY2(words.contains(" was moved to " + moved + " while it was open here"), qPrintable(words));
+        QCOMPARE(lock.moved(), words);
+        // The old place's files are refused in those words; others are not.
+        QCOMPARE(ProjectLock::movedText(folder + "/SysSet.xml"), words);
+        QCOMPARE(ProjectLock::writeRefusal(folder + "/SysSet.xml"), words);
+        QVERIFY(ProjectLock::movedText(site.app().filePath("Config.ini")).isEmpty());
+
+        ProjectLock again;
+        ProjectLock::Owner owner;
+        QVERIFY2(again.take(moved, &owner), qPrintable(ProjectLock::heldText(moved, owner)));
+        QVERIFY(again.moved().isEmpty());
+        QVERIFY(lock.moved().isEmpty()); // the same lock, where it is now
+        lock.release();
+        {
+            ProjectHolder other(moved);
+            QVERIFY(!other.holds());
+            QVERIFY2(other.line().startsWith(QString("held %1 ").arg(::getpid())), qPrintable(other.line()));
+        }
+
+        QVERIFY(QDir(moved).removeRecursively());
+        QCOMPARE(again.moved(), ProjectLock::movedWords(moved, QString(), true));
+        QVERIFY(again.moved().contains(" was deleted while it was open here"));
     }
 
     // A lock file that holds anything but an owner's text is not this

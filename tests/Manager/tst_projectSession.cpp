@@ -31,6 +31,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
@@ -185,6 +186,34 @@ class tst_projectSession : public QObject
     Q_OBJECT
 private slots:
     void cleanup() { ProjectLock::setReadOnly(QString(), QString()); }
+
+    // moved() tells any caller that the open project's folder moved: where
+    // to when this program holds it, and "moved or deleted" when it is open
+    // read-only (another program holds it); nothing once it is closed.
+    void movedIsNoticed()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString folder = QFileInfo(site.folder()).canonicalFilePath();
+        for (const bool readOnly : {false, true}) {
+            const QString place = folder + (readOnly ? "-held" : "-moved");
+            std::unique_ptr<ProjectHolder> other(readOnly ? new ProjectHolder(folder) : nullptr);
+            QVERIFY(!other || other->holds());
+            project prj;
+            User user;
+            ProjectSession session(&prj, &user);
+            QVERIFY(session.openProject(folder + "/site.prj"));
+            QCOMPARE(session.title().endsWith(" - read-only"), readOnly);
+            QCOMPARE(session.moved(), QString());
+
+            QCOMPARE(::rename(QFile::encodeName(folder).constData(), QFile::encodeName(place).constData()), 0);
+            QCOMPARE(session.moved(), ProjectLock::movedWords(folder, readOnly ? QString() : place, false));
+            QCOMPARE(::rename(QFile::encodeName(place).constData(), QFile::encodeName(folder).constData()), 0);
+            QCOMPARE(session.moved(), QString());
+            session.close();
+            QCOMPARE(session.moved(), QString());
+        }
+    }
 
     // A writer killed inside a commit over both databases (a renumber): the
     // open, by Open or of the last project at start, lets SQLite roll it

@@ -1,16 +1,22 @@
 // Damaged and hostile project files met at start-up: the settings file, the
-// device model file and the project database. Each is refused with one box
-// that names the file and the place, and none of them is written to.
+// device model file, the project database and its log database. Each is
+// refused with one box that names the file and the place, and none of them
+// is written to.
 #include "FileBytes.h"
+#include "FixtureProject.h"
 #include "ModalDriver.h"
 #include "TempProject.h"
 #include "TestWindow.h"
+#include "TreeItems.h"
 
 #include "COM/config.h"
+#include "Manager/dbManager.h"
 #include "Manager/fileManager.h"
+#include "Manager/logManager.h"
 #include "Manager/specManager.h"
 
 #include <QFile>
+#include <QMessageBox>
 #include <QSqlDatabase>
 #include <QtTest>
 
@@ -115,6 +121,57 @@ private slots:
             }
         }
         QCOMPARE(fileBytes(path), bytes);
+    }
+
+    // A damaged Log.db: the open tells of it once and leaves it as it is;
+    // Add Panel works; Delete Panel says that the log cannot be kept apart
+    // and lets the user choose.
+    void damagedLog()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        const QString log = fixture.filePath("Log.db");
+        QByteArray bytes = fileBytes(log);
+        QVERIFY(bytes.startsWith("SQLite format 3"));
+        bytes.replace(0, 15, "Damaged format!");
+        QVERIFY(writeFileBytes(log, bytes));
+        // The window opens the project itself, as at a start.
+        TempProject::db().close();
+        dbManager::releaseDB(logManager::logConnection());
+
+        ModalDriver driver;
+        TestWindow w;
+        QVERIFY(ModalDriver::waitFor([&driver] { return !driver.boxes().isEmpty(); }));
+        const QString damage = QString("the project's log database %1 cannot be read: file is not a database").arg(log);
+        QCOMPARE(driver.boxes().value(0).title, QString("warning"));
+        QCOMPARE(driver.boxes().value(0).text,
+                 "T" + damage.mid(1)
+                     + ". It is left as it is: the controllers' logs in it cannot be shown, uploaded into or kept "
+                       "apart; a controller deleted now leaves its log there under its id.");
+
+        driver.fillDialog({{"cmbPanelId", "12"}, {"textEditPanelName", "Lobby"}}, "btnOk");
+        driver.chooseMenu("Add Panel");
+        QVERIFY(rightClickItem(w.tree, {}));
+        QVERIFY2(ModalDriver::waitFor([&] { return itemAt(w.tree, {"12-Lobby"}) != nullptr; }),
+                 qPrintable(driver.boxTexts().join('\n')));
+        QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 12"), 1);
+
+        const QString question = "Delete the controller \"1-Main\" with all its loops, devices, key panels and "
+                                 "formulas? This cannot be undone. Its log records cannot be kept apart: "
+            + damage + ". They stay in that file, as it is, under the id of the controller.";
+        for (const int answer : {int(QMessageBox::No), int(QMessageBox::Yes)}) {
+            driver.chooseMenu("Delete Panel");
+            driver.answerBox(answer);
+            QVERIFY(rightClickItem(w.tree, {"1-Main"}));
+            QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0; }));
+            QTest::qWait(50);
+            QCOMPARE(driver.boxes().last().text, question);
+            QCOMPARE(itemAt(w.tree, {"1-Main"}) != nullptr, answer == QMessageBox::No);
+            QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 1"),
+                     answer == QMessageBox::No ? 1 : 0);
+        }
+        QCOMPARE(driver.boxes().size(), 3);
+        QCOMPARE(fileBytes(log), bytes);
     }
 };
 
