@@ -285,7 +285,7 @@ private slots:
         } else if (action == "Save As into the project's own folder") {
             refused = [&] {
                 day.driver.answerFile(day.fixture.folder());
-                return day.command(saveAs) && day.lastBox() == "Can't copy file";
+                return day.command(saveAs) && day.lastBox().contains("a project is not copied into itself");
             };
         } else if (action == "open of a held project, read-only") {
             QVERIFY(copyTree(day.fixture.folder(), other));
