@@ -21,12 +21,8 @@ QString tr(const char* text)
 }
 
 // The folders serial programs keep their port locks in (UUCP style lock
-// files "LCK..<port>").
-const char* const kLockFolders[] = {"/var/lock",  "/run/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
-                                    "/var/lock/lockdev", "/tmp", "/var/tmp"};
-
-// The folders QSerialPort looks in for its lock file, in its order; the
-// last is the temporary folder of the process.
+// files "LCK..<port>"), in the order QSerialPort looks in them; the last is
+// the temporary folder of the process.
 QStringList serialLockFolders()
 {
     return {QStringLiteral("/var/lock"), QStringLiteral("/etc/locks"), QStringLiteral("/var/spool/locks"),
@@ -124,8 +120,8 @@ QString PortHolder::describe(const QString& portName)
     // only for one that has the device open.
     const QString name = lockName(portName);
     QVector<qint64> looked;
-    for (const char* folder : kLockFolders) {
-        const qint64 pid = lockPid(readBounded(QLatin1String(folder) + QLatin1Char('/') + name));
+    for (const QString& folder : serialLockFolders()) {
+        const qint64 pid = lockPid(readBounded(folder + QLatin1Char('/') + name));
         if (pid <= 0 || pid == self || looked.contains(pid))
             continue;
         looked << pid;
