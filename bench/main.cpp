@@ -15,11 +15,8 @@
 #include "Manager/devManager.h"
 #include "Manager/fileManager.h"
 #include "Manager/loopsManager.h"
-#include "Manager/ProjectDbCheck.h"
 #include "Manager/project.h"
 #include "COM/config.h"
-#include "UI/PixelIcon.h"
-#include "mainwindow.h"
 #include "treeWidget.h"
 
 #include <QApplication>
@@ -28,13 +25,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QIcon>
-#include <QTableView>
-#include <QHash>
-#include <QTreeWidget>
-#include <QStandardItemModel>
-#include <QSplitter>
-#include <QMainWindow>
-#include <QTest>
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -46,7 +36,6 @@
 #include <QVector>
 
 #include <cstdio>
-#include <ctime>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -385,13 +374,13 @@ void figureTree(const Options& o)
     printFigure(QStringLiteral("tree rebuild") + sizes, m.at(2).value(0), m.at(3).value(0), QStringLiteral("ms"));
 }
 
-// Runs this program as a child with `args` and returns the `count` numbers it
-// printed. A child that crashes, fails or prints something else fails the run.
-QList<double> runChild(const QStringList& args, int count)
+// Runs `program` with `args` and returns the `count` numbers it printed. A
+// child that crashes, fails or prints something else fails the run.
+QList<double> runProgram(const QString& program, const QStringList& args, int count)
 {
     QProcess child;
     child.setStandardErrorFile(g_stderrFile, QIODevice::Append);
-    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
+    child.start(program, args);
     child.waitForFinished(-1);
     const QByteArray out = child.readAllStandardOutput().simplified();
     const QString what = QStringLiteral("child %1").arg(args.join(QLatin1Char(' ')));
@@ -414,34 +403,27 @@ QList<double> runChild(const QStringList& args, int count)
     return values;
 }
 
+// This program as a child measuring one thing in its own process.
 std::function<QList<double>()> child(const QStringList& args, int count)
 {
-    return [args, count]() { return runChild(args, count); };
-}
-
-// The monotonic clock now, in nanoseconds: a child's times count from the
-// moment its parent started it.
-qint64 monotonicNs()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// Milliseconds since `startNs` (the parent's clock at starting the child).
-double sinceMs(qint64 startNs)
-{
-    return (monotonicNs() - startNs) / 1e6;
-}
-
-// A child started now: its first argument is the start time.
-std::function<QList<double>()> timedChild(const QStringList& args, int count)
-{
     return [args, count]() {
-        return runChild(QStringList{args.value(0), QString::number(monotonicNs())} + args.mid(1), count);
+        return runProgram(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args, count);
     };
 }
 
+// A program of the benchmark's folder, started through qov_bench_exec so
+// that its clock starts at its own exec.
+std::function<QList<double>()> execChild(const QString& program, const QStringList& args, int count)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    return [dir, program, args, count]() {
+        return runProgram(dir + QStringLiteral("qov_bench_exec"), QStringList{dir + program} + args, count);
+    };
+}
+
+// The open of the last project as the user meets it, from the process's
+// exec to Loop1's table painted after a click, against a window of the same
+// kind built with Qt alone; stage by stage, in turns.
 void figureOpenSite(const Options& o)
 {
     TempProject site;
@@ -449,40 +431,31 @@ void figureOpenSite(const Options& o)
     Site::settle();
     fileManager::setLastPrjName(QStringLiteral("site"));
     const QString dbFile = site.filePath(QStringLiteral("QovFireSystem.db"));
-    const QStringList open{QStringLiteral("open"), site.app().path(), QString::number(o.site.devices)};
-    const QStringList projectOpen{QStringLiteral("project-open"), site.app().path()};
-    const QStringList raw{QStringLiteral("raw-open"), dbFile};
-    const QStringList bare{QStringLiteral("bare-window"), dbFile};
+    const QString rows = QString::number(o.site.devices);
+    const auto open = execChild(QStringLiteral("qov_bench_open"), {site.app().path(), rows}, 7);
+    const auto bare = execChild(QStringLiteral("qov_bench_bare"), {dbFile, rows}, 7);
     // One round first, not counted: the files in the page cache as for the
     // rounds after it; and the open of a laid out site writes nothing.
     // Read now: a QFileInfo asks the file system only when first asked.
     const QFileInfo before(dbFile);
     const QDateTime modifiedBefore = before.lastModified();
     const qint64 sizeBefore = before.size();
-    inTurns(1, {timedChild(open, 6), timedChild(projectOpen, 2), timedChild(raw, 2), timedChild(bare, 3)});
+    inTurns(1, {open, bare});
     const QFileInfo after(dbFile);
     if (after.lastModified() != modifiedBefore || after.size() != sizeBefore)
         std::printf("note: opening the site wrote to its database\n");
-    const QList<QList<double>> m =
-        inTurns(o.rounds, {timedChild(open, 6), timedChild(projectOpen, 2), timedChild(raw, 2), timedChild(bare, 3)});
+    const QList<QList<double>> m = inTurns(o.rounds, {open, bare});
     const QList<double>& product = m.at(0);
-    const QList<double>& prj = m.at(1);
-    const double rawMs = m.at(2).value(0);
+    const QList<double>& qtOnly = m.at(1);
     const QString ms = QStringLiteral("ms");
-    const QString from = QStringLiteral("open, from process start: ");
-    printFigure(from + QStringLiteral("window constructed"), product.value(0), rawMs, ms);
-    printFigure(from + QStringLiteral("project open (apart, no window)"), prj.value(0), rawMs, ms);
-    printFigure(from + QStringLiteral("window with tree painted"), product.value(1), rawMs, ms);
-    printFigure(from + QStringLiteral("Loop1 clicked"), product.value(2), rawMs, ms);
-    printFigure(from + QStringLiteral("Loop1 table painted (%1 rows)").arg(product.value(5)), product.value(3),
-                rawMs, ms);
-    printFigure(QStringLiteral("open to the painted loop table, peak RSS"), product.value(4), m.at(2).value(1),
+    const QString from = QStringLiteral("open vs Qt-only window, from exec: ");
+    const QStringList stages{QStringLiteral("main entered"), QStringLiteral("window built"),
+                             QStringLiteral("tree painted"), QStringLiteral("Loop1 click handled"),
+                             QStringLiteral("Loop1 table painted (%1 rows)").arg(product.value(6))};
+    for (int i = 0; i < stages.size(); ++i)
+        printFigure(from + stages.at(i), product.value(i), qtOnly.value(i), ms);
+    printFigure(QStringLiteral("open to the painted loop table, peak RSS"), product.value(5), qtOnly.value(5),
                 QStringLiteral("KiB"));
-    // The floor: Qt's own start, window and paints, without the program.
-    printFigure(from + QStringLiteral("bare Qt window, tree and loop table painted (%1 rows)").arg(m.at(3).value(2)),
-                m.at(3).value(0), rawMs, ms);
-    printFigure(QStringLiteral("open to the painted loop table vs the bare Qt window"), product.value(3),
-                m.at(3).value(0), ms);
 }
 
 // ---- keyed driver -------------------------------------------------------
@@ -508,109 +481,6 @@ void figureVault(const Options& o)
 
 // ---- child processes ----------------------------------------------------
 
-// Counts the paint events a widget received.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-// Handles events until `done` holds; false, saying which `stage` never
-// came, after 60 s.
-bool waitFor(const char* stage, const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 60000) {
-            std::fprintf(stderr, "qov_bench child: no %s\n", stage);
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// The program's way to a site on screen, as its entry point goes: the main
-// window (which opens the last project and loads its tree) shown and
-// painted, then a click on Loop1 and its painted table. Prints the
-// milliseconds since the process was started at each stage and the peak
-// memory; exits 1 when a stage never comes.
-int childOpen(qint64 startNs, const QString& appDir, int devices)
-{
-    AppDir::setPath(appDir);
-    Logger::getInstance()->clearLog(30);
-    qDebug("QovCfg started");
-    MainWindow window;
-    const double constructed = sinceMs(startNs);
-    auto* tree = window.findChild<treeWidget*>(QStringLiteral("tree"));
-    auto* table = window.findChild<QTableView*>(QStringLiteral("tableView"));
-    if (!tree || !table)
-        return 1;
-    PaintCounter treePaints(tree->viewport());
-    PaintCounter tablePaints(table->viewport());
-    window.showMaximized();
-    window.setWindowIcon(PixelIcon::make(QStringLiteral("Config"), {96}));
-    if (!waitFor("painted tree", [&]() { return treePaints.paints > 0; }))
-        return 1;
-    const double painted = sinceMs(startNs);
-
-    // The user opens the first controller and its loops, and clicks Loop1.
-    const QList<QTreeWidgetItem*> loops =
-        tree->findItems(QStringLiteral("Loop1"), Qt::MatchExactly | Qt::MatchRecursive);
-    if (loops.isEmpty()) {
-        std::fprintf(stderr, "qov_bench child: no Loop1 in the tree\n");
-        return 1;
-    }
-    for (QTreeWidgetItem* up = loops.first()->parent(); up; up = up->parent())
-        up->setExpanded(true);
-    tree->scrollToItem(loops.first());
-    if (!waitFor("tree painted after the expand", [&]() { return treePaints.paints > 1; }))
-        return 1;
-    const int tableBefore = tablePaints.paints;
-    // The user's expand and scroll are not counted: the time from the press
-    // on is added to the first paint.
-    const qint64 clickStart = monotonicNs();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(loops.first()).center());
-    const double clickMs = (monotonicNs() - clickStart) / 1e6;
-    if (!waitFor("painted loop table", [&]() {
-            return tablePaints.paints > tableBefore && table->model() && table->model()->rowCount() >= devices;
-        })) {
-        std::fprintf(stderr, "qov_bench child: %d table paints, %d rows\n", tablePaints.paints,
-                     table->model() ? table->model()->rowCount() : -1);
-        return 1;
-    }
-    const double tableMs = (monotonicNs() - clickStart) / 1e6;
-    std::printf("%.3f %.3f %.3f %.3f %ld %d\n", constructed, painted, painted + clickMs, painted + tableMs,
-                peakRssKb(), table->model()->rowCount());
-    return 0;
-}
-
-// The last project opened and loaded as the window opens it, without a
-// window (the guard joins its check after the figure is taken).
-int childProjectOpen(qint64 startNs, const QString& appDir)
-{
-    AppDir::setPath(appDir);
-    Logger::getInstance();
-    project prj;
-    // As the window opens it: the whole-file check runs beside the open.
-    ProjectDbGuard check;
-    if (!prj.loadLastPrj(&check))
-        return 1;
-    prj.initData(0, 0);
-    std::printf("%.3f %ld\n", sinceMs(startNs), peakRssKb());
-    return 0;
-}
-
 QVector<QVariant> readAll(QSqlDatabase db, const QString& sql)
 {
     QSqlQuery query(db);
@@ -623,82 +493,6 @@ QVector<QVariant> readAll(QSqlDatabase db, const QString& sql)
             values << query.value(i);
     }
     return values;
-}
-
-// The tables of the open site read raw: what the painted loop table needs.
-int childRawOpen(qint64 startNs, const QString& dbFile)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-    db.setDatabaseName(dbFile);
-    if (!db.open())
-        return 1;
-    const QVector<QVariant> controllers = readAll(db, QStringLiteral("select * from ControllerInfo"));
-    const QVector<QVariant> cardSlots = readAll(db, QStringLiteral("select * from PanelInfo"));
-    const QVector<QVariant> loop =
-        readAll(db, QStringLiteral("select * from DeviceInfo where ControllerID=1 and LoopId=1 and type=0"));
-    if (controllers.isEmpty() || loop.isEmpty())
-        return 1;
-    std::printf("%.3f %ld\n", sinceMs(startNs), peakRssKb());
-    return 0;
-}
-
-// The floor under the open: the same start as the program's and a window
-// of the same kind, without the program's code: Qt's own widgets, a tree of
-// the controllers with their branches and loops, and Loop1's rows read raw
-// into a plain table model, shown maximized and painted. What the program
-// takes beyond it is its own work.
-int childBareWindow(qint64 startNs, const QString& dbFile)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-    db.setDatabaseName(dbFile);
-    if (!db.open())
-        return 1;
-    QMainWindow window;
-    auto* splitter = new QSplitter;
-    auto* tree = new QTreeWidget;
-    auto* table = new QTableView;
-    splitter->addWidget(tree);
-    splitter->addWidget(table);
-    window.setCentralWidget(splitter);
-    auto* root = new QTreeWidgetItem(QStringList(QStringLiteral("site")));
-    QHash<int, QTreeWidgetItem*> loopBranches;
-    const QVector<QVariant> controllers = readAll(db, QStringLiteral("select ControllerID, ControllerName from ControllerInfo"));
-    for (int i = 0; i + 1 < controllers.size(); i += 2) {
-        auto* controller = new QTreeWidgetItem(root, QStringList(controllers.at(i + 1).toString()));
-        for (const char* branch : {"Loop", "ZCP", "C&E", "Repeater", "Net Group", "Log"})
-            new QTreeWidgetItem(controller, QStringList(QLatin1String(branch)));
-        loopBranches.insert(controllers.at(i).toInt(), controller->child(0));
-    }
-    const QVector<QVariant> cards =
-        readAll(db, QStringLiteral("select controllerId, panelNo from PanelInfo where panelType = 6 order by rowid"));
-    for (int i = 0; i + 1 < cards.size(); i += 2) {
-        if (QTreeWidgetItem* loops = loopBranches.value(cards.at(i).toInt())) {
-            for (int loop : {2 * cards.at(i + 1).toInt() - 1, 2 * cards.at(i + 1).toInt()})
-                new QTreeWidgetItem(loops, QStringList(QStringLiteral("Loop%1").arg(loop)));
-        }
-    }
-    tree->addTopLevelItem(root);
-    tree->expandAll();
-    PaintCounter treePaints(tree->viewport());
-    PaintCounter tablePaints(table->viewport());
-    window.showMaximized();
-    if (!waitFor("painted bare tree", [&]() { return treePaints.paints > 0; }))
-        return 1;
-    QSqlQuery rows(db);
-    rows.setForwardOnly(true);
-    rows.exec(QStringLiteral("select * from DeviceInfo where ControllerID=1 and LoopId=1 and type=0"));
-    auto* model = new QStandardItemModel(table);
-    model->setColumnCount(rows.record().count());
-    for (int row = 0; rows.next(); ++row) {
-        for (int column = 0; column < model->columnCount(); ++column)
-            model->setItem(row, column, new QStandardItem(rows.value(column).toString()));
-    }
-    const int before = tablePaints.paints;
-    table->setModel(model);
-    if (!waitFor("painted bare table", [&]() { return tablePaints.paints > before; }))
-        return 1;
-    std::printf("%.3f %ld %d\n", sinceMs(startNs), peakRssKb(), model->rowCount());
-    return 0;
 }
 
 // Both drivers with the same page cache: the keyed driver's own 8 MiB.
@@ -763,16 +557,7 @@ int childVault(const QString& driver, const QString& file, int rows)
 int runChildMode(const QStringList& args)
 {
     const QString mode = args.value(0);
-    const qint64 startNs = args.value(1).toLongLong();
     CGlobal::instance()->setNetMode(false);
-    if (mode == QLatin1String("open"))
-        return childOpen(startNs, args.value(2), args.value(3).toInt());
-    if (mode == QLatin1String("project-open"))
-        return childProjectOpen(startNs, args.value(2));
-    if (mode == QLatin1String("raw-open"))
-        return childRawOpen(startNs, args.value(2));
-    if (mode == QLatin1String("bare-window"))
-        return childBareWindow(startNs, args.value(2));
     if (mode == QLatin1String("vault"))
         return childVault(args.value(1), args.value(2), args.value(3).toInt());
     return 2;
