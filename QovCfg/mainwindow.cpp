@@ -14,7 +14,6 @@
 #include "Manager/dbManager.h"
 #include "Manager/formulaExManager.h"
 #include "Manager/logManager.h"
-#include "Manager/ProjectDbCheck.h"
 #include "Manager/project.h"
 #include "Manager/specManager.h"
 #include "UI/About/aboutDlg.h"
@@ -206,12 +205,11 @@ void MainWindow::init()
     // or read is told in the open's one box, a later rebuild's in a box of
     // its own.
     connect(ui->tree, &treeWidget::sigSeedsRefused, this, &MainWindow::sltSeedsRefused, Qt::QueuedConnection);
-    // A refused read of the last project is told when its check ends: a
-    // damaged file has its own box there, a sound one the refused read.
-    const bool checking = m_session->isChecking();
-    QTimer::singleShot(0, this, [this, checking] {
+    // What the open of the last project could not read is told once the
+    // window is up.
+    QTimer::singleShot(0, this, [this] {
         const QString loadError = m_project->loadError();
-        showProjectProblems(!loadError.isEmpty() || checking ? loadError : projectUnread());
+        showProjectProblems(!loadError.isEmpty() ? loadError : projectUnread());
     });
     ui->widget->hide();
 
@@ -773,8 +771,7 @@ void MainWindow::showProjectProblems(const QString& loadError)
         problems << loadError;
     problems << refusedSeedsText();
     if (!fileManager::getPrjPath().isEmpty() && loadError.isEmpty()) {
-        // Once the check beside the open passed: it holds writes until then.
-        if (!m_session->isChecking() && m_project->isRead())
+        if (m_project->isRead())
             problems << m_project->reconcileLogs();
         problems << config::instance()->readError();
         specManager models;
@@ -1000,23 +997,6 @@ void MainWindow::showAccess()
     else if (windowTitle().endsWith(tr(" - read-only")))
         statusBar()->clearMessage(); // it said the project left was read-only
     setWindowTitle(m_session->title());
-}
-
-void MainWindow::projectChecked()
-{
-    QString unread = projectUnread();
-    if (unread.isEmpty())
-        unread = m_project->reconcileLogs();
-    if (!unread.isEmpty())
-        QMessageBox::warning(this, tr("warning"), unread, QMessageBox::Ok);
-}
-
-void MainWindow::forgetProject()
-{
-    leaveProject();
-    ui->tree->clear();
-    if (CGlobal::instance()->getProject() == m_project)
-        CGlobal::instance()->setProject(nullptr);
 }
 
 bool MainWindow::refuseReadOnlyUpload()

@@ -125,8 +125,6 @@ private:
     void leaveProject() override;
     void showProject() override;
     void showAccess() override;
-    void projectChecked() override;
-    void forgetProject() override;
     void runNodeDialog(nodeTransDlg* dialog);
     void releaseOwnNodes();
     // Damaged or refused project files, in one box; nothing is written to them.

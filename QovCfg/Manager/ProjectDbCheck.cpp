@@ -94,21 +94,24 @@ bool ProjectDbCheck::isUsable(const QString& file, QString* why)
 QString ProjectDbCheck::problemOfOpen(QSqlDatabase db)
 {
     QString error;
-    const QStringList check = column(db, QStringLiteral("PRAGMA quick_check(3)"), &error);
-    const QStringList version =
-        error.isEmpty() ? column(db, QStringLiteral("PRAGMA user_version"), &error) : QStringList();
+    const QStringList version = column(db, QStringLiteral("PRAGMA user_version"), &error);
     const QStringList tables = error.isEmpty()
         ? column(db, QStringLiteral("select name from sqlite_master where type = 'table'"), &error)
         : QStringList();
     if (!error.isEmpty())
         return error;
-    if (check != QStringList{QStringLiteral("ok")})
-        return QStringLiteral("damaged: ") + check.join(QStringLiteral("; "));
     if (version.value(0).toInt() != Version)
         return QStringLiteral("not a project database of this version (user_version %1)").arg(version.value(0));
     for (const char* table : kTables) {
         if (!tables.contains(QLatin1String(table)))
             return QStringLiteral("table %1 is missing").arg(QLatin1String(table));
+    }
+    // The way into each table: a damaged root page fails here, in SQLite's
+    // words, and not at the first view that reads it.
+    for (const char* table : kTables) {
+        column(db, QStringLiteral("select * from %1 limit 1").arg(QLatin1String(table)), &error);
+        if (!error.isEmpty())
+            return QStringLiteral("damaged: table %1 cannot be read: %2").arg(QLatin1String(table), error);
     }
     return QString();
 }
@@ -136,78 +139,4 @@ QString ProjectDbCheck::problemOf(const QString& file)
     if (!problem.isEmpty() && hasJournal(file))
         problem = journalProblem(file, problem);
     return problem;
-}
-
-ProjectDbGuard::ProjectDbGuard(QObject* parent) : QObject(parent)
-{
-}
-
-ProjectDbGuard::~ProjectDbGuard()
-{
-    if (!m_thread.joinable())
-        return;
-    m_release.set_value();
-    m_thread.join();
-}
-
-bool ProjectDbGuard::start(const QString& file, QString* why)
-{
-    QString problem;
-    if (m_thread.joinable()) {
-        problem = QStringLiteral("a check is already running");
-    } else if (!QFileInfo(file).isFile()) {
-        problem = QStringLiteral("no such file");
-    } else {
-        m_file = file;
-        std::promise<QString> locked;
-        std::future<QString> lockedResult = locked.get_future();
-        m_thread = std::thread(&ProjectDbGuard::run, this, file, &locked);
-        problem = lockedResult.get();
-        if (!problem.isEmpty()) {
-            m_thread.join();
-            m_thread = std::thread();
-        }
-    }
-    if (problem.isEmpty())
-        return true;
-    qWarning().noquote() << "Project database refused:" << file << "-" << problem;
-    if (why)
-        *why = problem;
-    return false;
-}
-
-void ProjectDbGuard::run(const QString& file, std::promise<QString>* locked)
-{
-    const QString name = uniqueConnectionName();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + dbManager::busyTimeoutOption());
-        QString error;
-        if (!db.open())
-            error = db.lastError().text();
-        // A read inside a transaction keeps the file's shared lock until the
-        // transaction ends.
-        if (error.isEmpty())
-            column(db, QStringLiteral("BEGIN"), &error);
-        if (error.isEmpty())
-            column(db, QStringLiteral("select count(*) from sqlite_master"), &error);
-        const bool holding = error.isEmpty();
-        if (!holding && ProjectDbCheck::hasJournal(file))
-            error = journalProblem(file, error);
-        locked->set_value(error); // `locked` is gone after this
-        if (holding) {
-            const QString problem = ProjectDbCheck::problemOfOpen(db);
-            if (problem.isEmpty()) {
-                column(db, QStringLiteral("COMMIT"), &error);
-                emit sigChecked(true, QString());
-            } else {
-                qWarning().noquote() << "Project database refused:" << file << "-" << problem;
-                emit sigChecked(false, problem);
-            }
-            m_release.get_future().wait();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
 }

@@ -1,25 +1,25 @@
 #ifndef PROJECTDBCHECK_H
 #define PROJECTDBCHECK_H
 
-#include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 
-#include <future>
-#include <thread>
-
-// Tells whether a file is a sound project database before the program opens
-// it: a damaged or foreign file must be refused, not opened as an empty
-// project and then written into. The file is only read.
+// Tells whether a file is a project database the program can open before
+// it opens it: a foreign file, or one whose schema or tables cannot be read,
+// is refused, not opened as an empty project and then written into. Only
+// what the open needs is read (the header, the schema, the first page of
+// each table), each read a statement of its own: the cost does not grow
+// with the file and no read lock outlasts a read. Damage further in is told
+// by SQLite when the program reads or writes there, in the same words.
 class ProjectDbCheck
 {
 public:
     // The user_version of the project database template.
     static constexpr int Version = 1;
 
-    // True when `file` passes SQLite's quick check, carries the template's
-    // user_version and holds every table the managers use. Otherwise false,
-    // with the reason in `why` and in the message log.
+    // True when `file` carries the template's user_version and holds every
+    // table the managers use, each readable. Otherwise false, with the
+    // reason in `why` and in the message log.
     static bool isUsable(const QString& file, QString* why = nullptr);
 
     // The reason an open, readable file is no sound project database; empty
@@ -38,40 +38,6 @@ public:
 private:
     ProjectDbCheck() = delete;
     static QString problemOf(const QString& file);
-};
-
-// The same check made beside the open, off the way to the first paint: a
-// thread of its own takes a read lock on the file before the project's
-// connection opens it and keeps it until the check passed. While a reader
-// holds the lock SQLite lets no connection write into the file, so a damaged
-// file is still refused before anything is written into it: its lock is kept
-// until the guard goes, which is after the project's connection closed.
-class ProjectDbGuard : public QObject
-{
-    Q_OBJECT
-public:
-    explicit ProjectDbGuard(QObject* parent = nullptr);
-    // Waits for the check to end and lets go of the file.
-    ~ProjectDbGuard() override;
-
-    // Starts checking `file` and returns once the read lock is held. False,
-    // with the reason in `why` and in the message log, when the file cannot
-    // even be read: nothing goes on then. Once per guard.
-    bool start(const QString& file, QString* why = nullptr);
-    // The file of the check started.
-    QString file() const { return m_file; }
-
-signals:
-    // The check's end, delivered to the guard's thread: `sound`, or the
-    // reason the file is refused (its lock is held until the guard goes).
-    void sigChecked(bool sound, const QString& why);
-
-private:
-    void run(const QString& file, std::promise<QString>* locked);
-
-    QString m_file;
-    std::thread m_thread;
-    std::promise<void> m_release;
 };
 
 #endif // PROJECTDBCHECK_H

@@ -42,7 +42,6 @@ ProjectSession::ProjectSession(project* prj, User* user, QObject* parent)
 
 ProjectSession::~ProjectSession()
 {
-    delete m_openCheck;
     m_lock.release();
     if (!ProjectLock::writeRefusal().isEmpty()) {
         ProjectLock::setReadOnly(QString(), QString());
@@ -86,21 +85,8 @@ bool ProjectSession::openLast(const QString& folder)
     if (!folder.isEmpty() && QFileInfo(folder + QStringLiteral("/QovFireSystem.db")).isFile()
         && !claim(folder, claimed))
         return false;
-    // The whole file is checked beside the open, so that the window is on
-    // screen first; a damaged file is held against writes and then left.
-    m_openCheck = new ProjectDbGuard(this);
-    connect(m_openCheck, &ProjectDbGuard::sigChecked, this, &ProjectSession::sltOpenChecked);
-    if (!m_project->loadPrj(folder, m_openCheck)) {
-        delete m_openCheck;
-        m_openCheck = nullptr;
+    if (!m_project->loadPrj(folder))
         return false;
-    }
-    // A file the connection already had open is not checked again: no check
-    // will end to tell a refused read, the open's own box does.
-    if (m_openCheck->file().isEmpty()) {
-        delete m_openCheck;
-        m_openCheck = nullptr;
-    }
     adopt(claimed, folder);
     return true;
 }
@@ -116,30 +102,6 @@ void ProjectSession::reportMissingLast(const QString& folder)
                          .arg(QDir::toNativeSeparators(folder)),
                      true);
     });
-}
-
-void ProjectSession::sltOpenChecked(bool sound, const QString& why)
-{
-    ProjectDbGuard* guard = m_openCheck;
-    m_openCheck = nullptr;
-    const QSqlDatabase db = QSqlDatabase::database(dbManager::projectConnection(), false);
-    // Another project opened since is not this check's business.
-    if (sound || !guard || !db.isOpen() || db.databaseName() != guard->file()) {
-        delete guard;
-        if (sound && db.isOpen())
-            m_user->projectChecked();
-        return;
-    }
-    // The project goes before the file is let go.
-    m_user->forgetProject();
-    m_project->m_mapData.clear();
-    dbManager::releaseDB(dbManager::projectConnection());
-    m_lock.release();
-    m_folder.clear();
-    m_user->showAccess();
-    const QString file = guard->file();
-    delete guard;
-    m_user->tell(tr("warning"), project::lastProjectRefused(file, why), true);
 }
 
 void ProjectSession::newProject(const QString& name, const QString& note)

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QTimer>
 
-class ProjectDbGuard;
 class project;
 
 // The life of the window's project: the owner lock, the claim of a folder,
@@ -47,10 +46,6 @@ public:
         virtual void showProject() = 0;
         // The project open, or its access, changed: title and status line.
         virtual void showAccess() = 0;
-        // The last project passed its check beside the open.
-        virtual void projectChecked() = 0;
-        // The last project failed its check: nothing of it stays shown.
-        virtual void forgetProject() = 0;
     };
 
     ProjectSession(project* prj, User* user, QObject* parent = nullptr);
@@ -64,13 +59,11 @@ public:
     static bool claimFolder(const QString& folder, ProjectLock& lock, ProjectLock::Owner* owner);
 
     // The project of `folder`, opened at start (the last project, its record
-    // read once); its database is checked beside the open. False when it is
-    // not opened (the user declined or it does not open).
+    // read once). False when it is not opened (the user declined or it does
+    // not open).
     bool openLast(const QString& folder);
     // A recorded last project that is gone is said once the window is up.
     void reportMissingLast(const QString& folder);
-    // The check beside the open of the last project is still running.
-    bool isChecking() const { return m_openCheck != nullptr; }
 
     // The menu's commands, after their dialogs: each ends with what it did
     // told, or with the open project as it was.
@@ -106,9 +99,6 @@ public slots:
     // program let it go, the user is offered to write it here.
     void checkRelease();
 
-private slots:
-    void sltOpenChecked(bool sound, const QString& why);
-
 private:
     // What the claim of a folder came to: its lock, or the reason writes are
     // refused, and whether the release of the other program is watched.
@@ -138,7 +128,6 @@ private:
 
     project* m_project;
     User* m_user;
-    ProjectDbGuard* m_openCheck = nullptr;
     // The owner lock of the open project; not held when it is read-only.
     ProjectLock m_lock;
     QString m_folder;

@@ -220,13 +220,11 @@ QString dbManager::busyTimeoutOption()
     return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeoutMs);
 }
 
-bool dbManager::loadDb(const QString& name, const QString& connName, ProjectDbGuard* guard)
+bool dbManager::loadDb(const QString& name, const QString& connName)
 {
-    // A damaged or foreign file never becomes the project database: checked
-    // before the connection leaves the file it is on (or, with a guard, held
-    // against every write until the check beside the open passed).
-    if (connName == projectConnection() && !isOpenOn(connName, name)
-        && !(guard ? guard->start(name) : ProjectDbCheck::isUsable(name))) {
+    // A foreign file, or one whose tables cannot be read, never becomes the
+    // project database: checked before the connection leaves the file it is on.
+    if (connName == projectConnection() && !isOpenOn(connName, name) && !ProjectDbCheck::isUsable(name)) {
         qDebug() << "Open database failed!";
         return false;
     }

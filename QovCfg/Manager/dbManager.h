@@ -19,7 +19,6 @@
 
 #include <functional>
 
-class ProjectDbGuard;
 class QSqlError;
 class QSqlQuery;
 class QSqlRecord;
@@ -81,10 +80,8 @@ public:
     // Opens the database file `name` on the connection `connName` (Qt's
     // default connection when empty) and binds it to this manager. On the
     // project connection a file that fails ProjectDbCheck is refused and the
-    // connection stays on the file it had. With a `guard` only a file that
-    // cannot be read is refused here; the rest of the check runs beside the
-    // open and the guard tells its end (ProjectDbGuard).
-    bool loadDb(const QString& name, const QString& connName, ProjectDbGuard* guard = nullptr);
+    // connection stays on the file it had.
+    bool loadDb(const QString& name, const QString& connName);
     // Removes the connection `connName`; false when there is none.
     static bool releaseDB(const QString& connName);
     // Lets the connection `connName` write its file, or not, as the open

@@ -60,18 +60,18 @@ QString project::lastProjectRefused(const QString& dbFile, const QString& why)
     return QObject::tr("The last project's database %1 cannot be opened: %2; it is left as it is").arg(dbFile, why);
 }
 
-bool project::loadLastPrj(ProjectDbGuard* guard)
+bool project::loadLastPrj()
 {
-    return loadPrj(getLastPrjFolder(), guard);
+    return loadPrj(getLastPrjFolder());
 }
 
-bool project::loadPrj(const QString& folder, ProjectDbGuard* guard)
+bool project::loadPrj(const QString& folder)
 {
     m_strLoadError.clear();
     const QString dbFile = folder + QStringLiteral("/QovFireSystem.db");
     if (folder.isEmpty() || !QFileInfo(dbFile).isFile())
         return false;
-    if (!loadDb(dbFile, projectConnection(), guard)) {
+    if (!loadDb(dbFile, projectConnection())) {
         QString why;
         if (!ProjectDbCheck::isUsable(dbFile, &why))
             m_strLoadError = lastProjectRefused(dbFile, why);
@@ -426,8 +426,7 @@ QString project::reconcileLogs()
     if (!m_db.isOpen())
         return QString();
     if (!attachLog()) {
-        // Told once an open: the window looks at the log twice when the
-        // check beside the open ends first.
+        // Told once an open, however often the window looks at the log.
         const QString damage = m_bLogDamageTold ? QString() : logDamage();
         m_bLogDamageTold = m_bLogDamageTold || !damage.isEmpty();
         return damage.isEmpty() ? QString()

@@ -28,12 +28,11 @@ public:
     project(project* other, QObject* parent = nullptr);
 
     // Reopens the project named in lastProject.prj; false when there is none
-    // or its database does not open. With a `guard` the database is checked
-    // beside the open (dbManager::loadDb).
-    bool loadLastPrj(ProjectDbGuard* guard = nullptr);
+    // or its database does not open.
+    bool loadLastPrj();
     // As loadLastPrj for the project folder `folder` (the last project as the
     // caller read it once: another program may record another one meanwhile).
-    bool loadPrj(const QString& folder, ProjectDbGuard* guard = nullptr);
+    bool loadPrj(const QString& folder);
     // Why loadLastPrj found the last project's database unusable (the file
     // and its damage); empty when it opened or there was none to open.
     QString loadError() const { return m_strLoadError; }

@@ -72,8 +72,6 @@ public:
     void leaveProject() override {}
     void showProject() override { ++shown; }
     void showAccess() override {}
-    void projectChecked() override {}
-    void forgetProject() override {}
 };
 
 // One statement on a database file of another folder (another program's write).
@@ -241,7 +239,6 @@ private slots:
         ProjectSession session(&prj, &user);
         if (atStart) {
             QVERIFY(session.openLast(site.folder()));
-            QTRY_VERIFY(!session.isChecking());
         } else {
             QVERIFY2(session.openProject(site.filePath("site.prj")), qPrintable(user.told.join('\n')));
         }

@@ -11,7 +11,6 @@
 #include "Comm/RepeaterInfoDefineEvent.h"
 #include "Comm/ZCPKeyDefineEvent.h"
 #include "Manager/DbTransaction.h"
-#include "Manager/ProjectDbCheck.h"
 #include "Manager/devManager.h"
 #include "Manager/fileManager.h"
 #include "Comm/HeartEvent.h"
@@ -725,59 +724,11 @@ private slots:
         QVERIFY(!site.loadLastPrj());
         QCOMPARE(fileManager::getPrjPath(), openProject);
 
-        // Checked beside the open, as the window opens its last project: the
-        // file is refused at once when it cannot even be read, else when the
-        // check ends; until the guard goes no write reaches it.
-        {
-            ProjectDbGuard guard;
-            QObject receiver;
-            QList<bool> results;
-            connect(&guard, &ProjectDbGuard::sigChecked, &receiver, [&](bool sound) { results << sound; });
-            if (guard.start(file)) {
-                QTRY_VERIFY_WITH_TIMEOUT(!results.isEmpty(), 20000);
-                QCOMPARE(results, QList<bool>{false});
-                QVERIFY(!writeBeside(file));
-            }
-        }
         QVERIFY(logged("Project database refused: " + file));
         QCOMPARE(readFile(file), bytes);
     }
 
-    // A sound project checked beside its open: a write made while the check
-    // runs waits for it and then lands.
-    void soundProjectCheckedBesideItsOpen()
-    {
-        const QString file = m_project->filePath("QovFireSystem.db");
-        ProjectDbGuard guard;
-        QObject receiver;
-        QList<bool> results;
-        connect(&guard, &ProjectDbGuard::sigChecked, &receiver, [&](bool sound) { results << sound; });
-        QVERIFY(guard.start(file));
-        QVERIFY(writeBeside(file, 20000));
-        QTRY_VERIFY_WITH_TIMEOUT(!results.isEmpty(), 20000);
-        QCOMPARE(results, QList<bool>{true});
-        QCOMPARE(TempProject::scalar("select count(*) from ZoneInfo where ZoneNo = '424242'"), 1);
-    }
-
 private:
-    // A row written through a connection of its own, waiting at most
-    // `waitMs` for the file's lock.
-    static bool writeBeside(const QString& file, int waitMs = 300)
-    {
-        bool ok = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "beside");
-            db.setDatabaseName(file);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(waitMs));
-            QSqlQuery query(db);
-            ok = db.open() && query.exec("insert into ZoneInfo (ZoneNo) values ('424242')");
-            query.clear();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("beside");
-        return ok;
-    }
-
     static bool damageFile(const QString& file, const QString& damage)
     {
         if (damage == "drop" || damage == "version") {

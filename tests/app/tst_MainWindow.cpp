@@ -183,15 +183,17 @@ private slots:
         QVERIFY(!CGlobal::instance()->getProject());
     }
 
-    // The last project is checked beside its open; one found damaged then is
-    // left again with a message, and the file stays byte for byte as it was.
+    // The last project found damaged at its open is left with a message, and
+    // the file stays byte for byte as it was.
     void damagedLastProjectIsLeft()
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
         const QString file = fixture.filePath("QovFireSystem.db");
-        // The window opens the file afresh, as at a program start.
+        // The window opens the file afresh, as at a program start, where no
+        // project is open yet.
         QSqlDatabase::database(dbManager::projectConnection()).close();
+        CGlobal::instance()->setProject(nullptr);
         QFile raw(file);
         QVERIFY(raw.open(QIODevice::ReadWrite));
         QVERIFY(raw.seek(4096));
