@@ -593,11 +593,36 @@ QMap<QString, QColor> zoneManager::getZoneForeColors()
 
 void zoneManager::readZoneLook(QMap<QString, QString>* names, QMap<QString, QColor>* colors)
 {
-    names->insert(QStringLiteral("000000"), QStringLiteral("Undefined"));
     QSqlQuery query(QSqlDatabase::database(projectConnection(), false));
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("select ZoneNo, Description, ForwordColor from ZoneInfo order by id limit %1;")
-                        .arg(zoneLimit())))
+    query.prepare(QStringLiteral("select ZoneNo, Description, ForwordColor from ZoneInfo order by id limit %1;")
+                      .arg(zoneLimit()));
+    takeZoneLook(query, names, colors);
+}
+
+void zoneManager::readZoneLook(const QStringList& numbers, QMap<QString, QString>* names,
+                               QMap<QString, QColor>* colors)
+{
+    QStringList marks;
+    for (int i = 0; i < numbers.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery query(QSqlDatabase::database(projectConnection(), false));
+    query.setForwardOnly(true);
+    // Only the zones in use count, as in the whole list; a later row of a
+    // number wins there too.
+    query.prepare(QStringLiteral("select ZoneNo, Description, ForwordColor from (select id, ZoneNo, Description, "
+                                 "ForwordColor from ZoneInfo order by id limit %1) where ZoneNo in (%2) order by id;")
+                      .arg(zoneLimit())
+                      .arg(marks.join(QLatin1Char(','))));
+    for (const QString& number : numbers)
+        query.addBindValue(number);
+    takeZoneLook(query, names, colors);
+}
+
+void zoneManager::takeZoneLook(QSqlQuery& query, QMap<QString, QString>* names, QMap<QString, QColor>* colors)
+{
+    names->insert(QStringLiteral("000000"), QStringLiteral("Undefined"));
+    if (!query.exec())
         return;
     while (query.next()) {
         const QString number = query.value(0).toString();

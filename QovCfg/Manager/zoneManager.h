@@ -54,6 +54,10 @@ public:
     static QMap<QString, QColor> getZoneForeColors();
     // Both of the above from one read of the zones.
     static void readZoneLook(QMap<QString, QString>* names, QMap<QString, QColor>* colors);
+    // The same for the zones numbered `numbers` only: a table reads the
+    // zones its rows name, not the whole list.
+    static void readZoneLook(const QStringList& numbers, QMap<QString, QString>* names,
+                             QMap<QString, QColor>* colors);
 
     // A stored colour text; opaque black when it names no colour.
     static QColor colorOf(const QString& text);
@@ -62,6 +66,8 @@ protected:
     void takeColumns(const QSqlRecord& record) override;
 
 private:
+    // The rows of `query` (number, description, colour) into the look maps.
+    static void takeZoneLook(QSqlQuery& query, QMap<QString, QString>* names, QMap<QString, QColor>* colors);
     // The numbers a network panel's answer gives its zones, judged as a
     // whole: a row takes the number its last answer gives it unless that is
     // no six-digit zone number, or two zones (hidden ones included) would

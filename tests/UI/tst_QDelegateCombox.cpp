@@ -437,6 +437,47 @@ private slots:
         QCOMPARE(cell(3), QString("Custom"));
     }
 
+    // Choices from a source are read when first needed, once; a source that
+    // cannot read leaves the column without an editor, a step or a clear,
+    // and every cell as stored.
+    void choicesReadWhenFirstNeeded_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("read") << true;
+        QTest::newRow("refused") << false;
+    }
+    void choicesReadWhenFirstNeeded()
+    {
+        QFETCH(bool, readable);
+        const int kind = D::CBTYPE_NORMAL | D::CBTYPE_CREASE | D::CBTYPE_CANCLEAR;
+        install(new QDelegateCombox(m_view.data(), QStringList(), QStringList(), kind));
+        int reads = 0;
+        m_delegate->setChoiceSource([&reads, readable](QStringList* texts, QStringList* values) {
+            ++reads;
+            *texts << "Undefined" << "000001" << "000002";
+            *values << "000000" << "000001" << "000002";
+            return readable;
+        });
+        QCOMPARE(reads, 0);
+
+        m_model->setData(m_model->index(0, 1), "000001");
+        selectRows(2);
+        m_delegate->increase();
+        QCOMPARE(reads, 1);
+        QCOMPARE(column(1, 2), readable ? QStringList({"000001", "000002"}) : QStringList({"000001", "1.1"}));
+        QWidget* editor = open(0);
+        QCOMPARE(reads, 1);
+        if (readable) {
+            auto* combo = qobject_cast<QComboBox*>(editor);
+            QVERIFY(combo);
+            QCOMPARE(entries(combo), QStringList({"Undefined", "000001", "000002"}));
+        } else {
+            QVERIFY(!editor);
+            m_delegate->clear();
+            QCOMPARE(column(1, 2), QStringList({"000001", "1.1"}));
+        }
+    }
+
     void emptyListWritesNothing()
     {
         install(new QDelegateCombox(m_view.data(), QStringList(), D::CBTYPE_NORMAL));

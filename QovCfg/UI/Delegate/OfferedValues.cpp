@@ -17,7 +17,7 @@ const int kNumberDigits = 6;
 
 bool has(const D& delegate, int bit)
 {
-    return (delegate.m_nComBoxType & bit) != 0;
+    return (delegate.kind() & bit) != 0;
 }
 
 QString sixDigits(int number)
@@ -57,14 +57,14 @@ namespace OfferedValues {
 
 bool offers(const QDelegateCombox& delegate, const QString& value)
 {
-    if (delegate.m_nComBoxType == D::CBTYPE_UNUSERD)
+    if (delegate.kind() == D::CBTYPE_UNUSERD)
         return false;
     if (has(delegate, D::CBTYPE_EDITNUMBER))
         return isNumberInRange(delegate, value);
     if (has(delegate, D::CBTYPE_EDITTEXT))
         return isFreeText(delegate, value);
     if (has(delegate, D::CBTYPE_NORMAL) || has(delegate, D::CBTYPE_IMAGE))
-        return delegate.m_strItemList.contains(value) || delegate.m_strTextList.contains(value);
+        return delegate.items().contains(value) || delegate.texts().contains(value);
     return false;
 }
 

@@ -105,6 +105,46 @@ void QDelegateCombox::setKind(int nComBoxType)
         m_nComBoxType = nComBoxType;
 }
 
+void QDelegateCombox::setChoiceSource(ChoiceSource source)
+{
+    m_choiceSource = std::move(source);
+}
+
+void QDelegateCombox::loadChoices() const
+{
+    if (!m_choiceSource)
+        return;
+    auto* self = const_cast<QDelegateCombox*>(this);
+    const ChoiceSource source = std::move(self->m_choiceSource);
+    self->m_choiceSource = nullptr;
+    QStringList texts, values;
+    if (!source(&texts, &values)) {
+        // Nothing read: the column keeps what is stored, offering nothing.
+        self->m_nComBoxType = CBTYPE_UNUSERD;
+        return;
+    }
+    self->m_strTextList = texts;
+    self->m_strItemList = values;
+}
+
+int QDelegateCombox::kind() const
+{
+    loadChoices();
+    return m_nComBoxType;
+}
+
+const QStringList& QDelegateCombox::texts() const
+{
+    loadChoices();
+    return m_strTextList;
+}
+
+const QStringList& QDelegateCombox::items() const
+{
+    loadChoices();
+    return m_strItemList;
+}
+
 void QDelegateCombox::changeParam(int nComBoxType)
 {
     m_nComBoxType = nComBoxType;
@@ -140,6 +180,7 @@ QWidget* QDelegateCombox::createEditor(QWidget* parent, const QStyleOptionViewIt
     Q_UNUSED(index)
     auto* self = const_cast<QDelegateCombox*>(this);
     QWidget* editor = nullptr;
+    loadChoices();
     if (m_nComBoxType == CBTYPE_UNUSERD)
         return nullptr;
 
@@ -446,7 +487,7 @@ QString QDelegateCombox::startText(const QModelIndex& index)
 
 void QDelegateCombox::step(int sign)
 {
-    if (!has(CBTYPE_CREASE))
+    if (!(kind() & CBTYPE_CREASE))
         return;
     const QModelIndexList cells = selection();
     if (cells.isEmpty())
@@ -528,7 +569,7 @@ void QDelegateCombox::decrease()
 
 void QDelegateCombox::clear()
 {
-    if (!has(CBTYPE_CANCLEAR))
+    if (!(kind() & CBTYPE_CANCLEAR))
         return;
     QAbstractItemModel* model = m_pTableView ? m_pTableView->model() : nullptr;
     for (const QModelIndex& cell : selection())

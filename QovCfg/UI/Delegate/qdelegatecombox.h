@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 class QAbstractItemModel;
 class QComboBox;
 class QTableView;
@@ -48,6 +50,18 @@ public:
                     QMap<QString, QString> imageDir);
     QDelegateCombox(QWidget* parent, const QStringList& strTextList, QMap<QString, QString> imageDir);
     ~QDelegateCombox() override;
+
+    // Choices read when they are first needed (an editor opened, a value or
+    // a run checked, the context menu asked), not when the table is shown:
+    // `source` fills the texts and values; false when it could not read
+    // them, and the column then takes no edit.
+    using ChoiceSource = std::function<bool(QStringList* texts, QStringList* values)>;
+    void setChoiceSource(ChoiceSource source);
+    // The kind, with the choices of a source read first.
+    int kind() const;
+    // The choices as loaded; with a source, read first.
+    const QStringList& texts() const;
+    const QStringList& items() const;
 
     void changeParam(int nComBoxType);
     void changeParam(const QStringList& strTextList, int nComBoxType);
@@ -140,6 +154,9 @@ private:
     QString startText(const QModelIndex& index);
     void step(int sign);
 
+    void loadChoices() const;
+
+    ChoiceSource m_choiceSource;
     mutable QPersistentModelIndex m_refusedCell;   // a typed text was refused there
     mutable QString m_refusedText;
     mutable QPersistentModelIndex m_editedCell;    // the cell of the open dynamic editor

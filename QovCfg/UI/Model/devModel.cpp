@@ -26,7 +26,6 @@ devModel::devModel(QObject* parent)
       m_pSpecManager(new specManager()),
       m_hashDevTypes(config::instance()->getSysSetXmlInfo().deviceType)
 {
-    zoneManager::readZoneLook(&m_mapZone, &m_mapForeColor);
     m_pSpecManager->initData(0, 0);
 }
 
@@ -103,6 +102,23 @@ Qt::ItemFlags devModel::flags(const QModelIndex& index) const
     return baseModel::flags(index) | Qt::ItemIsEditable;
 }
 
+void devModel::lookUpZone(const QString& number) const
+{
+    if (m_zonesLooked.contains(number))
+        return;
+    QStringList numbers{number};
+    m_zonesLooked.insert(number);
+    const int rows = rowCount(QModelIndex());
+    for (int row = 0; row < rows; ++row) {
+        const DevInfoPtr device = deviceAt(row);
+        if (device && !m_zonesLooked.contains(device->strZoneNo)) {
+            m_zonesLooked.insert(device->strZoneNo);
+            numbers << device->strZoneNo;
+        }
+    }
+    zoneManager::readZoneLook(numbers, &m_mapZone, &m_mapForeColor);
+}
+
 DevInfoPtr devModel::deviceAt(int row) const
 {
     return recordAt<DevInfoPtr>(m_pManager, row);
@@ -121,6 +137,7 @@ QString devModel::displayText(const DeviceInfo& device, int column) const
     case ColZoneNo:
         return device.strZoneNo;
     case ColZone:
+        lookUpZone(device.strZoneNo);
         return m_mapZone.value(device.strZoneNo, tr(kUndefined));
     case ColDevId:
         return QStringLiteral("%1").arg(device.nZoneLocalNo, 3, 10, QLatin1Char('0'));
@@ -189,6 +206,7 @@ QVariant devModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole:
         return devTypePicture(index);
     case Qt::ForegroundRole:
+        lookUpZone(device->strZoneNo);
         return m_mapForeColor.value(device->strZoneNo);
     case Qt::BackgroundRole:
         return onlineBackground(device->nIsOnline);

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMap>
+#include <QSet>
 #include <QSharedPointer>
 
 class devManager;
@@ -69,8 +70,12 @@ private:
 
     devManager* m_pManager = nullptr;
     QSharedPointer<specManager> m_pSpecManager;
-    QMap<QString, QString> m_mapZone;
-    QMap<QString, QColor> m_mapForeColor;
+    // The zones the rows name, read when a row first shows one: with the
+    // zones not yet read that the other rows name, in one read.
+    void lookUpZone(const QString& number) const;
+    mutable QSet<QString> m_zonesLooked;
+    mutable QMap<QString, QString> m_mapZone;
+    mutable QMap<QString, QColor> m_mapForeColor;
     QHash<int, DevTypePtr> m_hashDevTypes;
 };
 

@@ -55,13 +55,12 @@ void devViewProcess::initDelegate()
     m_pView->setItemDelegateForColumn(devModel::ColLoop, none);
     m_pView->setItemDelegateForColumn(devModel::ColZone, none);
 
-    QStringList texts, values;
     // Zones that could not be read offer no choice: the column keeps what is
     // stored rather than offering "Undefined" alone.
-    if (getZoneDelegateData(&texts, &values))
-        m_pView->setItemDelegateForColumn(devModel::ColZoneNo, zoneDelegate(texts, values, kDelegateKindStepped));
-    else
-        m_pView->setItemDelegateForColumn(devModel::ColZoneNo, none);
+    m_pView->setItemDelegateForColumn(devModel::ColZoneNo,
+                                      zoneDelegate(ZoneNumber::lastOf(m_nPanelType), kDelegateKindStepped));
+
+    QStringList texts, values;
 
     // Only the network panels let the device id be chosen.
     if (m_pManager && m_pManager->getPanelType() == Lumox_LPCB) {
@@ -110,11 +109,6 @@ void devViewProcess::initCellSize()
         m_pView->setColumnHidden(column, !DeviceFields::hasDeviceField(panelType, column));
         m_pView->setColumnWidth(column, kWidths[column]);
     }
-}
-
-bool devViewProcess::getZoneDelegateData(QStringList* texts, QStringList* values)
-{
-    return zoneChoices(texts, values, ZoneNumber::lastOf(m_nPanelType));
 }
 
 // A fresh model table for every show: the choices and the look-ups of the

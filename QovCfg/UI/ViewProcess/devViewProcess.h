@@ -33,8 +33,6 @@ protected slots:
     void sltActionTriggered() override;
 
 private:
-    // False when the project's zones could not be read.
-    bool getZoneDelegateData(QStringList* texts, QStringList* values);
     void getSpecDelegateData(QStringList* texts, QStringList* values);
     void getDevTypeDelegateData(QStringList* values, QStringList* texts, QMap<QString, QString>* pictures);
     QStringList getDevPropertyList(int devType, int property);

@@ -186,9 +186,14 @@ bool editableViewProcess::zoneChoices(QStringList* texts, QStringList* values, i
     return true;
 }
 
-QDelegateCombox* editableViewProcess::zoneDelegate(const QStringList& texts, const QStringList& values, int kind) const
+QDelegateCombox* editableViewProcess::zoneDelegate(int maxZoneNo, int kind) const
 {
-    auto* delegate = new QDelegateCombox(m_pView, texts, values, kind);
+    auto* delegate = new QDelegateCombox(m_pView, QStringList(), QStringList(), kind);
+    // Read when the column's list is first needed: a click that only shows
+    // the table reads no zone list.
+    delegate->setChoiceSource([maxZoneNo](QStringList* texts, QStringList* values) {
+        return zoneChoices(texts, values, maxZoneNo);
+    });
     delegate->m_nZonePanelId = m_pManager ? m_pManager->m_nPanelId : -1;
     delegate->m_nZonePanelType = m_pManager ? m_pManager->getPanelType() : m_nPanelType;
     return delegate;

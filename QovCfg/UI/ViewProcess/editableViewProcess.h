@@ -70,7 +70,7 @@ protected:
     static bool zoneChoices(QStringList* texts, QStringList* values, int maxZoneNo = 0);
     // The zone number column's delegate over those choices, for the rows of
     // the manager's controller: a run refuses what its family cannot hold.
-    QDelegateCombox* zoneDelegate(const QStringList& texts, const QStringList& values, int kind) const;
+    QDelegateCombox* zoneDelegate(int maxZoneNo, int kind) const;
     // "001" to "255" with the values "1" to "255".
     static void devIdChoices(QStringList* texts, QStringList* values);
 

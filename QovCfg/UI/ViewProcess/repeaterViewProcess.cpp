@@ -30,28 +30,19 @@ void repeaterViewProcess::initView(dbManager* pManager)
     makeAction(operate_ClearAction, tr("&Clear"));
 }
 
-bool repeaterViewProcess::getZoneDelegateData(QStringList* texts, QStringList* values)
-{
-    // The zones the controller's family holds, as for its devices.
-    return zoneChoices(texts, values, ZoneNumber::lastOf(m_pManager ? m_pManager->getPanelType() : m_nPanelType));
-}
-
 void repeaterViewProcess::initDelegate()
 {
     auto* none = new D(m_pView);
     m_pView->setItemDelegateForColumn(M::ColAddress, none);
     m_pView->setItemDelegateForColumn(M::ColZone, none);
 
-    QStringList texts, values;
-    // Zones that could not be read offer no choice: the column keeps what is
+    // The zones the controller's family holds, as for its devices. Zones
+    // that could not be read offer no choice: the column keeps what is
     // stored rather than offering "Undefined" alone.
-    if (getZoneDelegateData(&texts, &values))
-        m_pView->setItemDelegateForColumn(M::ColZoneNo, zoneDelegate(texts, values, kDelegateKindStepped));
-    else
-        m_pView->setItemDelegateForColumn(M::ColZoneNo, none);
+    const int lastZone = ZoneNumber::lastOf(m_pManager ? m_pManager->getPanelType() : m_nPanelType);
+    m_pView->setItemDelegateForColumn(M::ColZoneNo, zoneDelegate(lastZone, kDelegateKindStepped));
 
-    texts.clear();
-    values.clear();
+    QStringList texts, values;
     devIdChoices(&texts, &values);
     m_pView->setItemDelegateForColumn(M::ColDevId, new D(m_pView, texts, values, kDelegateKindStepped));
 

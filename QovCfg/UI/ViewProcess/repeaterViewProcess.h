@@ -16,8 +16,6 @@ public:
     void initCellSize() override;
 
     bool loadMenu(int column) override;
-    // False when the project's zones could not be read.
-    bool getZoneDelegateData(QStringList* texts, QStringList* values);
 
 protected slots:
     void sltViewMenu(QPoint pos) override;
