@@ -6,6 +6,7 @@
 // qov_bench_open (OpenStages.h).
 
 #include "OpenStages.h"
+#include "RawRead.h"
 
 #include <QApplication>
 #include <QHash>
@@ -20,20 +21,6 @@
 #include <QVector>
 
 namespace {
-
-QVector<QVariant> readAll(QSqlDatabase db, const QString& sql)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.exec(sql);
-    QVector<QVariant> values;
-    const int columns = query.record().count();
-    while (query.next()) {
-        for (int i = 0; i < columns; ++i)
-            values << query.value(i);
-    }
-    return values;
-}
 
 void fillTree(QSqlDatabase db, QTreeWidget* tree)
 {

@@ -5,6 +5,7 @@
 #include "EchoLink.h"
 #include "ExportFigure.h"
 #include "Measure.h"
+#include "RawRead.h"
 #include "Site.h"
 #include "TempProject.h"
 
@@ -480,20 +481,6 @@ void figureVault(const Options& o)
 }
 
 // ---- child processes ----------------------------------------------------
-
-QVector<QVariant> readAll(QSqlDatabase db, const QString& sql)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.exec(sql);
-    QVector<QVariant> values;
-    const int columns = query.record().count();
-    while (query.next()) {
-        for (int i = 0; i < columns; ++i)
-            values << query.value(i);
-    }
-    return values;
-}
 
 // Both drivers with the same page cache: the keyed driver's own 8 MiB.
 const char* const kVaultCache = "PRAGMA cache_size = -8192";
