@@ -3,16 +3,20 @@
 #include "Excel/XlsxBook.h"
 #include "Excel/XlsxCarry.h"
 #include "Excel/XlsxPackage.h"
+#include "Excel/XlsxXml.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <QBuffer>
 #include <QHash>
 #include <QSet>
 #include <QThread>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -163,23 +167,114 @@ private:
     QMap<int, QString>::const_iterator m_cell;
 };
 
-// Reads a sheet part through the zip (a sheet may be large: it is never
-// held whole) and checks its cells.
-bool checkSheet(XlsxPackage& package, const QString& part, const XlsxBook::Rows& rows, QString* error)
+// A sheet part compared byte for byte with the rows as the library writes
+// them (rows and inline strings in constant memory mode), the parts around
+// them parsed; far cheaper than parsing each cell. False where anything
+// differs, or where a text holds what the library escapes or XML does not
+// allow: the cell by cell read then tells.
+class SheetBytes
+{
+public:
+    SheetBytes(const QByteArray& part, const XlsxBook::Rows& rows) : m_part(part), m_rows(rows) {}
+
+    bool same()
+    {
+        static const QByteArray open("<sheetData>");
+        static const QByteArray empty("<sheetData/>");
+        static const QByteArray close("</sheetData>");
+        const int at = m_part.indexOf("<sheetData");
+        if (at < 0)
+            return false;
+        m_at = at;
+        if (m_rows.isEmpty() && take(empty))
+            return wellFormedAround(at, m_at);
+        if (!take(open))
+            return false;
+        for (auto row = m_rows.cbegin(); row != m_rows.cend(); ++row) {
+            if (!take("<row r=\"" + QByteArray::number(row.key()) + "\">"))
+                return false;
+            for (auto cell = row->cbegin(); cell != row->cend(); ++cell) {
+                if (!takeCell(row.key(), cell.key(), cell.value()))
+                    return false;
+            }
+            if (!take("</row>"))
+                return false;
+        }
+        return take(close) && wellFormedAround(at, m_at);
+    }
+
+private:
+    bool take(const QByteArray& expected)
+    {
+        if (m_part.size() - m_at < expected.size()
+            || std::memcmp(m_part.constData() + m_at, expected.constData(), size_t(expected.size())) != 0)
+            return false;
+        m_at += expected.size();
+        return true;
+    }
+
+    bool takeCell(int row, int column, const QString& text)
+    {
+        for (const QChar c : text) {
+            const ushort u = c.unicode();
+            if ((u < 0x20 && u != '\t' && u != '\n') || c.isSurrogate() || u == 0xfffe || u == 0xffff)
+                return false;
+        }
+        const auto space = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n'); };
+        const bool preserve = !text.isEmpty() && (space(text.front()) || space(text.back()));
+        QByteArray value = text.toUtf8();
+        if (value.contains('&') || value.contains('<') || value.contains('>'))
+            value.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
+        return take("<c r=\"" + reference(row, column).toLatin1() + "\" t=\"inlineStr\"><is><t")
+               && take(preserve ? QByteArray(" xml:space=\"preserve\">") : QByteArray(">")) && take(value)
+               && take("</t></is></c>");
+    }
+
+    // The part without the rows between `from` and `to` is well-formed: the
+    // rows themselves are as they were written.
+    bool wellFormedAround(int from, int to) const
+    {
+        return XlsxXml::isWellFormed(m_part.left(from) + "<sheetData/>" + m_part.mid(to), nullptr);
+    }
+
+    const QByteArray& m_part;
+    const XlsxBook::Rows& m_rows;
+    int m_at = 0;
+};
+
+// Reads a part into `data`, whose room is kept from part to part: a new
+// buffer for each sheet would be mapped and unmapped again each time.
+bool readPart(XlsxPackage& package, const QString& part, QByteArray* data)
 {
     const QString entry = package.entryName(part);
     if (entry.isEmpty() || !package.zip()->setCurrentFile(entry, QuaZip::csSensitive))
-        return fail(error, QStringLiteral("the part is missing"));
+        return false;
     QuaZipFile file(package.zip());
     if (!file.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("the part cannot be read"));
-    QString reason;
-    const bool same = SheetCheck(rows).run(&file, &reason);
-    const bool read = file.getZipError() == UNZ_OK;
+        return false;
+    const qint64 size = file.usize();
+    bool read = size >= 0 && size < std::numeric_limits<int>::max();
+    if (read) {
+        data->resize(int(size));
+        read = file.read(data->data(), size) == size && file.atEnd();
+    }
+    read = read && file.getZipError() == UNZ_OK;
     file.close();   // checks the CRC
-    if (!read || file.getZipError() != UNZ_OK)
-        return fail(error, QStringLiteral("the part is damaged"));
-    return same || fail(error, reason);
+    return read && file.getZipError() == UNZ_OK;
+}
+
+// Checks the cells of a sheet part: byte for byte where it can, else cell
+// by cell, which gives the reason.
+bool checkSheet(XlsxPackage& package, const QString& part, const XlsxBook::Rows& rows, QByteArray* data,
+                QString* error)
+{
+    if (!readPart(package, part, data))
+        return fail(error, QStringLiteral("the part is missing or damaged"));
+    if (SheetBytes(*data, rows).same())
+        return true;
+    QBuffer buffer(data);
+    buffer.open(QIODevice::ReadOnly);
+    return SheetCheck(rows).run(&buffer, error);
 }
 
 // A sheet of the book to check and the part that holds it.
@@ -207,6 +302,7 @@ bool checkSheets(const XlsxBook& book, const QString& path, const std::vector<Sh
     const auto work = [&](int thread) {
         XlsxPackage package(path);
         QString reason;
+        QByteArray data;
         if (!package.open(&reason)) {
             failed[size_t(thread)] = thread;
             reasons[size_t(thread)] = reason;
@@ -214,7 +310,7 @@ bool checkSheets(const XlsxBook& book, const QString& path, const std::vector<Sh
         }
         for (size_t i = size_t(thread); i < parts.size(); i += size_t(threads)) {
             const SheetPart& part = parts[i];
-            if (!checkSheet(package, part.part, book.rows(part.sheet), &reason)) {
+            if (!checkSheet(package, part.part, book.rows(part.sheet), &data, &reason)) {
                 failed[size_t(thread)] = int(i);
                 reasons[size_t(thread)] = QStringLiteral("sheet \"%1\" (%2): %3")
                                               .arg(book.sheetName(part.sheet), part.part, reason);
