@@ -10,6 +10,7 @@
 #include "Manager/devManager.h"
 
 #include "Excel/XlsxLibrary.h"
+#include "Excel/XlsxWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -93,7 +94,54 @@ std::vector<RawSheet> cellsOf(const QString& path, long* cells)
     return sheets;
 }
 
+// Sets the peak memory of this process to what it holds now.
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && refs.write("5") == 1;
+}
+
 } // namespace
+
+int childExportMemory(const QString& writer, int sheets, const QString& path)
+{
+    const bool product = writer == QLatin1String("product");
+    if (!product && writer != QLatin1String("raw"))
+        return 2;
+    XlsxBook book;
+    std::vector<RawSheet> raw;
+    for (int s = 0; s < sheets; ++s) {
+        book.addSheet(QStringLiteral("Loop%1").arg(s + 1));
+        RawSheet sheet;
+        sheet.name = book.sheetName(s).toUtf8();
+        sheet.rows.resize(20);
+        for (int r = 1; r <= 20; ++r) {
+            for (int c = 1; c <= 6; ++c) {
+                const QString text = QStringLiteral("%1.%2.%3").arg(s).arg(r).arg(c);
+                if (product)
+                    book.setCell(s, r, c, text);
+                else
+                    sheet.rows[size_t(r - 1)].push_back(text.toUtf8());
+            }
+        }
+        if (!product)
+            raw.push_back(std::move(sheet));
+    }
+    // Loaded before the start: the library's mapping is no part of a save.
+    if (!XlsxLibrary::get(nullptr))
+        return 1;
+    QFile::remove(path);
+    const bool reset = resetPeak();
+    const long startKb = reset ? rssKb() : peakRssKb();
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = product ? XlsxWriter::save(book, path) : writeRaw(raw, path);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (!ok)
+        return 1;
+    std::printf("%ld %.3f\n", peakRssKb() - startKb, ms);
+    return 0;
+}
 
 void figureExport(const SiteSize& size, int rounds)
 {

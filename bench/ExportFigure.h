@@ -8,4 +8,11 @@
 // against a raw libxlsxwriter write of the same cells, in cells a second.
 void figureExport(const SiteSize& size, int rounds);
 
+// One save of a workbook of `sheets` sheets of 20 rows of 6 cells into
+// `path`, in this process: by the program's writer (`writer` "product") or
+// by the raw library with its allocator as it comes ("raw"). Prints the peak
+// memory above the memory at its start in KiB and the milliseconds it took;
+// the cells are made before. Returns the exit code.
+int childExportMemory(const QString& writer, int sheets, const QString& path);
+
 #endif // EXPORTFIGURE_H

@@ -52,16 +52,29 @@ QList<QList<double>> inTurns(int rounds, const QList<std::function<QList<double>
     return medians;
 }
 
-long peakRssKb()
+namespace {
+// A memory field of /proc/self/status in KiB, 0 where unknown.
+long statusKb(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLong();
     }
     return 0;
+}
+} // namespace
+
+long peakRssKb()
+{
+    return statusKb("VmHWM");
+}
+
+long rssKb()
+{
+    return statusKb("VmRSS");
 }
 
 namespace {

@@ -27,6 +27,8 @@ QList<QList<double>> inTurns(int rounds, const QList<std::function<QList<double>
 
 // Peak resident memory of this process in KiB (VmHWM), 0 where unknown.
 long peakRssKb();
+// Resident memory of this process now in KiB (VmRSS), 0 where unknown.
+long rssKb();
 
 // One line of the report: the figure, the product's value, the baseline's
 // and their ratio (product / baseline).

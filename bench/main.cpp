@@ -51,6 +51,7 @@ struct Options {
     int vaultRows = 100000;
     int types = 1000;
     QList<int> treeSizes{51, 102};
+    QList<int> manySheets{300, 1200};
     QString tmpfs;
     QString disk;
     DaySize day;
@@ -459,6 +460,28 @@ void figureOpenSite(const Options& o)
                 QStringLiteral("KiB"));
 }
 
+// ---- export memory --------------------------------------------------------
+
+// Many small sheets, each saved in a child of its own: the program's writer
+// against the raw library with the allocator as it comes, the peak memory
+// above the child's start and the time of the save.
+void figureExportMemory(const Options& o)
+{
+    QTemporaryDir dir;
+    for (const int sheets : o.manySheets) {
+        const QString count = QString::number(sheets);
+        const QList<QList<double>> m = inTurns(
+            o.rounds, {child({QStringLiteral("export-memory"), QStringLiteral("product"), count,
+                              dir.filePath(QStringLiteral("product.xlsx"))}, 2),
+                       child({QStringLiteral("export-memory"), QStringLiteral("raw"), count,
+                              dir.filePath(QStringLiteral("raw.xlsx"))}, 2)});
+        printFigure(QStringLiteral("export of %1 sheets, peak memory above the start").arg(sheets), m.at(0).value(0),
+                    m.at(1).value(0), QStringLiteral("KiB"));
+        printFigure(QStringLiteral("export of %1 sheets ms").arg(sheets), m.at(0).value(1), m.at(1).value(1),
+                    QStringLiteral("ms"));
+    }
+}
+
 // ---- keyed driver -------------------------------------------------------
 
 void figureVault(const Options& o)
@@ -547,6 +570,8 @@ int runChildMode(const QStringList& args)
     CGlobal::instance()->setNetMode(false);
     if (mode == QLatin1String("vault"))
         return childVault(args.value(1), args.value(2), args.value(3).toInt());
+    if (mode == QLatin1String("export-memory"))
+        return childExportMemory(args.value(1), args.value(2).toInt(), args.value(3));
     return 2;
 }
 
@@ -555,6 +580,15 @@ int intOption(const QCommandLineParser& parser, const QString& name, int fallbac
     bool ok = false;
     const int value = parser.value(name).toInt(&ok);
     return ok && value > 0 ? value : fallback;
+}
+
+// "a,b" as two counts; `fallback` unless both are positive.
+QList<int> twoCounts(const QCommandLineParser& parser, const QString& name, const QList<int>& fallback)
+{
+    const QStringList counts = parser.value(name).split(QLatin1Char(','));
+    if (counts.size() == 2 && counts.at(0).toInt() > 0 && counts.at(1).toInt() > 0)
+        return {counts.at(0).toInt(), counts.at(1).toInt()};
+    return fallback;
 }
 
 // Sends this process's stderr (where Qt's default handler writes every
@@ -627,6 +661,8 @@ int main(int argc, char** argv)
          QStringLiteral("n")},
         {QStringLiteral("tree"), QStringLiteral("Two controller counts of the tree figures (51,102)."),
          QStringLiteral("a,b")},
+        {QStringLiteral("sheets"), QStringLiteral("Two sheet counts of the export memory figure (300,1200)."),
+         QStringLiteral("a,b")},
         {QStringLiteral("tmpfs"), QStringLiteral("Folder in memory for the import figures ($TMPDIR, or /dev/shm when TMPDIR is unset and /tmp is on disk)."),
          QStringLiteral("dir")},
         {QStringLiteral("disk"), QStringLiteral("Folder on disk for the import figures (the benchmark's folder)."),
@@ -671,9 +707,8 @@ int main(int argc, char** argv)
     o.events = intOption(parser, QStringLiteral("events"), o.events);
     o.vaultRows = intOption(parser, QStringLiteral("vault-rows"), o.vaultRows);
     o.types = intOption(parser, QStringLiteral("types"), o.types);
-    const QStringList tree = parser.value(QStringLiteral("tree")).split(QLatin1Char(','));
-    if (tree.size() == 2 && tree.at(0).toInt() > 0 && tree.at(1).toInt() > 0)
-        o.treeSizes = {tree.at(0).toInt(), tree.at(1).toInt()};
+    o.treeSizes = twoCounts(parser, QStringLiteral("tree"), o.treeSizes);
+    o.manySheets = twoCounts(parser, QStringLiteral("sheets"), o.manySheets);
     o.day.clicks = intOption(parser, QStringLiteral("clicks"), o.day.clicks);
     o.day.cycles = intOption(parser, QStringLiteral("cycles"), o.day.cycles);
     o.day.walks = intOption(parser, QStringLiteral("walks"), o.day.walks);
@@ -693,7 +728,11 @@ int main(int argc, char** argv)
         {QStringLiteral("download"), figureDownload},
         {QStringLiteral("tree"), figureTree},
         {QStringLiteral("vault"), figureVault},
-        {QStringLiteral("export"), [](const Options& opt) { figureExport(opt.site, opt.rounds); }},
+        {QStringLiteral("export"),
+         [](const Options& opt) {
+             figureExport(opt.site, opt.rounds);
+             figureExportMemory(opt);
+         }},
         {QStringLiteral("settings"), figureSettings},
         {QStringLiteral("day"), [](const Options& opt) { figureDay(opt.day); }},
     };

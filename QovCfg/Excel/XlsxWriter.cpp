@@ -3,6 +3,7 @@
 #include "Excel/XlsxBook.h"
 #include "Excel/XlsxCarry.h"
 #include "Excel/XlsxLibrary.h"
+#include "Excel/XlsxReadBack.h"
 #include "Excel/XlsxSheetFiles.h"
 
 #include <QFile>
@@ -73,16 +74,20 @@ bool fillWorkbook(const XlsxLibrary& lxw, lxw_workbook* workbook, const XlsxBook
     return true;
 }
 
-// libxlsxwriter allocates and frees a row array and a compressor state for
-// every sheet. With glibc's sliding defaults each of those frees can hand
-// the memory back to the system, which flushes every processor's address
-// cache: a workbook of hundreds of sheets then spends most of its time
-// there. Fixed limits keep such blocks in the heap (up to 64 MiB of free
-// heap is kept for the next use).
+// libxlsxwriter allocates and frees a compressor state for every part it
+// zips. With glibc's sliding defaults each of those frees can hand the
+// memory back to the system and the next part takes it again, page by page:
+// a fixed trim threshold keeps such blocks in the heap (up to 64 MiB of free
+// heap is kept for the next use). Fixing it also fixes the mmap threshold,
+// which is set to where glibc starts it: each sheet's row array (128 KiB, of
+// which a row uses a page or two) stays a mapping of its own, whose untouched
+// pages take no memory and which goes back whole when the sheet is freed. In
+// the heap, calloc would clear it: 130 KiB held for every sheet until the
+// workbook is closed, and a workbook of a thousand sheets held 150 MiB.
 void keepAllocatorMemory()
 {
     static const bool done = [] {
-        mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
         mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
         return true;
     }();
@@ -123,6 +128,18 @@ bool writeSheets(const XlsxBook& book, const QString& path, bool writtenOnly, QS
     return true;
 }
 
+// The library zips whatever reached its temporary file of each part,
+// however much of the part that was: only a workbook that reads back whole
+// may be put in place.
+bool readsBack(const XlsxBook& book, const QString& path, bool whole, QString* error)
+{
+    QString reason;
+    if (XlsxReadBack::check(book, path, whole, &reason))
+        return true;
+    return fail(error, QStringLiteral("the written workbook does not read back whole (%1); the file was not changed")
+                           .arg(reason));
+}
+
 // Flushes a written file to the disk before it replaces the old one.
 bool syncFile(const QString& path)
 {
@@ -161,6 +178,8 @@ bool XlsxWriter::save(const XlsxBook& book, const QString& path, QString* error,
     if (source.isEmpty()) {
         if (!writeSheets(book, tempPath, false, error))
             return false;
+        if (!readsBack(book, tempPath, true, error))
+            return false;
     } else {
         // The written sheets go into a workbook of their own first; the
         // final file joins them to the parts of the source.
@@ -168,8 +187,11 @@ bool XlsxWriter::save(const XlsxBook& book, const QString& path, QString* error,
         if (!fresh.open())
             return fail(error, QStringLiteral("cannot write in %1: %2").arg(target.absolutePath(), fresh.errorString()));
         fresh.close();
+        // The carry reads the parts it wrote back; the written sheets'
+        // cells are checked in the file that will take the old one's place.
         if (!writeSheets(book, fresh.fileName(), true, error)
-            || !XlsxCarry::assemble(book, source, fresh.fileName(), tempPath, error))
+            || !XlsxCarry::assemble(book, source, fresh.fileName(), tempPath, error)
+            || !readsBack(book, tempPath, false, error))
             return false;
     }
     if (!syncFile(tempPath))
