@@ -220,7 +220,7 @@ FramePacer::Rest CIOCOM_Lumo8::shakeAnswered(const QList<FramePacer::Step>& conf
     // Input wakes this step before its rest is over.
     const qint64 left = ShakeTimeoutMs - m_shakeClock.elapsed();
     if (m_pPort && m_pPort->bytesAvailable() <= 0 && left > 0)
-        return FramePacer::Rest::retry(int(left));
+        return FramePacer::Rest::untilInput(int(left));
     bool ok = false;
     if (m_pPort && m_pPort->bytesAvailable() > 0) {
         const QByteArray answer = m_pPort->readAll();

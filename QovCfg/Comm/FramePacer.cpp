@@ -37,7 +37,7 @@ void FramePacer::clear()
 
 void FramePacer::wake()
 {
-    if (!m_rest.isActive() || m_bRunning)
+    if (!m_bWakeable || !m_rest.isActive() || m_bRunning)
         return;
     m_rest.stop();
     run();
@@ -61,6 +61,7 @@ void FramePacer::run()
         if (rest.again)
             m_steps.prepend(step);
         if (rest.ms > 0) {
+            m_bWakeable = rest.wakes;
             m_rest.start(rest.ms);
             break;
         }

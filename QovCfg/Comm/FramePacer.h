@@ -21,8 +21,11 @@ public:
     struct Rest {
         int ms = 0;
         bool again = false;
-        static Rest next(int ms = 0) { return Rest{ms, false}; }
-        static Rest retry(int ms) { return Rest{ms > 0 ? ms : 1, true}; }
+        bool wakes = false; // input ends the rest (wake())
+        static Rest next(int ms = 0) { return Rest{ms, false, false}; }
+        static Rest retry(int ms) { return Rest{ms > 0 ? ms : 1, true, false}; }
+        // Runs the step again once input came, at the latest after `ms`.
+        static Rest untilInput(int ms) { return Rest{ms > 0 ? ms : 1, true, true}; }
     };
     using Step = std::function<Rest()>;
 
@@ -37,8 +40,8 @@ public:
     bool isBusy() const;
     // Forgets every step (the port is closing).
     void clear();
-    // A resting step that waits for input runs now instead of at the end of
-    // its rest.
+    // A step resting until input (Rest::untilInput) runs now instead of at
+    // the end of its rest; any other rest goes on.
     void wake();
 
 private:
@@ -47,6 +50,7 @@ private:
     QList<Step> m_steps;
     QTimer m_rest;
     bool m_bRunning = false;
+    bool m_bWakeable = false;
     // Counts the clears, so that a step that closed the line is not run again.
     quint64 m_generation = 0;
 };

@@ -496,12 +496,17 @@ bool zoneManager::makeAnsweredRows(const QList<EventPtr>& events, QString* refus
 bool zoneManager::answeredNumbers(const QList<EventPtr>& events, QHash<int, QString>* numbers,
                                   QHash<int, QString>* notes, QString* refusal)
 {
-    // A row answered twice ends with its last answer.
+    // A row answered twice ends with its last answer; the zones shown are
+    // those of the count the answer ends with.
     QMap<int, QString> answered;
+    int shown = zoneLimit();
     for (const EventPtr& event : events) {
         const auto* define = dynamic_cast<const ZoneInfoDefineEvent*>(event.data());
-        if (define && define->m_nZone >= 1 && define->m_nZoneCount <= MaxZoneCount)
-            answered.insert(define->m_nZone, define->m_strZoneCode);
+        if (!define || define->m_nZone < 1 || define->m_nZoneCount > MaxZoneCount)
+            continue;
+        answered.insert(define->m_nZone, define->m_strZoneCode);
+        if (define->m_nZoneCount > 0)
+            shown = define->m_nZoneCount;
     }
     // Every stored zone counts, the hidden ones and the rows a raised count
     // has just made too: two zones of one number would merge what names them.
@@ -569,7 +574,7 @@ bool zoneManager::answeredNumbers(const QList<EventPtr>& events, QHash<int, QStr
         }
         const int other = holderOf.value(it.value(), 0);
         if (other != 0) {
-            notes->insert(id, (other > zoneLimit()
+            notes->insert(id, (other > shown
                                    ? tr("Zone row %1 keeps %2: the panel numbers it %3, which hidden zone row %4 has.")
                                    : tr("Zone row %1 keeps %2: the panel numbers it %3, which zone row %4 has."))
                                   .arg(id)
