@@ -45,6 +45,12 @@ qint64 statusKiB(const char* field)
     return -1;
 }
 
+// Another user's lock file can be planted in the folder from here.
+bool canPlantIn(const QString& folder)
+{
+    return ::geteuid() == 0 && ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
 } // namespace
 
 class tst_IOFactory : public QObject
@@ -326,7 +332,7 @@ void tst_IOFactory::notALockFileRefusesThePort()
     QFETCH(qint64, size);
     QFETCH(QString, refusal);
     const QString folder = QStringLiteral("/var/lock");
-    if (::geteuid() != 0 || ::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+    if (!canPlantIn(folder))
         QSKIP("planting in the serial lock folder as another user needs the superuser and a writable /var/lock");
     FakeLumo8Panel panel(1);
     QVERIFY(panel.isValid());
@@ -410,7 +416,7 @@ void tst_IOFactory::liveLockRefusesThePort()
     QFETCH(bool, qtForm);
     QFETCH(bool, live);
     const QString folder = QStringLiteral("/var/lock");
-    if (::geteuid() != 0 || ::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+    if (!canPlantIn(folder))
         QSKIP("planting in the serial lock folder as another user needs the superuser and a writable /var/lock");
     FakeLumo8Panel panel(1);
     QVERIFY(panel.isValid());
@@ -463,7 +469,7 @@ void tst_IOFactory::ownThreadIsNoOtherProgram()
 {
     QFETCH(bool, thread);
     const QString folder = QStringLiteral("/var/lock");
-    if (::geteuid() != 0 || ::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+    if (!canPlantIn(folder))
         QSKIP("planting in the serial lock folder as another user needs the superuser and a writable /var/lock");
     FakeLumo8Panel panel(1); // holds the device open in this process
     QVERIFY(panel.isValid());
