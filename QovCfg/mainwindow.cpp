@@ -508,9 +508,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     m_bCloseAfterWalk = true;
-    // As the Cancel button: the walk and an export's writer stop.
+    // As the Cancel button: the walk and an export's writer stop; the
+    // answer of a record on the wire is not awaited, so that the window
+    // closes now.
     m_progressDlg.setCancelStatus();
-    m_walk->sltRecvCanceled();
+    m_walk->sltCancelAtOnce();
 }
 
 void MainWindow::sltExternTrans(TreeNode* node, QList<QVariant> list, bool bDownload)
@@ -667,6 +669,12 @@ void MainWindow::progressHide()
 void MainWindow::progressMaximum(int max)
 {
     m_progressDlg.setMaximum(max);
+}
+
+void MainWindow::progressWaiting(const QString& text)
+{
+    m_progressDlg.setLableText(text);
+    progressShow(true);
 }
 
 void MainWindow::progressValue(int value)

@@ -180,6 +180,7 @@ private:
     void progressHide() override;
     void progressMaximum(int max) override;
     void progressValue(int value) override;
+    void progressWaiting(const QString& text) override;
 
     Ui::MainWindow* ui;
     project* m_project;

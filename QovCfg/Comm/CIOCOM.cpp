@@ -13,11 +13,15 @@ const int kEndOfFrameMs = 10;
 
 const int kVelaNFrameGapMs = 350;
 const int kVelaNByteGapMs = 5;
-const int kVelaNWriteWaitMs = 5;
+// How long a parity switch waits for the address byte to leave the line;
+// a line that never drains gets the switch after it.
+const int kVelaNDrainLimitMs = 1000;
+const int kDrainPollMs = 1;
 
 const int kLumo8FrameGapMs = 50;
 const int kLumo8ByteGapMs = 20;
-const int kLumo8WriteWaitMs = 3000;
+
+using Rest = FramePacer::Rest;
 } // namespace
 
 CIOCOM::CIOCOM(QObject* parent)
@@ -25,6 +29,7 @@ CIOCOM::CIOCOM(QObject* parent)
     setParent(parent);
     m_pTimer = new QTimer(this);
     connect(m_pTimer, &QTimer::timeout, this, &CIOCOM::eventTimer);
+    m_pPacer = new FramePacer(this);
     getQovCode();
     m_indexFormula = 1;
 }
@@ -44,6 +49,7 @@ bool CIOCOM::open(QVariant var)
     m_nBaudRate = info.baudRate;
     m_nParity = info.parity;
 
+    m_pPacer->clear();
     if (m_pPort) {
         m_pPort->close();
         delete m_pPort;
@@ -58,7 +64,7 @@ bool CIOCOM::open(QVariant var)
         // with the device open is named beside it.
         m_strOpenError = tr("%1 could not be opened: %2.").arg(info.comPort, m_pPort->errorString());
         const QString holder = PortHolder::describe(info.comPort);
-        if (!holder.isEmpty())
+        if (!holder.isEmpty() && !m_strOpenError.contains(holder))
             m_strOpenError += QLatin1Char(' ') + tr("Another program has it open: %1.").arg(holder);
         qDebug() << "open COM error!" << m_strOpenError;
         return false;
@@ -76,6 +82,9 @@ bool CIOCOM::isOpen()
 
 bool CIOCOM::close()
 {
+    // What is still queued of a frame is not written: the panel drops a
+    // frame cut short (its sum fails).
+    m_pPacer->clear();
     if (m_pPort && m_pPort->isOpen()) {
         m_pPort->close();
         disconnect(m_pPort, &ISerialPort::readyRead, this, &CIOCOM::readyRead);
@@ -88,14 +97,42 @@ bool CIOCOM::close()
 
 void CIOCOM::sendEventToPanel(CfgEvent* event)
 {
+    if (m_pPacer->isBusy()) {
+        qDebug() << "a frame is still going out: not sent" << event->toString();
+        return;
+    }
     const QByteArray frame = cfgEvent2String(event);
     if (frame.isEmpty()) {
         qDebug() << "no data to write";
         return;
     }
+    if (!m_pPort)
+        return;
+    queueEventFrame(event, frame);
+    m_pPacer->append([this]() {
+        emit sigWritten();
+        return Rest::next();
+    });
+}
+
+void CIOCOM::queueEventFrame(CfgEvent* event, const QByteArray& frame)
+{
+    Q_UNUSED(event)
     writeCom(frame);
-    if (m_pPort)
+    m_pPacer->append(owedStep());
+}
+
+FramePacer::Step CIOCOM::owedStep()
+{
+    return [this]() {
         line().frameWritten();
+        return Rest::next();
+    };
+}
+
+bool CIOCOM::isWriting() const
+{
+    return m_pPacer->isBusy();
 }
 
 int CIOCOM::owedAnswersFor(int limitMs) const
@@ -141,59 +178,86 @@ void CIOCOM::writeCom(QByteArray frame)
     if (!m_pPort)
         return;
     m_bWritten = true;
-    if (m_nPanelType == CONTROLLER_VelaN)
-        writeVelaNFrame(frame);
-    else
-        writeLumo8Frame(frame);
     qDebug() << "write-->" << frame.size() << frame.toHex(' ');
+    for (const FramePacer::Step& step : frameSteps(frame))
+        m_pPacer->append(step);
 }
 
-// The address byte goes out with mark parity, every other byte with space
-// parity, so that only the addressed panel wakes up for the frame.
-void CIOCOM::writeVelaNFrame(const QByteArray& frame)
+QList<FramePacer::Step> CIOCOM::frameSteps(const QByteArray& frame)
 {
-    m_pPort->sleep(kVelaNFrameGapMs);
-    dropPendingInput();
-    m_pPort->clear(QSerialPort::AllDirections);
+    return m_nPanelType == CONTROLLER_VelaN ? velaNFrame(frame) : lumo8Frame(frame);
+}
 
-    m_pPort->setParity(QSerialPort::MarkParity);
-    if (frame.size() <= 1) {
-        m_pPort->write(frame);
-        m_pPort->waitForBytesWritten(kVelaNWriteWaitMs);
-        return;
-    }
-    m_pPort->write(frame.left(1));
-    m_pPort->waitForBytesWritten(kVelaNWriteWaitMs);
+// Each byte goes to the driver at the end of its pause, as the panels have
+// always had them. The address byte goes out with mark parity, every other
+// byte with space parity, so that only the addressed panel wakes up for the
+// frame.
+QList<FramePacer::Step> CIOCOM::velaNFrame(const QByteArray& frame)
+{
+    QList<FramePacer::Step> steps;
+    steps << [this]() { return Rest::next(m_pPort->pause(kVelaNFrameGapMs)); };
+    steps << [this, frame]() {
+        dropPendingInput();
+        m_pPort->clear(QSerialPort::AllDirections);
+        m_pPort->setParity(QSerialPort::MarkParity);
+        m_pPort->write(frame.left(1));
+        m_pPort->flush();
+        if (frame.size() > 1) {
+            m_pPort->drain();
+            m_drainClock.start();
+        }
+        return Rest::next();
+    };
+    if (frame.size() <= 1)
+        return steps;
     // Switching parity while the address byte is still in the transmitter
     // would send it with space parity.
-    m_pPort->drain();
-    m_pPort->setParity(QSerialPort::SpaceParity);
+    steps << [this]() {
+        if (!m_pPort->drained() && m_drainClock.elapsed() < kVelaNDrainLimitMs)
+            return Rest::retry(kDrainPollMs);
+        m_pPort->setParity(QSerialPort::SpaceParity);
+        return Rest::next();
+    };
     for (int i = 1; i < frame.size(); ++i) {
-        m_pPort->write(frame.mid(i, 1));
-        m_pPort->sleep(kVelaNByteGapMs);
-        m_pPort->waitForBytesWritten(kVelaNWriteWaitMs);
+        const QByteArray byte = frame.mid(i, 1);
+        steps << [this]() { return Rest::next(m_pPort->pause(kVelaNByteGapMs)); };
+        steps << [this, byte]() {
+            m_pPort->write(byte);
+            m_pPort->flush();
+            return Rest::next();
+        };
     }
+    return steps;
 }
 
-void CIOCOM::writeLumo8Frame(const QByteArray& frame)
+QList<FramePacer::Step> CIOCOM::lumo8Frame(const QByteArray& frame)
 {
-    m_pPort->sleep(kLumo8FrameGapMs);
-    dropPendingInput();
-    m_pPort->clear(QSerialPort::AllDirections);
-
+    QList<FramePacer::Step> steps;
     const bool longFrame = frame.size() > 2;
-    if (longFrame)
-        m_pPort->setParity(m_nParity);
-    for (int i = 0; i < frame.size(); ++i) {
-        // Only stale input is dropped: flushing the output would discard the
-        // previous byte where the peer has not read it yet (a pseudo-terminal)
-        // or it still waits in the driver.
+    const QSerialPort::Parity parity = m_nParity;
+    steps << [this]() { return Rest::next(m_pPort->pause(kLumo8FrameGapMs)); };
+    steps << [this, longFrame, parity]() {
+        dropPendingInput();
+        m_pPort->clear(QSerialPort::AllDirections);
         if (longFrame)
-            m_pPort->clear(QSerialPort::Input);
-        m_pPort->write(frame.mid(i, 1));
-        m_pPort->sleep(kLumo8ByteGapMs);
-        m_pPort->waitForBytesWritten(kLumo8WriteWaitMs);
+            m_pPort->setParity(parity);
+        return Rest::next();
+    };
+    for (int i = 0; i < frame.size(); ++i) {
+        const QByteArray byte = frame.mid(i, 1);
+        steps << [this]() { return Rest::next(m_pPort->pause(kLumo8ByteGapMs)); };
+        steps << [this, longFrame, byte]() {
+            // Only stale input is dropped: flushing the output would discard
+            // the previous byte where the peer has not read it yet (a
+            // pseudo-terminal) or it still waits in the driver.
+            if (longFrame)
+                m_pPort->clear(QSerialPort::Input);
+            m_pPort->write(byte);
+            m_pPort->flush();
+            return Rest::next();
+        };
     }
+    return steps;
 }
 
 void CIOCOM::setParityInfo(QSerialPort::Parity parity)
@@ -288,8 +352,11 @@ void CIOCOM::getQovCode()
 
 void CIOCOM::readyRead()
 {
-    if (!m_bEventData)
+    if (!m_bEventData) {
+        // A step of a frame waits for this input (a handshake's answer).
+        m_pPacer->wake();
         return;
+    }
     while (m_pPort && m_pPort->bytesAvailable() > 0 && m_pPort->isOpen()) {
         m_recvArray.append(m_pPort->readAll());
         m_pTimer->start(kEndOfFrameMs);

@@ -4,10 +4,12 @@
 #include "COM/global.h"
 #include "Comm/CIODevice.h"
 #include "Comm/CfgEvent.h"
+#include "Comm/FramePacer.h"
 #include "Comm/QovCodeTable.h"
 #include "Comm/SerialLine.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QSerialPort>
 
@@ -19,6 +21,11 @@ class QTimer;
 // need, collects received bytes until the line has been quiet for 10 ms and
 // hands them to the protocol's decoder. The frame writer and the answer
 // reader are the protocol classes' overrides.
+//
+// Frames go out byte by byte on timers (FramePacer): sendEventToPanel and
+// writeCom return at once, isWriting() holds until the event is out, and
+// sigWritten says so. An event sent while the last one is still going out is
+// not written (the engine sends it again after its answer period).
 class CIOCOM : public CIODevice
 {
     Q_OBJECT
@@ -33,6 +40,7 @@ public:
     // program that holds the port where the system tells it.
     QString openError() const { return m_strOpenError; }
     void sendEventToPanel(CfgEvent* event) override;
+    bool isWriting() const override;
     int owedAnswersFor(int limitMs) const override;
     void forgetOwedAnswers() override;
 
@@ -43,6 +51,7 @@ public:
     // Encodes one event as a frame and records its type in m_eventType.
     virtual QByteArray cfgEvent2String(CfgEvent* event);
 
+    // Queues the frame on the line, paced as the family needs.
     void writeCom(QByteArray frame);
     void setParityInfo(QSerialPort::Parity parity);
     QSerialPort::BaudRate getBaudRate();
@@ -70,6 +79,14 @@ protected:
     // The result an answer is reported with; every answer is a success
     // unless the protocol knows a refusal.
     virtual eumCONNECTERROR answerResult(const CfgEvent* event) const;
+    // Queues what puts the event's frame on the line: by default the frame,
+    // after which the line owes it an answer.
+    virtual void queueEventFrame(CfgEvent* event, const QByteArray& frame);
+    // The steps of one frame, paced as the family needs; the parity of the
+    // frame is the one set now.
+    QList<FramePacer::Step> frameSteps(const QByteArray& frame);
+    // The step after which the line owes the frame an answer.
+    FramePacer::Step owedStep();
 
     QSerialPort::BaudRate m_nBaudRate = QSerialPort::Baud9600;
     QSerialPort::Parity m_nParity = QSerialPort::NoParity;
@@ -77,6 +94,7 @@ protected:
     ISerialPort* m_pPort = nullptr;
     QByteArray m_recvArray;
     QTimer* m_pTimer = nullptr;
+    FramePacer* m_pPacer = nullptr;
     bool m_bEventData = true;
     QovCodeTable m_codeTable;
     int m_indexFormula = 1;
@@ -93,8 +111,10 @@ private:
     // answer to an earlier frame.
     void dropPendingInput();
 
-    void writeVelaNFrame(const QByteArray& frame);
-    void writeLumo8Frame(const QByteArray& frame);
+    QList<FramePacer::Step> velaNFrame(const QByteArray& frame);
+    QList<FramePacer::Step> lumo8Frame(const QByteArray& frame);
+    // When the line began to drain after a VelaN address byte.
+    QElapsedTimer m_drainClock;
 };
 
 #endif // CIOCOM_H

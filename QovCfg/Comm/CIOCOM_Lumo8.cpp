@@ -20,7 +20,6 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -173,23 +172,66 @@ QByteArray CIOCOM_Lumo8::encodeRequest(CfgEvent* event)
 QByteArray CIOCOM_Lumo8::encodeDefine(CfgEvent* event)
 {
     switch (event->type()) {
-    case CfgEvent::LoopInfoDefine: {
-        const bool ok = shakeHand(char(ShakeLoopOrZone));
-        qDebug() << (ok ? "shakehand success" : "shakehand failed");
-        return ok ? encodeLoopDefine(event) : QByteArray();
+    case CfgEvent::LoopInfoDefine: return encodeLoopDefine(event);
+    case CfgEvent::ZoneInfoDefine: return encodeZoneDefine(event);
+    case CfgEvent::DevNameInfoDefine: return encodeDevNameDefine(event);
+    case CfgEvent::FormulaInfoDefine: return encodeFormulaDefine(event);
+    default: return QByteArray();
     }
-    case CfgEvent::ZoneInfoDefine:
-        return shakeHand(char(ShakeLoopOrZone)) ? encodeZoneDefine(event) : QByteArray();
-    case CfgEvent::DevNameInfoDefine: {
-        const bool ok = shakeHand(char(ShakeDevName));
-        qDebug() << (ok ? "shakehand success" : "shakehand failed");
-        return ok ? encodeDevNameDefine(event) : QByteArray();
+}
+
+char CIOCOM_Lumo8::shakeCode(const CfgEvent* event)
+{
+    switch (event->type()) {
+    case CfgEvent::LoopInfoDefine:
+    case CfgEvent::ZoneInfoDefine: return char(ShakeLoopOrZone);
+    case CfgEvent::DevNameInfoDefine: return char(ShakeDevName);
+    case CfgEvent::FormulaInfoDefine: return char(ShakeFormula);
+    default: return 0;
     }
-    case CfgEvent::FormulaInfoDefine:
-        return shakeHand(char(ShakeFormula)) ? encodeFormulaDefine(event) : QByteArray();
-    default:
-        return QByteArray();
+}
+
+void CIOCOM_Lumo8::queueEventFrame(CfgEvent* event, const QByteArray& frame)
+{
+    const char code = shakeCode(event);
+    if (code == 0) {
+        CIOCOM::queueEventFrame(event, frame);
+        return;
     }
+    // The define follows only a handshake the panel answered; what follows
+    // is made now, with the define's parity.
+    const QList<FramePacer::Step> confirmed =
+        frameSteps(QByteArray(1, kConfirm)) + frameSteps(frame) + QList<FramePacer::Step>{owedStep()};
+    m_pPacer->append([this]() {
+        m_bEventData = false; // the answer stays in the port for the handshake to read
+        setPort(m_pPort, m_nBaudRate, QSerialPort::MarkParity, QSerialPort::Data8, QSerialPort::OneStop, false);
+        return FramePacer::Rest::next();
+    });
+    writeCom(QByteArray().append(link()).append(code));
+    m_pPacer->append([this]() {
+        m_shakeClock.start();
+        return FramePacer::Rest::next();
+    });
+    m_pPacer->append([this, confirmed]() { return shakeAnswered(confirmed); });
+}
+
+FramePacer::Rest CIOCOM_Lumo8::shakeAnswered(const QList<FramePacer::Step>& confirmed)
+{
+    // Input wakes this step before its rest is over.
+    const qint64 left = ShakeTimeoutMs - m_shakeClock.elapsed();
+    if (m_pPort && m_pPort->bytesAvailable() <= 0 && left > 0)
+        return FramePacer::Rest::untilInput(int(left));
+    bool ok = false;
+    if (m_pPort && m_pPort->bytesAvailable() > 0) {
+        const QByteArray answer = m_pPort->readAll();
+        // Compared on its low 8 bits, like every other id byte of the protocol.
+        ok = !answer.isEmpty() && answer.at(0) == link();
+    }
+    m_bEventData = true;
+    qDebug() << (ok ? "shakehand success" : "shakehand failed");
+    if (ok)
+        m_pPacer->prepend(confirmed);
+    return FramePacer::Rest::next();
 }
 
 QByteArray CIOCOM_Lumo8::encodeLoopDefine(CfgEvent* event)
@@ -280,44 +322,6 @@ QString CIOCOM_Lumo8::formulaToHexText(const QString& content)
     text.replace(QLatin1String("x"), QLatin1String("fb"));
     text.replace(QLatin1String("+"), QLatin1String("fd"));
     return text;
-}
-
-bool CIOCOM_Lumo8::shakeHand(char code)
-{
-    m_bEventData = false; // the answer stays in the port for the handshake to read
-    m_nParity = QSerialPort::MarkParity;
-    bool ok = false;
-    if (m_pPort) {
-        setPort(m_pPort, m_nBaudRate, QSerialPort::MarkParity, QSerialPort::Data8,
-                QSerialPort::OneStop, false);
-        writeCom(QByteArray().append(link()).append(code));
-
-        QPointer<ISerialPort> port(m_pPort);
-        // The port offers no blocking read; a local loop that takes no user
-        // input waits for the answer or the time-out.
-        QElapsedTimer clock;
-        clock.start();
-        while (port && port->bytesAvailable() <= 0 && clock.elapsed() < ShakeTimeoutMs) {
-            QEventLoop loop;
-            QTimer timeout;
-            timeout.setSingleShot(true);
-            timeout.setTimerType(Qt::PreciseTimer);
-            connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-            connect(port, &ISerialPort::readyRead, &loop, &QEventLoop::quit);
-            timeout.start(int(ShakeTimeoutMs - clock.elapsed()));
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        }
-        if (port && port == m_pPort && port->bytesAvailable() > 0) {
-            const QByteArray answer = port->readAll();
-            // Compared on its low 8 bits, like every other id byte of the protocol.
-            if (!answer.isEmpty() && answer.at(0) == link()) {
-                writeCom(QByteArray(1, kConfirm));
-                ok = true;
-            }
-        }
-    }
-    m_bEventData = true;
-    return ok;
 }
 
 QByteArray CIOCOM_Lumo8::textField(const QString& text, int width)

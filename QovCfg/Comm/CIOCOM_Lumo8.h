@@ -3,6 +3,7 @@
 
 #include "Comm/CIOCOM.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
@@ -29,8 +30,6 @@ public:
     QList<CfgEvent*> String2cfgEvent() override;
     QByteArray cfgEvent2String(CfgEvent* event) override;
 
-    bool shakeHand(char code);
-
     static QString getRecordName(int code);
     static int getRecordType(int code);
     static QString getOperateType(int code);
@@ -44,8 +43,18 @@ public:
 protected:
     // A define the panel refused is reported as a refusal.
     eumCONNECTERROR answerResult(const CfgEvent* event) const override;
+    // A define goes out after its handshake, and only when the panel
+    // answered it.
+    void queueEventFrame(CfgEvent* event, const QByteArray& frame) override;
 
 private:
+    // The handshake code announcing the event's define; 0 for no define.
+    static char shakeCode(const CfgEvent* event);
+    // The step that waits for the handshake's answer: the panel's id goes
+    // on with `confirmed` (the confirmation, the define).
+    FramePacer::Rest shakeAnswered(const QList<FramePacer::Step>& confirmed);
+    QElapsedTimer m_shakeClock;
+
     QByteArray encodeRequest(CfgEvent* event);
     QByteArray encodeDefine(CfgEvent* event);
     QByteArray encodeLoopDefine(CfgEvent* event);

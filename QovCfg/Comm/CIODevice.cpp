@@ -29,6 +29,11 @@ void CIODevice::sendEventToPanel(CfgEvent* event)
     Q_UNUSED(event)
 }
 
+bool CIODevice::isWriting() const
+{
+    return false;
+}
+
 void CIODevice::setPanelId(int nPanelId)
 {
     m_nPanelId = nPanelId;

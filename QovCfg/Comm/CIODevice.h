@@ -36,6 +36,10 @@ public:
     virtual bool close();
     // Encodes and writes the event; the caller keeps ownership of it.
     virtual void sendEventToPanel(CfgEvent* event);
+    // The last event sent is still going out: a link that paces its bytes
+    // writes it after sendEventToPanel returned and says sigWritten once it
+    // is out. False for a link whose write is over when the call returns.
+    virtual bool isWriting() const;
 
     // How long answers to earlier frames may still come on this link's line,
     // at most limitMs after the last write; 0 when none is owed. Only the
@@ -56,6 +60,9 @@ signals:
     void sendCfgEvent(CfgEvent* event, eumCONNECTERROR error);
     // How many events one received frame held; sent before the events.
     void sendCfgEventCount(int nCount);
+    // The event being written is out (or was given up): its answer period
+    // starts now.
+    void sigWritten();
 
 protected:
     // Emits sendCfgEvent. The receiver owns the event; a link nobody listens

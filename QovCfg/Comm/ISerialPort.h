@@ -38,12 +38,18 @@ public:
     // Discards what waits in the input and output buffers.
     virtual bool clear(QSerialPort::Directions directions) = 0;
     virtual qint64 write(const QByteArray& data) = 0;
-    virtual bool waitForBytesWritten(int msecs) = 0;
-    // Returns once every byte written has left the line, so that a parity
-    // change that follows cannot reach a byte still in the transmitter.
+    // Hands what was written to the driver as far as it takes it now,
+    // without waiting.
+    virtual bool flush() = 0;
+    // Begins to wait, off the calling thread, until every byte written has
+    // left the line; drained() says when that is, so that a parity change
+    // cannot reach a byte still in the transmitter. Neither blocks.
     virtual void drain() = 0;
-    // The pacing pauses of a frame; they block the calling thread.
-    virtual void sleep(int msecs) = 0;
+    virtual bool drained() const { return true; }
+    // A pacing pause of a frame begins: how long the link lets the line rest
+    // (on a timer; nothing sleeps). A test port that only records may make
+    // it 0.
+    virtual int pause(int msecs) { return msecs; }
 
     virtual qint64 bytesAvailable() const = 0;
     virtual QByteArray readAll() = 0;

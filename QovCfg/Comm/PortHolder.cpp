@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,7 +123,7 @@ QString PortHolder::describe(const QString& portName)
     QVector<qint64> looked;
     for (const QString& folder : serialLockFolders()) {
         const qint64 pid = lockPid(readBounded(folder + QLatin1Char('/') + name));
-        if (pid <= 0 || pid == self || looked.contains(pid))
+        if (pid <= 0 || isOwnProcess(pid) || looked.contains(pid))
             continue;
         looked << pid;
         if (hasOpen(pid, device))
@@ -172,7 +173,36 @@ QString PortHolder::lockRefusal(const QString& portName)
     if (path.isEmpty())
         return QString();
     const QString kind = notALockFile(path);
-    return kind.isEmpty() ? QString() : tr("%1 is a lock file that is not one: %2").arg(path, kind);
+    if (!kind.isEmpty())
+        return tr("%1 is a lock file that is not one: %2").arg(path, kind);
+    // Qt takes a lock that names no program for a stale one, and the lock
+    // older serial programs write names none (the process id alone): a live
+    // process named there holds the port all the same.
+    const QByteArray text = readBounded(path);
+    const qint64 pid = lockPid(text);
+    if (pid <= 0 || namesProgram(text) || isOwnProcess(pid) || !isRunning(pid))
+        return QString();
+    return tr("its lock file %1 names %2, which is running").arg(path, processText(pid));
+}
+
+bool PortHolder::namesProgram(const QByteArray& text)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    return lines.size() > 1 && !lines.at(1).trimmed().isEmpty();
+}
+
+bool PortHolder::isRunning(qint64 pid)
+{
+    // Another user's process answers with EPERM: it runs all the same.
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+bool PortHolder::isOwnProcess(qint64 pid)
+{
+    // A thread's id is a process id to the system (kill, /proc/<id>); the
+    // program's own threads are the program, whatever a lock file says.
+    return pid == QCoreApplication::applicationPid()
+        || QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(pid));
 }
 
 QString PortHolder::notALockFile(const QString& path)
@@ -200,9 +230,10 @@ QString PortHolder::notALockFile(const QString& path)
         return QString();
     if (!S_ISREG(opened.st_mode))
         return kindText(opened.st_mode);
-    // A second name of another file: Qt would read, and take over, that file.
-    if (opened.st_nlink > 1)
-        return kindText(S_IFLNK);
+    // A lock file with more names than this one (a serial program makes it
+    // under a temporary name and links it here) is a lock file all the same:
+    // Qt takes a stale one over by removing this name and making a new file,
+    // so nothing is written into the file the other names keep.
     if (opened.st_size > MaxLockFileSize)
         return sizeText(opened.st_size);
     return QString();

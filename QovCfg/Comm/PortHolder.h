@@ -33,10 +33,14 @@ public:
     // Why the port must not be opened because of what stands under its lock
     // name, empty when that is nothing or a regular file of a lock file's
     // size (Qt's own locking then reads it, takes a stale one over and
-    // refuses a live one). Anyone may write the lock folder: a FIFO there
-    // would block Qt's read for good, a link would lead its read elsewhere,
-    // a huge file would be read whole. Looked at without following a link,
-    // without blocking and without reading the file.
+    // refuses a live one), whatever number of names that file has. Anyone
+    // may write the lock folder: a FIFO there would block Qt's read for
+    // good, a symbolic link would lead its read elsewhere, a huge file would
+    // be read whole. Looked at without following a link and without
+    // blocking; only a regular file is read, ReadBound bytes at most. A lock
+    // that names no program (the form older serial programs write: the
+    // process id alone) refuses the port, naming the process, while that
+    // process runs and is not this program (Qt would take it for stale).
     static QString lockRefusal(const QString& portName);
 
     // The most bytes read of a lock file or of a process's name.
@@ -49,6 +53,11 @@ public:
 private:
     PortHolder() = delete;
     static bool hasOpen(qint64 pid, const QString& device);
+    // The lock's text names a program on its second line (Qt's form).
+    static bool namesProgram(const QByteArray& text);
+    static bool isRunning(qint64 pid);
+    // The program itself or one of its threads.
+    static bool isOwnProcess(qint64 pid);
     static QString processText(qint64 pid);
     static QString lockName(const QString& portName);
     static QString notALockFile(const QString& path);

@@ -2,9 +2,11 @@
 
 #include "Comm/PortHolder.h"
 
-#include <QThread>
+#include <thread>
 
+#include <fcntl.h>
 #include <termios.h>
+#include <unistd.h>
 
 QtSerialPort::QtSerialPort(QObject* parent)
     : ISerialPort(parent)
@@ -79,24 +81,35 @@ qint64 QtSerialPort::write(const QByteArray& data)
     return m_port.write(data);
 }
 
-bool QtSerialPort::waitForBytesWritten(int msecs)
+bool QtSerialPort::flush()
 {
-    return m_port.waitForBytesWritten(msecs);
+    return m_port.flush();
 }
 
 void QtSerialPort::drain()
 {
+    m_drained.reset();
     if (!m_port.isOpen())
         return;
     // QSerialPort only hands its buffer to the driver; tcdrain waits until
-    // the driver has shifted the last bit out.
+    // the driver has shifted the last bit out. It blocks, so a thread of its
+    // own waits on a descriptor of its own (the port may close meanwhile).
     m_port.flush();
-    ::tcdrain(static_cast<int>(m_port.handle()));
+    const int fd = ::fcntl(static_cast<int>(m_port.handle()), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    m_drained = done;
+    std::thread([fd, done]() {
+        ::tcdrain(fd);
+        ::close(fd);
+        *done = true;
+    }).detach();
 }
 
-void QtSerialPort::sleep(int msecs)
+bool QtSerialPort::drained() const
 {
-    QThread::msleep(static_cast<unsigned long>(msecs));
+    return !m_drained || *m_drained;
 }
 
 qint64 QtSerialPort::bytesAvailable() const

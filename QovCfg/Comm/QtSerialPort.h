@@ -5,6 +5,9 @@
 
 #include <QSerialPort>
 
+#include <atomic>
+#include <memory>
+
 // The serial port of the program: a QSerialPort on any device path
 // (/dev/ttyUSB0, /dev/ttyS0, a pseudo-terminal ...).
 class QtSerialPort : public ISerialPort
@@ -27,9 +30,9 @@ public:
 
     bool clear(QSerialPort::Directions directions) override;
     qint64 write(const QByteArray& data) override;
-    bool waitForBytesWritten(int msecs) override;
+    bool flush() override;
     void drain() override;
-    void sleep(int msecs) override;
+    bool drained() const override;
 
     qint64 bytesAvailable() const override;
     QByteArray readAll() override;
@@ -38,6 +41,8 @@ private:
     QSerialPort m_port;
     // Why the last open refused the port before QSerialPort saw it.
     QString m_strLockError;
+    // Set by the thread that waits for the line to drain.
+    std::shared_ptr<std::atomic<bool>> m_drained;
 };
 
 #endif // QTSERIALPORT_H

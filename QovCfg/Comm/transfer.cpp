@@ -134,6 +134,7 @@ void transfer::setIO(IOPTR io)
             Qt::UniqueConnection);
     connect(m_pIO.data(), &CIODevice::sendCfgEventCount, this, &transfer::sltRecvEventCount,
             Qt::UniqueConnection);
+    connect(m_pIO.data(), &CIODevice::sigWritten, this, &transfer::sltWritten, Qt::UniqueConnection);
 }
 
 void transfer::setPanelInfo(int panelId, int panelType)
@@ -283,20 +284,43 @@ int transfer::collectPeriod() const
 
 void transfer::writeCurrent(int period)
 {
-    // No tick while the link writes: a serial write blocks, a Lumo8
-    // handshake waits for the panel, and an answer period that ran during
-    // either would resend an event whose answer is still to come.
+    // No tick while the link writes: a serial frame goes out over a second
+    // or more, a Lumo8 handshake waits for the panel, and an answer period
+    // that ran meanwhile would resend an event whose answer is still to come.
     stopTimer();
+    m_bWriting = false;
     const IOPTR io = m_pIO;
     const EventPtr current = m_curSendEvent;
     if (io && current)
         io->sendEventToPanel(current.data());
     if (m_curSendEvent != current || m_bCancel)
         return; // the run moved on while the link wrote
+    if (io && io->isWriting()) {
+        // The period starts once the link says the event is out.
+        m_bWriting = true;
+        m_nWritingPeriod = period;
+        return;
+    }
+    startPeriod(period);
+}
+
+void transfer::startPeriod(int period)
+{
     if (m_bStopping)
         period = collectPeriod();
     m_nPeriod = period;
-    m_nTimer = startTimer(period);
+    restartTimer(period);
+}
+
+void transfer::sltWritten()
+{
+    if (!m_bWriting || (m_pIO && m_pIO->isWriting()))
+        return;
+    m_bWriting = false;
+    // An answer that came while the event went out has started a period.
+    if (m_bCancel || m_bFinished || m_nTimer != 0)
+        return;
+    startPeriod(m_nWritingPeriod);
 }
 
 int transfer::getFormulaCountIndex(eumTreeBranchType type)
@@ -496,6 +520,7 @@ void transfer::initMem()
     m_bCollecting = false;
     m_nSilentPeriods = 0;
     m_bStopping = false;
+    m_bWriting = false;
     if (m_bAwaitingOwed)
         stopTimer();
     m_bAwaitingOwed = false;

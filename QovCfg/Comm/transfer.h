@@ -65,6 +65,9 @@ public:
     // awaited; sigStopped then ends the run in the cancel state. False when
     // nothing was in flight: the run is cancelled at once.
     bool stopAfterCurrent();
+    // How long a stopAfterCurrent awaits the answers once the event in
+    // flight is out.
+    int stopPeriod() const { return collectPeriod(); }
     // Sends the head of the queue.
     bool send();
 
@@ -106,8 +109,11 @@ private:
     int sendPeriod() const;
     int collectPeriod() const;
     // Passes the event in flight to the link; its answer period starts when
-    // the link has written it (a serial write blocks, a Lumo8 handshake waits).
+    // the link has written it (a serial link paces its bytes on timers, a
+    // Lumo8 handshake waits for the panel; sltWritten says it is out).
     void writeCurrent(int period);
+    void startPeriod(int period);
+    void sltWritten();
     void timeOut();
     // Ends a stopAfterCurrent.
     void finishStop(bool answered);
@@ -173,6 +179,9 @@ private:
     // A stopAfterCurrent awaits the answers of the event in flight.
     bool m_bStopping = false;
     int m_nPeriod = 0;
+    // The link still writes the event in flight; its period waits for it.
+    bool m_bWriting = false;
+    int m_nWritingPeriod = 0;
     Periods m_periods;
 };
 

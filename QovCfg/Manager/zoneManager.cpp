@@ -404,6 +404,13 @@ bool zoneManager::saveValue(QList<EventPtr> events)
     const bool stored = importEvents(events, [&](const EventPtr& event) -> StoreResult {
         bool ok = false;
         QString refusal;
+        // A network panel names a zone by its row: a row below 1 is none
+        // the project can have (a serial panel's such answer is a wrong
+        // address, which names no zone at all).
+        const auto* named = dynamic_cast<const ZoneInfoDefineEvent*>(event.data());
+        if (!serial && named && named->m_nZone < 1)
+            return StoreResult(
+                WriteResult::refused(tr("the panel answers for zone row %1, which no zone can have").arg(named->m_nZone)));
         const ZoneInfoPtr answered = event2ZoneInfo(event, &ok, &refusal);
         if (!ok)
             return answered ? StoreResult(StoreSkipped) : StoreResult(WriteResult::refused(refusal));
@@ -428,8 +435,9 @@ bool zoneManager::saveValue(QList<EventPtr> events)
                        : tr("zone row %1 is not stored").arg(define.m_nZone)));
         QString number = before->strZoneId;
         if (!serial) {
-            // Judged once the first answer has made the rows of a raised count.
-            if (!judged && !answeredNumbers(events, &numbers, &numberNotes, &refusal))
+            // Judged once every row a count of the answer raises is made,
+            // whichever record raises it.
+            if (!judged && (!makeAnsweredRows(events, &refusal) || !answeredNumbers(events, &numbers, &numberNotes, &refusal)))
                 return StoreResult(WriteResult::refused(refusal));
             judged = true;
             number = numbers.value(define.m_nZone, number);
@@ -469,15 +477,36 @@ bool isZoneNumberText(const QString& text)
 }
 } // namespace
 
-bool zoneManager::answeredNumbers(const QList<EventPtr>& events, QHash<int, QString>* numbers,
-                                  QHash<int, QString>* notes, QString* refusal)
+bool zoneManager::makeAnsweredRows(const QList<EventPtr>& events, QString* refusal)
 {
-    // A row answered twice ends with its last answer.
-    QMap<int, QString> answered;
+    int rows = 0;
     for (const EventPtr& event : events) {
         const auto* define = dynamic_cast<const ZoneInfoDefineEvent*>(event.data());
         if (define && define->m_nZone >= 1 && define->m_nZoneCount <= MaxZoneCount)
-            answered.insert(define->m_nZone, define->m_strZoneCode);
+            rows = qMax(rows, define->m_nZoneCount);
+    }
+    if (rows <= 0)
+        return true;
+    const WriteResult made = insertDefaultData(rows);
+    if (!made)
+        *refusal = made.reason;
+    return bool(made);
+}
+
+bool zoneManager::answeredNumbers(const QList<EventPtr>& events, QHash<int, QString>* numbers,
+                                  QHash<int, QString>* notes, QString* refusal)
+{
+    // A row answered twice ends with its last answer; the zones shown are
+    // those of the count the answer ends with.
+    QMap<int, QString> answered;
+    int shown = zoneLimit();
+    for (const EventPtr& event : events) {
+        const auto* define = dynamic_cast<const ZoneInfoDefineEvent*>(event.data());
+        if (!define || define->m_nZone < 1 || define->m_nZoneCount > MaxZoneCount)
+            continue;
+        answered.insert(define->m_nZone, define->m_strZoneCode);
+        if (define->m_nZoneCount > 0)
+            shown = define->m_nZoneCount;
     }
     // Every stored zone counts, the hidden ones and the rows a raised count
     // has just made too: two zones of one number would merge what names them.
@@ -545,7 +574,7 @@ bool zoneManager::answeredNumbers(const QList<EventPtr>& events, QHash<int, QStr
         }
         const int other = holderOf.value(it.value(), 0);
         if (other != 0) {
-            notes->insert(id, (other > zoneLimit()
+            notes->insert(id, (other > shown
                                    ? tr("Zone row %1 keeps %2: the panel numbers it %3, which hidden zone row %4 has.")
                                    : tr("Zone row %1 keeps %2: the panel numbers it %3, which zone row %4 has."))
                                   .arg(id)

@@ -75,6 +75,9 @@ private:
     // `notes` says why under its id. `numbers` gets the rows that take a new
     // number. False, with the store's reason, when the stored numbers could
     // not be read.
+    // Makes the rows of the largest zone count the answer gives, so that
+    // the rows a later record raises are judged with the rest.
+    bool makeAnsweredRows(const QList<EventPtr>& events, QString* refusal);
     bool answeredNumbers(const QList<EventPtr>& events, QHash<int, QString>* numbers, QHash<int, QString>* notes,
                          QString* refusal);
     QColor storedColor(int id) const;

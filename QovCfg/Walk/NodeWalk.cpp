@@ -207,17 +207,36 @@ void NodeWalk::setNodeCancelState(TreeNode* node, bool bCancel)
 
 void NodeWalk::sltRecvCanceled()
 {
-    if (m_bStopping)
-        return; // the record on the wire has its answer period, no more
+    if (m_bStopping) {
+        // Cancel again: the answer of the record on the wire is not awaited
+        // any more, and the end line says the panel may hold that record.
+        m_bStopping = false;
+        m_bInFlightUnknown = true;
+        cancelNow();
+        return;
+    }
     if (tallying())
         m_bWalkCancelled = true;
     // A record on the wire reaches the panel whatever the program does: its
     // answer is awaited, so that the end line counts what the panel took.
+    // The progress display stays up and says so, and takes a second Cancel.
     if (m_bWalking && m_bDownload && m_bWaiting && m_pTransfer && m_pTransfer->stopAfterCurrent()) {
         m_bStopping = true;
+        const int seconds = (m_pTransfer->stopPeriod() + 999) / 1000;
+        m_host->progressWaiting(tr("Cancelling: waiting up to %1 s for the panel to answer the record on the wire. "
+                                   "Cancel again to stop at once.")
+                                    .arg(seconds));
         return;
     }
     cancelNow();
+}
+
+void NodeWalk::sltCancelAtOnce()
+{
+    sltRecvCanceled();
+    // A record was on the wire: its answer is not awaited either.
+    if (m_bStopping)
+        sltRecvCanceled();
 }
 
 void NodeWalk::sltStopped(bool answered)

@@ -70,6 +70,9 @@ public slots:
     // The progress display's Cancel. A To Panel walk lets the record on the
     // wire finish and counts it when the panel confirms it.
     void sltRecvCanceled();
+    // Cancel that awaits nothing (the window closes): a record on the wire
+    // is counted as one that may have reached the panel.
+    void sltCancelAtOnce();
     // The progress display reached its end.
     void sltTransFinished();
     void sltTransError(const QString& text);

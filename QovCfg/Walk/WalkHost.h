@@ -66,6 +66,10 @@ public:
     virtual void progressHide() = 0;
     virtual void progressMaximum(int max) = 0;
     virtual void progressValue(int value) = 0;
+    // After Cancel, while the walk waits for the panel to answer the record
+    // on the wire: the progress display shows again, saying so in `text`,
+    // and its Cancel ends the wait.
+    virtual void progressWaiting(const QString& text) { Q_UNUSED(text) }
 };
 
 #endif // WALKHOST_H

@@ -39,15 +39,15 @@ comInfo portSettings(const QString& name, QSerialPort::Parity parity = QSerialPo
     return comInfo{name, QSerialPort::Baud9600, QSerialPort::Data8, parity, QSerialPort::OneStop};
 }
 
-// The recorded steps as text: "sleep350 clear M w01 wait5 drain S ..."
+// The recorded steps as text: "pause350 clear M w01 flush drain S ..."
 QString trace(const RecordingSerialPort* port)
 {
     QStringList parts;
     for (const RecordingSerialPort::Step& step : port->steps) {
         switch (step.op) {
-        case RecordingSerialPort::Sleep: parts << QStringLiteral("sleep%1").arg(step.value); break;
+        case RecordingSerialPort::Pause: parts << QStringLiteral("pause%1").arg(step.value); break;
         case RecordingSerialPort::Clear: parts << QStringLiteral("clear"); break;
-        case RecordingSerialPort::Wait: parts << QStringLiteral("wait%1").arg(step.value); break;
+        case RecordingSerialPort::Flush: parts << QStringLiteral("flush"); break;
         case RecordingSerialPort::Drain: parts << QStringLiteral("drain"); break;
         case RecordingSerialPort::Write:
             parts << QStringLiteral("w%1").arg(step.value, 2, 16, QLatin1Char('0'));
@@ -133,19 +133,19 @@ private slots:
     }
 
     // The address byte with mark parity, the rest with space parity, each
-    // byte on its own with its pause; the parity switch waits until the
+    // byte on its own after its pause; the parity switch waits until the
     // address byte has left the line.
     void velaNFramePacing()
     {
         QScopedPointer<TestLink> link(openLink(CONTROLLER_VelaN));
         RecordingSerialPort* port = RecordingSerialPort::last();
         link->writeCom(QByteArray::fromHex("210705"));
-        QCOMPARE(trace(port), QStringLiteral("sleep350 clear M w21 wait5 drain S w07 sleep5 wait5 w05 sleep5 wait5"));
+        QCOMPARE(trace(port), QStringLiteral("pause350 clear M w21 flush drain S pause5 w07 flush pause5 w05 flush"));
         QCOMPARE(port->parities(), QStringLiteral("MSS"));
 
         port->steps.clear();
         link->writeCom(QByteArray::fromHex("51"));
-        QCOMPARE(trace(port), QStringLiteral("sleep350 clear M w51 wait5"));
+        QCOMPARE(trace(port), QStringLiteral("pause350 clear M w51 flush"));
     }
 
     void lumo8FramePacing()
@@ -153,19 +153,19 @@ private slots:
         QScopedPointer<TestLink> link(openLink(CONTROLLER_Lumo8, QSerialPort::SpaceParity));
         RecordingSerialPort* port = RecordingSerialPort::last();
         link->writeCom(QByteArray::fromHex("a5a5bb"));
-        QCOMPARE(trace(port), QStringLiteral("sleep50 clear S clear wa5 sleep20 wait3000 "
-                                             "clear wa5 sleep20 wait3000 clear wbb sleep20 wait3000"));
+        QCOMPARE(trace(port), QStringLiteral("pause50 clear S pause20 clear wa5 flush "
+                                             "pause20 clear wa5 flush pause20 clear wbb flush"));
 
         // Short frames keep the parity the port has and clear nothing between bytes.
         link->setParityInfo(QSerialPort::MarkParity);
         port->steps.clear();
         link->writeCom(QByteArray::fromHex("010f"));
-        QCOMPARE(trace(port), QStringLiteral("sleep50 clear w01 sleep20 wait3000 w0f sleep20 wait3000"));
+        QCOMPARE(trace(port), QStringLiteral("pause50 clear pause20 w01 flush pause20 w0f flush"));
         QCOMPARE(port->parities(), QStringLiteral("SS"));
 
         port->steps.clear();
         link->writeCom(QByteArray());
-        QCOMPARE(trace(port), QStringLiteral("sleep50 clear"));
+        QCOMPARE(trace(port), QStringLiteral("pause50 clear"));
     }
 
     void emptyFrameIsNotWritten()

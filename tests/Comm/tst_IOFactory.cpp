@@ -6,6 +6,7 @@
 #include "Comm/IOFactory.h"
 #include "FakeLumo8Panel.h"
 #include "FakeUdpPanel.h"
+#include "FileBytes.h"
 #include "PlantedLock.h"
 #include "PortFiles.h"
 #include "SerialPortHolder.h"
@@ -14,6 +15,7 @@
 
 #include <QLockFile>
 #include <QNetworkDatagram>
+#include <QProcess>
 #include <QScopedPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,7 +23,9 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -39,6 +43,12 @@ qint64 statusKiB(const char* field)
             return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// Another user's lock file can be planted in the folder from here.
+bool canPlantIn(const QString& folder)
+{
+    return ::geteuid() == 0 && ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
 }
 
 } // namespace
@@ -60,6 +70,10 @@ private slots:
     void hugeLockFileIsReadWithinABound();
     void notALockFileRefusesThePort_data();
     void notALockFileRefusesThePort();
+    void liveLockRefusesThePort_data();
+    void liveLockRefusesThePort();
+    void ownThreadIsNoOtherProgram_data();
+    void ownThreadIsNoOtherProgram();
     void holderNameIsOneLine_data();
     void holderNameIsOneLine();
     void lockPids_data();
@@ -297,8 +311,10 @@ void tst_IOFactory::notALockFileRefusesThePort_data()
     QTest::newRow("socket") << int(PlantedLock::Socket) << QByteArray() << qint64(0) << "a socket";
     QTest::newRow("link to a dead holder's lock") << int(PlantedLock::Link) << QByteArray("TARGET") << qint64(0)
                                                   << "a link";
+    // Made under a temporary name and linked here by its program, which
+    // died before it removed that name: taken over as any stale lock.
     QTest::newRow("second name of a dead holder's lock") << int(PlantedLock::HardLink) << QByteArray("999999999\n")
-                                                         << qint64(0) << "a link";
+                                                         << qint64(0) << QString();
     QTest::newRow("device") << int(PlantedLock::Device) << QByteArray() << qint64(0) << "a device";
     QTest::newRow("sparse file") << int(PlantedLock::File) << QByteArray("1\n") << (qint64(256) << 20)
                                  << "a file of 256 MiB";
@@ -316,7 +332,7 @@ void tst_IOFactory::notALockFileRefusesThePort()
     QFETCH(qint64, size);
     QFETCH(QString, refusal);
     const QString folder = QStringLiteral("/var/lock");
-    if (::geteuid() != 0 || ::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+    if (!canPlantIn(folder))
         QSKIP("planting in the serial lock folder as another user needs the superuser and a writable /var/lock");
     FakeLumo8Panel panel(1);
     QVERIFY(panel.isValid());
@@ -370,12 +386,113 @@ void tst_IOFactory::notALockFileRefusesThePort()
     if (refusal.isEmpty()) {
         QVERIFY2(opened->open, qPrintable(opened->why));
         QCOMPARE(portLockFiles(port), QStringList());
+        // Its other name keeps what it held: nothing was written into it.
+        if (kind == PlantedLock::HardLink)
+            QCOMPARE(fileBytes(planted->path() + ".first"), text);
     } else {
         QVERIFY(!opened->open);
         QCOMPARE(opened->why, QString("%1 could not be opened: %2 is a lock file that is not one: %3.")
                                  .arg(port, planted->path(), refusal));
         QVERIFY(planted->isIntact());
     }
+}
+
+// A live process's lock refuses the port and names that process, whatever
+// its form: Qt's own (pid, program, host) or the pid alone in ten digits, as
+// older serial programs write it (which Qt takes for stale). The holder has
+// the device open without a lock of its own; the lock stays as it was. A
+// dead process's lock is taken over.
+void tst_IOFactory::liveLockRefusesThePort_data()
+{
+    QTest::addColumn<bool>("qtForm");
+    QTest::addColumn<bool>("live");
+    QTest::newRow("ten digits") << false << true;
+    QTest::newRow("Qt's form") << true << true;
+    QTest::newRow("ten digits of a dead process") << false << false;
+}
+
+void tst_IOFactory::liveLockRefusesThePort()
+{
+    QFETCH(bool, qtForm);
+    QFETCH(bool, live);
+    const QString folder = QStringLiteral("/var/lock");
+    if (!canPlantIn(folder))
+        QSKIP("planting in the serial lock folder as another user needs the superuser and a writable /var/lock");
+    FakeLumo8Panel panel(1);
+    QVERIFY(panel.isValid());
+    const QString port = panel.portName();
+    SerialPortHolder other(port, true);
+    QVERIFY2(other.holds(), qPrintable(other.errorText()));
+    qint64 pid = other.pid();
+    if (!live) {
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForStarted());
+        pid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+    }
+    const QByteArray text = qtForm ? QByteArray::number(pid) + "\nqov_serialportholder\n\n"
+                                   : QString("%1\n").arg(pid, 10).toLatin1();
+    PlantedLock planted(port, text, 0, folder);
+    QVERIFY2(planted.isMade(), qPrintable(planted.path()));
+
+    IOFactory factory;
+    if (live)
+        QTest::ignoreMessage(QtDebugMsg, "Can't init COM");
+    const bool opened = bool(factory.initIO(com(port), CONTROLLER_Lumo8));
+    const QString why = factory.lastError();
+    if (!live) {
+        QVERIFY2(opened, qPrintable(why));
+        return;
+    }
+    QVERIFY(!opened);
+    const QString named = QString("process %1 (qov_serialporth)").arg(pid);
+    QVERIFY2(why.startsWith(port + " could not be opened: ") && why.count(named) == 1, qPrintable(why));
+    if (!qtForm)
+        QCOMPARE(why, QString("%1 could not be opened: its lock file %2 names %3, which is running.")
+                          .arg(port, planted.path(), named));
+    QVERIFY(planted.isIntact());
+}
+
+// A stale lock may name an id the system has since given to one of this
+// program's own threads: while the program has the device open, neither the
+// lock nor the descriptor makes that "another program". Nor does its own
+// process id.
+void tst_IOFactory::ownThreadIsNoOtherProgram_data()
+{
+    QTest::addColumn<bool>("thread");
+    QTest::newRow("a thread of the program") << true;
+    QTest::newRow("the program itself") << false;
+}
+
+void tst_IOFactory::ownThreadIsNoOtherProgram()
+{
+    QFETCH(bool, thread);
+    const QString folder = QStringLiteral("/var/lock");
+    if (!canPlantIn(folder))
+        QSKIP("planting in the serial lock folder as another user needs the superuser and a writable /var/lock");
+    FakeLumo8Panel panel(1); // holds the device open in this process
+    QVERIFY(panel.isValid());
+    const QString port = panel.portName();
+    std::atomic<qint64> tid{0};
+    std::atomic<bool> done{false};
+    std::thread own([&] {
+        tid = qint64(::gettid());
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    while (tid == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const qint64 pid = thread ? qint64(tid) : QCoreApplication::applicationPid();
+    const PlantedLock planted(port, QString("%1\n").arg(pid, 10).toLatin1(), 0, folder);
+    const QString named = PortHolder::describe(port);
+    IOFactory factory;
+    const bool opened = bool(factory.initIO(com(port), CONTROLLER_Lumo8));
+    done = true;
+    own.join();
+    QVERIFY2(planted.isMade(), qPrintable(planted.path()));
+    QCOMPARE(named, QString());
+    QVERIFY2(opened, qPrintable(factory.lastError()));
 }
 
 // A process names itself as it likes (up to 15 bytes): the holder is told

@@ -59,9 +59,9 @@ public:
             m_input.append(m_written.at(0));
         return data.size();
     }
-    bool waitForBytesWritten(int) override { return true; }
+    bool flush() override { return true; }
     void drain() override {}
-    void sleep(int) override {}
+    int pause(int) override { return 0; }
     qint64 bytesAvailable() const override { return m_input.size(); }
     QByteArray readAll() override { QByteArray all = m_input; m_input.clear(); return all; }
 
@@ -319,9 +319,13 @@ void tst_Lumo8Frames::definesWaitForTheHandshake()
     for (const Case& c : cases) {
         auto link = openLink(5);
         QScopedPointer<CfgEvent> e(c.event());
-        QVERIFY(!link->cfgEvent2String(e.data()).isEmpty());
+        const QByteArray define = link->cfgEvent2String(e.data());
+        QVERIFY(!define.isEmpty());
+        QVERIFY(ShakingPort::s_last->m_written.isEmpty()); // encoding writes nothing
+        link->sendEventToPanel(e.data());
+        QTRY_VERIFY(!link->isWriting());
         QCOMPARE(ShakingPort::s_last->m_written.toHex(),
-                 (QByteArray(1, 5) + char(c.code) + char(0x0F)).toHex());
+                 (QByteArray(1, 5) + char(c.code) + char(0x0F) + define).toHex());
     }
 }
 

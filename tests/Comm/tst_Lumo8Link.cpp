@@ -220,14 +220,17 @@ void tst_Lumo8Link::silentHandshakeSendsNoDefine()
     device.m_nLoopId = 1;
     device.m_nOneCode = 1;
     QTest::ignoreMessage(QtDebugMsg, "shakehand failed");
-    // The engine's resend timer may fire while the handshake waits; it must
-    // not put a second frame on the line in between.
+    // An event sent while the handshake waits is not put on the line.
     RequestLoopInfoEvent resend;
     QTimer::singleShot(300, m_link.get(), [&] { m_link->sendEventToPanel(&resend); });
+    QSignalSpy written(m_link.get(), &CIODevice::sigWritten);
     QElapsedTimer clock;
     clock.start();
     m_link->sendEventToPanel(&device);
+    QVERIFY(m_link->isWriting()); // the call returns while the handshake waits
+    QVERIFY(written.wait(CIOCOM_Lumo8::ShakeTimeoutMs + 2000));
     QVERIFY(clock.elapsed() >= CIOCOM_Lumo8::ShakeTimeoutMs - 100);
+    QVERIFY(!m_link->isWriting());
     QTest::qWait(200);
     QCOMPARE(m_panel->frames().size(), 1);
     QCOMPARE(m_panel->frames().first().toHex(), QByteArray("05f5"));

@@ -292,20 +292,20 @@ private slots:
 
     void defaultFieldZoneEventsLeaveTheLimit()
     {
-        // A serial panel's zone answer with a wrong address arrives as a zone
-        // define with every field at its default: it names no zone and no count.
+        // A zone define with every field at its default names zone row 0,
+        // which a network panel's answer cannot be for: the upload is
+        // refused whole, saying so, and the zone count stays.
         setZoneLimit(3);
         zoneManager manager;
         manager.initData(0, 0);
         manager.setPanelType(Lumox_LPCB);
-        QSignalSpy progress(&manager, &dbManager::sigSendSaveProcess);
+        const QString before = row(1);
         const QList<EventPtr> events{zoneEvent(2, 3), EventPtr(new ZoneInfoDefineEvent), zoneEvent(1, 0)};
-        QVERIFY(manager.saveValue(events));
+        QVERIFY(!manager.saveValue(events));
+        QVERIFY2(manager.importError().contains("the panel answers for zone row 0, which no zone can have"),
+                 qPrintable(manager.importError()));
         QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 3);
-        QCOMPARE(intArgs(progress), (QList<int>{3, 4, 5}));
-        QCOMPARE(manager.m_mapData.keys(), (QStringList{"1", "2"}));
-        QCOMPARE(row(1), QString("000901|Uploaded||3|10021"));
-        QCOMPARE(zoneManager::getZoneMap().size(), 4);
+        QCOMPARE(row(1), before);
     }
 
     void cancelledImportCommitsWhatItStored()

@@ -23,6 +23,7 @@
 #include "UI/formula/QWidgetFormula.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -521,6 +522,77 @@ private slots:
                  QString("To Panel cancelled: 1 record(s) of Loop were confirmed before it stopped; one more may have "
                          "reached the panel. The panel may hold part of Loop."));
         QVERIFY(!InputBlocker::isBlocked(&d.window));
+    }
+
+    void cancelWhileARecordIsOnTheWire_data()
+    {
+        QTest::addColumn<bool>("closeWindow"); // else Cancel again
+        QTest::newRow("Cancel again") << false;
+        QTest::newRow("closing the window") << true;
+    }
+
+    // Cancel while a loop define is on the wire of a panel that takes its
+    // minute to answer: the progress display stays up and says what the
+    // walk waits for; Cancel again, or closing the window, ends the wait at
+    // once, and the end line says the record may have reached the panel.
+    void cancelWhileARecordIsOnTheWire()
+    {
+        QFETCH(bool, closeWindow);
+        Drive d;
+        transfer::Periods slow;
+        slow.answer = 60000;
+        slow.afterHeart = 500;
+        d.window.getTransfer()->setPeriods(slow);
+        QVERIFY(clickItem(d.tree, {"1-Main", "Loop"}));
+        QString waiting;
+        bool shown = false;
+        QElapsedTimer sinceSecond;
+        d.setUp = [&](AnsweringLink* link) {
+            link->held << CfgEvent::LoopInfoDefine;
+            link->onSend = [&](CfgEvent* event) {
+                if (event->type() != CfgEvent::LoopInfoDefine)
+                    return;
+                QTimer::singleShot(0, [&] {
+                    QPushButton* cancel = progressDialog()->findChild<QPushButton*>("btnCanccel");
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                    QTimer::singleShot(50, [&, cancel] {
+                        shown = progressDialog()->isVisible();
+                        waiting = progressDialog()->findChild<QLabel*>("label")->text();
+                        sinceSecond.start();
+                        if (!closeWindow) {
+                            QTest::mouseClick(cancel, Qt::LeftButton);
+                            return;
+                        }
+                        d.driver.answerBox(QMessageBox::Yes);
+                        d.window.close();
+                    });
+                });
+            };
+        };
+        // Only a walk that waits out its minute gets here: the test fails.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(30000);
+        bool closed = false;
+        QObject::connect(qApp, &QGuiApplication::lastWindowClosed, &guard, [&] { closed = true; });
+        QTimer::singleShot(0, &guard, [&] {
+            d.press("btnDownload", false);
+            if (!closeWindow)
+                QCoreApplication::exit(0);
+        });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        const qint64 ended = sinceSecond.elapsed();
+        QVERIFY(shown);
+        QCOMPARE(waiting, QString("Cancelling: waiting up to 60 s for the panel to answer the record on the wire. "
+                                  "Cancel again to stop at once."));
+        QVERIFY2(ended < 5000, qPrintable(QString("the walk ended %1 ms after").arg(ended)));
+        QCOMPARE(closed, closeWindow);
+        QCOMPARE(d.window.isVisible(), !closeWindow);
+        QVERIFY(!InputBlocker::isBlocked(&d.window));
+        QCOMPARE(d.window.statusBar()->currentMessage(),
+                 QString("To Panel cancelled: 1 record(s) of Loop were confirmed before it stopped; one more may have "
+                         "reached the panel. The panel may hold part of Loop."));
     }
 
     // Closing the window during a walk against a panel that never answers:

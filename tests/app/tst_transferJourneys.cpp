@@ -25,6 +25,7 @@
 #include "Manager/dbManager.h"
 #include "Comm/CIOUDP.h"
 
+#include <QLabel>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -36,6 +37,7 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -84,7 +86,7 @@ QStringList loopDevice(int loop, int address, const QString& note)
 const QStringList kSerialJourneys = {"serialUploadsRefusedStoreNothing", "serialControllerWithoutFormulas",
                                      "zoneUploadsAfterRenumbers", "zoneDownloadsAfterRenumbers",
                                      "serialPanelRoundTrip", "zonesPastTheFamilyAreNotAsked",
-                                     "cancelCountsTheZoneInFlight"};
+                                     "cancelCountsTheZoneInFlight", "windowAnswersDuringSerialRecords"};
 
 bool serialHalf()
 {
@@ -811,6 +813,90 @@ private slots:
         QVERIFY(!InputBlocker::isBlocked(&w.window));
     }
 
+    void windowAnswersDuringSerialRecords_data() { zoneUploadsAfterRenumbers_data(); }
+
+    // A zone To Panel to a serial panel, watched by a 20 ms timer from the
+    // first frame on the line: the window's thread never stops for the
+    // bytes of a record. Cancel pressed as the third define begins is taken
+    // at once while the define is still on the wire; the progress display
+    // stays up saying what it waits for, and the panel's answer ends the
+    // walk with the three zones counted.
+    void windowAnswersDuringSerialRecords()
+    {
+        QFETCH(bool, velaN);
+        const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
+        FakeVelaNPanel velaNPanel(panelId);
+        FakeLumo8Panel lumo8Panel(panelId);
+        QVariantMap port;
+        QVERIFY(startZonePanel(velaN, velaNPanel, lumo8Panel, {}, &port));
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        // Names both families take whole: no texts question.
+        QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
+        QVERIFY(sql.exec("update ZoneInfo set Description = 'Z' || id where id <= 5"));
+        QVERIFY(clickItem(w.tree, {"1-Main"}));
+        QVERIFY(clickItem(w.tree, {"Zone"}));
+        w.selectFirstRows(5);
+        const auto framesIn = [&] { return velaN ? velaNPanel.frames().size() : lumo8Panel.frames().size(); };
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastTick = -1;
+        qint64 longest = 0;
+        QTimer watch;
+        watch.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            if (lastTick >= 0)
+                longest = qMax(longest, now - lastTick);
+            lastTick = framesIn() > 0 ? now : -1;
+        });
+        watch.start(20);
+
+        std::atomic<qint64> begunAt{-1};
+        qint64 takenAt = -1;
+        QString waiting;
+        bool shown = false;
+        const auto cancelAsTheDefineBegins = [&] {
+            begunAt = clock.elapsed();
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    QTest::mouseClick(progressDialog()->findChild<QPushButton*>("btnCanccel"), Qt::LeftButton);
+                    takenAt = clock.elapsed();
+                    shown = progressDialog()->isVisible();
+                    waiting = progressDialog()->findChild<QLabel*>("label")->text();
+                    QTimer::singleShot(300, [&] {
+                        if (velaN)
+                            velaNPanel.releaseHeldAnswer();
+                        else
+                            lumo8Panel.releaseHeldAnswer();
+                    });
+                },
+                Qt::QueuedConnection);
+        };
+        if (velaN)
+            velaNPanel.holdDefineAnswer(3, cancelAsTheDefineBegins);
+        else
+            lumo8Panel.holdDefineAnswer(3, cancelAsTheDefineBegins);
+        w.driver.fillDialog({{"comboBox_PanelType", velaN ? "2-Vela" : "10-Lumo8"}}, "OK");
+        w.press("btnDownload", port);
+        watch.stop();
+
+        QVERIFY(takenAt >= 0);
+        QVERIFY2(takenAt - begunAt < 100, qPrintable(QString("Cancel taken after %1 ms").arg(takenAt - begunAt)));
+        QVERIFY2(longest < 100, qPrintable(QString("the window stopped for %1 ms").arg(longest)));
+        QVERIFY(shown);
+        QCOMPARE(waiting, QString("Cancelling: waiting up to 3 s for the panel to answer the record on the wire. "
+                                  "Cancel again to stop at once."));
+        QCOMPARE(w.window.statusBar()->currentMessage(),
+                 QString("To Panel cancelled: 3 record(s) of Zone were sent before it stopped. The panel may hold "
+                         "part of Zone."));
+        QCOMPARE(velaN ? velaNPanel.zoneName(3).isEmpty() : !lumo8Panel.zones().contains(3), false);
+        QVERIFY(progressDialog()->isHidden());
+        QVERIFY(!InputBlocker::isBlocked(&w.window));
+    }
+
     void networkAnswerJudgedWhole_data()
     {
         QTest::addColumn<QStringList>("answered"); // the panel's numbers of rows 1 to 3
@@ -869,6 +955,98 @@ private slots:
         QCOMPARE(w.driver.boxes().size(), note.isEmpty() ? 0 : 1);
         if (!note.isEmpty())
             QCOMPARE(w.driver.boxes().at(0).text, note);
+    }
+
+    void laterRecordRaisesTheCount_data()
+    {
+        QTest::addColumn<bool>("raisedFirst"); // else by the last record
+        QTest::addColumn<QString>("answered"); // the panel's number of rows 1 and 110
+        QTest::addColumn<QString>("note");
+        const QString shared = "Zone row 1 keeps 000001: the panel numbers it 000777, as it numbers zone row 110.\n"
+                               "Zone row 110 keeps 000110: the panel numbers it 000777, as it numbers zone row 1.";
+        const QString held = "Zone row 1 keeps 000001: the panel numbers it 000110, which zone row 110 has.";
+        for (const bool first : {false, true}) {
+            const char* when = first ? "raised by the first record" : "raised by a later record";
+            QTest::newRow(qPrintable(QString("%1, both 000777").arg(when))) << first << "000777" << shared;
+            QTest::newRow(qPrintable(QString("%1, both 000110").arg(when))) << first << "000110" << held;
+        }
+    }
+
+    // The rows a zone count of the answer raises are judged with the rest
+    // of the answer, whichever record raises the count: no number is held
+    // twice, and a row not stored as answered has its note.
+    void laterRecordRaisesTheCount()
+    {
+        QFETCH(bool, raisedFirst);
+        QFETCH(QString, answered);
+        QFETCH(QString, note);
+        FakeUdpPanel panel(1);
+        for (int row = 1; row <= 110; ++row) {
+            const bool raising = raisedFirst || row == 110;
+            const QString number = row == 1 || row == 110 ? answered : QString("%1").arg(row, 6, 10, QLatin1Char('0'));
+            panel.putRecord(113, {QString::number(row), number, raising ? "120" : "100", QString("Z%1").arg(row), "0",
+                                  "0", "0", "0", "0", "0"});
+        }
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+        info.nMaxZone = 100;
+        QVERIFY(config::instance()->setSysSetXmlInfo(info));
+        QVERIFY(clickItem(w.tree, {"1-Main"}));
+        QVERIFY(clickItem(w.tree, {"Zone"}));
+        w.selectFirstRows(1);
+        w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
+        w.press("btnUpload", kLoopback);
+
+        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC done: Zone read and stored (110 record(s)"),
+                 qPrintable(w.window.statusBar()->currentMessage()));
+        QCOMPARE(config::instance()->getSysSetXmlInfo().nMaxZone, 120);
+        QCOMPARE(TempProject::rows("SELECT ZoneNo, Description FROM ZoneInfo WHERE id IN (1, 110) ORDER BY id"),
+                 QStringList({"000001|Z1", "000110|Z110"}));
+        QCOMPARE(TempProject::rows("SELECT CAST(ZoneNo AS int) FROM ZoneInfo GROUP BY 1 HAVING count(*) > 1"),
+                 QStringList());
+        QCOMPARE(w.driver.boxTexts(), QStringList{"Note: " + note});
+    }
+
+    void answerForNoRow_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("row 0") << 0 << "the panel answers for zone row 0, which no zone can have";
+        QTest::newRow("row -1") << -1 << "the panel answers for zone row -1, which no zone can have";
+        QTest::newRow("row 150") << 150 << "zone row 150 is not stored";
+    }
+
+    // A network panel's answer for a row that cannot exist refuses the
+    // upload and says why; nothing of it is stored.
+    void answerForNoRow()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, why);
+        FakeUdpPanel panel(1);
+        for (int r = 1; r <= 5; ++r)
+            panel.putRecord(113, {QString::number(r), QString("00000%1").arg(r), "5", QString("Up%1").arg(r), "0", "0",
+                                  "0", "0", "0", "0"});
+        panel.putRecordAt(113, 6, {QString::number(row), "000009", "5", "Stray", "0", "0", "0", "0", "0", "0"});
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        SysSetXmlInfo info = config::instance()->getSysSetXmlInfo();
+        info.nMaxZone = 5;
+        QVERIFY(config::instance()->setSysSetXmlInfo(info));
+        const QStringList before = TempProject::rows("SELECT * FROM ZoneInfo ORDER BY id");
+        QVERIFY(clickItem(w.tree, {"1-Main"}));
+        QVERIFY(clickItem(w.tree, {"Zone"}));
+        w.selectFirstRows(1);
+        w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
+        w.press("btnUpload", kLoopback);
+
+        const QString line = w.window.statusBar()->currentMessage();
+        QVERIFY2(line.startsWith("To PC failed: nothing of Zone is stored: ") && line.contains(why), qPrintable(line));
+        QCOMPARE(w.driver.boxes().size(), 1);
+        QVERIFY2(w.driver.boxes().at(0).text.contains(why), qPrintable(w.driver.boxes().at(0).text));
+        QCOMPARE(TempProject::rows("SELECT * FROM ZoneInfo ORDER BY id"), before);
     }
 
     // A network panel's zone numbers never give two zones one number, the

@@ -221,6 +221,12 @@ void FakeUdpPanel::putRecord(int defineType, const QStringList& fields)
     storeDefine(defineType, fields);
 }
 
+void FakeUdpPanel::putRecordAt(int defineType, int number, const QStringList& fields)
+{
+    QMutexLocker lock(&m_mutex);
+    m_records[defineType].insert(qMakePair(0, number), fields);
+}
+
 QList<QStringList> FakeUdpPanel::records(int defineType) const
 {
     QMutexLocker lock(&m_mutex);

@@ -67,6 +67,9 @@ public:
 
     // Panel data. Records are keyed by the define type and their key fields.
     void putRecord(int defineType, const QStringList& fields);
+    // A record answered where record `number` is asked for, whatever number
+    // its own fields give (a panel that answers for a row that is no row).
+    void putRecordAt(int defineType, int number, const QStringList& fields);
     QList<QStringList> records(int defineType) const;
     void clearRecords();
     // The five card slots and the key panel count of the card info answer.

@@ -73,9 +73,9 @@ qint64 RecordingSerialPort::write(const QByteArray& data)
     return data.size();
 }
 
-bool RecordingSerialPort::waitForBytesWritten(int msecs)
+bool RecordingSerialPort::flush()
 {
-    steps.append({Wait, msecs, m_parity});
+    steps.append({Flush, 0, m_parity});
     return true;
 }
 
@@ -84,9 +84,10 @@ void RecordingSerialPort::drain()
     steps.append({Drain, 0, m_parity});
 }
 
-void RecordingSerialPort::sleep(int msecs)
+int RecordingSerialPort::pause(int msecs)
 {
-    steps.append({Sleep, msecs, m_parity});
+    steps.append({Pause, msecs, m_parity});
+    return 0;
 }
 
 QByteArray RecordingSerialPort::readAll()

@@ -9,17 +9,18 @@
 
 // A serial port that only records what a link does to it, in order: every
 // byte written with the parity in force at that moment, parity changes,
-// buffer clears, drains, waits and pauses (pauses are not slept). A test
-// hands it received bytes with feed().
+// buffer clears, flushes, drains and pauses (a pause is made 0 ms, so a
+// frame is written whole before writeCom returns). A test hands it received
+// bytes with feed().
 class RecordingSerialPort : public ISerialPort
 {
     Q_OBJECT
 public:
-    enum Op { Sleep, Clear, SetParity, Write, Wait, Drain };
+    enum Op { Pause, Clear, SetParity, Write, Flush, Drain };
     struct Step
     {
         Op op;
-        int value;          // ms for Sleep/Wait, parity for SetParity, the byte for Write
+        int value;          // ms for Pause, parity for SetParity, the byte for Write
         QSerialPort::Parity parity; // parity in force (Write)
     };
 
@@ -43,9 +44,9 @@ public:
 
     bool clear(QSerialPort::Directions) override;
     qint64 write(const QByteArray& data) override;
-    bool waitForBytesWritten(int msecs) override;
+    bool flush() override;
     void drain() override;
-    void sleep(int msecs) override;
+    int pause(int msecs) override;
 
     qint64 bytesAvailable() const override { return m_input.size(); }
     QByteArray readAll() override;
