@@ -1,2 +1,1 @@
-qov_add_test(tst_MainWindow SOURCES ${QOV_TEST_DIR}/tst_MainWindow.cpp LABELS gui)
-add_dependencies(tst_MainWindow QovCfg)
+qov_add_test(tst_MainWindow SOURCES ${QOV_TEST_DIR}/tst_MainWindow.cpp LABELS gui DEPENDS QovCfg)
