@@ -977,6 +977,15 @@ bool MainWindow::askReplaceProject(const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool MainWindow::askRemove(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, tr("Save as project"), text, QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(tr("Remove"));
+    box.button(QMessageBox::No)->setText(tr("Keep"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void MainWindow::tell(const QString& title, const QString& text, bool warning)
 {
     if (text.isEmpty())
