@@ -68,28 +68,38 @@ bool ProjectDbCheck::hasJournal(const QString& file)
         && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
+namespace {
+// `sql` run once on a connection that may write the existing `file`; the
+// error, empty when it ran.
+QString runWriting(const QString& file, const QString& sql)
+{
+    const QString name = uniqueConnectionName();
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        // Never made by the open: only a file that is there is opened.
+        db.setDatabaseName(ProjectDbCopy::uri(file, "rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;") + dbManager::busyTimeoutOption());
+        if (!db.open())
+            error = db.lastError().text();
+        else
+            column(db, sql, &error);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+} // namespace
+
 void ProjectDbCheck::recover(const QString& file)
 {
     if (!hasJournal(file))
         return;
-    const QString name = uniqueConnectionName();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        // Never made by the open: only a file that is there is recovered.
-        db.setDatabaseName(ProjectDbCopy::uri(file, "rw"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;") + dbManager::busyTimeoutOption());
-        QString error;
-        if (!db.open())
-            error = db.lastError().text();
-        else
-            column(db, QStringLiteral("select count(*) from sqlite_master"), &error);
-        if (error.isEmpty())
-            qDebug().noquote() << "SQLite rolled back the journal a cut-off writer left beside" << file;
-        else
-            qWarning().noquote() << "the journal beside" << file << "was not rolled back:" << error;
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    const QString error = runWriting(file, QStringLiteral("select count(*) from sqlite_master"));
+    if (error.isEmpty())
+        qDebug().noquote() << "SQLite rolled back the journal a cut-off writer left beside" << file;
+    else
+        qWarning().noquote() << "the journal beside" << file << "was not rolled back:" << error;
 }
 
 void ProjectDbCheck::useRollbackJournal(const QString& file)
@@ -101,21 +111,9 @@ void ProjectDbCheck::useRollbackJournal(const QString& file)
         || !read.open(QIODevice::ReadOnly) || read.read(20).mid(18, 2) != QByteArray("\x02\x02", 2))
         return;
     read.close();
-    const QString name = uniqueConnectionName();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(ProjectDbCopy::uri(file, "rw"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;") + dbManager::busyTimeoutOption());
-        QString error;
-        if (!db.open())
-            error = db.lastError().text();
-        else
-            column(db, QStringLiteral("PRAGMA journal_mode = DELETE"), &error);
-        if (!error.isEmpty())
-            qWarning().noquote() << file << "stays in WAL mode:" << error;
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    const QString error = runWriting(file, QStringLiteral("PRAGMA journal_mode = DELETE"));
+    if (!error.isEmpty())
+        qWarning().noquote() << file << "stays in WAL mode:" << error;
 }
 
 QString ProjectDbCheck::damage(const QString& file, QString* encoding)

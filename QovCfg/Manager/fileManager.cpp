@@ -499,8 +499,9 @@ QString fileManager::databaseFault(const QString& target) const
 
 QString fileManager::linkRefusal(const QString& target) const
 {
-    // Every name Save As writes under the target, and every folder on the way.
-    QStringList names{SaveAsRecord::folderName(), ProjectLock::fileName()};
+    // Every name Save As writes under the target, and every folder on the
+    // way (the lock file refuses a link itself, as the holder's words).
+    QStringList names{SaveAsRecord::folderName()};
     for (const char* db : {kDbFile, kLogDbFile}) {
         for (const char* tail : {"", "-journal", "-wal", "-shm"})
             names << QLatin1String(db) + QLatin1String(tail);

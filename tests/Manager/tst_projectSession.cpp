@@ -183,6 +183,16 @@ bool killRenumberInsideCommit(const QString& folder)
     return said == "between\n" && journals(folder).size() == 3;
 }
 
+// A second user of the group 4250 may write each of `names` in `folder`.
+bool groupMemberWrites(const QString& folder, const QString& names)
+{
+    QProcess second;
+    second.setWorkingDirectory(folder);
+    second.start("setpriv", {"--reuid=4251", "--regid=4251", "--groups=4250", "sh", "-c",
+                             "for name in " + names + "; do test -w \"$name\" || exit 1; done; echo writes"});
+    return second.waitForFinished(10000) && second.readAllStandardOutput() == "writes\n";
+}
+
 int modeOf(const QString& path)
 {
     struct stat info;
@@ -613,12 +623,7 @@ private slots:
         if (!why.isEmpty())
             QSKIP(qPrintable(why));
         openToOthers(place.path());
-        QProcess second;
-        second.setWorkingDirectory(target);
-        second.start("setpriv", {"--reuid=4251", "--regid=4251", "--groups=4250", "sh", "-c",
-                                 "test -w QovFireSystem.db && test -w Log.db && test -w csvconfig && echo writes"});
-        QVERIFY(second.waitForFinished(10000));
-        QCOMPARE(second.readAllStandardOutput(), QByteArray("writes\n"));
+        QVERIFY(groupMemberWrites(target, "QovFireSystem.db Log.db csvconfig"));
     }
 
     // A project whose own log is damaged is still copied out, into a new
@@ -1006,12 +1011,7 @@ private slots:
         if (!why.isEmpty())
             QSKIP(qPrintable(why));
         openToOthers(folder);
-        QProcess second;
-        second.setWorkingDirectory(folder);
-        second.start("setpriv", {"--reuid=4251", "--regid=4251", "--groups=4250", "sh", "-c",
-                                 "test -w QovFireSystem.db && test -w Log.db && test -w SysSet.xml && echo writes"});
-        QVERIFY(second.waitForFinished(10000));
-        QCOMPARE(second.readAllStandardOutput(), QByteArray("writes\n"));
+        QVERIFY(groupMemberWrites(folder, "QovFireSystem.db Log.db SysSet.xml"));
     }
 
     // A folder the user may write holding a database file (and its
