@@ -974,12 +974,26 @@ bool MainWindow::askWriteHere(const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
-bool MainWindow::askReplaceProject(const QString& text)
+// A Save As question whose default is No: `yes` does it.
+static bool askSaveAs(QWidget* parent, const QString& text, const QString& yes, const QString& no)
 {
-    QMessageBox box(QMessageBox::Question, tr("Save as project"), text, QMessageBox::Yes | QMessageBox::No, this);
-    box.button(QMessageBox::Yes)->setText(tr("Replace"));
+    QMessageBox box(QMessageBox::Question, MainWindow::tr("Save as project"), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.button(QMessageBox::Yes)->setText(yes);
+    if (!no.isEmpty())
+        box.button(QMessageBox::No)->setText(no);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool MainWindow::askReplaceProject(const QString& text)
+{
+    return askSaveAs(this, text, tr("Replace"), QString());
+}
+
+bool MainWindow::askRemove(const QString& text)
+{
+    return askSaveAs(this, text, tr("Remove"), tr("Keep"));
 }
 
 void MainWindow::tell(const QString& title, const QString& text, bool warning)

@@ -4,6 +4,7 @@
 #include "DayFigure.h"
 #include "EchoLink.h"
 #include "ExportFigure.h"
+#include "SaveAsFigure.h"
 #include "Measure.h"
 #include "RawRead.h"
 #include "Site.h"
@@ -678,7 +679,7 @@ int main(int argc, char** argv)
         {QStringLiteral("dialogs"), QStringLiteral("Rounds of the window's dialogs opened and closed (50)."),
          QStringLiteral("n")},
         {QStringLiteral("figures"),
-         QStringLiteral("Comma-separated subset of: upload, open, root, download, tree, vault, export, settings, "
+         QStringLiteral("Comma-separated subset of: upload, open, root, download, tree, vault, export, settings, saveas, "
                         "day (all)."),
          QStringLiteral("list")},
         {QStringLiteral("child"), QStringLiteral("Internal: one measurement in its own process.")},
@@ -734,6 +735,7 @@ int main(int argc, char** argv)
              figureExportMemory(opt);
          }},
         {QStringLiteral("settings"), figureSettings},
+        {QStringLiteral("saveas"), [](const Options& opt) { figureSaveAs(opt.site, opt.rounds); }},
         {QStringLiteral("day"), [](const Options& opt) { figureDay(opt.day); }},
     };
     const QStringList chosen = parser.value(QStringLiteral("figures")).split(QLatin1Char(','), Qt::SkipEmptyParts);

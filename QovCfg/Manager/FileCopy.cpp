@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,13 +21,6 @@ int makeNew(const QByteArray& path)
     return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 } // namespace
-
-QString FileCopy::workName(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".unfinished-save-as-")
-        + QString::number(QRandomGenerator::system()->generate64(), 16);
-}
 
 bool FileCopy::makeEmpty(const QString& file, QString* why)
 {
@@ -88,19 +80,6 @@ bool FileCopy::copyFile(const QString& from, const QString& to, QString* why)
         return false;
     }
     return true;
-}
-
-bool FileCopy::replaceFile(const QString& from, const QString& to, QString* why)
-{
-    // Never through a link: a link in the place of `to` is replaced itself.
-    const QString building = workName(to);
-    if (!copyFile(from, building, why))
-        return false;
-    if (::rename(QFile::encodeName(building).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    *why = errnoText(errno);
-    ::unlink(QFile::encodeName(building).constData());
-    return false;
 }
 
 bool FileCopy::syncFolder(const QString& folder)

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // The tables of the template; the per-controller tables are made on demand.
@@ -38,14 +39,25 @@ QStringList column(QSqlDatabase db, const QString& sql, QString* error)
     return values;
 }
 
-// The words for a file SQLite cannot read here because of its journal.
+// The words for a file SQLite cannot read here because of its journal: the
+// last change is put back by one who may write both the file and its
+// folder, and what this user may not write is named.
 QString journalProblem(const QString& file, const QString& error)
 {
+    const QString folder = QFileInfo(file).path();
+    QStringList missing;
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        missing << QStringLiteral("the folder %1").arg(folder);
+    if (::access(QFile::encodeName(file).constData(), W_OK) != 0)
+        missing << QStringLiteral("the file %1").arg(file);
+    const QString here = missing.isEmpty()
+        ? QStringLiteral("Open it once where no other program holds it")
+        : QStringLiteral("This user may not write %1: open it once as a user who may")
+              .arg(missing.join(QStringLiteral(" nor ")));
     return QStringLiteral("%1 (its journal %2-journal is beside it: a program writing it was cut off inside a "
-                          "change; SQLite puts back the last change stored once the project is opened where its "
-                          "folder may be written. Open it once as a user who may write the folder, or ask its owner "
-                          "to, then open it here again)")
-        .arg(error, file);
+                          "change; SQLite puts back the last change stored once the project is opened by a user "
+                          "who may write the file and its folder. %3, or ask its owner to, then open it here again)")
+        .arg(error, file, here);
 }
 }
 
@@ -56,28 +68,75 @@ bool ProjectDbCheck::hasJournal(const QString& file)
         && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
+namespace {
+// `sql` run once on a connection that may write the existing `file`; the
+// error, empty when it ran.
+QString runWriting(const QString& file, const QString& sql)
+{
+    const QString name = uniqueConnectionName();
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        // Never made by the open: only a file that is there is opened.
+        db.setDatabaseName(ProjectDbCopy::uri(file, "rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;") + dbManager::busyTimeoutOption());
+        if (!db.open())
+            error = db.lastError().text();
+        else
+            column(db, sql, &error);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+} // namespace
+
 void ProjectDbCheck::recover(const QString& file)
 {
     if (!hasJournal(file))
         return;
+    const QString error = runWriting(file, QStringLiteral("select count(*) from sqlite_master"));
+    if (error.isEmpty())
+        qDebug().noquote() << "SQLite rolled back the journal a cut-off writer left beside" << file;
+    else
+        qWarning().noquote() << "the journal beside" << file << "was not rolled back:" << error;
+}
+
+void ProjectDbCheck::useRollbackJournal(const QString& file)
+{
+    struct stat info;
+    QFile read(file);
+    // Bytes 18 and 19 of the header are 2 in WAL mode.
+    if (::lstat(QFile::encodeName(file).constData(), &info) != 0 || !S_ISREG(info.st_mode)
+        || !read.open(QIODevice::ReadOnly) || read.read(20).mid(18, 2) != QByteArray("\x02\x02", 2))
+        return;
+    read.close();
+    const QString error = runWriting(file, QStringLiteral("PRAGMA journal_mode = DELETE"));
+    if (!error.isEmpty())
+        qWarning().noquote() << file << "stays in WAL mode:" << error;
+}
+
+QString ProjectDbCheck::damage(const QString& file, QString* encoding)
+{
     const QString name = uniqueConnectionName();
+    QString problem;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        // Never made by the open: only a file that is there is recovered.
-        db.setDatabaseName(ProjectDbCopy::uri(file, "rw"));
+        db.setDatabaseName(ProjectDbCopy::uri(file, "ro"));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;") + dbManager::busyTimeoutOption());
-        QString error;
-        if (!db.open())
-            error = db.lastError().text();
-        else
-            column(db, QStringLiteral("select count(*) from sqlite_master"), &error);
-        if (error.isEmpty())
-            qDebug().noquote() << "SQLite rolled back the journal a cut-off writer left beside" << file;
-        else
-            qWarning().noquote() << "the journal beside" << file << "was not rolled back:" << error;
-        db.close();
+        if (!db.open()) {
+            problem = db.lastError().text();
+        } else {
+            const QStringList check = column(db, QStringLiteral("PRAGMA quick_check(3)"), &problem);
+            if (problem.isEmpty() && check != QStringList{QStringLiteral("ok")})
+                problem = QStringLiteral("damaged: ") + check.join(QStringLiteral("; "));
+            if (encoding)
+                *encoding = column(db, QStringLiteral("PRAGMA encoding"), &problem).value(0);
+            db.close();
+        }
     }
     QSqlDatabase::removeDatabase(name);
+    return problem;
 }
 
 bool ProjectDbCheck::isUsable(const QString& file, QString* why)

@@ -34,6 +34,15 @@ public:
     static void recover(const QString& file);
     // True when a journal is beside `file`.
     static bool hasJournal(const QString& file);
+    // A file another tool left in WAL mode is put back into rollback-journal
+    // mode, which the program's commits over its two files rely on (SQLite
+    // commits attached WAL files one by one). Run only while the folder's
+    // lock is held; a link is left as it is.
+    static void useRollbackJournal(const QString& file);
+    // What keeps SQLite from reading any database `file` whole (the open's
+    // error, or the damage its quick check finds); empty when it reads it.
+    // `encoding` gets the file's text encoding.
+    static QString damage(const QString& file, QString* encoding = nullptr);
 
 private:
     ProjectDbCheck() = delete;

@@ -165,7 +165,10 @@ bool ProjectDbCopy::copy(const Files& source, const Files& target, QString* why)
                 && copier.exec(QStringLiteral("ATTACH DATABASE ? AS src"), uri(source.database, "ro"))
                 && (source.log.isEmpty()
                     || copier.exec(QStringLiteral("ATTACH DATABASE ? AS srclog"), uri(source.log, "ro")));
-            copied = attached && copier.exec(QStringLiteral("BEGIN")) && copier.replace(QStringLiteral("src"), QStringLiteral("main"))
+            // The two files commit together in rollback-journal mode only.
+            const bool journaled = attached && copier.exec(QStringLiteral("PRAGMA main.journal_mode = DELETE"))
+                && (target.log.isEmpty() || copier.exec(QStringLiteral("PRAGMA tlog.journal_mode = DELETE")));
+            copied = journaled && copier.exec(QStringLiteral("BEGIN")) && copier.replace(QStringLiteral("src"), QStringLiteral("main"))
                 && (target.log.isEmpty()
                     || copier.replace(source.log.isEmpty() ? QString() : QStringLiteral("srclog"), QStringLiteral("tlog")))
                 && copier.exec(QStringLiteral("COMMIT"));

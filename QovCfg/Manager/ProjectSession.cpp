@@ -2,6 +2,7 @@
 
 #include "COM/AppDir.h"
 #include "Manager/ProjectDbCheck.h"
+#include "Manager/SaveAsRecord.h"
 #include "Manager/dbManager.h"
 #include "Manager/logManager.h"
 #include "Manager/project.h"
@@ -49,14 +50,22 @@ ProjectSession::~ProjectSession()
     }
 }
 
-bool ProjectSession::claimFolder(const QString& folder, ProjectLock& lock, ProjectLock::Owner* owner)
+bool ProjectSession::claimFolder(const QString& folder, ProjectLock& lock, ProjectLock::Owner* owner,
+                                 QString* settled)
 {
     if (!lock.take(folder, owner))
         return false;
     // Held now: no program of ours writes there, and no other is inside a
     // commit; a journal left is a writer's that was cut off.
-    for (const char* file : {"/QovFireSystem.db", "/Log.db"})
+    for (const char* file : {"/QovFireSystem.db", "/Log.db"}) {
         ProjectDbCheck::recover(folder + QLatin1String(file));
+        ProjectDbCheck::useRollbackJournal(folder + QLatin1String(file));
+    }
+    const QString words = SaveAsRecord::settle(folder);
+    if (settled)
+        *settled = words;
+    else if (!words.isEmpty())
+        qWarning().noquote() << words;
     return true;
 }
 
@@ -206,17 +215,24 @@ void ProjectSession::saveAs(const QString& target)
         return;
     }
     const QString shown = QDir::toNativeSeparators(target);
-    const fileManager::errorCode result = m_project->saveAsPrj(target, [this, &shown](const QString& other) {
+    const auto replaceOther = [this, &shown](const QString& other) {
         return m_user->askReplaceProject(
             tr("%1 holds the project \"%2\". Save As replaces it with this project: its controllers, settings "
                "and log there are lost, and the folder holds this project only.\nReplace the project \"%2\"?")
                 .arg(shown, other));
-    });
+    };
+    const auto ask = [this](fileManager::Question question, const QString& text) {
+        return question == fileManager::ReplaceDamaged ? m_user->askReplaceProject(text) : m_user->askRemove(text);
+    };
+    const fileManager::errorCode result = m_project->saveAsPrj(target, replaceOther, ask);
+    // What a cut-off left there, or a log not copied, goes with the result.
+    const QString notes = m_project->notes().isEmpty() ? QString() : QLatin1Char('\n') + m_project->notes();
     switch (result) {
     case fileManager::SUCCESS:
         m_user->tell(tr("Save as project"),
                      tr("The project was saved to %1; this window keeps working on %2.")
-                         .arg(shown, QFileInfo(m_folder).fileName()),
+                             .arg(shown, QFileInfo(m_folder).fileName())
+                         + notes,
                      false);
         break;
     case fileManager::PRJ_HELD:
@@ -226,10 +242,14 @@ void ProjectSession::saveAs(const QString& target)
                      true);
         break;
     case fileManager::CANCELLED:
-        m_user->tell(tr("Save as project"), tr("Save As cancelled: nothing was copied."), false);
+        m_user->tell(tr("Save as project"),
+                     (m_project->refusal().isEmpty() ? tr("Save As cancelled: nothing was copied.") : m_project->refusal())
+                         + notes,
+                     false);
         break;
     default:
-        m_user->tell(tr("warning"), m_project->refusal().isEmpty() ? errorText(result) : m_project->refusal(), true);
+        m_user->tell(tr("warning"),
+                     (m_project->refusal().isEmpty() ? errorText(result) : m_project->refusal()) + notes, true);
         break;
     }
 }
@@ -247,7 +267,7 @@ bool ProjectSession::claim(const QString& folder, Claim& claimed)
     // the users who can write it.
     owner.error = ProjectLock::folderRefusal(folder);
     const bool unwritable = !owner.error.isEmpty();
-    if (!unwritable && claimFolder(folder, claimed.lock, &owner))
+    if (!unwritable && claimFolder(folder, claimed.lock, &owner, &claimed.settled))
         return true;
     if (unwritable || owner.folderUnwritable) {
         qWarning().noquote() << owner.error;
@@ -291,6 +311,9 @@ void ProjectSession::adopt(Claim& claimed, const QString& folder)
         m_releaseWatch.start();
     m_user->showAccess();
     tellOldSaveAs(folder);
+    if (!claimed.settled.isEmpty())
+        m_user->tell(tr("Unfinished Save As"), claimed.settled, false);
+    claimed.settled.clear();
 }
 
 void ProjectSession::tellOldSaveAs(const QString& folder)
@@ -352,7 +375,8 @@ void ProjectSession::checkRelease()
         return;
     // Written here as any folder this program comes to write: a commit cut
     // off there is rolled back first.
-    if (!claimFolder(folder, lock, &owner)) {
+    QString settled;
+    if (!claimFolder(folder, lock, &owner, &settled)) {
         m_user->tell(tr("Project not writable"),
                      ProjectLock::heldText(folder, owner) + QLatin1Char('\n') + tr("It stays read-only here."), true);
         return;
@@ -364,6 +388,7 @@ void ProjectSession::checkRelease()
         return;
     Claim claimed;
     claimed.lock.swap(lock);
+    claimed.settled = settled;
     adopt(claimed, folder);
     m_user->showProject();
 }

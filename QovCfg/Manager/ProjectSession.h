@@ -36,6 +36,8 @@ public:
         virtual bool askWriteHere(const QString& text) = 0;
         // Save As would replace another project: "Replace" (true) or "No".
         virtual bool askReplaceProject(const QString& text) = 0;
+        // What a cut-off action left: "Remove" (true) or "Keep".
+        virtual bool askRemove(const QString& text) = 0;
         // One box: a warning, or information.
         virtual void tell(const QString& title, const QString& text, bool warning) = 0;
         // No question now: the user is in the middle of something.
@@ -53,10 +55,13 @@ public:
     ~ProjectSession() override;
 
     // Takes `folder` for writing into `lock`: its owner lock, then its
-    // databases opened once so that SQLite rolls back a commit cut off there.
-    // False when another program holds it or it cannot be written: `owner`
-    // says who or why, and no lock is held.
-    static bool claimFolder(const QString& folder, ProjectLock& lock, ProjectLock::Owner* owner);
+    // databases opened once so that SQLite rolls back a commit cut off
+    // there, put in rollback-journal mode, and a Save As cut off there
+    // settled (`settled` gets the words that say what it left and what was
+    // done). False when another program holds it or it cannot be written:
+    // `owner` says who or why, and no lock is held.
+    static bool claimFolder(const QString& folder, ProjectLock& lock, ProjectLock::Owner* owner,
+                            QString* settled = nullptr);
 
     // The project of `folder`, opened at start (the last project, its record
     // read once). False when it is not opened (the user declined or it does
@@ -107,6 +112,7 @@ private:
         ProjectLock lock;
         QString readOnly;
         bool watch = false;
+        QString settled; // what a Save As cut off there left, settled
     };
     // The claim of the project in `folder` for opening it: writable, or
     // read-only as the user chose. False: not to be opened.

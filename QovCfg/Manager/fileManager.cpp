@@ -5,6 +5,7 @@
 #include "Manager/ProjectDbCheck.h"
 #include "Manager/ProjectDbCopy.h"
 #include "Manager/ProjectSession.h"
+#include "Manager/SaveAsRecord.h"
 
 #include <QDebug>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 QString fileManager::m_strPrjPath;
 
@@ -128,7 +130,7 @@ bool listFiles(const QString& folder, const QString& relative, QStringList& file
         const QString name = relative + entry.fileName();
         if (relative == QLatin1String("/") && (isDatabaseFile(entry.fileName()) || entry.fileName() == ProjectLock::fileName()))
             continue;
-        if (entry.fileName().contains(QLatin1String(".unfinished-save-as-")))
+        if (entry.fileName().contains(QLatin1String(".unfinished-save-as-")) || entry.fileName() == SaveAsRecord::folderName())
             continue;
         if (entry.isDir()) {
             dirs << name;
@@ -139,6 +141,12 @@ bool listFiles(const QString& folder, const QString& relative, QStringList& file
         }
     }
     return true;
+}
+
+nlink_t linkCount(const QString& file)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_nlink : 0;
 }
 
 QStringList prjNames(const QString& folder)
@@ -261,7 +269,9 @@ QString fileManager::targetRefusal(const QString& path)
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        if ((info.isDir() && !info.isSymLink()) || info.fileName() == ProjectLock::fileName())
+        // A Save As cut off there is settled once the folder is claimed.
+        if ((info.isDir() && !info.isSymLink()) || info.fileName() == ProjectLock::fileName()
+            || it.filePath().contains(QLatin1Char('/') + SaveAsRecord::folderName() + QLatin1Char('/')))
             continue;
         return QObject::tr("%1 holds files but no project; Save As copies a project only into an empty folder "
                            "or over a project: nothing was copied.")
@@ -271,10 +281,12 @@ QString fileManager::targetRefusal(const QString& path)
 }
 
 fileManager::errorCode fileManager::saveAsPrj(const QString& path,
-                                              const std::function<bool(const QString& other)>& replaceOther)
+                                              const std::function<bool(const QString& other)>& replaceOther,
+                                              const Ask& ask)
 {
     m_heldBy = ProjectLock::Owner();
     m_refusal.clear();
+    m_notes.clear();
     if (m_strPrjPath.isEmpty())
         return DIR_NOTEXIST;
     const QString source = m_strPrjPath;
@@ -299,16 +311,20 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
     m_refusal = targetRefusal(path);
     if (!m_refusal.isEmpty())
         return TARGET_REFUSED;
-    if (!QFileInfo(target + QLatin1Char('/') + QLatin1String(kDbFile)).isFile())
-        return saveAsNew(target, QFileInfo(target).isDir());
+    m_refusal = linkRefusal(target);
+    if (!m_refusal.isEmpty())
+        return TARGET_REFUSED;
+    offerLeftovers(target, ask);
 
     // Another project there is replaced only when the user says so: one
     // with a .prj file the open project does not have.
-    const QStringList mine = prjNames(source);
     QStringList others;
-    for (const QString& name : prjNames(target)) {
-        if (!mine.contains(name))
-            others << name;
+    if (QFileInfo(target + QLatin1Char('/') + QLatin1String(kDbFile)).isFile()) {
+        const QStringList mine = prjNames(source);
+        for (const QString& name : prjNames(target)) {
+            if (!mine.contains(name))
+                others << name;
+        }
     }
     if (!others.isEmpty()) {
         QString name = others.first();
@@ -320,125 +336,240 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
             return CANCELLED;
         }
     }
-    return saveAsOver(target, others);
+    // An existing folder is written into as it is: its owner, group, mode
+    // and mount stay.
+    const bool made = !QFileInfo(target).isDir();
+    if (made && ::mkdir(QFile::encodeName(target).constData(), 0777) != 0) {
+        m_refusal = QObject::tr("Save As cannot make the folder %1: %2. Nothing was copied.")
+                        .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)));
+        return DIR_MKFAIL;
+    }
+    return saveInto(target, others, made, ask);
 }
 
-fileManager::errorCode fileManager::saveAsOver(const QString& target, const QStringList& otherNames)
+fileManager::errorCode fileManager::saveInto(const QString& target, const QStringList& otherNames, bool madeFolder,
+                                             const Ask& ask)
 {
     // Held as a writer while this writes it: no other program opens it half
-    // copied, and a commit cut off there is rolled back first.
+    // copied, and a commit or a Save As cut off there is settled first.
     const bool hadLockFile = ProjectLock::hasLockFile(target);
     ProjectLock targetLock;
-    if (!ProjectSession::claimFolder(target, targetLock, &m_heldBy))
+    QString settled;
+    const bool claimed = ProjectSession::claimFolder(target, targetLock, &m_heldBy, &settled);
+    note(settled);
+    if (!claimed) {
+        if (madeFolder)
+            QDir().rmdir(target);
         return PRJ_HELD;
-    // Nothing copied: the lock file this Save As made goes with it.
-    auto nothingCopied = [&] {
+    }
+    SaveAsRecord record(target);
+    bool begun = false;
+    // Nothing copied: what this Save As made goes with it.
+    auto nothingCopied = [&](errorCode code) {
+        if (begun)
+            record.discard();
         targetLock.release();
         if (!hadLockFile)
             QFile::remove(target + QLatin1Char('/') + ProjectLock::fileName());
-        return FILE_COPYFAIL;
+        if (madeFolder)
+            QDir().rmdir(target);
+        return code;
+    };
+    const QString shown = QDir::toNativeSeparators(target);
+    QString why;
+    auto failed = [&](const QString& what) {
+        qDebug() << "saveAsPrj" << target << what << why;
+        m_refusal = QObject::tr("Save As could not copy %1 into %2: %3. Nothing was copied.").arg(what, shown, why);
+        return nothingCopied(FILE_COPYFAIL);
     };
     const QString source = m_strPrjPath;
-    const QString sourceLog = source + QLatin1Char('/') + QLatin1String(kLogDbFile);
+    const QString targetDb = target + QLatin1Char('/') + QLatin1String(kDbFile);
     const QString targetLog = target + QLatin1Char('/') + QLatin1String(kLogDbFile);
-    const bool hasLog = QFileInfo(sourceLog).isFile();
-    QString why;
-    if (hasLog && !QFileInfo::exists(targetLog) && !FileCopy::makeEmpty(targetLog, &why)) {
-        m_refusal = QObject::tr("Save As could not make %1: %2. Nothing was copied.")
-                        .arg(QDir::toNativeSeparators(targetLog), why);
-        return nothingCopied();
-    }
-    const ProjectDbCopy::Files from{source + QLatin1Char('/') + QLatin1String(kDbFile), hasLog ? sourceLog : QString()};
-    const ProjectDbCopy::Files to{target + QLatin1Char('/') + QLatin1String(kDbFile),
-                                  QFileInfo(targetLog).isFile() ? targetLog : QString()};
-    if (!ProjectDbCopy::copy(from, to, &why)) {
-        qDebug() << "saveAsPrj databases" << target << why;
-        m_refusal = QObject::tr("Save As could not write the databases of %1: %2. The project there is as it "
-                                "was: nothing was copied.")
-                        .arg(QDir::toNativeSeparators(target), why);
-        return nothingCopied();
-    }
-    // The other files, each whole; the .prj last, so that the name comes
-    // with a project that is all there.
+    // A database file with other names (a snapshot made of hard links)
+    // gets a file of its own: the other names keep what they hold.
+    bool whole = !QFileInfo(targetDb).isFile() || linkCount(targetDb) > 1 || linkCount(targetLog) > 1;
+    begun = record.begin(&why);
+    if (!begun)
+        return failed(QObject::tr("the project"));
     QStringList files;
     QStringList dirs;
     listFiles(source, QStringLiteral("/"), files, dirs);
-    std::stable_sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
-        return !a.endsWith(QLatin1String(".prj")) && b.endsWith(QLatin1String(".prj"));
-    });
-    auto partly = [&](const QString& file, const QString& cause) {
-        qDebug() << "saveAsPrj copy" << file << cause;
-        m_refusal = QObject::tr("Save As wrote the databases into %1, but %2 could not be copied: %3. Save As "
-                                "again once it can be.")
-                        .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(file), cause);
-        return FILE_COPYFAIL;
-    };
     for (const QString& dir : qAsConst(dirs)) {
-        if (!QFileInfo(target + dir).isDir() && !QDir().mkdir(target + dir))
-            return partly(target + dir, QObject::tr("the folder cannot be made"));
+        if (!QDir().mkdir(record.path() + dir))
+            return failed(dir.mid(1));
     }
     for (const QString& file : qAsConst(files)) {
-        if (!FileCopy::replaceFile(source + file, target + file, &why))
-            return partly(target + file, why);
+        if (!FileCopy::copyFile(source + file, record.path() + file, &why))
+            return failed(file.mid(1));
     }
-    // One project in the folder, named once: the name of the one replaced goes.
-    for (const QString& name : otherNames) {
-        if (!QFile::remove(target + QLatin1Char('/') + name))
-            return partly(target + QLatin1Char('/') + name, QObject::tr("it cannot be removed"));
+    if (whole && !buildDatabases(record.path(), &why))
+        return failed(QObject::tr("the databases"));
+    if (!record.seal(whole, otherNames, &why))
+        return failed(QObject::tr("the project"));
+    if (!whole && !commitDatabases(target, &why)) {
+        // A target SQLite cannot write as it is is replaced whole, on the user's word.
+        const QString fault = databaseFault(target);
+        if (fault.isEmpty())
+            return failed(QObject::tr("the databases"));
+        if (!ask || !ask(ReplaceDamaged, QObject::tr("Save As cannot write the databases of %1: %2.\nIt can replace "
+                                                     "the project there whole with this project; what its databases "
+                                                     "held is lost.\nReplace it?")
+                                             .arg(shown, fault))) {
+            m_refusal = QObject::tr("Save As cannot write the databases of %1: %2. The project there is as it "
+                                    "was: nothing was copied.")
+                            .arg(shown, fault);
+            return nothingCopied(CANCELLED);
+        }
+        whole = true;
+        if (!buildDatabases(record.path(), &why) || !record.seal(true, otherNames, &why))
+            return failed(QObject::tr("the databases"));
     }
-    FileCopy::syncFolder(target);
+    if (!record.finish(&why)) {
+        qDebug() << "saveAsPrj put in place" << target << why;
+        m_refusal = QObject::tr("Save As wrote the project into %1, but could not put all of it in place: %2. The "
+                                "rest is kept in %3; the next open or Save As of the folder puts it in place.")
+                        .arg(shown, why, QDir::toNativeSeparators(record.path()));
+        return FILE_COPYFAIL;
+    }
+    if (madeFolder)
+        FileCopy::syncFolder(QFileInfo(target).path());
     return SUCCESS;
 }
 
-fileManager::errorCode fileManager::saveAsNew(const QString& target, bool exists)
+bool fileManager::commitDatabases(const QString& target, QString* why)
 {
-    // Built whole in a folder of its own beside the target, then put in
-    // place by one rename: a cut-off leaves no project there, or all of it.
-    const QString source = m_strPrjPath;
-    const QString building = FileCopy::workName(target);
-    if (!QDir().mkdir(building)) {
-        m_refusal = QObject::tr("Save As cannot make a folder beside %1: nothing was copied.")
-                        .arg(QDir::toNativeSeparators(target));
-        return FILE_COPYFAIL;
+    const QString sourceLog = m_strPrjPath + QLatin1Char('/') + QLatin1String(kLogDbFile);
+    const QString targetLog = target + QLatin1Char('/') + QLatin1String(kLogDbFile);
+    // A log of a new name waits for its first commit as an empty file.
+    if (QFileInfo(sourceLog).isFile() && !QFileInfo::exists(targetLog) && !FileCopy::makeEmpty(targetLog, why))
+        return false;
+    return copyDatabases({target + QLatin1Char('/') + QLatin1String(kDbFile),
+                          QFileInfo(targetLog).isFile() ? targetLog : QString()},
+                         why);
+}
+
+bool fileManager::buildDatabases(const QString& folder, QString* why)
+{
+    const bool hasLog = QFileInfo(m_strPrjPath + QLatin1Char('/') + QLatin1String(kLogDbFile)).isFile();
+    const ProjectDbCopy::Files to{folder + QLatin1Char('/') + QLatin1String(kDbFile),
+                                  hasLog ? folder + QLatin1Char('/') + QLatin1String(kLogDbFile) : QString()};
+    for (const QString& file : {to.database, to.log}) {
+        if (!file.isEmpty() && !QFileInfo::exists(file) && !FileCopy::makeEmpty(file, why))
+            return false;
     }
-    auto failed = [&](const QString& what, const QString& why) {
-        qDebug() << "saveAsPrj" << what << why;
-        QDir(building).removeRecursively(); // made by this Save As, all of it
-        m_refusal = QObject::tr("Save As could not copy %1 into %2: %3. Nothing was copied.")
-                        .arg(what, QDir::toNativeSeparators(target), why);
-        return FILE_COPYFAIL;
-    };
-    const QString sourceLog = source + QLatin1Char('/') + QLatin1String(kLogDbFile);
-    const bool hasLog = QFileInfo(sourceLog).isFile();
-    const ProjectDbCopy::Files to{building + QLatin1Char('/') + QLatin1String(kDbFile),
-                                  hasLog ? building + QLatin1Char('/') + QLatin1String(kLogDbFile) : QString()};
-    QString why;
-    if (!FileCopy::makeEmpty(to.database, &why) || (hasLog && !FileCopy::makeEmpty(to.log, &why))
-        || !ProjectDbCopy::copy({source + QLatin1Char('/') + QLatin1String(kDbFile), hasLog ? sourceLog : QString()},
-                                to, &why))
-        return failed(QObject::tr("the databases"), why);
+    return copyDatabases(to, why);
+}
+
+bool fileManager::copyDatabases(const ProjectDbCopy::Files& to, QString* why)
+{
+    const QString sourceLog = m_strPrjPath + QLatin1Char('/') + QLatin1String(kLogDbFile);
+    const ProjectDbCopy::Files from{m_strPrjPath + QLatin1Char('/') + QLatin1String(kDbFile),
+                                    QFileInfo(sourceLog).isFile() ? sourceLog : QString()};
+    if (ProjectDbCopy::copy(from, to, why))
+        return true;
+    // A log that cannot be read whole does not keep the controllers from
+    // being copied: the copy gets an empty log, and the user is told.
+    const QString damage = from.log.isEmpty() ? QString() : ProjectDbCheck::damage(from.log);
+    if (damage.isEmpty() || !ProjectDbCopy::copy({from.database, QString()}, to, why))
+        return false;
+    note(QObject::tr("The log %1 could not be read whole (%2), so the copy's log is empty; its controllers, "
+                     "settings and files are all there.")
+             .arg(QDir::toNativeSeparators(from.log), damage));
+    return true;
+}
+
+QString fileManager::databaseFault(const QString& target) const
+{
+    QString encoding;
+    ProjectDbCheck::damage(m_strPrjPath + QLatin1Char('/') + QLatin1String(kDbFile), &encoding);
+    for (const char* name : {kDbFile, kLogDbFile}) {
+        const QString file = target + QLatin1Char('/') + QLatin1String(name);
+        if (!QFileInfo::exists(file))
+            continue;
+        QString its;
+        const QString damage = ProjectDbCheck::damage(file, &its);
+        if (!damage.isEmpty())
+            return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), damage);
+        if (its != encoding)
+            return QObject::tr("%1 holds its text as %2, this project as %3")
+                .arg(QDir::toNativeSeparators(file), its, encoding);
+    }
+    return QString();
+}
+
+QString fileManager::linkRefusal(const QString& target) const
+{
+    // Every name Save As writes under the target, and every folder on the
+    // way (the lock file refuses a link itself, as the holder's words).
+    QStringList names{SaveAsRecord::folderName()};
+    for (const char* db : {kDbFile, kLogDbFile}) {
+        for (const char* tail : {"", "-journal", "-wal", "-shm"})
+            names << QLatin1String(db) + QLatin1String(tail);
+    }
     QStringList files;
     QStringList dirs;
-    listFiles(source, QStringLiteral("/"), files, dirs);
-    for (const QString& dir : qAsConst(dirs)) {
-        if (!QDir().mkdir(building + dir))
-            return failed(dir.mid(1), QObject::tr("the folder cannot be made"));
+    listFiles(m_strPrjPath, QStringLiteral("/"), files, dirs);
+    for (const QString& name : qAsConst(files) + dirs)
+        names << name.mid(1);
+    for (const QString& name : qAsConst(names)) {
+        const QString place = target + QLatin1Char('/') + name;
+        struct stat info;
+        if (::lstat(QFile::encodeName(place).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            continue;
+        return QObject::tr("%1 is a link to %2; Save As writes nothing through a link: nothing was copied. Put the "
+                           "file or folder itself in its place, or save into another folder.")
+            .arg(QDir::toNativeSeparators(place), QDir::toNativeSeparators(QFileInfo(place).symLinkTarget()));
     }
-    for (const QString& file : qAsConst(files)) {
-        if (!FileCopy::copyFile(source + file, building + file, &why))
-            return failed(file.mid(1), why);
+    return QString();
+}
+
+void fileManager::offerLeftovers(const QString& target, const Ask& ask)
+{
+    QStringList left;
+    const QString mark = QStringLiteral(".unfinished-save-as-");
+    const QString parent = QFileInfo(target).path();
+    for (const QString& name : QDir(parent).entryList({QLatin1Char('.') + QFileInfo(target).fileName() + mark + QLatin1Char('*')},
+                                                      QDir::AllEntries | QDir::Hidden | QDir::System))
+        left << parent + QLatin1Char('/') + name;
+    if (QFileInfo(target).isDir()) {
+        QDirIterator it(target, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (it.fileName().startsWith(QLatin1Char('.')) && it.fileName().contains(mark))
+                left << path;
+        }
     }
-    FileCopy::syncFolder(building);
-    if (::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) != 0) {
-        const int error = errno;
-        return failed(QObject::tr("the project"),
-                      exists && (error == ENOTEMPTY || error == EEXIST)
-                          ? QObject::tr("the folder is not empty (it holds folders or the lock a project "
-                                        "had; Save As puts a new project only into an empty folder)")
-                          : QString::fromLocal8Bit(std::strerror(error)));
+    if (left.isEmpty())
+        return;
+    QStringList shown;
+    for (const QString& path : qAsConst(left))
+        shown << QDir::toNativeSeparators(path);
+    const QString what = QObject::tr("A Save As cut off earlier left copies it never put in place: %1.")
+                             .arg(shown.join(QStringLiteral(", ")));
+    if (!ask || !ask(RemoveLeftovers, what + QLatin1Char('\n') + QObject::tr("Remove them?"))) {
+        note(what + QLatin1Char(' ') + QObject::tr("They are kept."));
+        return;
     }
-    FileCopy::syncFolder(QFileInfo(target).path());
-    return SUCCESS;
+    for (const QString& path : qAsConst(left)) {
+        struct stat info;
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode))
+            QDir(path).removeRecursively();
+        else
+            ::unlink(QFile::encodeName(path).constData());
+    }
+    note(what + QLatin1Char(' ') + QObject::tr("They are removed."));
+}
+
+void fileManager::note(const QString& words)
+{
+    if (words.isEmpty())
+        return;
+    if (!m_notes.isEmpty())
+        m_notes += QLatin1Char('\n');
+    m_notes += words;
 }
 
 fileManager::errorCode fileManager::closePrj()

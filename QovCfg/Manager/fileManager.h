@@ -2,6 +2,7 @@
 #define FILEMANAGER_H
 
 #include "COM/ProjectLock.h"
+#include "Manager/ProjectDbCopy.h"
 
 #include <QList>
 #include <QPair>
@@ -42,16 +43,29 @@ public:
     // FILE_COPYFAIL, the code the main window expects for it) and the
     // database passes ProjectDbCheck (else FILE_OPENFAIL).
     static errorCode openPrj(const QString& name);
-    // Copies the open project folder into `path`, replacing files of the
-    // same name; the open project does not change. Over a project the
-    // databases are replaced through SQLite in one transaction (ProjectDbCopy)
-    // while the folder is claimed as a writer (ProjectSession::claimFolder),
-    // and every other file is replaced whole. Into a new or empty folder the
-    // copy is built in a folder of its own beside it and put in place with
-    // one rename. Either way a cut-off leaves the target's databases as they
-    // were or the new ones. A project there under another name (a .prj file
-    // the open project does not have) is replaced only when `replaceOther`,
-    // asked with its name, says so (CANCELLED otherwise); its .prj goes.
+    // The questions a Save As may ask besides replacing another project.
+    enum Question {
+        ReplaceDamaged, // the target's databases cannot be written as they are: replace them whole?
+        RemoveLeftovers // copies a Save As cut off earlier left there: remove them?
+    };
+    using Ask = std::function<bool(Question, const QString& text)>;
+    // Copies the open project folder into `path`; the open project does not
+    // change. Nothing is written through a link: a link under a name Save As
+    // writes (a database, a settings file, csvconfig) refuses the target
+    // (TARGET_REFUSED, named). The copy is built whole in a record folder
+    // inside the target (SaveAsRecord), then put in place by renames, the
+    // .prj last; a cut-off is settled at the next claim of the folder. Over
+    // a sound project the databases are replaced through SQLite in one
+    // transaction (ProjectDbCopy) while the folder is claimed as a writer
+    // (ProjectSession::claimFolder); into an empty folder, over a database
+    // file that has other names (hard links) or over databases SQLite cannot
+    // write (damaged, another text encoding: asked as ReplaceDamaged) they
+    // are built whole and renamed into place. An existing folder keeps its
+    // owner, group, mode and mount; a new one is made. A project there
+    // under another name (a .prj file the open project does not have) is
+    // replaced only when `replaceOther`, asked with its name, says so
+    // (CANCELLED otherwise); its .prj goes. A log that cannot be read whole
+    // gives the copy an empty log, and notes() says so.
     // Refused with no open project (DIR_NOTEXIST); when `path` is the
     // project folder or lies inside it (FILE_COPYFAIL), when the project's
     // folder moved or is gone, when `path` is the program's folder or a
@@ -59,12 +73,16 @@ public:
     // and when another program holds the project in `path` (PRJ_HELD).
     // Folders are compared by what they are (device and inode), not by how
     // the path is spelled.
-    errorCode saveAsPrj(const QString& path, const std::function<bool(const QString& other)>& replaceOther = nullptr);
+    errorCode saveAsPrj(const QString& path, const std::function<bool(const QString& other)>& replaceOther = nullptr,
+                        const Ask& ask = nullptr);
     // Who held the folder that the last saveAsPrj refused with PRJ_HELD.
     ProjectLock::Owner heldBy() const { return m_heldBy; }
     // Why the last saveAsPrj refused its target, or failed; empty when the
     // code says it all.
     QString refusal() const { return m_refusal; }
+    // What the last saveAsPrj tells beside its result: a cut-off settled
+    // there, copies left by one, a log that could not be copied.
+    QString notes() const { return m_notes; }
     errorCode closePrj();
 
     // The last project: the record holds the whole path of its folder. The
@@ -87,11 +105,24 @@ protected:
 private:
     ProjectLock::Owner m_heldBy;
     QString m_refusal;
+    QString m_notes;
+    void note(const QString& words);
     // Why `path` is never a Save As target; empty when it may be one.
     static QString targetRefusal(const QString& path);
     errorCode copyDir(const QString& from, const QString& to, bool coverFileIfExist);
-    errorCode saveAsOver(const QString& target, const QStringList& otherNames);
-    errorCode saveAsNew(const QString& target, bool exists);
+    errorCode saveInto(const QString& target, const QStringList& otherNames, bool madeFolder, const Ask& ask);
+    // The source's databases committed into the target's in place.
+    bool commitDatabases(const QString& target, QString* why);
+    // The source's databases as new files in `folder`.
+    bool buildDatabases(const QString& folder, QString* why);
+    bool copyDatabases(const ProjectDbCopy::Files& to, QString* why);
+    // Why SQLite cannot write the target's databases as they are; empty when it can.
+    QString databaseFault(const QString& target) const;
+    // The link under a name Save As writes in `target`, in words; empty when none.
+    QString linkRefusal(const QString& target) const;
+    // Copies a Save As cut off earlier left beside or inside `target`: told,
+    // and removed when the user says so.
+    void offerLeftovers(const QString& target, const Ask& ask);
     // The files of a new project, into `folder`.
     errorCode fillPrj(const QString& folder, const QString& name);
 };

@@ -9,12 +9,14 @@
 #include "FileSizeLimit.h"
 #include "HelperProcess.h"
 #include "ProjectHolder.h"
+#include "SmallDisk.h"
 #include "TempProject.h"
 #include "TestSupport.h"
 
 #include "COM/AppDir.h"
 #include "COM/ProjectLock.h"
 #include "Manager/ProjectSession.h"
+#include "Manager/SaveAsRecord.h"
 #include "Manager/dbManager.h"
 #include "Manager/logManager.h"
 #include "Manager/project.h"
@@ -41,6 +43,8 @@ namespace {
 
 // The run as another user that reopenWritesOnceTheFilesMayBeWritten starts.
 const char* const kChildFolder = "QOV_SESSION_CHILD_FOLDER";
+// The run as another user that opens one project and prints what it was told.
+const char* const kChildOpen = "QOV_SESSION_CHILD_OPEN";
 
 // The window's side, answered as a test says and recorded.
 class User : public ProjectSession::User
@@ -49,6 +53,7 @@ public:
     bool readOnly = true;  // "Open Read-Only"
     bool writeHere = true; // "Write Here"
     bool replace = false;  // "Replace" another project
+    bool remove = false;   // "Remove" what a cut-off left
     QStringList told;      // "title: text" of every box
     int shown = 0;         // projects shown
 
@@ -66,6 +71,11 @@ public:
     {
         told << "Replace? " + text;
         return replace;
+    }
+    bool askRemove(const QString& text) override
+    {
+        told << "Remove? " + text;
+        return remove;
     }
     void tell(const QString& title, const QString& text, bool) override { told << title + ": " + text; }
     bool isBusy() override { return false; }
@@ -169,6 +179,16 @@ bool killRenumberInsideCommit(const QString& folder)
     if (said != "between\n")
         qWarning().noquote() << "qov_renumber:" << said << other.readAllStandardError();
     return said == "between\n" && journals(folder).size() == 3;
+}
+
+// A second user of the group 4250 may write each of `names` in `folder`.
+bool groupMemberWrites(const QString& folder, const QString& names)
+{
+    QProcess second;
+    second.setWorkingDirectory(folder);
+    second.start("setpriv", {"--reuid=4251", "--regid=4251", "--groups=4250", "sh", "-c",
+                             "for name in " + names + "; do test -w \"$name\" || exit 1; done; echo writes"});
+    return second.waitForFinished(10000) && second.readAllStandardOutput() == "writes\n";
 }
 
 int modeOf(const QString& path)
@@ -326,21 +346,26 @@ private slots:
         QCOMPARE(dbContent(site.filePath("Log.db")), dbContent(other + "/Log.db"));
     }
 
-    // A Save As killed in each of its steps leaves the target's databases as
-    // they were or the saved ones, whole, once the next writer claims it;
-    // into a new folder it leaves no project there. The same Save As again
-    // puts the whole project there.
+    // A Save As killed at each of its steps, into a new folder or over a
+    // project of another name whose settings differ: once the next writer
+    // claims the folder it holds one project whose databases, settings and
+    // .prj name belong together, the old or the saved one, nothing of the
+    // Save As stays there, and the words say what the cut left. The same
+    // Save As again puts the whole project there.
     void saveAsCutOffLeavesOneProjectWhole_data()
     {
         QTest::addColumn<QString>("stop");
         QTest::addColumn<bool>("overProject");
         QTest::addColumn<bool>("saved"); // the target holds the saved project after the cut-off
-        QTest::newRow("new folder, copying a file") << "copy" << false << false;
-        QTest::newRow("new folder, inside the commit") << "commit" << false << false;
-        QTest::newRow("new folder, at the rename") << "rename" << false << false;
-        QTest::newRow("over a project, inside the commit") << "commit" << true << false;
-        QTest::newRow("over a project, copying a file") << "copy" << true << true;
-        QTest::newRow("over a project, at a rename") << "rename" << true << true;
+        for (const bool over : {false, true}) {
+            const QString place = over ? "over a project, " : "new folder, ";
+            QTest::newRow(qPrintable(place + "copying a file")) << "copy" << over << false;
+            QTest::newRow(qPrintable(place + "inside the commit")) << "commit" << over << false;
+            QTest::newRow(qPrintable(place + "placing the first file")) << "rename" << over << true;
+            QTest::newRow(qPrintable(place + "placing the .prj")) << "prj" << over << true;
+            QTest::newRow(qPrintable(place + "removing the record")) << "record" << over << true;
+        }
+        QTest::newRow("over a project, removing the old name") << "drop" << true << true;
     }
 
     void saveAsCutOffLeavesOneProjectWhole()
@@ -352,9 +377,12 @@ private slots:
         QVERIFY(site.isValid());
         const QString other = site.app().filePath("Projects/other");
         QVERIFY(makeOther(site.folder(), other, 5));
+        QVERIFY(writeFileBytes(other + "/SysSet.xml", "<saved/>"));
+        QVERIFY(QFile::rename(site.filePath("site.prj"), site.filePath("old.prj")));
         const QString target = overProject ? site.folder() : site.app().filePath("copy");
         const QStringList db = dbContent(site.filePath("QovFireSystem.db"));
         const QStringList log = dbContent(site.filePath("Log.db"));
+        const QByteArray settings = fileBytes(site.filePath("SysSet.xml"));
         const QStringList newDb = dbContent(other + "/QovFireSystem.db");
         const QStringList newLog = dbContent(other + "/Log.db");
         QVERIFY(db != newDb && log != newLog);
@@ -363,27 +391,60 @@ private slots:
         QProcess saving;
         QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", target, stop));
         kill(saving);
-        if (overProject) {
-            ProjectLock lock;
-            QVERIFY(ProjectSession::claimFolder(target, lock, nullptr));
-            lock.release();
-            QCOMPARE(journals(target), QStringList());
+        ProjectLock lock;
+        QString settled;
+        QVERIFY(ProjectSession::claimFolder(target, lock, nullptr, &settled));
+        lock.release();
+        QVERIFY2(settled.startsWith("A Save As into " + target + " was cut off "
+                                    + (saved ? "after it had written the databases" : "before it had written")),
+                 qPrintable(settled));
+        QCOMPARE(journals(target), QStringList());
+        QStringList left = QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.removeAll(ProjectLock::fileName());
+        QVERIFY2(!left.contains(SaveAsRecord::folderName()), qPrintable(left.join(' ')));
+        if (saved || overProject) {
             QCOMPARE(dbContent(target + "/QovFireSystem.db"), saved ? newDb : db);
             QCOMPARE(dbContent(target + "/Log.db"), saved ? newLog : log);
+            QCOMPARE(fileBytes(target + "/SysSet.xml"), saved ? QByteArray("<saved/>") : settings);
+            QCOMPARE(QDir(target).entryList({"*.prj"}), QStringList(saved ? "site.prj" : "old.prj"));
         } else {
-            QVERIFY(!QFileInfo::exists(target));
+            QCOMPARE(left, QStringList());
         }
 
         project prj;
         User user;
+        user.replace = true; // the old project, whole, under its own name
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(other + "/site.prj"));
         session.saveAs(target);
-        QVERIFY2(user.told.value(0).startsWith("Save as project: The project was saved"),
+        QVERIFY2(user.told.last().startsWith("Save as project: The project was saved"),
                  qPrintable(user.told.join('\n')));
         QCOMPARE(dbContent(target + "/QovFireSystem.db"), newDb);
         QCOMPARE(dbContent(target + "/Log.db"), newLog);
+        QCOMPARE(QDir(target).entryList({"*.prj"}), QStringList("site.prj"));
         QCOMPARE(journals(target), QStringList());
+    }
+
+    // A cut-off is told at the next open of the folder, by the window's box.
+    void openTellsWhatACutSaveAsLeft()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        closeProjectConnection();
+        QProcess saving;
+        QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", site.folder(), "prj"));
+        kill(saving);
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        QVERIFY2(user.told.size() == 1
+                     && user.told.first().startsWith("Unfinished Save As: A Save As into " + site.folder()
+                                                     + " was cut off after it had written the databases"),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 5"), 1);
     }
 
     // A Save As holds its target as a writer while it writes: no other
@@ -406,6 +467,320 @@ private slots:
         QVERIFY(!holder.holds());
         kill(saving);
         QVERIFY(ProjectSession::claimFolder(target, lock, &owner));
+    }
+
+    // A symbolic link under a name Save As would write (a database to
+    // another project's or to the open project's own, a log to a file
+    // outside, csvconfig to a shared folder) refuses the target at once,
+    // named; nothing is written anywhere, not even a lock file.
+    void saveAsWritesNothingThroughALink_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("database to another project") << "QovFireSystem.db" << "victim/QovFireSystem.db";
+        QTest::newRow("database to the open project's") << "QovFireSystem.db" << "Projects/site/QovFireSystem.db";
+        QTest::newRow("log to a file outside") << "Log.db" << "outside/plain.bin";
+        QTest::newRow("csvconfig to a shared folder") << "csvconfig" << "shared";
+    }
+
+    void saveAsWritesNothingThroughALink()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, to);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = site.app().filePath("target");
+        QVERIFY(makeOther(site.folder(), target, 5));
+        QVERIFY(makeOther(site.folder(), site.app().filePath("victim"), 6));
+        QVERIFY(QDir().mkpath(site.app().filePath("outside")));
+        QVERIFY(writeFileBytes(site.app().filePath("outside/plain.bin"), "not a project"));
+        QVERIFY(copyTree(site.filePath("csvconfig"), site.app().filePath("shared")));
+        QVERIFY(writeFileBytes(site.app().filePath("shared/spec_EN.csv"), "the group's own"));
+        QCOMPARE(QProcess::execute("rm", {"-r", target + '/' + name}), 0);
+        QVERIFY(QFile::link(site.app().filePath(to), target + '/' + name));
+        closeProjectConnection();
+        // Every file the link could lead a write to.
+        const auto watched = [&] {
+            QMap<QString, QByteArray> files;
+            for (const QString& folder : {"target", "victim", "outside", "shared"}) {
+                const QMap<QString, QByteArray> in = folderBytes(site.app().filePath(folder));
+                for (auto it = in.begin(); it != in.end(); ++it)
+                    files.insert(folder + it.key(), it.value());
+            }
+            files.insert("site.db", fileBytes(site.filePath("QovFireSystem.db")));
+            return files;
+        };
+        const QMap<QString, QByteArray> before = watched();
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        session.saveAs(target);
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("warning: " + target + '/' + name + " is a link to "
+                                                                       + site.app().filePath(to)),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(watched(), before);
+    }
+
+    // A snapshot of the target made of hard links (cp -al) keeps what it
+    // held: the target's databases get files of their own.
+    void saveAsLeavesAHardLinkedSnapshotAsItWas()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = site.app().filePath("target");
+        const QString snapshot = site.app().filePath("snapshot");
+        QVERIFY(makeOther(site.folder(), target, 5));
+        QCOMPARE(QProcess::execute("cp", {"-al", target, snapshot}), 0);
+        const QMap<QString, QByteArray> before = folderBytes(snapshot);
+        closeProjectConnection();
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        session.saveAs(target);
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(folderBytes(snapshot), before);
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+        QCOMPARE(dbContent(target + "/Log.db"), dbContent(site.filePath("Log.db")));
+    }
+
+    // Save As into an existing empty folder writes into that folder: a
+    // group's setgid folder under umask 002 stays the group's (a second
+    // user of the group writes the copy), a mounted disk stays mounted,
+    // and a folder holding only a lock file or an empty folder is empty.
+    void saveAsIntoAnExistingFolderKeepsIt_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a group's folder") << "group";
+        QTest::newRow("a mounted disk") << "mount";
+        QTest::newRow("only a lock file") << "lock";
+        QTest::newRow("only an empty folder") << "folder";
+    }
+
+    void saveAsIntoAnExistingFolderKeepsIt()
+    {
+        QFETCH(QString, kind);
+        TempProject site;
+        QVERIFY(site.isValid());
+        QTemporaryDir place;
+        std::unique_ptr<SmallDisk> disk;
+        QString target = place.filePath("empty");
+        QVERIFY(QDir().mkpath(target));
+        if (kind == "mount") {
+            disk.reset(new SmallDisk(8 << 20));
+            if (!disk->isMounted())
+                QSKIP(qPrintable("no disk to mount: " + disk->error()));
+            target = disk->path();
+        } else if (kind == "group") {
+            if (::geteuid() != 0)
+                QSKIP("the folder is given to a group by root only");
+            QCOMPARE(::chown(QFile::encodeName(target).constData(), uid_t(-1), 4250), 0);
+            QCOMPARE(::chmod(QFile::encodeName(target).constData(), 02770), 0);
+        } else if (kind == "lock") {
+            QVERIFY(writeFileBytes(target + '/' + ProjectLock::fileName(), ""));
+        } else {
+            QVERIFY(QDir().mkpath(target + "/minutes"));
+        }
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &before), 0);
+        closeProjectConnection();
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        const mode_t mask = ::umask(002);
+        session.saveAs(target);
+        ::umask(mask);
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
+                 qPrintable(user.told.join('\n')));
+        struct stat after;
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &after), 0);
+        QCOMPARE(after.st_dev, before.st_dev);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+        QCOMPARE(fileBytes(target + "/SysSet.xml"), fileBytes(site.filePath("SysSet.xml")));
+        QCOMPARE(QDir(target).entryList({"*.prj"}), QStringList("site.prj"));
+        if (kind != "group")
+            return;
+        for (const QString& name : {"QovFireSystem.db", "Log.db", "SysSet.xml", "csvconfig/spec_EN.csv"}) {
+            struct stat file;
+            QCOMPARE(::stat(QFile::encodeName(target + '/' + name).constData(), &file), 0);
+            QCOMPARE(int(file.st_gid), 4250);
+            QCOMPARE(int(file.st_mode & 07777), 0664);
+        }
+        const QString why = noOtherUsers();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        openToOthers(place.path());
+        QVERIFY(groupMemberWrites(target, "QovFireSystem.db Log.db csvconfig"));
+    }
+
+    // A project whose own log is damaged is still copied out, into a new
+    // folder or over a project: its project database whole, an empty log,
+    // and the words say so.
+    void saveAsCopiesAProjectWhoseLogIsDamaged_data()
+    {
+        QTest::addColumn<bool>("overProject");
+        QTest::newRow("new folder") << false;
+        QTest::newRow("over a project") << true;
+    }
+
+    void saveAsCopiesAProjectWhoseLogIsDamaged()
+    {
+        QFETCH(bool, overProject);
+        TempProject site;
+        QVERIFY(site.isValid());
+        QVERIFY(seedRenumber());
+        const QString target = site.app().filePath("target");
+        if (overProject)
+            QVERIFY(makeOther(site.folder(), target, 5));
+        closeProjectConnection();
+        QByteArray bytes = fileBytes(site.filePath("Log.db"));
+        bytes.replace(100, 12, QByteArray(12, '\xff'));
+        QVERIFY(writeFileBytes(site.filePath("Log.db"), bytes));
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        user.told.clear();
+        session.saveAs(target);
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved")
+                     && user.told.first().contains("The log " + site.filePath("Log.db") + " could not be read whole"),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+        QCOMPARE(dbContent(target + "/Log.db"), QStringList("user_version 0"));
+        QCOMPARE(fileBytes(site.filePath("Log.db")), bytes);
+    }
+
+    // A target whose databases SQLite cannot write as they are (damaged,
+    // another text encoding) is named; No leaves it as it is, Replace puts
+    // the project there whole.
+    void saveAsReplacesABrokenTargetOnTheUsersWord_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("damaged database") << "QovFireSystem.db" << "damaged";
+        QTest::newRow("damaged log") << "Log.db" << "damaged";
+        QTest::newRow("UTF-16 database") << "QovFireSystem.db" << "utf16";
+    }
+
+    void saveAsReplacesABrokenTargetOnTheUsersWord()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, fault);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = site.app().filePath("target");
+        QVERIFY(makeOther(site.folder(), target, 5));
+        const QString broken = target + '/' + file;
+        if (fault == "damaged") {
+            QByteArray bytes = fileBytes(broken);
+            bytes.replace(100, 12, QByteArray(12, '\xff'));
+            QVERIFY(writeFileBytes(broken, bytes));
+        } else {
+            QVERIFY(QFile::remove(broken));
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "utf16");
+            db.setDatabaseName(broken);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("PRAGMA encoding = 'UTF-16le'") && query.exec("create table ControllerInfo (ControllerID)"));
+            query.clear();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("utf16");
+        closeProjectConnection();
+        QMap<QString, QByteArray> before = folderBytes(target);
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        session.saveAs(target);
+        QVERIFY2(user.told.size() == 2 && user.told.first().startsWith("Replace? Save As cannot write the databases of "
+                                                                       + target + ": " + broken)
+                     && user.told.last().startsWith("Save as project: Save As cannot write the databases of "),
+                 qPrintable(user.told.join('\n')));
+        QMap<QString, QByteArray> after = folderBytes(target);
+        after.remove('/' + ProjectLock::fileName());
+        QCOMPARE(after, before);
+
+        user.replace = true;
+        user.told.clear();
+        session.saveAs(target);
+        QVERIFY2(user.told.size() == 2 && user.told.last().startsWith("Save as project: The project was saved"),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+        QCOMPARE(dbContent(target + "/Log.db"), dbContent(site.filePath("Log.db")));
+        QCOMPARE(journals(target), QStringList());
+    }
+
+    // A target another tool left in WAL mode still commits its two files
+    // together: a Save As cut at its first write into the log leaves both
+    // old, and the claim puts the file back into rollback-journal mode.
+    void saveAsOverAWalTargetIsOneOutcome()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = site.app().filePath("target");
+        QVERIFY(makeOther(site.folder(), target, 5));
+        QVERIFY(execIn(target + "/QovFireSystem.db", "PRAGMA journal_mode = WAL"));
+        const QStringList db = dbContent(target + "/QovFireSystem.db");
+        const QStringList log = dbContent(target + "/Log.db");
+        closeProjectConnection();
+
+        QProcess saving;
+        QVERIFY(startCutOffSaveAs(saving, site.filePath("site.prj"), target, "log"));
+        kill(saving);
+        ProjectLock lock;
+        QVERIFY(ProjectSession::claimFolder(target, lock, nullptr));
+        QCOMPARE(fileBytes(target + "/QovFireSystem.db").mid(18, 2), QByteArray("\x01\x01", 2));
+        lock.release();
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), db);
+        QCOMPARE(dbContent(target + "/Log.db"), log);
+    }
+
+    // Copies a Save As cut off earlier left beside the target, or inside
+    // it, are told at the next Save As there and removed on the user's word
+    // only; a file of the user's beside them stays.
+    void saveAsOffersToRemoveWhatACutLeft()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = site.app().filePath("Projects/copy");
+        QVERIFY(makeOther(site.folder(), target, 5));
+        const QString beside = site.app().filePath("Projects/.copy.unfinished-save-as-3f9c");
+        QVERIFY(makeOther(site.folder(), beside, 6));
+        const QString inside = target + "/.SysSet.xml.unfinished-save-as-77a1";
+        QVERIFY(writeFileBytes(inside, "<half/>"));
+        QVERIFY(writeFileBytes(site.app().filePath("Projects/copy.notes"), "mine"));
+        closeProjectConnection();
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        for (const bool remove : {false, true}) {
+            user.remove = remove;
+            user.told.clear();
+            session.saveAs(target);
+            QVERIFY2(user.told.size() == 2 && user.told.first().startsWith("Remove? A Save As cut off earlier left")
+                         && user.told.first().contains(beside) && user.told.first().contains(inside)
+                         && user.told.last().startsWith("Save as project: The project was saved")
+                         && user.told.last().endsWith(remove ? "They are removed." : "They are kept."),
+                     qPrintable(user.told.join('\n')));
+            QCOMPARE(QFileInfo::exists(beside), !remove);
+            QCOMPARE(QFileInfo::exists(inside), !remove);
+        }
+        QCOMPARE(fileBytes(site.app().filePath("Projects/copy.notes")), QByteArray("mine"));
     }
 
     // Files of the user named as an older version named its copies are the
@@ -633,12 +1008,37 @@ private slots:
         if (!why.isEmpty())
             QSKIP(qPrintable(why));
         openToOthers(folder);
-        QProcess second;
-        second.setWorkingDirectory(folder);
-        second.start("setpriv", {"--reuid=4251", "--regid=4251", "--groups=4250", "sh", "-c",
-                                 "test -w QovFireSystem.db && test -w Log.db && test -w SysSet.xml && echo writes"});
-        QVERIFY(second.waitForFinished(10000));
-        QCOMPARE(second.readAllStandardOutput(), QByteArray("writes\n"));
+        QVERIFY(groupMemberWrites(folder, "QovFireSystem.db Log.db SysSet.xml"));
+    }
+
+    // A folder the user may write holding a database file (and its
+    // journal) the user may not: the refusal names the file, not the folder.
+    void aJournalTheUserCannotRollBackNamesWhatIsMissing()
+    {
+        const QString why = noOtherUsers();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        TempProject site;
+        QVERIFY(site.isValid());
+        QVERIFY(seedRenumber());
+        closeProjectConnection();
+        QVERIFY(killRenumberInsideCommit(site.folder()));
+        openToOthers(site.folder());
+        QCOMPARE(::chmod(QFile::encodeName(site.folder()).constData(), 0777), 0);
+        const QString dbFile = site.filePath("QovFireSystem.db");
+        QCOMPARE(::chmod(QFile::encodeName(dbFile).constData(), 0644), 0);
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildOpen, site.filePath("site.prj"));
+        env.insert("QOV_APP_DIR", site.app().path());
+        child.setProcessEnvironment(env);
+        child.start("setpriv", asUser(4251, QCoreApplication::applicationFilePath()));
+        QVERIFY(child.waitForFinished(30000));
+        const QString told = QString::fromLocal8Bit(child.readAllStandardOutput());
+        QVERIFY2(told.contains("This user may not write the file " + dbFile + ": open it once as a user who may")
+                     && !told.contains("the folder " + site.folder()),
+                 qPrintable(told + child.readAllStandardError()));
     }
 
     // A second user opens a project whose files that user cannot write:
@@ -701,6 +1101,15 @@ static int runChild(const QString& folder)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kChildOpen)) {
+        AppDir::setPath(qEnvironmentVariable("QOV_APP_DIR"));
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        session.openProject(qEnvironmentVariable(kChildOpen));
+        std::printf("%s\n", qPrintable(user.told.join('\n')));
+        return 0;
+    }
     if (qEnvironmentVariableIsSet(kChildFolder)) {
         AppDir::setPath(qEnvironmentVariable("QOV_APP_DIR"));
         return runChild(qEnvironmentVariable(kChildFolder));

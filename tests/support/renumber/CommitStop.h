@@ -64,12 +64,22 @@ inline Calls& real()
     return calls;
 }
 
+// A file whose first write stops the program, whatever the commit wrote
+// before (a path's tail; none by default).
+inline const char*& stopAtFile()
+{
+    static const char* tail = nullptr;
+    return tail;
+}
+
 inline void beforeWrite(int fd)
 {
     static std::string first; // the database file the commit wrote first
     if (!armed())
         return;
     const std::string path = pathOf(fd);
+    if (stopAtFile() && endsWith(path, stopAtFile()))
+        stopHere();
     if (!isDatabase(path))
         return;
     if (first.empty())

@@ -7,12 +7,16 @@
 //           before the next one is;
 //   commit  inside SQLite's commit of the databases, once one of the two
 //           target files is written and before the other one is;
-//   rename  at the first rename that puts something built in place (the
-//           folder built beside a new target; over a project, the first
-//           file after the databases were committed).
+//   log     at the first write into a file named Log.db, whatever the
+//           databases' journal mode;
+//   rename  at the first rename that puts something built in place (after
+//           the databases were committed);
+//   prj     at the rename that puts the .prj in place;
+//   drop    at the removal of the .prj name of the project replaced;
+//   record  at the removal of the record, once everything is in place.
 // Without a stop it prints "saved <code> <refusal>".
 //
-//   qov_saveas <project's .prj file> <target folder> [copy|commit|rename]
+//   qov_saveas <project's .prj file> <target folder> [copy|commit|log|rename|prj|drop|record]
 
 #include "CommitStop.h"
 #include "Manager/fileManager.h"
@@ -26,6 +30,7 @@
 #include <string>
 #include <sys/stat.h>
 
+using CommitStop::endsWith;
 using CommitStop::isDatabase;
 using CommitStop::pathOf;
 using CommitStop::stopHere;
@@ -50,9 +55,19 @@ extern "C" int rename(const char* from, const char* to)
 {
     using Rename = int (*)(const char*, const char*);
     static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
-    if (is("rename") && std::strstr(from, ".unfinished-save-as-"))
+    const bool placing = std::strstr(from, "/.QovCfg.save-as/") && !std::strstr(to, "/.QovCfg.save-as/");
+    if (placing && (is("rename") || (is("prj") && endsWith(to, ".prj"))))
         stopHere();
     return real(from, to);
+}
+
+extern "C" int unlink(const char* path)
+{
+    using Unlink = int (*)(const char*);
+    static const auto real = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlink"));
+    if ((is("drop") && endsWith(path, ".prj")) || (is("record") && endsWith(path, "/.QovCfg.save-as/state")))
+        stopHere();
+    return real(path);
 }
 
 extern "C" int fsync(int fd)
@@ -76,7 +91,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        QTextStream(stderr) << "usage: qov_saveas <project's .prj file> <target folder> [copy|commit|rename]\n";
+        QTextStream(stderr) << "usage: qov_saveas <project's .prj file> <target folder> [copy|commit|log|rename|prj|drop|record]\n";
         return 2;
     }
     static QByteArray stop = args.value(3).toLatin1();
@@ -85,7 +100,9 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "the project does not open\n";
         return 1;
     }
-    if (stop == "commit" && !CommitStop::hookWrites()) {
+    if (stop == "log")
+        CommitStop::stopAtFile() = "/Log.db";
+    if ((stop == "commit" || stop == "log") && !CommitStop::hookWrites()) {
         QTextStream(stderr) << "the database's writes could not be watched\n";
         return 1;
     }
