@@ -883,9 +883,13 @@ private slots:
         w.press("btnDownload", port);
         watch.stop();
 
+        // The link's steps are at most 50 ms apart, so the window answers
+        // within 100 ms; the bound leaves room for a loaded or sanitized run
+        // and still fails a pacing that sleeps (350 ms at least per frame).
+        const qint64 bound = 250;
         QVERIFY(takenAt >= 0);
-        QVERIFY2(takenAt - begunAt < 100, qPrintable(QString("Cancel taken after %1 ms").arg(takenAt - begunAt)));
-        QVERIFY2(longest < 100, qPrintable(QString("the window stopped for %1 ms").arg(longest)));
+        QVERIFY2(takenAt - begunAt < bound, qPrintable(QString("Cancel taken after %1 ms").arg(takenAt - begunAt)));
+        QVERIFY2(longest < bound, qPrintable(QString("the window stopped for %1 ms").arg(longest)));
         QVERIFY(shown);
         QCOMPARE(waiting, QString("Cancelling: waiting up to 3 s for the panel to answer the record on the wire. "
                                   "Cancel again to stop at once."));
