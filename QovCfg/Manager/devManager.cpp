@@ -657,12 +657,7 @@ bool devManager::saveValue(QList<EventPtr> list)
     DeviceAnswer compare;
     compare.family = m_nPanelType;
     compare.table = &table;
-    for (const QString& code : qAsConst(m_models)) {
-        bool number = false;
-        const int value = code.toInt(&number, 10);
-        if (number && QString::number(value) == code)
-            compare.models.insert(value);
-    }
+    compare.models = numberedModels();
     ChangedBinds update = prepareUpdate(); // once for the whole upload
     int stored = 0;
     UploadTally tally;
@@ -692,6 +687,43 @@ bool devManager::saveValue(QList<EventPtr> list)
                                    .arg(stored).arg(m_nPanelId).arg(m_nId)
                                    .arg(done ? QString() : QStringLiteral(", undone")));
     return done;
+}
+
+QSet<int> devManager::numberedModels() const
+{
+    QSet<int> models;
+    for (const QString& code : qAsConst(m_models)) {
+        bool number = false;
+        const int value = code.toInt(&number, 10);
+        if (number && QString::number(value) == code)
+            models.insert(value);
+    }
+    return models;
+}
+
+bool devManager::answerRows(const QList<EventPtr>& events, AnswerRows* rows)
+{
+    loadModels();
+    QovCodeTable table;
+    if (PanelText::usesCodeTable(m_nPanelType))
+        table.getQovCode();
+    DeviceAnswer compare;
+    compare.family = m_nPanelType;
+    compare.table = &table;
+    compare.models = numberedModels();
+    for (const EventPtr& event : events) {
+        bool converted = false;
+        const DevInfoPtr info = event2DeviceInfo(event, &converted);
+        if (!converted || info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
+            continue;
+        const QString key = QString::number(info->nOneCode);
+        const DevInfoPtr before = m_mapData.value(key).value<DevInfoPtr>();
+        bool changed = false;
+        if (before)
+            compare.keepStored(before, info, &changed);
+        rows->insert(key, QVariant::fromValue(info));
+    }
+    return true;
 }
 
 QList<DevInfoPtr> devManager::getDevList(int nPanelId, int nLoopId, QString strZone)

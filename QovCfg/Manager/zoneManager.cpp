@@ -458,6 +458,43 @@ bool zoneManager::saveValue(QList<EventPtr> events)
     return stored;
 }
 
+bool zoneManager::answerRows(const QList<EventPtr>& events, AnswerRows* rows)
+{
+    const int family = m_nPanelType;
+    const bool serial = DeviceFields::isSerial(family);
+    QovCodeTable table;
+    if (PanelText::usesCodeTable(family))
+        table.getQovCode();
+    const QHash<int, QString> byNumber = serial ? rowsByNumber(m_mapData) : QHash<int, QString>();
+    for (const EventPtr& event : events) {
+        const auto* define = dynamic_cast<const ZoneInfoDefineEvent*>(event.data());
+        if (!define || define->m_nZone < 1)
+            continue;
+        const QString key = serial ? byNumber.value(define->m_nZone) : QString::number(define->m_nZone);
+        const ZoneInfoPtr before = m_mapData.value(key).value<ZoneInfoPtr>();
+        // A serial panel answers the zones it was asked for, by their number.
+        if (!before && serial)
+            continue;
+        ZoneInfoPtr zone;
+        if (before) {
+            zone = before->clone();
+            bool changed = false;
+            keepStored(family, *zone, *define, serial ? before->strZoneId : define->m_strZoneCode, table, &changed);
+        } else {
+            zone.reset(new ZoneInfo);
+            zone->nId = define->m_nZone;
+            zone->strZoneId = define->m_strZoneCode;
+            zone->strDescription = define->m_strZoneNote;
+            for (int i = 0; i < 4; ++i)
+                zone->nProperty[i] = define->m_nProperty[i];
+            zone->nWalkTest = define->m_nWalkTest;
+            zone->nPanelId = define->m_nControllerId;
+        }
+        rows->insert(key, QVariant::fromValue(zone));
+    }
+    return true;
+}
+
 namespace {
 // Six digits naming a zone, as every zone number the program makes.
 bool isZoneNumberText(const QString& text)
