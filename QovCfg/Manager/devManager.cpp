@@ -570,8 +570,15 @@ namespace {
 struct DeviceAnswer
 {
     int family = 0;
-    const QovCodeTable* table = nullptr;
+    QovCodeTable table; // the texts as the family receives them
     QSet<int> models;   // ERP codes whose text is the number's own
+
+    DeviceAnswer(int panelType, const QSet<int>& numberedModels) : family(panelType), models(numberedModels)
+    {
+        // The code table only for a family that carries texts through it.
+        if (PanelText::usesCodeTable(family))
+            table.getQovCode();
+    }
 
     // Makes the answer the record to store against the stored device: every
     // value the answer gives as the family receives the stored value keeps
@@ -632,7 +639,7 @@ struct DeviceAnswer
                             answer->nDayNight, changed)
             : stored.nDayNight;
         answer->strDescription = T::fromAnswer(
-            stored.strDescription, PanelText::received(family, PanelText::DeviceNote, stored.strDescription, *table),
+            stored.strDescription, PanelText::received(family, PanelText::DeviceNote, stored.strDescription, table),
             answer->strDescription, changed);
         answer->nIsOnline = T::fromAnswer(stored.nIsOnline, DeviceFields::onlineReceived(family, stored.nIsOnline),
                                           answer->nIsOnline, changed);
@@ -649,15 +656,7 @@ bool devManager::saveValue(QList<EventPtr> list)
 {
     // Model names of the upload are looked up in the models as they are now.
     loadModels();
-    // The texts as the family receives them: the code table only for a
-    // family that carries texts through it.
-    QovCodeTable table;
-    if (PanelText::usesCodeTable(m_nPanelType))
-        table.getQovCode();
-    DeviceAnswer compare;
-    compare.family = m_nPanelType;
-    compare.table = &table;
-    compare.models = numberedModels();
+    const DeviceAnswer compare(m_nPanelType, numberedModels());
     ChangedBinds update = prepareUpdate(); // once for the whole upload
     int stored = 0;
     UploadTally tally;
@@ -704,13 +703,7 @@ QSet<int> devManager::numberedModels() const
 bool devManager::answerRows(const QList<EventPtr>& events, AnswerRows* rows)
 {
     loadModels();
-    QovCodeTable table;
-    if (PanelText::usesCodeTable(m_nPanelType))
-        table.getQovCode();
-    DeviceAnswer compare;
-    compare.family = m_nPanelType;
-    compare.table = &table;
-    compare.models = numberedModels();
+    const DeviceAnswer compare(m_nPanelType, numberedModels());
     for (const EventPtr& event : events) {
         bool converted = false;
         const DevInfoPtr info = event2DeviceInfo(event, &converted);
