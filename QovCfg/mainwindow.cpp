@@ -17,6 +17,9 @@
 #include "Manager/project.h"
 #include "Manager/specManager.h"
 #include "UI/About/aboutDlg.h"
+#include "UI/CompareAction.h"
+#include "UI/PanelCompareWindow.h"
+#include "Walk/PanelCompare.h"
 #include "UI/DeviceType/deviceTypeDlg.h"
 #include "UI/EditAction.h"
 #include "UI/EditorScrollArea.h"
@@ -133,6 +136,7 @@ void MainWindow::initUI()
         {ui->btnLang, "LangSet"},         {ui->btnNetMode, "NetMode"},    {ui->btnAbout, "About"}};
     for (const auto& icon : icons)
         icon.first->setIcon(PixelIcon::make(QLatin1String(icon.second), {48, 96}));
+    connect(new CompareAction(ui->btnUpload), &QAction::triggered, this, &MainWindow::startCompare);
     fitToolButtons();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         setBaseSize(screen->size());
@@ -459,6 +463,29 @@ void MainWindow::startWalk(bool bDownload)
     restoreChosen(place, rebuilds);
     // What the walk's rebuilds could not store joins its end notes.
     m_walk->finishWalk(refusedSeedsText());
+    closeIfAsked();
+}
+
+void MainWindow::startCompare()
+{
+    if (InputBlocker::isBlocked(this))
+        return;
+    // Nothing is stored: a read-only project is compared as well.
+    QString unread;
+    TreeNode* node = readCurNodeAgain(&unread);
+    if (!node)
+        return;
+    setCurNode(node);
+    if (!m_compare)
+        m_compare.reset(new PanelCompare(this, m_walk.get()));
+    if (!m_compare->run(node, unread))
+        return;
+    restoreChosen(TreeNode(), false);
+    const PanelDifferences differences(m_compare->nodes(), m_compare->cutShortBy());
+    showEndLine(differences.endLine());
+    if (!m_compareWindow)
+        m_compareWindow = new PanelCompareWindow(this);
+    m_compareWindow->showResult(differences);
     closeIfAsked();
 }
 

@@ -22,6 +22,8 @@
 #include <memory>
 
 class InputBlocker;
+class PanelCompare;
+class PanelCompareWindow;
 class QCloseEvent;
 class QSplitter;
 class dbManager;
@@ -108,6 +110,9 @@ private:
 
     // To Panel (bDownload) or To PC of the selected node.
     void startWalk(bool bDownload);
+    // Compare with Panel of the selected node: read as To PC reads, stored
+    // nowhere, its differences shown in a window of their own.
+    void startCompare();
     // After a walk the chosen node is current, highlighted and shown again;
     // `reload`: a fresh node from the database (an upload rebuilt nodes of
     // its subtree).
@@ -202,6 +207,9 @@ private:
     // The walks over the selected node; gone before the engine, the links
     // and the progress dialog it uses.
     std::unique_ptr<NodeWalk> m_walk;
+    // Compare with Panel and its window, made at its first use.
+    std::unique_ptr<PanelCompare> m_compare;
+    QPointer<PanelCompareWindow> m_compareWindow;
     // The window's input while a walk holds it.
     std::unique_ptr<InputBlocker> m_walkHold;
 

@@ -150,6 +150,7 @@ void transfer::setPanelInfo(int panelId, int panelType)
 void transfer::setSendData(QList<QVariant> list, eumTreeBranchType type, bool bDownload)
 {
     m_type = type;
+    m_listDropped.clear();
     if (m_nPanelType == Lumox_LPCB)
         insertHeartEvent();
     if (bDownload)
@@ -504,8 +505,17 @@ bool transfer::makeErrorString(CfgEvent* event, eumCONNECTERROR error)
     return false;
 }
 
+QList<EventPtr> transfer::takeDroppedAnswers()
+{
+    QList<EventPtr> dropped;
+    dropped.swap(m_listDropped);
+    return dropped;
+}
+
 void transfer::initMem()
 {
+    if (!m_listRecvEvent.isEmpty())
+        m_listDropped = m_listRecvEvent;
     m_listSendEvent.clear();
     m_mapRecvCount.clear();
     m_listRecvEvent.clear();

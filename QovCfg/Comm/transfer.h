@@ -80,6 +80,9 @@ public:
 
     // The queue as built, for inspection.
     QList<EventPtr> sendQueue() const { return m_listSendEvent; }
+    // The answers a run had taken when a cancel, a time-out or a refused
+    // answer dropped it (none when it ended whole); taken once.
+    QList<EventPtr> takeDroppedAnswers();
     int expectedCount(int serial) const { return m_mapRecvCount.value(serial, 0); }
 
 signals:
@@ -158,6 +161,7 @@ private:
 
     QList<EventPtr> m_listSendEvent;
     QList<EventPtr> m_listRecvEvent;
+    QList<EventPtr> m_listDropped;
     QMap<int, int> m_mapRecvCount;
     int m_nPanelId = 0;
     int m_nPanelType = 0;

@@ -79,6 +79,11 @@ dbManager::dbManager(QObject* parent)
 
 dbManager::~dbManager() = default;
 
+bool dbManager::answerRows(const QList<EventPtr>&, AnswerRows*)
+{
+    return false;
+}
+
 void dbManager::requestResetTree()
 {
     if (m_nResetHold > 0) {

@@ -122,6 +122,14 @@ public:
     // Why it was undone, in the database's words; empty when it was stored.
     QString importError() const { return m_import.reason; }
 
+    // An upload's answers as this manager's import would take them over its
+    // rows, and stored nowhere: each answered record under its row-map key,
+    // where a value the answer gives is what the family receives for the
+    // stored one, the stored one. False for a manager whose answers are not
+    // compared.
+    using AnswerRows = QMap<QString, QVariant>;
+    virtual bool answerRows(const QList<EventPtr>& events, AnswerRows* rows);
+
     void setCancelState(bool cancel);
     bool getCancelState();
 

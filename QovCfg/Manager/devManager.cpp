@@ -570,8 +570,15 @@ namespace {
 struct DeviceAnswer
 {
     int family = 0;
-    const QovCodeTable* table = nullptr;
+    QovCodeTable table; // the texts as the family receives them
     QSet<int> models;   // ERP codes whose text is the number's own
+
+    DeviceAnswer(int panelType, const QSet<int>& numberedModels) : family(panelType), models(numberedModels)
+    {
+        // The code table only for a family that carries texts through it.
+        if (PanelText::usesCodeTable(family))
+            table.getQovCode();
+    }
 
     // Makes the answer the record to store against the stored device: every
     // value the answer gives as the family receives the stored value keeps
@@ -632,7 +639,7 @@ struct DeviceAnswer
                             answer->nDayNight, changed)
             : stored.nDayNight;
         answer->strDescription = T::fromAnswer(
-            stored.strDescription, PanelText::received(family, PanelText::DeviceNote, stored.strDescription, *table),
+            stored.strDescription, PanelText::received(family, PanelText::DeviceNote, stored.strDescription, table),
             answer->strDescription, changed);
         answer->nIsOnline = T::fromAnswer(stored.nIsOnline, DeviceFields::onlineReceived(family, stored.nIsOnline),
                                           answer->nIsOnline, changed);
@@ -649,20 +656,7 @@ bool devManager::saveValue(QList<EventPtr> list)
 {
     // Model names of the upload are looked up in the models as they are now.
     loadModels();
-    // The texts as the family receives them: the code table only for a
-    // family that carries texts through it.
-    QovCodeTable table;
-    if (PanelText::usesCodeTable(m_nPanelType))
-        table.getQovCode();
-    DeviceAnswer compare;
-    compare.family = m_nPanelType;
-    compare.table = &table;
-    for (const QString& code : qAsConst(m_models)) {
-        bool number = false;
-        const int value = code.toInt(&number, 10);
-        if (number && QString::number(value) == code)
-            compare.models.insert(value);
-    }
+    const DeviceAnswer compare(m_nPanelType, numberedModels());
     ChangedBinds update = prepareUpdate(); // once for the whole upload
     int stored = 0;
     UploadTally tally;
@@ -692,6 +686,37 @@ bool devManager::saveValue(QList<EventPtr> list)
                                    .arg(stored).arg(m_nPanelId).arg(m_nId)
                                    .arg(done ? QString() : QStringLiteral(", undone")));
     return done;
+}
+
+QSet<int> devManager::numberedModels() const
+{
+    QSet<int> models;
+    for (const QString& code : qAsConst(m_models)) {
+        bool number = false;
+        const int value = code.toInt(&number, 10);
+        if (number && QString::number(value) == code)
+            models.insert(value);
+    }
+    return models;
+}
+
+bool devManager::answerRows(const QList<EventPtr>& events, AnswerRows* rows)
+{
+    loadModels();
+    const DeviceAnswer compare(m_nPanelType, numberedModels());
+    for (const EventPtr& event : events) {
+        bool converted = false;
+        const DevInfoPtr info = event2DeviceInfo(event, &converted);
+        if (!converted || info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
+            continue;
+        const QString key = QString::number(info->nOneCode);
+        const DevInfoPtr before = m_mapData.value(key).value<DevInfoPtr>();
+        bool changed = false;
+        if (before)
+            compare.keepStored(before, info, &changed);
+        rows->insert(key, QVariant::fromValue(info));
+    }
+    return true;
 }
 
 QList<DevInfoPtr> devManager::getDevList(int nPanelId, int nLoopId, QString strZone)

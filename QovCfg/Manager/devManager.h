@@ -7,6 +7,7 @@
 #include "COM/global.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -35,6 +36,7 @@ public:
     QVariant getVariant(const QSqlQuery& qry) override;
     WriteResult saveValue(QVariant var) override;
     bool saveValue(QList<EventPtr> list) override;
+    bool answerRows(const QList<EventPtr>& events, AnswerRows* rows) override;
     WriteResult setDefault(const QString& string) override;
 
     // The stored rows of a loop as they were when it was copied: what a
@@ -113,6 +115,8 @@ private:
     static void logStore(bool ok, const QSqlQuery& update, const QString& what);
     ChangedBinds prepareUpdate() const;
     void loadModels();
+    // The ERP codes of the models whose text is the number's own.
+    QSet<int> numberedModels() const;
 
     QMap<QString, QString> m_models; // model name -> ERP code
     bool m_bModelsLoaded = false;

@@ -169,6 +169,26 @@ bool repeaterManager::saveValue(QList<EventPtr> list)
     return stored;
 }
 
+bool repeaterManager::answerRows(const QList<EventPtr>& events, AnswerRows* rows)
+{
+    QovCodeTable table;
+    if (PanelText::usesCodeTable(m_nPanelType))
+        table.getQovCode();
+    for (const EventPtr& event : events) {
+        bool ok = false;
+        const RepeaterInfoPtr info = event2RepeaterInfo(event, &ok);
+        if (!ok)
+            continue;
+        const QString key = QString::number(info->nOneCode);
+        const RepeaterInfoPtr before = m_mapData.value(key).value<RepeaterInfoPtr>();
+        bool changed = false;
+        if (before)
+            keepStored(m_nPanelType, *before, *info, table, &changed);
+        rows->insert(key, QVariant::fromValue(info));
+    }
+    return true;
+}
+
 void repeaterManager::takeColumns(const QSqlRecord& record)
 {
     m_columns = ColumnIndex(record, {"DevOneCode", "ZoneNo", "ZoneLocalNo", "IsOnline", "Description"});

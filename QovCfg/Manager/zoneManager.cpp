@@ -69,6 +69,18 @@ QHash<int, QString> rowsByNumber(const QMap<QString, QVariant>& rows)
     return keys;
 }
 
+// The zone as a define gives it; its colour is not in the define.
+void takeDefine(ZoneInfo& zone, const ZoneInfoDefineEvent& define)
+{
+    zone.nId = define.m_nZone;
+    zone.strZoneId = define.m_strZoneCode;
+    zone.strDescription = define.m_strZoneNote;
+    for (int i = 0; i < 4; ++i)
+        zone.nProperty[i] = define.m_nProperty[i];
+    zone.nWalkTest = define.m_nWalkTest;
+    zone.nPanelId = define.m_nControllerId;
+}
+
 // Takes the answer's values into the stored zone, but where the answer gives
 // what the family receives for the stored value; *changed set for a value
 // the panel changed. `number` is the answer's zone number as it may be taken.
@@ -362,13 +374,7 @@ ZoneInfoPtr zoneManager::event2ZoneInfo(EventPtr event, bool* ok, QString* refus
     ZoneInfoPtr zone = loaded ? loaded->clone() : ZoneInfoPtr(new ZoneInfo);
     if (!loaded)
         zone->foreColor = storedColor(define->m_nZone);
-    zone->nId = define->m_nZone;
-    zone->strZoneId = define->m_strZoneCode;
-    zone->strDescription = define->m_strZoneNote;
-    for (int i = 0; i < 4; ++i)
-        zone->nProperty[i] = define->m_nProperty[i];
-    zone->nWalkTest = define->m_nWalkTest;
-    zone->nPanelId = define->m_nControllerId;
+    takeDefine(*zone, *define);
 
     // A count below 1 is none: it would hide every zone, this one included.
     if (define->m_nZoneCount > 0 && define->m_nZoneCount != config::instance()->getSysSetXmlInfo().nMaxZone) {
@@ -464,6 +470,37 @@ bool zoneManager::saveValue(QList<EventPtr> events)
     if (stored && m_nPanelType == Lumox_LPCB && !uploaded.isEmpty())
         m_mapData = uploaded;
     return stored;
+}
+
+bool zoneManager::answerRows(const QList<EventPtr>& events, AnswerRows* rows)
+{
+    const int family = m_nPanelType;
+    const bool serial = DeviceFields::isSerial(family);
+    QovCodeTable table;
+    if (PanelText::usesCodeTable(family))
+        table.getQovCode();
+    const QHash<int, QString> byNumber = serial ? rowsByNumber(m_mapData) : QHash<int, QString>();
+    for (const EventPtr& event : events) {
+        const auto* define = dynamic_cast<const ZoneInfoDefineEvent*>(event.data());
+        if (!define || define->m_nZone < 1)
+            continue;
+        const QString key = serial ? byNumber.value(define->m_nZone) : QString::number(define->m_nZone);
+        const ZoneInfoPtr before = m_mapData.value(key).value<ZoneInfoPtr>();
+        // A serial panel answers the zones it was asked for, by their number.
+        if (!before && serial)
+            continue;
+        ZoneInfoPtr zone;
+        if (before) {
+            zone = before->clone();
+            bool changed = false;
+            keepStored(family, *zone, *define, serial ? before->strZoneId : define->m_strZoneCode, table, &changed);
+        } else {
+            zone.reset(new ZoneInfo);
+            takeDefine(*zone, *define);
+        }
+        rows->insert(key, QVariant::fromValue(zone));
+    }
+    return true;
 }
 
 namespace {

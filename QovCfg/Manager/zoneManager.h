@@ -23,6 +23,7 @@ public:
     QVariant getVariant(const QSqlQuery& query) override;
     WriteResult saveValue(QVariant value) override;
     bool saveValue(QList<EventPtr> events) override;
+    bool answerRows(const QList<EventPtr>& events, AnswerRows* rows) override;
     WriteResult setDefault(const QString& key) override;
     QVariant deepCopy(QVariant value) override;
 

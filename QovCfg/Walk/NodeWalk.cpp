@@ -319,8 +319,9 @@ bool NodeWalk::runWalk(TreeNode* node, bool bDownload, const QString& unread)
     if (!unread.isEmpty()) {
         m_walkError = unread + QLatin1Char('.');
         m_host->showEndLine(endLine());
-        m_host->showBox(WalkHost::CriticalBox, tr("Error"),
-                        (bDownload ? tr("To Panel: %1") : tr("To PC: %1")).arg(m_walkError));
+        const QString action =
+            m_bComparing ? tr("Compare with Panel: %1") : (bDownload ? tr("To Panel: %1") : tr("To PC: %1"));
+        m_host->showBox(WalkHost::CriticalBox, tr("Error"), action.arg(m_walkError));
         return false;
     }
     const IOPTR io = getIO(node->nPanelType);
@@ -350,7 +351,7 @@ bool NodeWalk::runWalk(TreeNode* node, bool bDownload, const QString& unread)
         InputHold hold(m_host);
         m_bWalking = true;
         m_host->progressShow();
-        if (bDownload || node->children.isEmpty())
+        if (bDownload || node->children.isEmpty() || m_bComparing)
             transNodeData(node, bDownload);
         else
             uploadBranch(node);
@@ -362,6 +363,14 @@ bool NodeWalk::runWalk(TreeNode* node, bool bDownload, const QString& unread)
     // use it between walks.
     m_factory.release();
     return true;
+}
+
+bool NodeWalk::runCompare(TreeNode* node, const QString& unread, const AnswerSink& sink)
+{
+    m_answerSink = sink;
+    const bool ran = runWalk(node, false, unread);
+    m_answerSink = nullptr;
+    return ran;
 }
 
 void NodeWalk::finishWalk(const QString& moreNotes)
@@ -423,6 +432,7 @@ void NodeWalk::resetWalkTally(const QString& what, bool bDownload)
     m_walkChanged = 0;
     m_bLinkFailed = false;
     m_bDialogRun = false;
+    m_bComparing = bool(m_answerSink);
 }
 
 void NodeWalk::endDialogRun()
@@ -481,6 +491,12 @@ QString NodeWalk::endLine() const
                 .arg(m_walkRecords)
                 .arg(m_walkUnsent.join(QStringLiteral(", ")));
         return tr("To Panel done: %1 sent (%2 record(s)).").arg(what).arg(m_walkRecords);
+    }
+    if (m_bComparing) {
+        // A compare that ended before it read: nothing to compare, nothing changed.
+        if (failed)
+            return tr("Compare with Panel failed: %1 Nothing was changed.").arg(asSentence(m_walkError));
+        return tr("Compare with Panel cancelled: nothing was read or changed.");
     }
     const QString stored = m_walkStored == 0
         ? tr("Nothing was stored.")
@@ -582,7 +598,7 @@ void NodeWalk::transNodeData(TreeNode* node, bool bDownload)
             if (bDownload && node->type == bran_zcb && !m_pTransfer->getCancelState())
                 noteUnsentKeys(node);
         }
-        if (!bDownload) {
+        if (!bDownload && !m_bComparing) {
             TreeNode* next = m_host->rebuiltNode(node);
             if (!next)
                 return;
@@ -642,11 +658,15 @@ bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list,
     // Shown again for every run: an error or Escape may have hidden it.
     m_host->progressShow();
     m_bWaiting = true;
+    m_bSinkFed = false;
     m_pTransfer->send();
     waitForRun();
     m_bWaiting = false;
     m_bStopping = false;
     endRun();
+    // A compare is handed what a run cut short had read.
+    if (m_bComparing && !m_bSinkFed)
+        m_answerSink(node, m_pTransfer->takeDroppedAnswers(), m_bTransFinished && !m_pTransfer->getCancelState());
     if (m_bTransFinished && !m_pTransfer->getCancelState()) {
         if (bDownload)
             m_walkRecords += sent;
@@ -762,6 +782,18 @@ void NodeWalk::connectUpload(TreeNode* node)
     dbManager* manager = node ? node->pManager.data() : nullptr;
     if (!manager)
         return;
+    if (m_bComparing) {
+        // The answers go to the compare, never to the manager's store.
+        m_runConnections << connect(m_pTransfer.data(), &transfer::sigSendAllRecvData, this,
+                                    [this, node](QList<EventPtr> list) {
+                                        m_bSinkFed = true;
+                                        m_answerSink(node, list, true);
+                                        endRun();
+                                        m_bTransFinished = true;
+                                        quitWait();
+                                    });
+        return;
+    }
     const QPointer<dbManager> target(manager);
     const QString caption = m_host->nodeCaption(node);
     // The answers reach this manager for this run only: a manager left

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class IOFactory;
 class QEventLoop;
 class SendTexts;
@@ -41,6 +43,19 @@ public:
     // Shows the walk's end line, then its notes (with `moreNotes`, what the
     // window's rebuilds could not store) in one box.
     void finishWalk(const QString& moreNotes);
+    // What a compare is handed for every run it reads, in place of the
+    // store: the node, the panel's answers, and whether the run ended whole
+    // (false: the answers a cancel, a lost link or a refused answer cut
+    // short).
+    using AnswerSink = std::function<void(TreeNode* node, const QList<EventPtr>& answers, bool whole)>;
+    // Reads the node and its descendants as To PC does, over the same
+    // dialogs and runs, and hands the answers to `sink`: nothing is stored
+    // and no node is rebuilt. False when it ended before it read (its end
+    // line is shown then).
+    bool runCompare(TreeNode* node, const QString& unread, const AnswerSink& sink);
+    // How the last walk ended: cancelled, or failed with the reason.
+    bool walkCancelled() const { return m_bWalkCancelled; }
+    QString walkError() const { return m_walkError; }
     // A type dialog's transfer of `list`: it returns without waiting and ends
     // in the engine's slots with its own end line.
     void runDialogTransfer(TreeNode* node, const QList<QVariant>& list, bool bDownload);
@@ -175,6 +190,10 @@ private:
     int m_walkKept = 0;         // records uploaded as the project held them
     int m_walkChanged = 0;      // records uploaded with a value the panel changed
     bool m_bLinkFailed = false; // getIO: a link was chosen but did not open
+    // A compare runs: answers go to the sink, not to a store.
+    AnswerSink m_answerSink;
+    bool m_bComparing = false;
+    bool m_bSinkFed = false; // the run's answers reached the sink
     // A type dialog's own run is under way (it ends in a slot, not in a walk).
     bool m_bDialogRun = false;
     int m_dialogRecords = 0; // the records the dialog's download sends

@@ -21,6 +21,7 @@
 #include "Dialog/setZoneQtyDlg.h"
 #include "Dialog/zoneSelectDlg.h"
 #include "UI/About/aboutDlg.h"
+#include "UI/PanelCompareWindow.h"
 #include "UI/DeviceType/deviceTypeDlg.h"
 #include "UI/ModuleType/moduleTypeDlg.h"
 #include "UI/ModuleType/moduleTypeInsertDlg.h"
@@ -168,6 +169,7 @@ private slots:
             {"setZoneQtyDlg", [&] { return new setZoneQtyDlg(&w.window); }},
             {"zoneSelectDlg", [&] { return new zoneSelectDlg(&w.window, w.window.getPrj()); }},
             {"aboutDlg", [&] { return new aboutDlg(&w.window); }},
+            {"PanelCompareWindow", [&] { return new PanelCompareWindow(&w.window); }},
             {"deviceTypeDlg", [&] { return new deviceTypeDlg(&w.window, FixtureProject::MainId, Lumox_LPCB); }},
             {"moduleTypeDlg", [&] { return new moduleTypeDlg(&w.window); }},
             {"moduleTypeInsertDlg", [&] { return new moduleTypeInsertDlg(&w.window); }},

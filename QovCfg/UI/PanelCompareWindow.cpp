@@ -1,0 +1,162 @@
+#include "UI/PanelCompareWindow.h"
+
+#include "Excel/WzExcel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+const char* const kSheet = "Differences";
+}
+
+PanelCompareWindow::PanelCompareWindow(QWidget* parent)
+    : QDialog(parent), m_summary(new QLabel(this)), m_filter(new QComboBox(this)), m_table(new QTableWidget(this))
+{
+    setObjectName(QStringLiteral("PanelCompareWindow"));
+    setWindowTitle(tr("Compare with Panel"));
+    m_summary->setObjectName(QStringLiteral("labelSummary"));
+    m_summary->setWordWrap(true);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* note = new QLabel(PanelDifferences::narrowedNote(), this);
+    note->setObjectName(QStringLiteral("labelNarrowed"));
+    note->setWordWrap(true);
+    m_filter->setObjectName(QStringLiteral("comboNode"));
+    m_table->setObjectName(QStringLiteral("tableDifferences"));
+    m_table->setColumnCount(5);
+    m_table->setHorizontalHeaderLabels({tr("Node"), tr("Row"), tr("Field"), tr("Project"), tr("Panel")});
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setStretchLastSection(true);
+
+    auto* copy = new QPushButton(tr("Copy"), this);
+    copy->setObjectName(QStringLiteral("btnCopy"));
+    auto* exportButton = new QPushButton(tr("Export..."), this);
+    exportButton->setObjectName(QStringLiteral("btnExport"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->addButton(copy, QDialogButtonBox::ActionRole);
+    buttons->addButton(exportButton, QDialogButtonBox::ActionRole);
+
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel(tr("Node:"), this));
+    filterRow->addWidget(m_filter, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_summary);
+    layout->addWidget(note);
+    layout->addLayout(filterRow);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(buttons);
+
+    connect(m_filter, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &PanelCompareWindow::sltFilter);
+    connect(copy, &QPushButton::clicked, this, &PanelCompareWindow::sltCopy);
+    connect(exportButton, &QPushButton::clicked, this, &PanelCompareWindow::sltExport);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Within a 1366x768 screen, its task bar and the window's frame.
+    resize(1000, 600);
+    setMaximumSize(1366, 728);
+}
+
+void PanelCompareWindow::showResult(const PanelDifferences& differences)
+{
+    m_rows = differences.rows();
+    m_summary->setText(differences.summary().join(QLatin1Char('\n')));
+    const QSignalBlocker block(m_filter);
+    m_filter->clear();
+    m_filter->addItem(tr("All nodes"));
+    m_filter->addItems(differences.nodes());
+    fillTable();
+    show();
+    raise();
+    activateWindow();
+}
+
+void PanelCompareWindow::sltFilter()
+{
+    fillTable();
+}
+
+void PanelCompareWindow::fillTable()
+{
+    const QString node = m_filter->currentIndex() > 0 ? m_filter->currentText() : QString();
+    m_table->clearContents();
+    m_table->setRowCount(0);
+    for (const PanelDifferences::Row& row : qAsConst(m_rows)) {
+        if (!node.isEmpty() && row.node != node)
+            continue;
+        const int r = m_table->rowCount();
+        m_table->insertRow(r);
+        const QStringList cells{row.node, row.row, row.field, row.project, row.panel};
+        for (int c = 0; c < cells.size(); ++c)
+            m_table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+    }
+    m_table->resizeColumnsToContents();
+}
+
+void PanelCompareWindow::sltCopy()
+{
+    QList<int> rows;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QStringList lines;
+    for (int r : qAsConst(rows)) {
+        QStringList cells;
+        for (int c = 0; c < m_table->columnCount(); ++c)
+            cells << m_table->item(r, c)->text();
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    if (!lines.isEmpty())
+        QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+void PanelCompareWindow::sltExport()
+{
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("Export Differences"),
+                                                          QStringLiteral("differences.xlsx"), tr("Excel file(*.xlsx)"));
+    if (fileName.isEmpty())
+        return;
+    const QString error = writeBook(fileName);
+    const QString file = QDir::toNativeSeparators(fileName);
+    if (error.isEmpty())
+        QMessageBox::information(this, tr("Export Differences"), tr("Saved the differences to %1.").arg(file));
+    else
+        QMessageBox::warning(this, tr("Export Differences"),
+                             tr("The export failed: %1. Nothing of %2 was changed.").arg(error, file));
+}
+
+QString PanelCompareWindow::writeBook(const QString& fileName)
+{
+    // A workbook of its own, in place only once it is whole.
+    WzExcel book;
+    book.setFileName(fileName);
+    book.setNewWorkbook(true);
+    if (!book.open(false, false) || !book.createWorkSheet(QLatin1String(kSheet))
+        || !book.setCurrentWorkSheet(QLatin1String(kSheet)))
+        return book.errorString();
+    bool written = true;
+    for (int c = 0; c < m_table->columnCount(); ++c)
+        written = book.insertValue(1, c + 1, m_table->horizontalHeaderItem(c)->text()) && written;
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        for (int c = 0; c < m_table->columnCount(); ++c)
+            written = book.insertValue(r + 2, c + 1, m_table->item(r, c)->text()) && written;
+    }
+    if (!written)
+        return tr("a cell could not be written");
+    book.deleteWorkSheet(QStringLiteral("Sheet1"));
+    if (!book.save())
+        return book.errorString();
+    return QString();
+}

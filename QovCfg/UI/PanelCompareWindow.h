@@ -1,0 +1,41 @@
+#ifndef PANELCOMPAREWINDOW_H
+#define PANELCOMPAREWINDOW_H
+
+#include "UI/PanelDifferences.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QTableWidget;
+
+// The differences Compare with Panel found, grouped by node: the summary
+// per node, a row per difference (node, row, field, project, panel), a
+// filter by node, Copy of the selected rows and Export to a workbook sheet.
+// It fits a 1366x768 screen and changes nothing of the project.
+class PanelCompareWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit PanelCompareWindow(QWidget* parent = nullptr);
+
+    void showResult(const PanelDifferences& differences);
+
+private slots:
+    void sltFilter();
+    void sltCopy();
+    void sltExport();
+
+private:
+    void fillTable();
+    // Writes the shown rows into a sheet of a new workbook; the reason when
+    // it could not.
+    QString writeBook(const QString& fileName);
+
+    QLabel* m_summary;
+    QComboBox* m_filter;
+    QTableWidget* m_table;
+    QList<PanelDifferences::Row> m_rows;
+};
+
+#endif // PANELCOMPAREWINDOW_H

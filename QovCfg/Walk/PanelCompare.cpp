@@ -1,0 +1,79 @@
+#include "Walk/PanelCompare.h"
+
+#include "COM/RowOrder.h"
+#include "COM/ZoneNumber.h"
+#include "Comm/transfer.h"
+#include "Walk/WalkHost.h"
+
+PanelCompare::PanelCompare(WalkHost* host, NodeWalk* walk, QObject* parent)
+    : QObject(parent), m_host(host), m_walk(walk)
+{
+}
+
+bool PanelCompare::run(TreeNode* node, const QString& unread)
+{
+    m_nodes.clear();
+    m_read.clear();
+    const bool ran = m_walk->runCompare(
+        node, unread, [this](TreeNode* read, const QList<EventPtr>& answers, bool whole) { take(read, answers, whole); });
+    m_read.clear();
+    return ran;
+}
+
+QString PanelCompare::cutShortBy() const
+{
+    if (!m_walk->walkError().isEmpty())
+        return m_walk->walkError();
+    return m_walk->walkCancelled() ? tr("Cancel") : QString();
+}
+
+QStringList PanelCompare::askedKeys(TreeNode* node) const
+{
+    const dbManager* manager = node->pManager.data();
+    const QStringList keys = keysByNumber(manager->m_mapData);
+    QStringList asked;
+    for (int row : m_walk->getRange(node)) {
+        if (row < 0 || row >= keys.size())
+            continue;
+        // A serial panel is not asked for a zone it cannot hold.
+        if (node->type == bran_zone && node->nPanelType != Lumox_LPCB) {
+            const ZoneInfoPtr zone = manager->m_mapData.value(keys.at(row)).value<ZoneInfoPtr>();
+            if (!zone || !ZoneNumber::heldBy(node->nPanelType, zone->strZoneId))
+                continue;
+        }
+        asked << keys.at(row);
+    }
+    return asked;
+}
+
+void PanelCompare::take(TreeNode* node, const QList<EventPtr>& answers, bool whole)
+{
+    dbManager* manager = node ? node->pManager.data() : nullptr;
+    if (!manager)
+        return;
+    int index = m_read.indexOf(node);
+    if (index < 0) {
+        ComparedNode compared;
+        compared.caption = m_host->nodeCaption(node);
+        compared.type = node->type;
+        compared.panelType = node->nPanelType;
+        compared.panelId = node->nPanelId;
+        compared.id = node->id;
+        compared.keys = askedKeys(node);
+        for (const QString& key : qAsConst(compared.keys))
+            compared.project.insert(key, manager->m_mapData.value(key));
+        m_nodes << compared;
+        m_read << node;
+        index = m_nodes.size() - 1;
+    }
+    ComparedNode& compared = m_nodes[index];
+    compared.whole = compared.whole && whole;
+    dbManager::AnswerRows rows;
+    compared.compared = manager->answerRows(answers, &rows) && compared.compared;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        // A row of the project that was not asked for is not compared.
+        if (!compared.project.contains(it.key()) && manager->m_mapData.contains(it.key()))
+            continue;
+        compared.panel.insert(it.key(), it.value());
+    }
+}

@@ -1,0 +1,58 @@
+#ifndef PANELCOMPARE_H
+#define PANELCOMPARE_H
+
+#include "Manager/dbManager.h"
+#include "Walk/NodeWalk.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class WalkHost;
+
+// What Compare with Panel read of one node: the project's rows it asked the
+// panel for and the panel's answers as To PC would take them, neither stored.
+struct ComparedNode
+{
+    QString caption;       // the node as the user knows it
+    int type = 0;          // its tree branch
+    int panelType = 0;     // the family that answered
+    int panelId = 0;
+    int id = 0;
+    QStringList keys;      // the rows asked for, in table order
+    dbManager::AnswerRows project; // by row-map key
+    dbManager::AnswerRows panel;   // answered, by row-map key
+    bool compared = true;  // false: its kind of record is read, not compared
+    bool whole = true;     // false: the read was cut short
+};
+
+// Compare with Panel over a node and its descendants: the read of To PC, run
+// by run through the node walk, whose answers are kept here instead of
+// being stored. Nothing of the project changes: no row, file or undo entry.
+class PanelCompare : public QObject
+{
+    Q_OBJECT
+public:
+    PanelCompare(WalkHost* host, NodeWalk* walk, QObject* parent = nullptr);
+
+    // False when it ended before anything was read (the walk's end line is
+    // shown then).
+    bool run(TreeNode* node, const QString& unread);
+    const QList<ComparedNode>& nodes() const { return m_nodes; }
+    // Why the read stopped early ("Cancel" or the link's reason); empty
+    // when it read everything.
+    QString cutShortBy() const;
+
+private:
+    void take(TreeNode* node, const QList<EventPtr>& answers, bool whole);
+    // The rows of the node the walk asks for, by row-map key.
+    QStringList askedKeys(TreeNode* node) const;
+
+    WalkHost* m_host;
+    NodeWalk* m_walk;
+    QList<ComparedNode> m_nodes;
+    QList<TreeNode*> m_read; // the nodes of m_nodes, in the same order, while it runs
+};
+
+#endif // PANELCOMPARE_H

@@ -1,0 +1,454 @@
+// Compare with Panel through the main window against the fake panels: what
+// the panel holds beside what the project holds, read as To PC reads and
+// stored nowhere.
+#include "FakeLumo8Panel.h"
+#include "FakeUdpPanel.h"
+#include "FakeVelaNPanel.h"
+#include "FileBytes.h"
+#include "LockHolder.h"
+#include "ProjectHolder.h"
+#include "Screenshot.h"
+#include "TestWindow.h"
+#include "TransferWindow.h"
+#include "TreeItems.h"
+#include "treeWidget.h"
+
+#include "COM/CGlobal.h"
+#include "Comm/CIOUDP.h"
+#include "Comm/transfer.h"
+#include "Dialog/progressDlg.h"
+#include "Manager/dbManager.h"
+#include "UI/InputBlocker.h"
+#include "UI/Model/zoneModel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QVariantMap kLoopback = {{"comboBox", "127.0.0.1"}};
+
+// The compare window's rows, one text per row: node|row|field|project|panel.
+QStringList differenceRows(QWidget* window)
+{
+    QStringList rows;
+    auto* table = window->findChild<QTableWidget*>("tableDifferences");
+    for (int r = 0; table && r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << table->item(r, c)->text();
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+QWidget* compareWindow(MainWindow& window)
+{
+    return window.findChild<QWidget*>("PanelCompareWindow");
+}
+
+QString summaryOf(MainWindow& window)
+{
+    QWidget* shown = compareWindow(window);
+    return shown ? shown->findChild<QLabel*>("labelSummary")->text() : QString("<no window>");
+}
+
+// The caption of a column of the table shown.
+QString shownCaption(const TransferWindow& w, int column)
+{
+    return w.view->model()->headerData(column, Qt::Horizontal).toString();
+}
+
+// Chooses Compare with Panel from the To PC button's menu with the link
+// dialog answered: the compare runs inside the choice.
+void chooseCompare(MainWindow& window, ModalDriver& driver, const QVariantMap& link)
+{
+    driver.fillDialog(link, "OK");
+    driver.chooseMenu("Compare with Panel");
+    window.findChild<QToolButton*>("btnUpload")->showMenu();
+}
+
+void compare(TransferWindow& w, const QVariantMap& link)
+{
+    chooseCompare(w.window, w.driver, link);
+}
+
+} // namespace
+
+class tst_panelCompare : public QObject
+{
+    Q_OBJECT
+private:
+    QSharedPointer<QLockFile> m_ports;
+
+private slots:
+    void initTestCase()
+    {
+        dbManager::setBusyTimeoutMs(LockHolder::RefusedAfterMs);
+        CIOUDP::setSearchWindowMs(FakeUdpPanel::QuickSearchMs);
+        m_ports = FakeUdpPanel::lockPorts();
+        QVERIFY2(m_ports, qPrintable(FakeUdpPanel::lockError()));
+        CGlobal::instance()->setNetMode(false);
+    }
+
+    // A network panel's loop: the panel To Panel filled agrees; a changed
+    // type and text, a device the project lacks and one the panel lacks are
+    // each shown once, named as the loop table names them. The window filters
+    // and copies; the project's files stay as they were.
+    void networkLoop()
+    {
+        FakeUdpPanel panel(1);
+        panel.setCards({106}, 2);
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QVERIFY(clickItem(w.tree, {"1-Main", "Loop", "Loop1"}));
+        w.press("btnDownload", kLoopback);
+        QCOMPARE(panel.records(101).size(), 242);
+        const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
+
+        compare(w, kLoopback);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(differenceRows(compareWindow(w.window)), QStringList());
+        QCOMPARE(summaryOf(w.window), QString("Loop1: all 242 devices agree"));
+        QCOMPARE(w.window.statusBar()->currentMessage(),
+                 QString("Compare with Panel done: Loop1: all 242 devices agree. Nothing was changed."));
+
+        // The panel's address 2 of another type, address 7 with another note.
+        const QString typeCaption = shownCaption(w, 5);
+        const QString noteCaption = shownCaption(w, 10);
+        for (QStringList fields : panel.records(101)) {
+            if (fields.at(1) == "2")
+                fields[3] = "3";
+            if (fields.at(1) == "7")
+                fields[4] = "Changed";
+            panel.putRecord(101, fields);
+        }
+        compare(w, kLoopback);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        const QStringList rows = differenceRows(compareWindow(w.window));
+        // Another type reads the same packed properties otherwise: its LED
+        // setting is shown as it reads.
+        QVERIFY2(rows.size() == 3, qPrintable(rows.join('\n')));
+        QVERIFY2(rows.at(0).startsWith("Loop1|Address 2|" + typeCaption + "|04-") && rows.at(0).contains("|03-"),
+                 qPrintable(rows.at(0)));
+        QCOMPARE(rows.at(1), "Loop1|Address 2|" + shownCaption(w, 7) + "|N/A|LED On");
+        QCOMPARE(rows.at(2), "Loop1|Address 7|" + noteCaption + "||Changed");
+        QCOMPARE(summaryOf(w.window), QString("Loop1: 240 of 242 devices agree; 2 differ"));
+        QCOMPARE(folderBytes(w.fixture.folder()), files);
+
+        // Copy of the selected rows, as tab-separated lines.
+        auto* table = compareWindow(w.window)->findChild<QTableWidget*>("tableDifferences");
+        table->selectRow(2);
+        QTest::mouseClick(compareWindow(w.window)->findChild<QPushButton*>("btnCopy"), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), "Loop1\tAddress 7\t" + noteCaption + "\t\tChanged\n");
+        auto* filter = compareWindow(w.window)->findChild<QComboBox*>("comboNode");
+        QCOMPARE(filter->count(), 2);
+        saveScreenshot(compareWindow(w.window), "PanelCompareWindow");
+        QVERIFY(compareWindow(w.window)->frameGeometry().width() <= 1366);
+        QVERIFY(compareWindow(w.window)->frameGeometry().height() <= 768);
+    }
+
+    // A network panel's zones: a zone renumbered and renamed on the panel is
+    // a difference of those two fields of that zone.
+    void networkZones()
+    {
+        FakeUdpPanel panel(1);
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QVERIFY(clickItem(w.tree, {"Zone"}));
+        w.selectFirstRows(3);
+        w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
+        w.press("btnDownload", kLoopback);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(panel.records(113).size(), 3);
+        const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
+
+        w.selectFirstRows(3);
+        w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
+        compare(w, kLoopback);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(summaryOf(w.window), QString("Zone: all 3 zones agree"));
+
+        for (QStringList fields : panel.records(113)) {
+            if (fields.at(0) != "2")
+                continue;
+            fields[1] = "000077";
+            fields[3] = "Upstairs";
+            panel.putRecord(113, fields);
+        }
+        w.selectFirstRows(3);
+        w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
+        compare(w, kLoopback);
+        QCOMPARE(differenceRows(compareWindow(w.window)),
+                 QStringList({"Zone|Zone 000002|" + shownCaption(w, zoneModel::ColZoneNo) + "|000002|000077",
+                              "Zone|Zone 000002|" + shownCaption(w, zoneModel::ColName) + "|First floor|Upstairs"}));
+        QCOMPARE(summaryOf(w.window), QString("Zone: 2 of 3 zones agree; 1 differ"));
+
+        // A panel of two zones lacks the project's zone 3; one of 101 holds a
+        // zone row the project (100 zones) has not.
+        const QList<QStringList> zones = panel.records(113);
+        panel.clearRecords();
+        for (const QStringList& fields : zones) {
+            if (fields.at(0) != "3")
+                panel.putRecord(113, fields);
+        }
+        w.selectFirstRows(3);
+        w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
+        compare(w, kLoopback);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(differenceRows(compareWindow(w.window)).mid(2),
+                 QStringList({"Zone|Zone 000003|Record|in the project|not on the panel"}));
+        QCOMPARE(summaryOf(w.window), QString("Zone: 1 of 3 zones agree; 1 differ; 1 only in the project"));
+        for (int id = 3; id <= 101; ++id) {
+            QStringList fields = zones.first();
+            fields[0] = QString::number(id);
+            fields[1] = QString("%1").arg(id, 6, 10, QLatin1Char('0'));
+            panel.putRecord(113, fields);
+        }
+        w.selectFirstRows(1);
+        w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
+        compare(w, kLoopback);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(differenceRows(compareWindow(w.window)),
+                 QStringList({"Zone|Zone 000101|Record|not in the project|on the panel"}));
+        QCOMPARE(summaryOf(w.window), QString("Zone: 1 of 1 zones agree; 0 differ; 1 only on the panel"));
+        QCOMPARE(folderBytes(w.fixture.folder()), files);
+    }
+
+    // A VelaN panel's repeaters: a note changed on the panel is the one
+    // difference; the texts the panel cuts agree.
+    void velaNRepeaters()
+    {
+        FakeVelaNPanel panel(FixtureProject::VelaId);
+        QVERIFY(panel.start());
+        const QVariantMap port = {{"comboBox", panel.portName()}};
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QVERIFY(clickItem(w.tree, {"2-Vela", "Repeater"}));
+        w.driver.answerBox(QMessageBox::Ok); // texts the panel cuts, if any
+        w.press("btnDownload", port);
+        w.driver.clear();
+        const QString noteCaption = shownCaption(w, 5);
+        const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
+        compare(w, port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(summaryOf(w.window), QString("Repeater: all 10 repeaters agree"));
+
+        panel.setRepeaterNote(1, QByteArray("Hall 9  "));
+        compare(w, port);
+        const QStringList rows = differenceRows(compareWindow(w.window));
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(rows.at(0).startsWith("Repeater|Address 1|" + noteCaption + "|") && rows.at(0).endsWith("|Hall 9"),
+                 qPrintable(rows.at(0)));
+        QCOMPARE(summaryOf(w.window), QString("Repeater: 9 of 10 repeaters agree; 1 differ"));
+        QCOMPARE(folderBytes(w.fixture.folder()), files);
+    }
+
+    // A read cut short, by Cancel or by a panel that falls silent, says how
+    // much of the loop was read and leaves the rest uncompared: never "all
+    // agree" for what was not read.
+    void readCutShort_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("Cancel") << true;
+        QTest::newRow("silent panel") << false;
+    }
+
+    void readCutShort()
+    {
+        QFETCH(bool, cancel);
+        FakeUdpPanel panel(1);
+        panel.setCards({106}, 2);
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QVERIFY(clickItem(w.tree, {"1-Main", "Loop", "Loop1"}));
+        w.press("btnDownload", kLoopback);
+        QCOMPARE(panel.records(101).size(), 242);
+        const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
+        // The search, the heartbeat and the card layout, then 120 devices.
+        panel.dropAnswers(1000, 3 + 120);
+        if (cancel) {
+            QTimer::singleShot(1500, progressDialog(), [] {
+                if (auto* button = progressDialog()->findChild<QPushButton*>("btnCanccel"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            });
+        } else {
+            transfer::Periods quick;
+            quick.answer = 300;
+            w.window.getTransfer()->setPeriods(quick);
+        }
+        compare(w, kLoopback);
+        QCOMPARE(w.driver.boxes().size(), cancel ? 0 : 1);
+        const QString summary = summaryOf(w.window);
+        const QRegularExpression said(cancel
+                                          ? "^Loop1: (\\d+) of 242 devices read before Cancel; the rest not compared"
+                                          : "^Loop1: (\\d+) of 242 devices read before the read stopped \\(Communication "
+                                            "time out!\\); the rest not compared");
+        const QRegularExpressionMatch match = said.match(summary);
+        QVERIFY2(match.hasMatch(), qPrintable(summary));
+        const int read = match.captured(1).toInt();
+        QVERIFY2(read > 0 && read < 242, qPrintable(summary));
+        QVERIFY2(summary.endsWith(QString("; of those read, %1 agree, 0 differ").arg(read)), qPrintable(summary));
+        QVERIFY(w.window.statusBar()->currentMessage().startsWith(cancel ? "Compare with Panel cancelled: Loop1: "
+                                                                         : "Compare with Panel failed: "));
+        QCOMPARE(differenceRows(compareWindow(w.window)), QStringList());
+        QVERIFY(!InputBlocker::isBlocked(&w.window));
+        QCOMPARE(folderBytes(w.fixture.folder()), files);
+    }
+
+    // A panel of another id than the node's: its first answer is refused,
+    // nothing is compared and nothing said to agree.
+    void otherPanelRefused_data()
+    {
+        QTest::addColumn<bool>("velaN");
+        QTest::newRow("network") << false;
+        QTest::newRow("VelaN") << true;
+    }
+
+    void otherPanelRefused()
+    {
+        QFETCH(bool, velaN);
+        FakeUdpPanel network(7);
+        FakeVelaNPanel serial(7);
+        QVERIFY(velaN ? serial.start() : network.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        transfer::Periods quick;
+        quick.answer = 300;
+        w.window.getTransfer()->setPeriods(quick);
+        QVERIFY(clickItem(w.tree, {velaN ? "2-Vela" : "1-Main", "Loop", "Loop1"}));
+        const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
+        compare(w, velaN ? QVariantMap{{"comboBox", serial.portName()}} : kLoopback);
+        QCOMPARE(w.driver.boxes().size(), 1);
+        // A network panel's answer names its id; a serial panel of another
+        // address does not answer.
+        const QString refusal = w.driver.boxes().at(0).text;
+        QVERIFY2(velaN ? refusal == "Communication time out!" : refusal.startsWith("Panel id is 7"), qPrintable(refusal));
+        QCOMPARE(summaryOf(w.window),
+                 QString("Loop1: 0 of 242 devices read before the read stopped (%1); the rest not compared").arg(refusal));
+        QCOMPARE(w.window.statusBar()->currentMessage(),
+                 QString("Compare with Panel failed: %1 %2. Nothing was changed.").arg(refusal, summaryOf(w.window)));
+        QCOMPARE(folderBytes(w.fixture.folder()), files);
+    }
+
+    // A project another program holds, opened read-only: Compare with Panel
+    // reads and shows, and writes nothing.
+    void readOnlyProject()
+    {
+        FakeUdpPanel panel(1);
+        QVERIFY(panel.start());
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        ProjectHolder other(fixture.folder());
+        QVERIFY2(other.holds(), qPrintable(other.line() + other.errorText()));
+        const QMap<QString, QByteArray> files = folderBytes(fixture.folder());
+        ModalDriver driver;
+        driver.answerBox(QMessageBox::Open);
+        TestWindow w;
+        QCOMPARE(driver.boxes().size(), 1);
+        driver.clear();
+        panel.putRecord(113, {"1", "000001", "3", "Ground floor", "0", "0", "0", "0", "0", "0"});
+        QVERIFY(w.clickItem({"Zone"}));
+        auto* view = w.window.findChild<QTableView*>("tableView");
+        view->selectRow(0);
+        driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
+        chooseCompare(w.window, driver, kLoopback);
+        QVERIFY2(driver.boxes().isEmpty(), qPrintable(driver.boxTexts().join('\n')));
+        QVERIFY(compareWindow(w.window) && compareWindow(w.window)->isVisible());
+        QVERIFY2(summaryOf(w.window).startsWith("Zone: "), qPrintable(summaryOf(w.window)));
+        QCOMPARE(folderBytes(fixture.folder()), files);
+    }
+
+    // The serial families over their ports: a loop and the zones the panel
+    // was given agree; a device type and a zone name changed on the panel
+    // are the one difference each.
+    void serialFamilies_data()
+    {
+        QTest::addColumn<bool>("velaN");
+        QTest::newRow("VelaN") << true;
+        QTest::newRow("Lumo8") << false;
+    }
+
+    void serialFamilies()
+    {
+        QFETCH(bool, velaN);
+        const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
+        const QString controller = velaN ? "2-Vela" : "10-Lumo8";
+        FakeVelaNPanel velaNPanel(panelId);
+        FakeLumo8Panel lumo8Panel(panelId);
+        QVERIFY(velaN ? velaNPanel.start() : lumo8Panel.isValid());
+        const QVariantMap port = {{"comboBox", velaN ? velaNPanel.portName() : lumo8Panel.portName()}};
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+
+        QVERIFY(clickItem(w.tree, {controller, "Loop", "Loop1"}));
+        w.selectFirstRows(4);
+        w.press("btnDownload", port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        const QString typeCaption = shownCaption(w, 5);
+        const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
+        w.selectFirstRows(4);
+        compare(w, port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(summaryOf(w.window), QString("Loop1: all 4 devices agree"));
+
+        if (velaN) {
+            FakeVelaNPanel::Device device = velaNPanel.device(1, 3);
+            device.type = 4;
+            velaNPanel.setDevice(1, 3, device);
+        } else {
+            FakeLumo8Panel::Device device = lumo8Panel.devices().value({1, 3});
+            device.devType = 4;
+            lumo8Panel.setDevice(device);
+        }
+        w.selectFirstRows(4);
+        compare(w, port);
+        const QStringList rows = differenceRows(compareWindow(w.window));
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(rows.at(0).startsWith("Loop1|Address 3|" + typeCaption + "|03-") && rows.at(0).contains("|04-"),
+                 qPrintable(rows.at(0)));
+        QCOMPARE(summaryOf(w.window), QString("Loop1: 3 of 4 devices agree; 1 differ"));
+
+        QVERIFY(clickItem(w.tree, {"Zone"}));
+        w.selectFirstRows(3);
+        w.driver.fillDialog({{"comboBox_PanelType", controller}}, "OK");
+        // A VelaN panel holds 7 codes of a zone name: the names go cut.
+        if (velaN)
+            w.driver.answerBox(QMessageBox::Ok);
+        w.press("btnDownload", port);
+        QCOMPARE(w.driver.boxes().size(), velaN ? 1 : 0);
+        w.driver.clear();
+        if (velaN) {
+            velaNPanel.setZoneName(2, QByteArray("Upstair "));
+        } else {
+            FakeLumo8Panel::Zone zone = lumo8Panel.zones().value(2);
+            zone.note = "Upstairs";
+            lumo8Panel.setZone(zone);
+        }
+        w.selectFirstRows(3);
+        w.driver.fillDialog({{"comboBox_PanelType", controller}}, "OK");
+        compare(w, port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(differenceRows(compareWindow(w.window)),
+                 QStringList({"Zone|Zone 000002|" + shownCaption(w, zoneModel::ColName) + "|First floor|"
+                              + (velaN ? "Upstair" : "Upstairs")}));
+        QCOMPARE(summaryOf(w.window), QString("Zone: 2 of 3 zones agree; 1 differ"));
+        QCOMPARE(folderBytes(w.fixture.folder()), files);
+    }
+};
+
+QTEST_MAIN(tst_panelCompare)
+#include "tst_panelCompare.moc"
