@@ -316,6 +316,15 @@ TreeNode* MainWindow::readCurNodeAgain(QString* refusal)
     return node;
 }
 
+TreeNode* MainWindow::takeCurNode(QString* unread)
+{
+    // A node whose read was refused is read again first.
+    TreeNode* node = readCurNodeAgain(unread);
+    if (node)
+        setCurNode(node);
+    return node;
+}
+
 void MainWindow::setCurNode(TreeNode* node)
 {
     if (node != m_pCurNode && m_session)
@@ -445,12 +454,10 @@ void MainWindow::startWalk(bool bDownload)
         return;
     if (bDownload ? refuseStaleReadOnlyNode() : refuseReadOnlyUpload())
         return;
-    // A node whose read was refused is read again first.
     QString unread;
-    TreeNode* node = readCurNodeAgain(&unread);
+    TreeNode* node = takeCurNode(&unread);
     if (!node)
         return;
-    setCurNode(node);
     // Taken before the link dialogs: a zone node takes the target panel.
     TreeNode place;
     place.type = node->type;
@@ -472,10 +479,9 @@ void MainWindow::startCompare()
         return;
     // Nothing is stored: a read-only project is compared as well.
     QString unread;
-    TreeNode* node = readCurNodeAgain(&unread);
+    TreeNode* node = takeCurNode(&unread);
     if (!node)
         return;
-    setCurNode(node);
     if (!m_compare)
         m_compare.reset(new PanelCompare(this, m_walk.get()));
     if (!m_compare->run(node, unread))

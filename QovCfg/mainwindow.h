@@ -155,6 +155,9 @@ private:
     // The current node, read again first when its read was refused before;
     // `refusal` gets why, when it is refused again.
     TreeNode* readCurNodeAgain(QString* refusal);
+    // The current node, read again where its read was refused, made current
+    // for an action; null when there is none.
+    TreeNode* takeCurNode(QString* unread);
 
     // In a read-only project To PC is refused with one message: true then.
     bool refuseReadOnlyUpload();
