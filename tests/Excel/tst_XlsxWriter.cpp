@@ -219,6 +219,9 @@ private slots:
     // of many small sheets must not hold the whole of each.
     void manySheetsHoldLittleMemory()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's allocator keeps freed memory apart and takes no allocator settings");
+#endif
         const int sheets = 600;
         XlsxBook book;
         for (int sheet = 0; sheet < sheets; ++sheet) {
