@@ -480,7 +480,7 @@ private slots:
         QTest::newRow("database to another project") << "QovFireSystem.db" << "victim/QovFireSystem.db";
         QTest::newRow("database to the open project's") << "QovFireSystem.db" << "Projects/site/QovFireSystem.db";
         QTest::newRow("log to a file outside") << "Log.db" << "outside/plain.bin";
-        QTest::newRow("csvconfig to a shared folder") << "csvconfig" << "shared";
+        QTest::newRow("csvconfig to a shared folder") << "csvconfig" << "groupCsv";
     }
 
     void saveAsWritesNothingThroughALink()
@@ -494,15 +494,15 @@ private slots:
         QVERIFY(makeOther(site.folder(), site.app().filePath("victim"), 6));
         QVERIFY(QDir().mkpath(site.app().filePath("outside")));
         QVERIFY(writeFileBytes(site.app().filePath("outside/plain.bin"), "not a project"));
-        QVERIFY(copyTree(site.filePath("csvconfig"), site.app().filePath("shared")));
-        QVERIFY(writeFileBytes(site.app().filePath("shared/spec_EN.csv"), "the group's own"));
+        QVERIFY(copyTree(site.filePath("csvconfig"), site.app().filePath("groupCsv")));
+        QVERIFY(writeFileBytes(site.app().filePath("groupCsv/spec_EN.csv"), "the group's own"));
         QCOMPARE(QProcess::execute("rm", {"-r", target + '/' + name}), 0);
         QVERIFY(QFile::link(site.app().filePath(to), target + '/' + name));
         closeProjectConnection();
         // Every file the link could lead a write to.
         const auto watched = [&] {
             QMap<QString, QByteArray> files;
-            for (const QString& folder : {"target", "victim", "outside", "shared"}) {
+            for (const QString& folder : {"target", "victim", "outside", "groupCsv"}) {
                 const QMap<QString, QByteArray> in = folderBytes(site.app().filePath(folder));
                 for (auto it = in.begin(); it != in.end(); ++it)
                     files.insert(folder + it.key(), it.value());
