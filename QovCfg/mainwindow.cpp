@@ -4,6 +4,7 @@
 #include "COM/AppDir.h"
 #include "COM/CGlobal.h"
 #include "COM/ProjectLock.h"
+#include "FormCodeChkWidget.h"
 #include "Comm/transfer.h"
 #include "Dialog/CodeSelectDlg.h"
 #include "Dialog/comSelectDlg.h"
@@ -112,10 +113,8 @@ void MainWindow::initUI()
     m_vSplitter->addWidget(ui->tableView);
     // A page larger than a laptop screen scrolls in the window.
     m_vSplitter->addWidget(new EditorScrollArea(ui->widget, m_vSplitter));
-    m_vSplitter->addWidget(ui->widgetCodeChk);
     m_vSplitter->setStretchFactor(0, 4);
     m_vSplitter->setStretchFactor(1, 0);
-    m_vSplitter->setStretchFactor(2, 1);
 
     m_hSplitter->addWidget(ui->tree);
     m_hSplitter->addWidget(m_vSplitter);
@@ -128,7 +127,6 @@ void MainWindow::initUI()
     m_mainSplitter->setStretchFactor(1, 5);
 
     setCentralWidget(m_mainSplitter);
-    ui->widgetCodeChk->hide();
     const QPair<QToolButton*, const char*> icons[] = {
         {ui->btnPrj, "project"},          {ui->btnDownload, "toPanel"},   {ui->btnUpload, "toPC"},
         {ui->btnBack, "undo"},            {ui->btnCodeChk, "check"},      {ui->btnModuleType, "module"},
@@ -176,7 +174,6 @@ void MainWindow::init()
     m_viewProcessFactory = new viewProcessFactory(this);
     m_viewProcessFactory->setViewHandle(ui->tableView);
     m_viewProcessFactory->setWidgetHandle(ui->widget);
-    m_viewProcessFactory->setCodeChkWidgetHandle(ui->widgetCodeChk);
     // The factory shows a node before the buttons follow it.
     connect(ui->tree, &treeWidget::sendCurTreeNode, m_viewProcessFactory, &viewProcessFactory::sltRecvNode);
     connect(ui->tree, &treeWidget::sendCurTreeNode, this, &MainWindow::sltCurNodeChanged);
@@ -374,18 +371,37 @@ void MainWindow::on_btnCodeChk_clicked()
     const QList<project::repeatedInfo> list = m_project->checkRepeatDev(&refusal);
     // Devices that could not be read are not devices without repeats.
     if (!refusal.isEmpty()) {
-        ui->widgetCodeChk->hide();
+        if (m_codeChk)
+            m_codeChk->hide();
         QMessageBox::warning(this, tr("warning"),
                              tr("The devices could not be read: %1. Nothing was checked.").arg(refusal));
         return;
     }
     if (list.isEmpty()) {
-        ui->widgetCodeChk->hide();
+        if (m_codeChk)
+            m_codeChk->hide();
         QMessageBox::information(this, tr("Tips"), tr("No repeated device"));
         return;
     }
-    ui->widgetCodeChk->invoke(list);
-    ui->widgetCodeChk->show();
+    FormCodeChkWidget* pane = codeChkPane();
+    pane->invoke(list);
+    pane->show();
+}
+
+FormCodeChkWidget* MainWindow::codeChkPane()
+{
+    if (m_codeChk)
+        return m_codeChk;
+    m_codeChk = new FormCodeChkWidget(m_vSplitter);
+    m_codeChk->setObjectName(QStringLiteral("widgetCodeChk"));
+    // Shown by the caller once it holds rows: the splitter shows what it
+    // adopts unless told otherwise.
+    m_codeChk->hide();
+    m_vSplitter->addWidget(m_codeChk);
+    m_vSplitter->setStretchFactor(2, 1);
+    // An editor page that fills the area hides it again.
+    m_viewProcessFactory->setCodeChkWidgetHandle(m_codeChk);
+    return m_codeChk;
 }
 
 // ---------------------------------------------------------------------------
@@ -847,8 +863,10 @@ void MainWindow::leaveProject()
     ui->tree->releaseTreeNode(ui->tree->getCurTreeNode());
     sltCurNodeChanged(nullptr);
     // The duplicates found were the left project's.
-    ui->widgetCodeChk->invoke({});
-    ui->widgetCodeChk->hide();
+    if (m_codeChk) {
+        m_codeChk->invoke({});
+        m_codeChk->hide();
+    }
 }
 
 // The project database is open on "QovCfg": load it, show its tree and its

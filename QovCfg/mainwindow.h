@@ -21,6 +21,7 @@
 
 #include <memory>
 
+class FormCodeChkWidget;
 class InputBlocker;
 class PanelCompare;
 class PanelCompareWindow;
@@ -121,6 +122,9 @@ private:
     void closeIfAsked();
 
     void initBtns();
+    // The duplicate-device pane below the table, made when a check first
+    // has something to show.
+    FormCodeChkWidget* codeChkPane();
     // What the project's life (ProjectSession) asks and tells.
     bool askOpenReadOnly(const QString& title, const QString& text) override;
     bool askWriteHere(const QString& text) override;
@@ -200,6 +204,7 @@ private:
     QSplitter* m_hSplitter;
     QSplitter* m_vSplitter;
     QSplitter* m_mainSplitter;
+    FormCodeChkWidget* m_codeChk = nullptr;
     QProcess* m_process;
     // The project's life: its lock, read-only, open, close, Save As.
     ProjectSession* m_session = nullptr;

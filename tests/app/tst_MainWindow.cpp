@@ -130,7 +130,9 @@ private slots:
         QCOMPARE(w.window.windowTitle(), QString("QOVDEF V4.1"));
         QVERIFY(w.tree->isHeaderHidden());
         QVERIFY(w.tree->width() >= 150);
-        QVERIFY(w.window.findChild<QWidget*>("widgetCodeChk")->isHidden());
+        // The duplicate-device pane is not shown (it is made at its first use).
+        const QWidget* codeChk = w.window.findChild<QWidget*>("widgetCodeChk");
+        QVERIFY(!codeChk || codeChk->isHidden());
         QVERIFY(w.window.findChild<QWidget*>("widget")->isHidden());
         // The form's widgets live on in the splitter layout.
         QVERIFY(w.window.findChild<QTableView*>("tableView")->isVisible());
@@ -395,22 +397,26 @@ private slots:
         QVERIFY(fixture.isValid());
         ModalDriver driver;
         Window w;
-        auto* pane = w.window.findChild<QWidget*>("widgetCodeChk");
-        auto* table = pane->findChild<QTableWidget*>("tableWidget");
+        const auto shownPane = [&w] {
+            auto* pane = w.window.findChild<QWidget*>("widgetCodeChk");
+            return pane && pane->isVisible() ? pane : nullptr;
+        };
 
         // The template's devices share numbers only in zone 000000: none counts.
         QTest::mouseClick(w.button("btnCodeChk"), Qt::LeftButton);
         QCOMPARE(driver.boxes().size(), 1);
         QCOMPARE(driver.boxes().at(0).title, QString("Tips"));
         QCOMPARE(driver.boxes().at(0).text, QString("No repeated device"));
-        QVERIFY(pane->isHidden());
+        QVERIFY(!shownPane());
 
         QVERIFY(setDevice(1, 2, 7, "000001", 3, 12));
         QVERIFY(setDevice(2, 1, 9, "000001", 3, 12));
         QVERIFY(setDevice(10, 1, 20, "000000", 3, 12));
         QTest::mouseClick(w.button("btnCodeChk"), Qt::LeftButton);
         QCOMPARE(driver.boxes().size(), 1);
-        QVERIFY(pane->isVisible());
+        QWidget* pane = shownPane();
+        QVERIFY(pane);
+        auto* table = pane->findChild<QTableWidget*>("tableWidget");
         QCOMPARE(table->rowCount(), 2);
         QStringList rows = {rowTexts(table, 0).join(' '), rowTexts(table, 1).join(' ')};
         rows.sort();

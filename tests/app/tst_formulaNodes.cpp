@@ -57,7 +57,7 @@ private slots:
             QCOMPARE(extended.size(), c.graphic ? 0 : 1);
             QWidget* page = c.graphic ? static_cast<QWidget*>(graphic.first()) : extended.first();
             QVERIFY2(page->isVisible(), c.panel);
-            QVERIFY(pane->isHidden());
+            QVERIFY(!pane || pane->isHidden());
             if (c.graphic) {
                 QCOMPARE(graphic.first()->getCurFormulaType(), FormulaType_Alarm);
                 QCOMPARE(page->findChild<QTableWidget*>("tableWidget")->rowCount(), 1);
