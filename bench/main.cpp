@@ -1,6 +1,7 @@
 // qov_bench: the program's hot paths against a baseline measured in the same
 // run. One line per figure; see README (developer notes) and scripts/bench.
 
+#include "CompareFigure.h"
 #include "DayFigure.h"
 #include "EchoLink.h"
 #include "ExportFigure.h"
@@ -680,7 +681,7 @@ int main(int argc, char** argv)
          QStringLiteral("n")},
         {QStringLiteral("figures"),
          QStringLiteral("Comma-separated subset of: upload, open, root, download, tree, vault, export, settings, saveas, "
-                        "day (all)."),
+                        "compare, day (all)."),
          QStringLiteral("list")},
         {QStringLiteral("child"), QStringLiteral("Internal: one measurement in its own process.")},
     });
@@ -736,6 +737,7 @@ int main(int argc, char** argv)
          }},
         {QStringLiteral("settings"), figureSettings},
         {QStringLiteral("saveas"), [](const Options& opt) { figureSaveAs(opt.site, opt.rounds); }},
+        {QStringLiteral("compare"), [](const Options& opt) { figureCompare(opt.rounds); }},
         {QStringLiteral("day"), [](const Options& opt) { figureDay(opt.day); }},
     };
     const QStringList chosen = parser.value(QStringLiteral("figures")).split(QLatin1Char(','), Qt::SkipEmptyParts);

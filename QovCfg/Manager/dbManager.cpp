@@ -84,6 +84,11 @@ bool dbManager::answerRows(const QList<EventPtr>&, AnswerRows*)
     return false;
 }
 
+bool dbManager::sentRows(const QList<QVariant>&, QStringList*, AnswerRows*)
+{
+    return false;
+}
+
 void dbManager::requestResetTree()
 {
     if (m_nResetHold > 0) {

@@ -129,6 +129,11 @@ public:
     // compared.
     using AnswerRows = QMap<QString, QVariant>;
     virtual bool answerRows(const QList<EventPtr>& events, AnswerRows* rows);
+    // The records a download of `sent` leaves on the panel, as answerRows
+    // would take the panel's answers for them, under the same keys, in the
+    // order sent. False for a manager whose answers are keyed by its own
+    // rows (the compare takes those from the row map).
+    virtual bool sentRows(const QList<QVariant>& sent, QStringList* keys, AnswerRows* rows);
 
     void setCancelState(bool cancel);
     bool getCancelState();

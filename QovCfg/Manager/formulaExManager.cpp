@@ -131,3 +131,27 @@ bool formulaExManager::saveValue(QList<EventPtr> list)
         return saveValue(QVariant::fromValue(formula));
     });
 }
+
+bool formulaExManager::answerRows(const QList<EventPtr>& events, AnswerRows* rows)
+{
+    for (const EventPtr& event : events) {
+        bool ok = false;
+        const FormulaExPtr formula = event2FormulaInfo(event, &ok);
+        if (ok)
+            rows->insert(QString::number(formula->nId), QVariant::fromValue(formula));
+    }
+    return true;
+}
+
+bool formulaExManager::sentRows(const QList<QVariant>& sent, QStringList* keys, AnswerRows* rows)
+{
+    for (const QVariant& value : sent) {
+        const FormulaExPtr formula = value.value<FormulaExPtr>();
+        if (!formula)
+            continue;
+        const QString key = QString::number(formula->nId);
+        *keys << key;
+        rows->insert(key, value);
+    }
+    return true;
+}

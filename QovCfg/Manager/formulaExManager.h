@@ -20,6 +20,9 @@ public:
     // Upload import: replaces the controller's formulas by the uploaded ones.
     // A cancelled or failed import is rolled back and returns false.
     bool saveValue(QList<EventPtr> list) override;
+    // By formula number: the panel holds the texts under the numbers sent.
+    bool answerRows(const QList<EventPtr>& events, AnswerRows* rows) override;
+    bool sentRows(const QList<QVariant>& sent, QStringList* keys, AnswerRows* rows) override;
 
     // Empties the row map and deletes every formula of the controller.
     WriteResult deleteAllFormula();

@@ -514,6 +514,33 @@ bool formulaManager::saveValue(QList<EventPtr> list)
     return stored;
 }
 
+bool formulaManager::answerRows(const QList<EventPtr>& events, AnswerRows* rows)
+{
+    for (const EventPtr& event : events) {
+        bool ok = false;
+        const FormulaPtr lf = event2Formula(event, &ok);
+        if (ok)
+            rows->insert(QString::number(rows->size() + 1), QVariant::fromValue(lf));
+    }
+    return true;
+}
+
+bool formulaManager::sentRows(const QList<QVariant>& sent, QStringList* keys, AnswerRows* rows)
+{
+    for (const QVariant& value : sent) {
+        const FormulaPtr lf = value.value<FormulaPtr>();
+        if (!lf)
+            continue;
+        // What the panel holds is the text the define carries, read back.
+        bool ok = false;
+        const FormulaPtr held = FormulaText::read(lf->nPanelId, lf->nId, lf->type, FormulaText::content(lf), &ok);
+        const QString key = QString::number(keys->size() + 1);
+        *keys << key;
+        rows->insert(key, QVariant::fromValue(ok ? held : lf));
+    }
+    return true;
+}
+
 FormulaPtr formulaManager::event2Formula(EventPtr eventPtr, bool* bOk)
 {
     return FormulaText::fromEvent(eventPtr, bOk);

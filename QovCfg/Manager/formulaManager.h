@@ -24,6 +24,10 @@ public:
     // Upload import: replaces the stored formulas of the type uploaded. A
     // cancelled or failed import is rolled back and returns false.
     bool saveValue(QList<EventPtr> list) override;
+    // A type's formulas by their number in the type's table (1, 2, ...):
+    // the panel holds them in the order sent, not under the project's ids.
+    bool answerRows(const QList<EventPtr>& events, AnswerRows* rows) override;
+    bool sentRows(const QList<QVariant>& sent, QStringList* keys, AnswerRows* rows) override;
 
     // Stores a new formula and gives it its new id; -1 when it could not be
     // stored (the formula is then neither stored nor kept in memory), with

@@ -170,6 +170,42 @@ bool handKeyManager::saveValue(QList<EventPtr> events)
     return stored;
 }
 
+bool handKeyManager::answerRows(const QList<EventPtr>& events, AnswerRows* rows)
+{
+    for (const EventPtr& event : events) {
+        bool ok = false;
+        const HKPtr answer = event2HandKey(event, &ok);
+        if (!ok || answer->zcbId != m_nId)
+            continue;
+        const QString key = rowKey(answer->type, answer->id);
+        const HKPtr stored = m_mapData.value(key).value<HKPtr>();
+        if (stored) {
+            answer->endDevNum = stored->endDevNum;
+            if (answer->type == KEY)
+                answer->color = stored->color;
+        }
+        rows->insert(key, QVariant::fromValue(answer));
+    }
+    return true;
+}
+
+bool handKeyManager::sentRows(const QList<QVariant>& sent, QStringList* keys, AnswerRows* rows)
+{
+    for (const QVariant& value : sent) {
+        const HKPtr stored = value.value<HKPtr>();
+        // A VelaN key panel has no LEDs: they are neither sent nor asked for.
+        if (!stored || (stored->type == LED && m_nPanelType == CONTROLLER_VelaN))
+            continue;
+        // The device number travels as a number.
+        const HKPtr held = stored->clone();
+        held->devNum = threeDigits(stored->devNum.toInt(nullptr, 10));
+        const QString key = rowKey(held->type, held->id);
+        *keys << key;
+        rows->insert(key, QVariant::fromValue(held));
+    }
+    return true;
+}
+
 QVariant handKeyManager::deepCopy(QVariant value)
 {
     const HKPtr key = value.value<HKPtr>();

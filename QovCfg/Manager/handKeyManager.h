@@ -19,6 +19,10 @@ public:
     QVariant getVariant(const QSqlQuery& query) override;
     WriteResult saveValue(QVariant value) override;
     bool saveValue(QList<EventPtr> events) override;
+    // Keys and LEDs under their row-map keys; a field the answer does not
+    // carry (a key's colour, the last device number) is the stored one.
+    bool answerRows(const QList<EventPtr>& events, AnswerRows* rows) override;
+    bool sentRows(const QList<QVariant>& sent, QStringList* keys, AnswerRows* rows) override;
     QVariant deepCopy(QVariant value) override;
 
     HKPtr event2HandKey(EventPtr event, bool* ok);

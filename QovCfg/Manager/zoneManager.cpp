@@ -394,14 +394,13 @@ ZoneInfoPtr zoneManager::event2ZoneInfo(EventPtr event, bool* ok, QString* refus
 bool zoneManager::saveValue(QList<EventPtr> events)
 {
     const int limitBefore = config::instance()->getSysSetXmlInfo().nMaxZone;
-    const int family = m_nPanelType;
-    const bool serial = DeviceFields::isSerial(family);
-    QovCodeTable table;
-    if (PanelText::usesCodeTable(family))
-        table.getQovCode();
     // A serial answer names a zone by its number, among the zones in use as
     // the requests were made from them; a network answer by its row.
-    const QHash<int, QString> byNumber = serial ? rowsByNumber(m_mapData) : QHash<int, QString>();
+    const AnswerReading reading = answerReading();
+    const int family = reading.family;
+    const bool serial = reading.serial;
+    const QovCodeTable& table = reading.table;
+    const QHash<int, QString>& byNumber = reading.byNumber;
     QMap<QString, QVariant> uploaded;
     UploadTally tally;
     bool judged = false;
@@ -472,28 +471,36 @@ bool zoneManager::saveValue(QList<EventPtr> events)
     return stored;
 }
 
+zoneManager::AnswerReading zoneManager::answerReading() const
+{
+    AnswerReading reading;
+    reading.family = m_nPanelType;
+    reading.serial = DeviceFields::isSerial(reading.family);
+    if (PanelText::usesCodeTable(reading.family))
+        reading.table.getQovCode();
+    if (reading.serial)
+        reading.byNumber = rowsByNumber(m_mapData);
+    return reading;
+}
+
 bool zoneManager::answerRows(const QList<EventPtr>& events, AnswerRows* rows)
 {
-    const int family = m_nPanelType;
-    const bool serial = DeviceFields::isSerial(family);
-    QovCodeTable table;
-    if (PanelText::usesCodeTable(family))
-        table.getQovCode();
-    const QHash<int, QString> byNumber = serial ? rowsByNumber(m_mapData) : QHash<int, QString>();
+    const AnswerReading reading = answerReading();
     for (const EventPtr& event : events) {
         const auto* define = dynamic_cast<const ZoneInfoDefineEvent*>(event.data());
         if (!define || define->m_nZone < 1)
             continue;
-        const QString key = serial ? byNumber.value(define->m_nZone) : QString::number(define->m_nZone);
+        const QString key = reading.serial ? reading.byNumber.value(define->m_nZone) : QString::number(define->m_nZone);
         const ZoneInfoPtr before = m_mapData.value(key).value<ZoneInfoPtr>();
         // A serial panel answers the zones it was asked for, by their number.
-        if (!before && serial)
+        if (!before && reading.serial)
             continue;
         ZoneInfoPtr zone;
         if (before) {
             zone = before->clone();
             bool changed = false;
-            keepStored(family, *zone, *define, serial ? before->strZoneId : define->m_strZoneCode, table, &changed);
+            keepStored(reading.family, *zone, *define, reading.serial ? before->strZoneId : define->m_strZoneCode,
+                       reading.table, &changed);
         } else {
             zone.reset(new ZoneInfo);
             takeDefine(*zone, *define);

@@ -2,9 +2,11 @@
 #define ZONEMANAGER_H
 
 #include "Manager/ColumnIndex.h"
+#include "Comm/QovCodeTable.h"
 #include "Manager/dbManager.h"
 
 #include <QColor>
+#include <QHash>
 
 // The zones of the project (table ZoneInfo): one list for every controller,
 // of which the first MaxZone rows (the settings' zone limit) are in use.
@@ -67,6 +69,18 @@ protected:
     void takeColumns(const QSqlRecord& record) override;
 
 private:
+    // What reading a zone answer takes: the family, its character table and,
+    // for a serial family (whose answers name a zone by its number), the
+    // rows in use by number.
+    struct AnswerReading
+    {
+        int family = 0;
+        bool serial = false;
+        QovCodeTable table;
+        QHash<int, QString> byNumber;
+    };
+    AnswerReading answerReading() const;
+
     // The rows of `query` (number, description, colour) into the look maps.
     static void takeZoneLook(QSqlQuery& query, QMap<QString, QString>* names, QMap<QString, QColor>* colors);
     // The numbers a network panel's answer gives its zones, judged as a

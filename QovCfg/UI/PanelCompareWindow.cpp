@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -124,11 +125,17 @@ void PanelCompareWindow::sltCopy()
 
 void PanelCompareWindow::sltExport()
 {
+    // An existing workbook is asked about after the choice, as the tables'
+    // export asks: add the sheet to it or replace it.
     const QString fileName = QFileDialog::getSaveFileName(this, tr("Export Differences"),
-                                                          QStringLiteral("differences.xlsx"), tr("Excel file(*.xlsx)"));
+                                                          QStringLiteral("differences.xlsx"), tr("Excel file(*.xlsx)"),
+                                                          nullptr, QFileDialog::DontConfirmOverwrite);
     if (fileName.isEmpty())
         return;
-    const QString error = writeBook(fileName);
+    bool replace = true;
+    if (QFileInfo::exists(fileName) && !askAddOrReplace(fileName, &replace))
+        return;
+    const QString error = writeBook(fileName, replace);
     const QString file = QDir::toNativeSeparators(fileName);
     if (error.isEmpty())
         QMessageBox::information(this, tr("Export Differences"), tr("Saved the differences to %1.").arg(file));
@@ -137,15 +144,35 @@ void PanelCompareWindow::sltExport()
                              tr("The export failed: %1. Nothing of %2 was changed.").arg(error, file));
 }
 
-QString PanelCompareWindow::writeBook(const QString& fileName)
+bool PanelCompareWindow::askAddOrReplace(const QString& fileName, bool* replace)
 {
-    // A workbook of its own, in place only once it is whole.
+    QMessageBox box(QMessageBox::Question, tr("Export Differences"),
+                    tr("%1 already exists.\nAdd the differences sheet to this workbook, or replace it with a new "
+                       "workbook?")
+                        .arg(QFileInfo(fileName).fileName()),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Yes)->setText(tr("Add Sheets"));
+    box.button(QMessageBox::No)->setText(tr("Replace"));
+    box.setDefaultButton(QMessageBox::Yes);
+    const int answer = box.exec();
+    *replace = answer == QMessageBox::No;
+    return answer == QMessageBox::Yes || answer == QMessageBox::No;
+}
+
+QString PanelCompareWindow::writeBook(const QString& fileName, bool replace)
+{
+    // Put in place only once it is whole; added to a workbook, its other
+    // sheets are kept as they stand.
     WzExcel book;
     book.setFileName(fileName);
-    book.setNewWorkbook(true);
-    if (!book.open(false, false) || !book.createWorkSheet(QLatin1String(kSheet))
-        || !book.setCurrentWorkSheet(QLatin1String(kSheet)))
+    book.setNewWorkbook(replace);
+    if (!book.open(false, false))
         return book.errorString();
+    const bool fresh = book.isNewWorkbook();
+    // A sheet of that name from an earlier export is written over.
+    const QString sheet = book.claimWorkSheet(QLatin1String(kSheet), 0);
+    if (sheet.isEmpty())
+        return tr("the sheet %1 could not be made").arg(QLatin1String(kSheet));
     bool written = true;
     for (int c = 0; c < m_table->columnCount(); ++c)
         written = book.insertValue(1, c + 1, m_table->horizontalHeaderItem(c)->text()) && written;
@@ -155,7 +182,8 @@ QString PanelCompareWindow::writeBook(const QString& fileName)
     }
     if (!written)
         return tr("a cell could not be written");
-    book.deleteWorkSheet(QStringLiteral("Sheet1"));
+    if (fresh)
+        book.deleteWorkSheet(QStringLiteral("Sheet1"));
     if (!book.save())
         return book.errorString();
     return QString();

@@ -11,7 +11,8 @@ class QTableWidget;
 
 // The differences Compare with Panel found, grouped by node: the summary
 // per node, a row per difference (node, row, field, project, panel), a
-// filter by node, Copy of the selected rows and Export to a workbook sheet.
+// filter by node, Copy of the selected rows and Export to a workbook sheet
+// (a new workbook, or added to an existing one).
 // It fits a 1366x768 screen and changes nothing of the project.
 class PanelCompareWindow : public QDialog
 {
@@ -28,9 +29,12 @@ private slots:
 
 private:
     void fillTable();
-    // Writes the shown rows into a sheet of a new workbook; the reason when
-    // it could not.
-    QString writeBook(const QString& fileName);
+    // An existing workbook: add the sheet (`replace` false) or replace it;
+    // false when the user cancels.
+    bool askAddOrReplace(const QString& fileName, bool* replace);
+    // Writes the shown rows into the sheet "Differences" of the workbook,
+    // a new one when `replace`; the reason when it could not.
+    QString writeBook(const QString& fileName, bool replace);
 
     QLabel* m_summary;
     QComboBox* m_filter;

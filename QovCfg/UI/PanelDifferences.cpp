@@ -2,19 +2,39 @@
 
 #include "COM/DeviceFields.h"
 #include "COM/ZoneSettings.h"
+#include "Manager/FormulaText.h"
 #include "Manager/devManager.h"
+#include "Manager/formulaManager.h"
 #include "Manager/repeaterManager.h"
 #include "Manager/zoneManager.h"
 #include "UI/Model/devModel.h"
 #include "UI/Model/repeaterModel.h"
 #include "UI/Model/zoneModel.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
 
-// A record's texts as its node's table shows them: the table's own model
-// over a manager that holds only that record.
+// The name of a network formula type, as the formula page's buttons name it.
+QString formulaTypeName(int branch)
+{
+    switch (branch) {
+    case bran_formula_alarm: return PanelDifferences::tr("Alarm");
+    case bran_formula_fault: return PanelDifferences::tr("Fault");
+    case bran_formula_action: return PanelDifferences::tr("Active");
+    case bran_formula_mix: return PanelDifferences::tr("Mix");
+    default: return QString();
+    }
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+// A record's fields as its node's table or editor shows them: for the
+// tables, the table's own model over a manager that holds only that record.
 class TableTexts
 {
     Q_DECLARE_TR_FUNCTIONS(PanelDifferences)
@@ -22,56 +42,76 @@ public:
     explicit TableTexts(const ComparedNode& node) : m_type(node.type)
     {
         if (node.type == bran_loop) {
-            m_manager.reset(new devManager);
-            m_model.reset(new devModel);
+            useModel(node, new devManager, new devModel);
             for (int column : {devModel::ColZoneNo, devModel::ColDevId, devModel::ColModel, devModel::ColDevType,
                                devModel::ColSensitivity, devModel::ColLed, devModel::ColHaMode, devModel::ColDayNight,
                                devModel::ColDescription, devModel::ColOnline}) {
                 if (DeviceFields::carriesDeviceField(node.panelType, column))
-                    m_columns << column;
+                    addColumn(column);
             }
         } else if (node.type == bran_repeater) {
-            m_manager.reset(new repeaterManager);
-            m_model.reset(new repeaterModel);
+            useModel(node, new repeaterManager, new repeaterModel);
             for (int column : {repeaterModel::ColZoneNo, repeaterModel::ColDevId, repeaterModel::ColDevType,
                                repeaterModel::ColDescription, repeaterModel::ColOnline}) {
                 if (DeviceFields::carriesRepeaterField(node.panelType, column))
-                    m_columns << column;
+                    addColumn(column);
             }
         } else if (node.type == bran_zone) {
-            m_manager.reset(new zoneManager);
-            m_model.reset(new zoneModel);
+            useModel(node, new zoneManager, new zoneModel);
             // A serial panel's zone is the row its number names.
             if (!DeviceFields::isSerial(node.panelType))
-                m_columns << zoneModel::ColZoneNo;
-            m_columns << zoneModel::ColName;
+                addColumn(zoneModel::ColZoneNo);
+            addColumn(zoneModel::ColName);
             for (int column = zoneModel::ColWalkTest; column <= zoneModel::ColDelayMode; ++column) {
                 if (ZoneSettings::carries(node.panelType, ZoneSettings::Setting(column - zoneModel::ColWalkTest)))
-                    m_columns << column;
+                    addColumn(column);
             }
+        } else if (node.type == bran_formula) {
+            m_unit = tr("formulas");
+            m_rowName = [](const QString& key, const QVariant&) { return tr("Formula %1").arg(key); };
+            if (DeviceFields::isSerial(node.panelType)) {
+                addField(tr("Formula"), [](const QVariant& v) { return v.value<FormulaExPtr>()->content; });
+            } else {
+                addField(tr("Matrix"),
+                         [](const QVariant& v) { return formulaManager::getLinkageFormulaText(v.value<FormulaPtr>()); });
+                addField(tr("Description"), [](const QVariant& v) { return v.value<FormulaPtr>()->description; });
+                // What the two above do not show (title, lifetime, marks) is
+                // still in the text the panel holds.
+                m_whole = {tr("Formula text"), [](const QVariant& v) { return FormulaText::content(v.value<FormulaPtr>()); }};
+            }
+        } else if (node.type == bran_zcb) {
+            m_unit = node.panelType == CONTROLLER_VelaN ? tr("keys") : tr("keys and LEDs");
+            m_rowName = [](const QString&, const QVariant& v) {
+                const HKPtr key = v.value<HKPtr>();
+                return key->type == KEY ? tr("Key %1").arg(key->id) : tr("LED %1").arg(key->id);
+            };
+            addField(tr("Function"), [](const QVariant& v) { return QString::number(v.value<HKPtr>()->keyDefineType); });
+            addField(tr("Device Type"), [](const QVariant& v) { return twoDigits(v.value<HKPtr>()->devType); });
+            addField(tr("Zone"), [](const QVariant& v) { return v.value<HKPtr>()->zone; });
+            addField(tr("End Zone"), [](const QVariant& v) { return v.value<HKPtr>()->endZone; });
+            addField(tr("Index"), [](const QVariant& v) { return v.value<HKPtr>()->devNum; });
+            addField(tr("Status"), [](const QVariant& v) { return QString::number(v.value<HKPtr>()->keyActionType); });
+            addField(tr("LED Color"), [](const QVariant& v) {
+                const HKPtr key = v.value<HKPtr>();
+                return key->type == LED ? QString::number(key->color) : QString();
+            });
         }
-        if (!m_manager)
-            return;
-        m_manager->m_nPanelType = node.panelType;
-        m_manager->m_nPanelId = node.panelId;
-        m_manager->m_nId = node.id;
-        m_model->setManager(m_manager.get());
     }
 
-    bool isValid() const { return bool(m_manager); }
-    const QList<int>& columns() const { return m_columns; }
-    QString caption(int column) const { return m_model->headerData(column, Qt::Horizontal).toString(); }
-
-    QString text(const QVariant& record, int column) const
-    {
-        m_manager->m_mapData.clear();
-        m_manager->m_mapData.insert(QStringLiteral("1"), record);
-        return m_model->data(m_model->index(0, column)).toString();
-    }
+    bool isValid() const { return !m_fields.isEmpty(); }
+    int count() const { return m_fields.size(); }
+    QString caption(int field) const { return m_fields.at(field).caption; }
+    QString text(const QVariant& record, int field) const { return m_fields.at(field).text(record); }
+    // A field that tells a difference none of the others shows; none when
+    // its caption is empty.
+    QString wholeCaption() const { return m_whole.caption; }
+    QString wholeText(const QVariant& record) const { return m_whole.text ? m_whole.text(record) : QString(); }
 
     // The row as its table names it.
     QString rowName(const QString& key, const QVariant& record) const
     {
+        if (m_rowName)
+            return m_rowName(key, record);
         if (m_type == bran_zone) {
             const ZoneInfoPtr zone = record.value<ZoneInfoPtr>();
             return tr("Zone %1").arg(zone ? zone->strZoneId : key);
@@ -81,6 +121,8 @@ public:
 
     QString unit() const
     {
+        if (!m_unit.isEmpty())
+            return m_unit;
         switch (m_type) {
         case bran_zone: return tr("zones");
         case bran_repeater: return tr("repeaters");
@@ -89,10 +131,43 @@ public:
     }
 
 private:
+    struct Field
+    {
+        QString caption;
+        std::function<QString(const QVariant&)> text;
+    };
+
+    void useModel(const ComparedNode& node, dbManager* manager, baseModel* model)
+    {
+        m_manager.reset(manager);
+        m_model.reset(model);
+        m_manager->m_nPanelType = node.panelType;
+        m_manager->m_nPanelId = node.panelId;
+        m_manager->m_nId = node.id;
+        m_model->setManager(m_manager.get());
+    }
+
+    void addColumn(int column)
+    {
+        addField(m_model->headerData(column, Qt::Horizontal).toString(), [this, column](const QVariant& record) {
+            m_manager->m_mapData.clear();
+            m_manager->m_mapData.insert(QStringLiteral("1"), record);
+            return m_model->data(m_model->index(0, column)).toString();
+        });
+    }
+
+    void addField(const QString& caption, const std::function<QString(const QVariant&)>& text)
+    {
+        m_fields << Field{caption, text};
+    }
+
     int m_type;
     std::unique_ptr<dbManager> m_manager;
     std::unique_ptr<baseModel> m_model;
-    QList<int> m_columns;
+    QList<Field> m_fields;
+    Field m_whole;
+    QString m_unit;
+    std::function<QString(const QString&, const QVariant&)> m_rowName;
 };
 
 } // namespace
@@ -115,16 +190,20 @@ PanelDifferences::PanelDifferences(const QList<ComparedNode>& nodes, const QStri
 QString PanelDifferences::narrowedNote()
 {
     return tr("Compared as the panel holds the project's values: texts as the panel's character table and length "
-              "carry them, device types, zones, sensitivity and settings as the panel's frame carries them. Fields "
-              "the panel has no place for are not compared.");
+              "carry them, device types, zones, sensitivity and settings as the panel's frame carries them, formulas "
+              "as the text the panel holds reads back, keys by the fields their frame carries. Fields the panel "
+              "has no place for are not compared.");
 }
 
 void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutShortBy, int* differing)
 {
-    m_nodes << node.caption;
+    // A network panel's formula types are read one by one: each is named.
+    const QString type = formulaTypeName(node.branch);
+    const QString caption = type.isEmpty() ? node.caption : tr("%1 %2").arg(node.caption, type);
+    m_nodes << caption;
     const TableTexts texts(node);
     if (!node.compared || !texts.isValid()) {
-        m_summary << tr("%1: read; its records are not compared").arg(node.caption);
+        m_summary << tr("%1: read; its records are not compared").arg(caption);
         return;
     }
     int agree = 0;
@@ -137,7 +216,7 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
             // What was not read is not missing.
             if (node.whole) {
                 ++onlyProject;
-                m_rows << Row{node.caption, texts.rowName(key, project), tr("Record"), tr("in the project"),
+                m_rows << Row{caption, texts.rowName(key, project), tr("Record"), tr("in the project"),
                               tr("not on the panel")};
             }
             continue;
@@ -145,13 +224,18 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
         ++read;
         const QVariant panel = node.panel.value(key);
         bool same = true;
-        for (int column : texts.columns()) {
-            const QString ours = texts.text(project, column);
-            const QString theirs = texts.text(panel, column);
+        for (int field = 0; field < texts.count(); ++field) {
+            const QString ours = texts.text(project, field);
+            const QString theirs = texts.text(panel, field);
             if (ours == theirs)
                 continue;
             same = false;
-            m_rows << Row{node.caption, texts.rowName(key, project), texts.caption(column), ours, theirs};
+            m_rows << Row{caption, texts.rowName(key, project), texts.caption(field), ours, theirs};
+        }
+        if (same && !texts.wholeCaption().isEmpty() && texts.wholeText(project) != texts.wholeText(panel)) {
+            same = false;
+            m_rows << Row{caption, texts.rowName(key, project), texts.wholeCaption(), texts.wholeText(project),
+                          texts.wholeText(panel)};
         }
         ++(same ? agree : differ);
     }
@@ -160,7 +244,7 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
         if (node.project.contains(it.key()))
             continue;
         ++onlyPanel;
-        m_rows << Row{node.caption, texts.rowName(it.key(), it.value()), tr("Record"), tr("not in the project"),
+        m_rows << Row{caption, texts.rowName(it.key(), it.value()), tr("Record"), tr("not in the project"),
                       tr("on the panel")};
     }
     *differing += differ + onlyProject + onlyPanel;
@@ -170,17 +254,17 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
             ? tr("before Cancel")
             : tr("before the read stopped (%1)").arg(cutShortBy);
         line = tr("%1: %2 of %3 %4 read %5; the rest not compared")
-                   .arg(node.caption)
+                   .arg(caption)
                    .arg(read)
                    .arg(node.keys.size())
                    .arg(texts.unit(), why);
         if (read > 0)
             line += tr("; of those read, %1 agree, %2 differ").arg(agree).arg(differ);
     } else if (differ + onlyProject + onlyPanel == 0) {
-        line = tr("%1: all %2 %3 agree").arg(node.caption).arg(agree).arg(texts.unit());
+        line = tr("%1: all %2 %3 agree").arg(caption).arg(agree).arg(texts.unit());
     } else {
         line = tr("%1: %2 of %3 %4 agree; %5 differ")
-                   .arg(node.caption)
+                   .arg(caption)
                    .arg(agree)
                    .arg(node.keys.size())
                    .arg(texts.unit())

@@ -641,6 +641,7 @@ bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list,
         return false;
     m_host->progressStart(0, m_pTransfer->getNeededRecvCount(), getTransProgressText(node, bDownload, false), false);
     endRun();
+    m_runBranch = branch;
     if (!bDownload)
         connectUpload(node);
     m_bTransFinished = false;
@@ -666,7 +667,8 @@ bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list,
     endRun();
     // A compare is handed what a run cut short had read.
     if (m_bComparing && !m_bSinkFed)
-        m_answerSink(node, m_pTransfer->takeDroppedAnswers(), m_bTransFinished && !m_pTransfer->getCancelState());
+        m_answerSink(node, branch, m_pTransfer->takeDroppedAnswers(),
+                     m_bTransFinished && !m_pTransfer->getCancelState());
     if (m_bTransFinished && !m_pTransfer->getCancelState()) {
         if (bDownload)
             m_walkRecords += sent;
@@ -787,7 +789,7 @@ void NodeWalk::connectUpload(TreeNode* node)
         m_runConnections << connect(m_pTransfer.data(), &transfer::sigSendAllRecvData, this,
                                     [this, node](QList<EventPtr> list) {
                                         m_bSinkFed = true;
-                                        m_answerSink(node, list, true);
+                                        m_answerSink(node, m_runBranch, list, true);
                                         endRun();
                                         m_bTransFinished = true;
                                         quitWait();

@@ -44,10 +44,10 @@ public:
     // window's rebuilds could not store) in one box.
     void finishWalk(const QString& moreNotes);
     // What a compare is handed for every run it reads, in place of the
-    // store: the node, the panel's answers, and whether the run ended whole
-    // (false: the answers a cancel, a lost link or a refused answer cut
-    // short).
-    using AnswerSink = std::function<void(TreeNode* node, const QList<EventPtr>& answers, bool whole)>;
+    // store: the node, the branch the run read (a formula type is a run of
+    // its own), the panel's answers, and whether the run ended whole (false:
+    // the answers a cancel, a lost link or a refused answer cut short).
+    using AnswerSink = std::function<void(TreeNode* node, int branch, const QList<EventPtr>& answers, bool whole)>;
     // Reads the node and its descendants as To PC does, over the same
     // dialogs and runs, and hands the answers to `sink`: nothing is stored
     // and no node is rebuilt. False when it ended before it read (its end
@@ -194,6 +194,7 @@ private:
     AnswerSink m_answerSink;
     bool m_bComparing = false;
     bool m_bSinkFed = false; // the run's answers reached the sink
+    int m_runBranch = 0;     // the branch the run under way reads
     // A type dialog's own run is under way (it ends in a slot, not in a walk).
     bool m_bDialogRun = false;
     int m_dialogRecords = 0; // the records the dialog's download sends

@@ -14,8 +14,10 @@ bool PanelCompare::run(TreeNode* node, const QString& unread)
 {
     m_nodes.clear();
     m_read.clear();
-    const bool ran = m_walk->runCompare(
-        node, unread, [this](TreeNode* read, const QList<EventPtr>& answers, bool whole) { take(read, answers, whole); });
+    const bool ran = m_walk->runCompare(node, unread,
+                                        [this](TreeNode* read, int branch, const QList<EventPtr>& answers, bool whole) {
+                                            take(read, branch, answers, whole);
+                                        });
     m_read.clear();
     return ran;
 }
@@ -46,33 +48,44 @@ QStringList PanelCompare::askedKeys(TreeNode* node) const
     return asked;
 }
 
-void PanelCompare::take(TreeNode* node, const QList<EventPtr>& answers, bool whole)
+ComparedNode& PanelCompare::entry(TreeNode* node, int branch)
+{
+    const int index = m_read.indexOf(qMakePair(node, branch));
+    if (index >= 0)
+        return m_nodes[index];
+    dbManager* manager = node->pManager.data();
+    ComparedNode compared;
+    compared.caption = m_host->nodeCaption(node);
+    compared.type = node->type;
+    compared.branch = branch;
+    compared.panelType = node->nPanelType;
+    compared.panelId = node->nPanelId;
+    compared.id = node->id;
+    // Records the panel holds in the order sent (formulas, keys) are keyed
+    // as the manager keys their answers; the others by the rows asked for.
+    if (!manager->sentRows(m_walk->getTransData(node).value(branch), &compared.keys, &compared.project)) {
+        compared.keys = askedKeys(node);
+        for (const QString& key : qAsConst(compared.keys))
+            compared.project.insert(key, manager->m_mapData.value(key));
+        compared.ownRows = true;
+    }
+    m_nodes << compared;
+    m_read << qMakePair(node, branch);
+    return m_nodes.last();
+}
+
+void PanelCompare::take(TreeNode* node, int branch, const QList<EventPtr>& answers, bool whole)
 {
     dbManager* manager = node ? node->pManager.data() : nullptr;
     if (!manager)
         return;
-    int index = m_read.indexOf(node);
-    if (index < 0) {
-        ComparedNode compared;
-        compared.caption = m_host->nodeCaption(node);
-        compared.type = node->type;
-        compared.panelType = node->nPanelType;
-        compared.panelId = node->nPanelId;
-        compared.id = node->id;
-        compared.keys = askedKeys(node);
-        for (const QString& key : qAsConst(compared.keys))
-            compared.project.insert(key, manager->m_mapData.value(key));
-        m_nodes << compared;
-        m_read << node;
-        index = m_nodes.size() - 1;
-    }
-    ComparedNode& compared = m_nodes[index];
+    ComparedNode& compared = entry(node, branch);
     compared.whole = compared.whole && whole;
     dbManager::AnswerRows rows;
     compared.compared = manager->answerRows(answers, &rows) && compared.compared;
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
         // A row of the project that was not asked for is not compared.
-        if (!compared.project.contains(it.key()) && manager->m_mapData.contains(it.key()))
+        if (compared.ownRows && !compared.project.contains(it.key()) && manager->m_mapData.contains(it.key()))
             continue;
         compared.panel.insert(it.key(), it.value());
     }

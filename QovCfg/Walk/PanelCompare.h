@@ -5,6 +5,7 @@
 #include "Walk/NodeWalk.h"
 
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@ struct ComparedNode
 {
     QString caption;       // the node as the user knows it
     int type = 0;          // its tree branch
+    int branch = 0;        // what its run read: the branch, or a formula type's
     int panelType = 0;     // the family that answered
     int panelId = 0;
     int id = 0;
@@ -25,6 +27,7 @@ struct ComparedNode
     dbManager::AnswerRows panel;   // answered, by row-map key
     bool compared = true;  // false: its kind of record is read, not compared
     bool whole = true;     // false: the read was cut short
+    bool ownRows = false;  // keyed by the node's row map (not by what was sent)
 };
 
 // Compare with Panel over a node and its descendants: the read of To PC, run
@@ -45,14 +48,17 @@ public:
     QString cutShortBy() const;
 
 private:
-    void take(TreeNode* node, const QList<EventPtr>& answers, bool whole);
+    void take(TreeNode* node, int branch, const QList<EventPtr>& answers, bool whole);
+    // The node's entry of m_nodes for the run's branch, made at its first run.
+    ComparedNode& entry(TreeNode* node, int branch);
     // The rows of the node the walk asks for, by row-map key.
     QStringList askedKeys(TreeNode* node) const;
 
     WalkHost* m_host;
     NodeWalk* m_walk;
     QList<ComparedNode> m_nodes;
-    QList<TreeNode*> m_read; // the nodes of m_nodes, in the same order, while it runs
+    // The node and branch of each of m_nodes, in the same order, while it runs.
+    QList<QPair<TreeNode*, int>> m_read;
 };
 
 #endif // PANELCOMPARE_H

@@ -6,11 +6,12 @@
 #include "FakeVelaNPanel.h"
 #include "FileBytes.h"
 #include "LockHolder.h"
-#include "ProjectHolder.h"
+#include "ReadOnlyWindow.h"
 #include "Screenshot.h"
 #include "TestWindow.h"
 #include "TransferWindow.h"
 #include "TreeItems.h"
+#include "XlsxProbe.h"
 #include "treeWidget.h"
 
 #include "COM/CGlobal.h"
@@ -31,6 +32,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -83,6 +85,52 @@ void compare(TransferWindow& w, const QVariantMap& link)
     chooseCompare(w.window, w.driver, link);
 }
 
+// Network panel 1 on loopback beside the fixture project in the window.
+// begin() starts the panel after To Panel of a node when given (the panel
+// then holds what the project holds) and notes the project folder's bytes.
+struct NetworkCompare
+{
+    FakeUdpPanel panel{1};
+    TransferWindow w;
+    QMap<QString, QByteArray> files;
+
+    bool begin(const QStringList& sent = {})
+    {
+        if (!panel.start() || !w.fixture.isValid())
+            return false;
+        if (!sent.isEmpty()) {
+            if (!clickItem(w.tree, sent))
+                return false;
+            w.press("btnDownload", kLoopback);
+            if (!w.driver.boxes().isEmpty())
+                return false;
+        }
+        files = folderBytes(w.fixture.folder());
+        return true;
+    }
+    // Compare of the node shown; the zones' panel choice answered first.
+    void compare(bool zones = false)
+    {
+        if (zones)
+            w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
+        chooseCompare(w.window, w.driver, kLoopback);
+    }
+    QWidget* shown() { return compareWindow(w.window); }
+    QStringList rows() { return differenceRows(shown()); }
+    QString summary() { return summaryOf(w.window); }
+    QString boxes() { return w.driver.boxTexts().join('\n'); }
+    bool unchanged() const { return folderBytes(w.fixture.folder()) == files; }
+};
+
+// The panel's records of one define type, each changed by `change`.
+void changeRecords(FakeUdpPanel& panel, int defineType, const std::function<void(QStringList&)>& change)
+{
+    for (QStringList fields : panel.records(defineType)) {
+        change(fields);
+        panel.putRecord(defineType, fields);
+    }
+}
+
 } // namespace
 
 class tst_panelCompare : public QObject
@@ -102,129 +150,221 @@ private slots:
     }
 
     // A network panel's loop: the panel To Panel filled agrees; a changed
-    // type and text, a device the project lacks and one the panel lacks are
-    // each shown once, named as the loop table names them. The window filters
-    // and copies; the project's files stay as they were.
+    // type and text are each shown once, named as the loop table names
+    // them. The window filters and copies; the project's files stay as they
+    // were.
     void networkLoop()
     {
-        FakeUdpPanel panel(1);
-        panel.setCards({106}, 2);
-        QVERIFY(panel.start());
-        TransferWindow w;
-        QVERIFY(w.fixture.isValid());
-        QVERIFY(clickItem(w.tree, {"1-Main", "Loop", "Loop1"}));
-        w.press("btnDownload", kLoopback);
-        QCOMPARE(panel.records(101).size(), 242);
-        const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
+        NetworkCompare c;
+        c.panel.setCards({106}, 2);
+        QVERIFY(c.begin({"1-Main", "Loop", "Loop1"}));
+        QCOMPARE(c.panel.records(101).size(), 242);
 
-        compare(w, kLoopback);
-        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
-        QCOMPARE(differenceRows(compareWindow(w.window)), QStringList());
-        QCOMPARE(summaryOf(w.window), QString("Loop1: all 242 devices agree"));
-        QCOMPARE(w.window.statusBar()->currentMessage(),
+        c.compare();
+        QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        QCOMPARE(c.rows(), QStringList());
+        QCOMPARE(c.summary(), QString("Loop1: all 242 devices agree"));
+        QCOMPARE(c.w.window.statusBar()->currentMessage(),
                  QString("Compare with Panel done: Loop1: all 242 devices agree. Nothing was changed."));
 
         // The panel's address 2 of another type, address 7 with another note.
-        const QString typeCaption = shownCaption(w, 5);
-        const QString noteCaption = shownCaption(w, 10);
-        for (QStringList fields : panel.records(101)) {
+        const QString typeCaption = shownCaption(c.w, 5);
+        const QString noteCaption = shownCaption(c.w, 10);
+        changeRecords(c.panel, 101, [](QStringList& fields) {
             if (fields.at(1) == "2")
                 fields[3] = "3";
             if (fields.at(1) == "7")
                 fields[4] = "Changed";
-            panel.putRecord(101, fields);
-        }
-        compare(w, kLoopback);
-        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
-        const QStringList rows = differenceRows(compareWindow(w.window));
+        });
+        c.compare();
+        QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        const QStringList rows = c.rows();
         // Another type reads the same packed properties otherwise: its LED
         // setting is shown as it reads.
         QVERIFY2(rows.size() == 3, qPrintable(rows.join('\n')));
         QVERIFY2(rows.at(0).startsWith("Loop1|Address 2|" + typeCaption + "|04-") && rows.at(0).contains("|03-"),
                  qPrintable(rows.at(0)));
-        QCOMPARE(rows.at(1), "Loop1|Address 2|" + shownCaption(w, 7) + "|N/A|LED On");
+        QCOMPARE(rows.at(1), "Loop1|Address 2|" + shownCaption(c.w, 7) + "|N/A|LED On");
         QCOMPARE(rows.at(2), "Loop1|Address 7|" + noteCaption + "||Changed");
-        QCOMPARE(summaryOf(w.window), QString("Loop1: 240 of 242 devices agree; 2 differ"));
-        QCOMPARE(folderBytes(w.fixture.folder()), files);
+        QCOMPARE(c.summary(), QString("Loop1: 240 of 242 devices agree; 2 differ"));
+        QVERIFY(c.unchanged());
 
         // Copy of the selected rows, as tab-separated lines.
-        auto* table = compareWindow(w.window)->findChild<QTableWidget*>("tableDifferences");
+        auto* table = c.shown()->findChild<QTableWidget*>("tableDifferences");
         table->selectRow(2);
-        QTest::mouseClick(compareWindow(w.window)->findChild<QPushButton*>("btnCopy"), Qt::LeftButton);
+        QTest::mouseClick(c.shown()->findChild<QPushButton*>("btnCopy"), Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), "Loop1\tAddress 7\t" + noteCaption + "\t\tChanged\n");
-        auto* filter = compareWindow(w.window)->findChild<QComboBox*>("comboNode");
-        QCOMPARE(filter->count(), 2);
-        saveScreenshot(compareWindow(w.window), "PanelCompareWindow");
-        QVERIFY(compareWindow(w.window)->frameGeometry().width() <= 1366);
-        QVERIFY(compareWindow(w.window)->frameGeometry().height() <= 768);
+        QCOMPARE(c.shown()->findChild<QComboBox*>("comboNode")->count(), 2);
+        // The README shows this one.
+        saveScreenshot(c.shown(), "PanelCompareWindow");
+        QVERIFY(c.shown()->frameGeometry().width() <= 1366);
+        QVERIFY(c.shown()->frameGeometry().height() <= 768);
+    }
+
+    // The differences go to a workbook: a new one holds the sheet
+    // "Differences" alone, with the window's header and rows; an existing
+    // one gets the sheet added beside its own (or written over, once there)
+    // or is replaced, as the user chooses.
+    void exportDifferences()
+    {
+        NetworkCompare c;
+        c.panel.setCards({106}, 2);
+        QVERIFY(c.begin({"1-Main", "Loop", "Loop1"}));
+        changeRecords(c.panel, 101, [](QStringList& fields) {
+            if (fields.at(1) == "7")
+                fields[4] = "Changed";
+        });
+        c.compare();
+        const QStringList rows = c.rows();
+        QCOMPARE(rows.size(), 1);
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QString file = out.filePath("differences.xlsx");
+        const QStringList header{"Node", "Row", "Field", "Project", "Panel"};
+        const auto exportTo = [&](int answer) {
+            c.w.driver.clear();
+            c.w.driver.answerFile(file);
+            if (answer >= 0)
+                c.w.driver.answerBox(answer);
+            QTest::mouseClick(c.shown()->findChild<QPushButton*>("btnExport"), Qt::LeftButton);
+            return c.w.driver.boxes().value(c.w.driver.boxes().size() - 1).text;
+        };
+        const auto sheetRows = [&](const XlsxProbe& book) {
+            return QStringList{book.row("Differences", 1, 5).join('|'), book.row("Differences", 2, 5).join('|')};
+        };
+
+        QCOMPARE(exportTo(-1), "Saved the differences to " + QDir::toNativeSeparators(file) + ".");
+        XlsxProbe book;
+        QVERIFY2(book.read(file), qPrintable(book.error()));
+        QCOMPARE(book.sheetNames(), QStringList{"Differences"});
+        QCOMPARE(sheetRows(book), (QStringList{header.join('|'), rows.at(0)}));
+        QCOMPARE(book.lastRow("Differences"), 2);
+
+        QString error;
+        QVERIFY2(XlsxProbe::writeSample(file, &error), qPrintable(error));
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(exportTo(QMessageBox::Yes).startsWith("Saved the differences"));
+            QVERIFY2(book.read(file), qPrintable(book.error()));
+            QCOMPARE(book.sheetNames(), (QStringList{"Devices", "Second", "Third", "Differences"}));
+            QCOMPARE(book.text("Second", "B2"), QString("two"));
+            QCOMPARE(sheetRows(book), (QStringList{header.join('|'), rows.at(0)}));
+        }
+        QVERIFY(exportTo(QMessageBox::No).startsWith("Saved the differences"));
+        QVERIFY2(book.read(file), qPrintable(book.error()));
+        QCOMPARE(book.sheetNames(), QStringList{"Differences"});
+        // Cancel at the question leaves the workbook as it was.
+        const QByteArray before = fileBytes(file);
+        c.w.driver.clear();
+        c.w.driver.answerFile(file);
+        c.w.driver.answerBox(QMessageBox::Cancel);
+        QTest::mouseClick(c.shown()->findChild<QPushButton*>("btnExport"), Qt::LeftButton);
+        QCOMPARE(c.w.driver.boxes().size(), 1);
+        QCOMPARE(fileBytes(file), before);
+        QVERIFY(c.unchanged());
     }
 
     // A network panel's zones: a zone renumbered and renamed on the panel is
     // a difference of those two fields of that zone.
     void networkZones()
     {
-        FakeUdpPanel panel(1);
-        QVERIFY(panel.start());
-        TransferWindow w;
-        QVERIFY(w.fixture.isValid());
-        QVERIFY(clickItem(w.tree, {"Zone"}));
-        w.selectFirstRows(3);
-        w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
-        w.press("btnDownload", kLoopback);
-        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
-        QCOMPARE(panel.records(113).size(), 3);
-        const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
+        NetworkCompare c;
+        QVERIFY(c.begin());
+        QVERIFY(clickItem(c.w.tree, {"Zone"}));
+        c.w.selectFirstRows(3);
+        c.w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
+        c.w.press("btnDownload", kLoopback);
+        QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        QCOMPARE(c.panel.records(113).size(), 3);
+        c.files = folderBytes(c.w.fixture.folder());
 
-        w.selectFirstRows(3);
-        w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
-        compare(w, kLoopback);
-        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
-        QCOMPARE(summaryOf(w.window), QString("Zone: all 3 zones agree"));
+        c.w.selectFirstRows(3);
+        c.compare(true);
+        QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        QCOMPARE(c.summary(), QString("Zone: all 3 zones agree"));
 
-        for (QStringList fields : panel.records(113)) {
-            if (fields.at(0) != "2")
-                continue;
-            fields[1] = "000077";
-            fields[3] = "Upstairs";
-            panel.putRecord(113, fields);
-        }
-        w.selectFirstRows(3);
-        w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
-        compare(w, kLoopback);
-        QCOMPARE(differenceRows(compareWindow(w.window)),
-                 QStringList({"Zone|Zone 000002|" + shownCaption(w, zoneModel::ColZoneNo) + "|000002|000077",
-                              "Zone|Zone 000002|" + shownCaption(w, zoneModel::ColName) + "|First floor|Upstairs"}));
-        QCOMPARE(summaryOf(w.window), QString("Zone: 2 of 3 zones agree; 1 differ"));
+        changeRecords(c.panel, 113, [](QStringList& fields) {
+            if (fields.at(0) == "2") {
+                fields[1] = "000077";
+                fields[3] = "Upstairs";
+            }
+        });
+        c.w.selectFirstRows(3);
+        c.compare(true);
+        QCOMPARE(c.rows(),
+                 QStringList({"Zone|Zone 000002|" + shownCaption(c.w, zoneModel::ColZoneNo) + "|000002|000077",
+                              "Zone|Zone 000002|" + shownCaption(c.w, zoneModel::ColName) + "|First floor|Upstairs"}));
+        QCOMPARE(c.summary(), QString("Zone: 2 of 3 zones agree; 1 differ"));
 
         // A panel of two zones lacks the project's zone 3; one of 101 holds a
         // zone row the project (100 zones) has not.
-        const QList<QStringList> zones = panel.records(113);
-        panel.clearRecords();
+        const QList<QStringList> zones = c.panel.records(113);
+        c.panel.clearRecords();
         for (const QStringList& fields : zones) {
             if (fields.at(0) != "3")
-                panel.putRecord(113, fields);
+                c.panel.putRecord(113, fields);
         }
-        w.selectFirstRows(3);
-        w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
-        compare(w, kLoopback);
-        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
-        QCOMPARE(differenceRows(compareWindow(w.window)).mid(2),
-                 QStringList({"Zone|Zone 000003|Record|in the project|not on the panel"}));
-        QCOMPARE(summaryOf(w.window), QString("Zone: 1 of 3 zones agree; 1 differ; 1 only in the project"));
+        c.w.selectFirstRows(3);
+        c.compare(true);
+        QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        QCOMPARE(c.rows().mid(2), QStringList({"Zone|Zone 000003|Record|in the project|not on the panel"}));
+        QCOMPARE(c.summary(), QString("Zone: 1 of 3 zones agree; 1 differ; 1 only in the project"));
         for (int id = 3; id <= 101; ++id) {
             QStringList fields = zones.first();
             fields[0] = QString::number(id);
             fields[1] = QString("%1").arg(id, 6, 10, QLatin1Char('0'));
-            panel.putRecord(113, fields);
+            c.panel.putRecord(113, fields);
         }
-        w.selectFirstRows(1);
-        w.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
-        compare(w, kLoopback);
-        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
-        QCOMPARE(differenceRows(compareWindow(w.window)),
-                 QStringList({"Zone|Zone 000101|Record|not in the project|on the panel"}));
-        QCOMPARE(summaryOf(w.window), QString("Zone: 1 of 1 zones agree; 0 differ; 1 only on the panel"));
-        QCOMPARE(folderBytes(w.fixture.folder()), files);
+        c.w.selectFirstRows(1);
+        c.compare(true);
+        QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        QCOMPARE(c.rows(), QStringList({"Zone|Zone 000101|Record|not in the project|on the panel"}));
+        QCOMPARE(c.summary(), QString("Zone: 1 of 1 zones agree; 0 differ; 1 only on the panel"));
+        QVERIFY(c.unchanged());
+    }
+
+    // The formulas of the type the C&E page shows and a key panel: the panel
+    // To Panel filled agrees; a formula's code and a key's device type
+    // changed on the panel are the one difference each, named as the
+    // formula list and the key editor name them.
+    void networkFormulasAndKeys()
+    {
+        NetworkCompare c;
+        QVERIFY(c.begin({"1-Main", "C&E"}));
+        QCOMPARE(c.panel.records(109).size(), 1);
+        QVERIFY(clickItem(c.w.tree, {"1-Main", "ZCP", "ZCP1"}));
+        c.w.press("btnDownload", kLoopback);
+        QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        QCOMPARE(c.panel.records(103).size(), 20);
+        c.files = folderBytes(c.w.fixture.folder());
+
+        c.compare();
+        QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        QCOMPARE(c.summary(), QString("ZCP1: all 60 keys and LEDs agree"));
+        QVERIFY(clickItem(c.w.tree, {"1-Main", "C&E"}));
+        c.compare();
+        QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        QCOMPARE(c.summary(), QString("C&E Alarm: all 1 formulas agree"));
+
+        // Another cause, the trailer (description, title, lifetime) kept.
+        changeRecords(c.panel, 109, [](QStringList& fields) {
+            fields[3] = "1,3,13 = 7,0,22,e;=" + fields.at(3).section('=', -3);
+        });
+        c.compare();
+        QStringList rows = c.rows();
+        QVERIFY2(rows.size() == 1 && rows.at(0).startsWith("C&E Alarm|Formula 1|Matrix|"), qPrintable(rows.join('\n')));
+        QCOMPARE(c.summary(), QString("C&E Alarm: 0 of 1 formulas agree; 1 differ"));
+
+        changeRecords(c.panel, 103, [](QStringList& fields) {
+            if (fields.at(1) == "3")
+                fields[7] = "7";
+        });
+        QVERIFY(clickItem(c.w.tree, {"1-Main", "ZCP", "ZCP1"}));
+        c.compare();
+        rows = c.rows();
+        QVERIFY2(rows.size() == 1 && rows.at(0).startsWith("ZCP1|Key 3|Device Type|") && rows.at(0).endsWith("|07"),
+                 qPrintable(rows.join('\n')));
+        QCOMPARE(c.summary(), QString("ZCP1: 59 of 60 keys and LEDs agree; 1 differ"));
+        QVERIFY(c.unchanged());
     }
 
     // A VelaN panel's repeaters: a note changed on the panel is the one
@@ -269,17 +409,12 @@ private slots:
     void readCutShort()
     {
         QFETCH(bool, cancel);
-        FakeUdpPanel panel(1);
-        panel.setCards({106}, 2);
-        QVERIFY(panel.start());
-        TransferWindow w;
-        QVERIFY(w.fixture.isValid());
-        QVERIFY(clickItem(w.tree, {"1-Main", "Loop", "Loop1"}));
-        w.press("btnDownload", kLoopback);
-        QCOMPARE(panel.records(101).size(), 242);
-        const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
+        NetworkCompare c;
+        c.panel.setCards({106}, 2);
+        QVERIFY(c.begin({"1-Main", "Loop", "Loop1"}));
+        QCOMPARE(c.panel.records(101).size(), 242);
         // The search, the heartbeat and the card layout, then 120 devices.
-        panel.dropAnswers(1000, 3 + 120);
+        c.panel.dropAnswers(1000, 3 + 120);
         if (cancel) {
             QTimer::singleShot(1500, progressDialog(), [] {
                 if (auto* button = progressDialog()->findChild<QPushButton*>("btnCanccel"))
@@ -288,11 +423,11 @@ private slots:
         } else {
             transfer::Periods quick;
             quick.answer = 300;
-            w.window.getTransfer()->setPeriods(quick);
+            c.w.window.getTransfer()->setPeriods(quick);
         }
-        compare(w, kLoopback);
-        QCOMPARE(w.driver.boxes().size(), cancel ? 0 : 1);
-        const QString summary = summaryOf(w.window);
+        c.compare();
+        QCOMPARE(c.w.driver.boxes().size(), cancel ? 0 : 1);
+        const QString summary = c.summary();
         const QRegularExpression said(cancel
                                           ? "^Loop1: (\\d+) of 242 devices read before Cancel; the rest not compared"
                                           : "^Loop1: (\\d+) of 242 devices read before the read stopped \\(Communication "
@@ -302,11 +437,11 @@ private slots:
         const int read = match.captured(1).toInt();
         QVERIFY2(read > 0 && read < 242, qPrintable(summary));
         QVERIFY2(summary.endsWith(QString("; of those read, %1 agree, 0 differ").arg(read)), qPrintable(summary));
-        QVERIFY(w.window.statusBar()->currentMessage().startsWith(cancel ? "Compare with Panel cancelled: Loop1: "
-                                                                         : "Compare with Panel failed: "));
-        QCOMPARE(differenceRows(compareWindow(w.window)), QStringList());
-        QVERIFY(!InputBlocker::isBlocked(&w.window));
-        QCOMPARE(folderBytes(w.fixture.folder()), files);
+        QVERIFY(c.w.window.statusBar()->currentMessage().startsWith(cancel ? "Compare with Panel cancelled: Loop1: "
+                                                                           : "Compare with Panel failed: "));
+        QCOMPARE(c.rows(), QStringList());
+        QVERIFY(!InputBlocker::isBlocked(&c.w.window));
+        QVERIFY(c.unchanged());
     }
 
     // A panel of another id than the node's: its first answer is refused,
@@ -350,26 +485,19 @@ private slots:
     {
         FakeUdpPanel panel(1);
         QVERIFY(panel.start());
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
-        ProjectHolder other(fixture.folder());
-        QVERIFY2(other.holds(), qPrintable(other.line() + other.errorText()));
-        const QMap<QString, QByteArray> files = folderBytes(fixture.folder());
-        ModalDriver driver;
-        driver.answerBox(QMessageBox::Open);
-        TestWindow w;
-        QCOMPARE(driver.boxes().size(), 1);
-        driver.clear();
+        ReadOnlyWindow held;
+        QVERIFY(held.isValid());
+        held.driver.clear();
         panel.putRecord(113, {"1", "000001", "3", "Ground floor", "0", "0", "0", "0", "0", "0"});
-        QVERIFY(w.clickItem({"Zone"}));
-        auto* view = w.window.findChild<QTableView*>("tableView");
-        view->selectRow(0);
-        driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
-        chooseCompare(w.window, driver, kLoopback);
-        QVERIFY2(driver.boxes().isEmpty(), qPrintable(driver.boxTexts().join('\n')));
-        QVERIFY(compareWindow(w.window) && compareWindow(w.window)->isVisible());
-        QVERIFY2(summaryOf(w.window).startsWith("Zone: "), qPrintable(summaryOf(w.window)));
-        QCOMPARE(folderBytes(fixture.folder()), files);
+        QVERIFY(held.window->clickItem({"Zone"}));
+        held.window->window.findChild<QTableView*>("tableView")->selectRow(0);
+        held.driver.fillDialog({{"comboBox_PanelType", "1-Main"}}, "OK");
+        chooseCompare(held.window->window, held.driver, kLoopback);
+        QVERIFY2(held.driver.boxes().isEmpty(), qPrintable(held.driver.boxTexts().join('\n')));
+        QVERIFY(compareWindow(held.window->window) && compareWindow(held.window->window)->isVisible());
+        const QString summary = summaryOf(held.window->window);
+        QVERIFY2(summary.startsWith("Zone: "), qPrintable(summary));
+        QVERIFY(held.unchanged());
     }
 
     // The serial families over their ports: a loop and the zones the panel

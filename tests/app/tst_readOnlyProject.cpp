@@ -6,6 +6,7 @@
 #include "FixtureProject.h"
 #include "ModalDriver.h"
 #include "ProjectHolder.h"
+#include "ReadOnlyWindow.h"
 #include "TestSupport.h"
 #include "TestWindow.h"
 #include "TreeItems.h"
@@ -84,16 +85,13 @@ private slots:
     // the one reason and nothing of the folder changes.
     void heldLastProjectOpensReadOnly()
     {
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
-        ProjectHolder other(fixture.folder());
-        QVERIFY2(other.holds(), qPrintable(other.line() + other.errorText()));
-        const QMap<QString, QByteArray> files = folderBytes(fixture.folder());
-
-        ModalDriver driver;
-        driver.answerBox(QMessageBox::Open);
-        TestWindow w;
-        QCOMPARE(driver.boxes().size(), 1);
+        ReadOnlyWindow held;
+        QVERIFY2(held.other.holds(), qPrintable(held.other.line() + held.other.errorText()));
+        QVERIFY(held.isValid());
+        const FixtureProject& fixture = held.fixture;
+        const ProjectHolder& other = held.other;
+        ModalDriver& driver = held.driver;
+        TestWindow& w = *held.window;
         const ModalDriver::Box told = driver.boxes().at(0);
         QCOMPARE(told.title, QString("Project in use"));
         QVERIFY2(told.text.contains(fixture.folder()) && told.text.contains(QString("process %1").arg(other.pid())),
@@ -129,7 +127,7 @@ private slots:
                  QString("The zone quantity could not be saved; the stored value is kept.\n") + reason);
 
         QCOMPARE(driver.boxes().size(), 5);
-        QCOMPARE(folderBytes(fixture.folder()), files);
+        QVERIFY(held.unchanged());
         QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
     }
 
@@ -137,13 +135,11 @@ private slots:
     // changed since it was read is read again, and nothing stale is sent.
     void toPanelAndExportActOnWhatIsStored()
     {
-        FixtureProject fixture;
-        QVERIFY(fixture.isValid());
-        ProjectHolder other(fixture.folder());
-        QVERIFY(other.holds());
-        ModalDriver driver;
-        driver.answerBox(QMessageBox::Open);
-        TestWindow w;
+        ReadOnlyWindow held;
+        QVERIFY(held.isValid());
+        const FixtureProject& fixture = held.fixture;
+        ModalDriver& driver = held.driver;
+        TestWindow& w = *held.window;
         QVERIFY(w.clickItem({"1-Main", "Loop", "Loop1"}));
         auto* view = w.window.findChild<QTableView*>("tableView");
         QVERIFY(tableShows(view, "Entrance"));
