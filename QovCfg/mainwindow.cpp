@@ -1026,10 +1026,10 @@ bool MainWindow::askWriteHere(const QString& text)
 }
 
 // A Save As question whose default is No: `yes` does it.
-static bool askSaveAs(QWidget* parent, const QString& text, const QString& yes, const QString& no)
+static bool askSaveAs(QWidget* parent, const QString& title, const QString& text, const QString& yes,
+                      const QString& no)
 {
-    QMessageBox box(QMessageBox::Question, MainWindow::tr("Save as project"), text, QMessageBox::Yes | QMessageBox::No,
-                    parent);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.button(QMessageBox::Yes)->setText(yes);
     if (!no.isEmpty())
         box.button(QMessageBox::No)->setText(no);
@@ -1039,12 +1039,12 @@ static bool askSaveAs(QWidget* parent, const QString& text, const QString& yes, 
 
 bool MainWindow::askReplaceProject(const QString& text)
 {
-    return askSaveAs(this, text, tr("Replace"), QString());
+    return askSaveAs(this, tr("Save as project"), text, tr("Replace"), QString());
 }
 
-bool MainWindow::askRemove(const QString& text)
+bool MainWindow::askRemove(const QString& title, const QString& text)
 {
-    return askSaveAs(this, text, tr("Remove"), tr("Keep"));
+    return askSaveAs(this, title, text, tr("Remove"), tr("Keep"));
 }
 
 void MainWindow::tell(const QString& title, const QString& text, bool warning)

@@ -129,7 +129,7 @@ private:
     bool askOpenReadOnly(const QString& title, const QString& text) override;
     bool askWriteHere(const QString& text) override;
     bool askReplaceProject(const QString& text) override;
-    bool askRemove(const QString& text) override;
+    bool askRemove(const QString& title, const QString& text) override;
     void tell(const QString& title, const QString& text, bool warning) override;
     bool isBusy() override;
     void leaveProject() override;

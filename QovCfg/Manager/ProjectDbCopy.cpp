@@ -64,6 +64,22 @@ public:
         return -1;
     }
 
+    // `schema` takes part in a commit over several files as one: SQLite
+    // leaves a file in WAL, MEMORY or OFF journal mode, or with synchronous
+    // OFF, out of that commit's super-journal, and after a cut it takes the
+    // journal of a file without a page for no journal. So: rollback journal,
+    // full syncs, and at least the first page.
+    bool joinsTheCommit(const QString& schema)
+    {
+        if (!setPragma(schema, "journal_mode", "DELETE", QStringLiteral("delete"))
+            || !setPragma(schema, "synchronous", "FULL", QStringLiteral("2")))
+            return false;
+        const qint64 pages = pragma(schema, "page_count");
+        if (pages < 0)
+            return false;
+        return pages > 0 || exec(QStringLiteral("PRAGMA %1.user_version = 0").arg(schema));
+    }
+
     // Everything of `to` goes; with a `from`, all of it comes in its place.
     bool replace(const QString& from, const QString& to)
     {
@@ -105,6 +121,34 @@ public:
     QString error() const { return m_error; }
 
 private:
+    bool setPragma(const QString& schema, const char* name, const char* value, const QString& wanted)
+    {
+        if (!exec(QStringLiteral("PRAGMA %1.%2 = %3").arg(schema, QLatin1String(name), QLatin1String(value))))
+            return false;
+        QSqlQuery query(m_db);
+        if (!query.exec(QStringLiteral("PRAGMA %1.%2").arg(schema, QLatin1String(name))) || !query.next()) {
+            m_error = query.lastError().text();
+            return false;
+        }
+        const QString now = query.value(0).toString().toLower();
+        if (now == wanted)
+            return true;
+        m_error = QStringLiteral("%1 keeps %2 %3, so it cannot be written together with the other files")
+                      .arg(fileOf(schema), QLatin1String(name), now);
+        return false;
+    }
+
+    QString fileOf(const QString& schema)
+    {
+        QSqlQuery query(m_db);
+        query.exec(QStringLiteral("PRAGMA database_list"));
+        while (query.next()) {
+            if (query.value(1).toString() == schema)
+                return query.value(2).toString();
+        }
+        return schema;
+    }
+
     static QString quoted(const QString& name)
     {
         return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -148,7 +192,7 @@ QString ProjectDbCopy::uri(const QString& file, const char* mode)
     return url.toString(QUrl::FullyEncoded);
 }
 
-bool ProjectDbCopy::copy(const Files& source, const Files& target, QString* why)
+bool ProjectDbCopy::copy(const Files& source, const Files& target, const QString& mark, QString* why)
 {
     const QString name = uniqueConnectionName();
     bool copied = false;
@@ -160,17 +204,24 @@ bool ProjectDbCopy::copy(const Files& source, const Files& target, QString* why)
         if (!db.open()) {
             *why = db.lastError().text();
         } else {
-            const bool attached = (target.log.isEmpty()
-                                   || copier.exec(QStringLiteral("ATTACH DATABASE ? AS tlog"), uri(target.log, "rw")))
+            QStringList written{QStringLiteral("main")};
+            if (!target.log.isEmpty())
+                written << QStringLiteral("tlog");
+            if (!mark.isEmpty())
+                written << QStringLiteral("mark");
+            bool ready = (target.log.isEmpty()
+                          || copier.exec(QStringLiteral("ATTACH DATABASE ? AS tlog"), uri(target.log, "rw")))
+                && (mark.isEmpty() || copier.exec(QStringLiteral("ATTACH DATABASE ? AS mark"), uri(mark, "rw")))
                 && copier.exec(QStringLiteral("ATTACH DATABASE ? AS src"), uri(source.database, "ro"))
                 && (source.log.isEmpty()
                     || copier.exec(QStringLiteral("ATTACH DATABASE ? AS srclog"), uri(source.log, "ro")));
-            // The two files commit together in rollback-journal mode only.
-            const bool journaled = attached && copier.exec(QStringLiteral("PRAGMA main.journal_mode = DELETE"))
-                && (target.log.isEmpty() || copier.exec(QStringLiteral("PRAGMA tlog.journal_mode = DELETE")));
-            copied = journaled && copier.exec(QStringLiteral("BEGIN")) && copier.replace(QStringLiteral("src"), QStringLiteral("main"))
+            for (const QString& schema : qAsConst(written))
+                ready = ready && copier.joinsTheCommit(schema);
+            copied = ready && copier.exec(QStringLiteral("BEGIN"))
+                && copier.replace(QStringLiteral("src"), QStringLiteral("main"))
                 && (target.log.isEmpty()
                     || copier.replace(source.log.isEmpty() ? QString() : QStringLiteral("srclog"), QStringLiteral("tlog")))
+                && (mark.isEmpty() || copier.exec(QStringLiteral("CREATE TABLE mark.saved (x)")))
                 && copier.exec(QStringLiteral("COMMIT"));
             if (!copied) {
                 *why = copier.error();
@@ -181,4 +232,28 @@ bool ProjectDbCopy::copy(const Files& source, const Files& target, QString* why)
     }
     QSqlDatabase::removeDatabase(name);
     return copied;
+}
+
+bool ProjectDbCopy::isMarked(const QString& mark, QString* why)
+{
+    const QString name = uniqueConnectionName();
+    bool marked = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(uri(mark, "ro"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;") + dbManager::busyTimeoutOption());
+        if (!db.open()) {
+            *why = db.lastError().text();
+        } else {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'saved'"))
+                && query.next())
+                marked = query.value(0).toInt() > 0;
+            else
+                *why = query.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return marked;
 }

@@ -10,6 +10,9 @@
 // and user_version too) in one transaction. SQLite commits the two files
 // together, and a transaction cut off is rolled back by SQLite at the next
 // open that may write them: the target holds its old databases or the new.
+// A mark file, attached too, gets the table `saved` in the same
+// transaction: after a cut, that table is there exactly when the target's
+// files hold the copy.
 class ProjectDbCopy
 {
 public:
@@ -18,9 +21,13 @@ public:
         QString database;
         QString log; // empty: there is none
     };
-    // Both target files must exist (an empty file is an empty database). A
-    // source without a log leaves the target's log empty.
-    static bool copy(const Files& source, const Files& target, QString* why);
+    // Both target files and `mark` (when given) must exist (an empty file
+    // is an empty database). A source without a log leaves the target's log
+    // empty.
+    static bool copy(const Files& source, const Files& target, const QString& mark, QString* why);
+    // True when the mark file `mark` says its copy was committed; false with
+    // `why` set when it cannot be read.
+    static bool isMarked(const QString& mark, QString* why);
 
     // A file name as SQLite's URI, opened with `mode` ("ro", "rw"): never
     // made by the open.

@@ -2,7 +2,6 @@
 
 #include "COM/AppDir.h"
 #include "Manager/ProjectDbCheck.h"
-#include "Manager/SaveAsRecord.h"
 #include "Manager/dbManager.h"
 #include "Manager/logManager.h"
 #include "Manager/project.h"
@@ -51,7 +50,7 @@ ProjectSession::~ProjectSession()
 }
 
 bool ProjectSession::claimFolder(const QString& folder, ProjectLock& lock, ProjectLock::Owner* owner,
-                                 QString* settled)
+                                 SaveAsBuild::Leftover* left)
 {
     if (!lock.take(folder, owner))
         return false;
@@ -61,11 +60,11 @@ bool ProjectSession::claimFolder(const QString& folder, ProjectLock& lock, Proje
         ProjectDbCheck::recover(folder + QLatin1String(file));
         ProjectDbCheck::useRollbackJournal(folder + QLatin1String(file));
     }
-    const QString words = SaveAsRecord::settle(folder);
-    if (settled)
-        *settled = words;
-    else if (!words.isEmpty())
-        qWarning().noquote() << words;
+    const SaveAsBuild::Leftover found = SaveAsBuild::inspect(folder);
+    if (left)
+        *left = found;
+    else if (!found.words.isEmpty())
+        qWarning().noquote() << found.words;
     return true;
 }
 
@@ -222,7 +221,14 @@ void ProjectSession::saveAs(const QString& target)
                 .arg(shown, other));
     };
     const auto ask = [this](fileManager::Question question, const QString& text) {
-        return question == fileManager::ReplaceDamaged ? m_user->askReplaceProject(text) : m_user->askRemove(text);
+        switch (question) {
+        case fileManager::ReplaceDamaged:
+            return m_user->askReplaceProject(text);
+        case fileManager::RemoveUnfinished:
+            return m_user->askRemove(tr("Unfinished Save As"), text);
+        default:
+            return m_user->askRemove(tr("Save as project"), text);
+        }
     };
     const fileManager::errorCode result = m_project->saveAsPrj(target, replaceOther, ask);
     // What a cut-off left there, or a log not copied, goes with the result.
@@ -267,8 +273,11 @@ bool ProjectSession::claim(const QString& folder, Claim& claimed)
     // the users who can write it.
     owner.error = ProjectLock::folderRefusal(folder);
     const bool unwritable = !owner.error.isEmpty();
-    if (!unwritable && claimFolder(folder, claimed.lock, &owner, &claimed.settled))
+    SaveAsBuild::Leftover left;
+    if (!unwritable && claimFolder(folder, claimed.lock, &owner, &left)) {
+        offerRemoval(folder, left);
         return true;
+    }
     if (unwritable || owner.folderUnwritable) {
         qWarning().noquote() << owner.error;
         m_user->tell(tr("Project folder read-only"),
@@ -311,9 +320,21 @@ void ProjectSession::adopt(Claim& claimed, const QString& folder)
         m_releaseWatch.start();
     m_user->showAccess();
     tellOldSaveAs(folder);
-    if (!claimed.settled.isEmpty())
-        m_user->tell(tr("Unfinished Save As"), claimed.settled, false);
-    claimed.settled.clear();
+}
+
+void ProjectSession::offerRemoval(const QString& folder, const SaveAsBuild::Leftover& left)
+{
+    if (left.words.isEmpty())
+        return;
+    if (!left.removable) {
+        m_user->tell(tr("Unfinished Save As"), left.words, false);
+        return;
+    }
+    if (!m_user->askRemove(tr("Unfinished Save As"), left.words + QLatin1Char('\n') + SaveAsBuild::removeQuestion(folder)))
+        return;
+    QString why;
+    if (!SaveAsBuild::remove(folder, &why))
+        m_user->tell(tr("Unfinished Save As"), why + QLatin1Char('.'), true);
 }
 
 void ProjectSession::tellOldSaveAs(const QString& folder)
@@ -375,12 +396,13 @@ void ProjectSession::checkRelease()
         return;
     // Written here as any folder this program comes to write: a commit cut
     // off there is rolled back first.
-    QString settled;
-    if (!claimFolder(folder, lock, &owner, &settled)) {
+    SaveAsBuild::Leftover left;
+    if (!claimFolder(folder, lock, &owner, &left)) {
         m_user->tell(tr("Project not writable"),
                      ProjectLock::heldText(folder, owner) + QLatin1Char('\n') + tr("It stays read-only here."), true);
         return;
     }
+    offerRemoval(folder, left);
     // The other program may have changed it: everything is read again, on
     // connections made anew.
     m_user->leaveProject();
@@ -388,7 +410,6 @@ void ProjectSession::checkRelease()
         return;
     Claim claimed;
     claimed.lock.swap(lock);
-    claimed.settled = settled;
     adopt(claimed, folder);
     m_user->showProject();
 }

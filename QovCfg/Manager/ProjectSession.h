@@ -2,6 +2,7 @@
 #define PROJECTSESSION_H
 
 #include "COM/ProjectLock.h"
+#include "Manager/SaveAsBuild.h"
 #include "Manager/fileManager.h"
 
 #include <QObject>
@@ -19,7 +20,8 @@ class project;
 // Every way this program comes to write a folder (an open, "Write Here"
 // after a release, a Save As into it) goes through claimFolder: the folder's
 // lock, then SQLite lets roll back what a writer cut off inside a commit
-// left there, before anything reads the databases.
+// left there, before anything reads the databases; what a Save As cut off
+// there left is told, and removed on the user's word only.
 class ProjectSession : public QObject
 {
     Q_OBJECT
@@ -36,8 +38,9 @@ public:
         virtual bool askWriteHere(const QString& text) = 0;
         // Save As would replace another project: "Replace" (true) or "No".
         virtual bool askReplaceProject(const QString& text) = 0;
-        // What a cut-off action left: "Remove" (true) or "Keep".
-        virtual bool askRemove(const QString& text) = 0;
+        // What a cut-off action left, in a box titled `title`: "Remove"
+        // (true) or "Keep".
+        virtual bool askRemove(const QString& title, const QString& text) = 0;
         // One box: a warning, or information.
         virtual void tell(const QString& title, const QString& text, bool warning) = 0;
         // No question now: the user is in the middle of something.
@@ -56,12 +59,12 @@ public:
 
     // Takes `folder` for writing into `lock`: its owner lock, then its
     // databases opened once so that SQLite rolls back a commit cut off
-    // there, put in rollback-journal mode, and a Save As cut off there
-    // settled (`settled` gets the words that say what it left and what was
-    // done). False when another program holds it or it cannot be written:
-    // `owner` says who or why, and no lock is held.
+    // there, and put in rollback-journal mode. What a Save As cut off there
+    // left is not changed: `left` gets the words that say what it is. False
+    // when another program holds it or it cannot be written: `owner` says
+    // who or why, and no lock is held.
     static bool claimFolder(const QString& folder, ProjectLock& lock, ProjectLock::Owner* owner,
-                            QString* settled = nullptr);
+                            SaveAsBuild::Leftover* left = nullptr);
 
     // The project of `folder`, opened at start (the last project, its record
     // read once). False when it is not opened (the user declined or it does
@@ -112,7 +115,6 @@ private:
         ProjectLock lock;
         QString readOnly;
         bool watch = false;
-        QString settled; // what a Save As cut off there left, settled
     };
     // The claim of the project in `folder` for opening it: writable, or
     // read-only as the user chose. False: not to be opened.
@@ -128,6 +130,9 @@ private:
     // PRAGMA data_version of the project connection: it changes whenever
     // another connection commits to the file.
     static qint64 projectDataVersion();
+    // What a Save As cut off in the claimed `folder` left, told; removed
+    // when the user says so.
+    void offerRemoval(const QString& folder, const SaveAsBuild::Leftover& left);
     // A folder where an older version of the program left the record of a
     // Save As cut off is told once: nothing of it is put in place or removed.
     void tellOldSaveAs(const QString& folder);

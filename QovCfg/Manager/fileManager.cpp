@@ -5,7 +5,6 @@
 #include "Manager/ProjectDbCheck.h"
 #include "Manager/ProjectDbCopy.h"
 #include "Manager/ProjectSession.h"
-#include "Manager/SaveAsRecord.h"
 
 #include <QDebug>
 #include <QDir>
@@ -130,7 +129,7 @@ bool listFiles(const QString& folder, const QString& relative, QStringList& file
         const QString name = relative + entry.fileName();
         if (relative == QLatin1String("/") && (isDatabaseFile(entry.fileName()) || entry.fileName() == ProjectLock::fileName()))
             continue;
-        if (entry.fileName().contains(QLatin1String(".unfinished-save-as-")) || entry.fileName() == SaveAsRecord::folderName())
+        if (entry.fileName().contains(QLatin1String(".unfinished-save-as-")) || entry.fileName() == SaveAsBuild::folderName())
             continue;
         if (entry.isDir()) {
             dirs << name;
@@ -141,12 +140,6 @@ bool listFiles(const QString& folder, const QString& relative, QStringList& file
         }
     }
     return true;
-}
-
-nlink_t linkCount(const QString& file)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_nlink : 0;
 }
 
 QStringList prjNames(const QString& folder)
@@ -269,9 +262,9 @@ QString fileManager::targetRefusal(const QString& path)
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        // A Save As cut off there is settled once the folder is claimed.
+        // What a Save As cut off there left is told once the folder is claimed.
         if ((info.isDir() && !info.isSymLink()) || info.fileName() == ProjectLock::fileName()
-            || it.filePath().contains(QLatin1Char('/') + SaveAsRecord::folderName() + QLatin1Char('/')))
+            || it.filePath().contains(QLatin1Char('/') + SaveAsBuild::folderName() + QLatin1Char('/')))
             continue;
         return QObject::tr("%1 holds files but no project; Save As copies a project only into an empty folder "
                            "or over a project: nothing was copied.")
@@ -351,23 +344,25 @@ fileManager::errorCode fileManager::saveInto(const QString& target, const QStrin
                                              const Ask& ask)
 {
     // Held as a writer while this writes it: no other program opens it half
-    // copied, and a commit or a Save As cut off there is settled first.
+    // copied, and a commit cut off there is rolled back first.
     const bool hadLockFile = ProjectLock::hasLockFile(target);
     ProjectLock targetLock;
-    QString settled;
-    const bool claimed = ProjectSession::claimFolder(target, targetLock, &m_heldBy, &settled);
-    note(settled);
-    if (!claimed) {
+    SaveAsBuild::Leftover left;
+    if (!ProjectSession::claimFolder(target, targetLock, &m_heldBy, &left)) {
         if (madeFolder)
             QDir().rmdir(target);
         return PRJ_HELD;
     }
-    SaveAsRecord record(target);
+    SaveAsBuild build(target);
     bool begun = false;
+    QStringList made;
     // Nothing copied: what this Save As made goes with it.
     auto nothingCopied = [&](errorCode code) {
+        build.restoreAside();
+        for (const QString& file : qAsConst(made))
+            ::unlink(QFile::encodeName(file).constData());
         if (begun)
-            record.discard();
+            build.discard();
         targetLock.release();
         if (!hadLockFile)
             QFile::remove(target + QLatin1Char('/') + ProjectLock::fileName());
@@ -375,6 +370,8 @@ fileManager::errorCode fileManager::saveInto(const QString& target, const QStrin
             QDir().rmdir(target);
         return code;
     };
+    if (!clearLeftover(target, left, ask))
+        return nothingCopied(left.removable ? CANCELLED : TARGET_REFUSED);
     const QString shown = QDir::toNativeSeparators(target);
     QString why;
     auto failed = [&](const QString& what) {
@@ -383,30 +380,24 @@ fileManager::errorCode fileManager::saveInto(const QString& target, const QStrin
         return nothingCopied(FILE_COPYFAIL);
     };
     const QString source = m_strPrjPath;
-    const QString targetDb = target + QLatin1Char('/') + QLatin1String(kDbFile);
-    const QString targetLog = target + QLatin1Char('/') + QLatin1String(kLogDbFile);
-    // A database file with other names (a snapshot made of hard links)
-    // gets a file of its own: the other names keep what they hold.
-    bool whole = !QFileInfo(targetDb).isFile() || linkCount(targetDb) > 1 || linkCount(targetLog) > 1;
-    begun = record.begin(&why);
+    begun = build.begin(&why);
     if (!begun)
         return failed(QObject::tr("the project"));
     QStringList files;
     QStringList dirs;
     listFiles(source, QStringLiteral("/"), files, dirs);
     for (const QString& dir : qAsConst(dirs)) {
-        if (!QDir().mkdir(record.path() + dir))
+        if (!QDir().mkdir(build.filesPath() + dir))
             return failed(dir.mid(1));
     }
     for (const QString& file : qAsConst(files)) {
-        if (!FileCopy::copyFile(source + file, record.path() + file, &why))
+        if (!FileCopy::copyFile(source + file, build.filesPath() + file, &why))
             return failed(file.mid(1));
     }
-    if (whole && !buildDatabases(record.path(), &why))
+    build.sync();
+    if (!prepareDatabases(build, made, &why))
         return failed(QObject::tr("the databases"));
-    if (!record.seal(whole, otherNames, &why))
-        return failed(QObject::tr("the project"));
-    if (!whole && !commitDatabases(target, &why)) {
+    if (!commitDatabases(build, &why)) {
         // A target SQLite cannot write as it is is replaced whole, on the user's word.
         const QString fault = databaseFault(target);
         if (fault.isEmpty())
@@ -420,15 +411,19 @@ fileManager::errorCode fileManager::saveInto(const QString& target, const QStrin
                             .arg(shown, fault);
             return nothingCopied(CANCELLED);
         }
-        whole = true;
-        if (!buildDatabases(record.path(), &why) || !record.seal(true, otherNames, &why))
+        for (const char* name : {kDbFile, kLogDbFile}) {
+            const QString file = target + QLatin1Char('/') + QLatin1String(name);
+            if (QFileInfo::exists(file) && !build.setAside(file, &why))
+                return failed(QObject::tr("the databases"));
+        }
+        if (!commitDatabases(build, &why))
             return failed(QObject::tr("the databases"));
     }
-    if (!record.finish(&why)) {
+    if (!build.place(otherNames, &why)) {
         qDebug() << "saveAsPrj put in place" << target << why;
-        m_refusal = QObject::tr("Save As wrote the project into %1, but could not put all of it in place: %2. The "
-                                "rest is kept in %3; the next open or Save As of the folder puts it in place.")
-                        .arg(shown, why, QDir::toNativeSeparators(record.path()));
+        m_refusal = QObject::tr("Save As wrote the databases of %1, but could not put its other files in place: %2. "
+                                "They are kept in %3; Save As into the folder again to make the project whole.")
+                        .arg(shown, why, QDir::toNativeSeparators(build.filesPath()));
         return FILE_COPYFAIL;
     }
     if (madeFolder)
@@ -436,41 +431,70 @@ fileManager::errorCode fileManager::saveInto(const QString& target, const QStrin
     return SUCCESS;
 }
 
-bool fileManager::commitDatabases(const QString& target, QString* why)
+bool fileManager::clearLeftover(const QString& target, const SaveAsBuild::Leftover& left, const Ask& ask)
 {
-    const QString sourceLog = m_strPrjPath + QLatin1Char('/') + QLatin1String(kLogDbFile);
+    if (left.words.isEmpty())
+        return true;
+    QString why;
+    if (left.removable && ask
+        && ask(RemoveUnfinished, left.words + QLatin1Char('\n') + SaveAsBuild::removeQuestion(target))
+        && SaveAsBuild::remove(target, &why)) {
+        note(QObject::tr("What a Save As cut off earlier left in %1 is removed.").arg(QDir::toNativeSeparators(target)));
+        return true;
+    }
+    const QString build = QDir::toNativeSeparators(SaveAsBuild(target).path());
+    m_refusal = left.words + QLatin1Char(' ')
+        + (why.isEmpty() ? QObject::tr("Save As builds its copy in %1, so it copies nothing while that is there: "
+                                       "nothing was copied.")
+                               .arg(build)
+                         : QObject::tr("%1: nothing was copied.").arg(why));
+    return false;
+}
+
+bool fileManager::prepareDatabases(const SaveAsBuild& build, QStringList& made, QString* why) const
+{
+    const QString target = QFileInfo(build.path()).path();
+    const bool hasLog = QFileInfo(m_strPrjPath + QLatin1Char('/') + QLatin1String(kLogDbFile)).isFile();
+    for (const char* name : {kDbFile, kLogDbFile}) {
+        const QString file = target + QLatin1Char('/') + QLatin1String(name);
+        struct stat info;
+        if (::lstat(QFile::encodeName(file).constData(), &info) != 0) {
+            // A log of a new name waits for its first commit as an empty file.
+            if (QLatin1String(name) == QLatin1String(kLogDbFile) && !hasLog)
+                continue;
+            if (!FileCopy::makeEmpty(file, why))
+                return false;
+            made << file;
+        } else if (S_ISREG(info.st_mode) && info.st_nlink > 1 && !build.ownFile(file, why)) {
+            // Its other names (a snapshot made of hard links) keep what they hold.
+            return false;
+        }
+    }
+    if (!made.isEmpty())
+        FileCopy::syncFolder(target);
+    return true;
+}
+
+bool fileManager::commitDatabases(const SaveAsBuild& build, QString* why)
+{
+    const QString target = QFileInfo(build.path()).path();
     const QString targetLog = target + QLatin1Char('/') + QLatin1String(kLogDbFile);
-    // A log of a new name waits for its first commit as an empty file.
-    if (QFileInfo(sourceLog).isFile() && !QFileInfo::exists(targetLog) && !FileCopy::makeEmpty(targetLog, why))
-        return false;
     return copyDatabases({target + QLatin1Char('/') + QLatin1String(kDbFile),
                           QFileInfo(targetLog).isFile() ? targetLog : QString()},
-                         why);
+                         build.commitFile(), why);
 }
 
-bool fileManager::buildDatabases(const QString& folder, QString* why)
-{
-    const bool hasLog = QFileInfo(m_strPrjPath + QLatin1Char('/') + QLatin1String(kLogDbFile)).isFile();
-    const ProjectDbCopy::Files to{folder + QLatin1Char('/') + QLatin1String(kDbFile),
-                                  hasLog ? folder + QLatin1Char('/') + QLatin1String(kLogDbFile) : QString()};
-    for (const QString& file : {to.database, to.log}) {
-        if (!file.isEmpty() && !QFileInfo::exists(file) && !FileCopy::makeEmpty(file, why))
-            return false;
-    }
-    return copyDatabases(to, why);
-}
-
-bool fileManager::copyDatabases(const ProjectDbCopy::Files& to, QString* why)
+bool fileManager::copyDatabases(const ProjectDbCopy::Files& to, const QString& mark, QString* why)
 {
     const QString sourceLog = m_strPrjPath + QLatin1Char('/') + QLatin1String(kLogDbFile);
     const ProjectDbCopy::Files from{m_strPrjPath + QLatin1Char('/') + QLatin1String(kDbFile),
                                     QFileInfo(sourceLog).isFile() ? sourceLog : QString()};
-    if (ProjectDbCopy::copy(from, to, why))
+    if (ProjectDbCopy::copy(from, to, mark, why))
         return true;
     // A log that cannot be read whole does not keep the controllers from
     // being copied: the copy gets an empty log, and the user is told.
     const QString damage = from.log.isEmpty() ? QString() : ProjectDbCheck::damage(from.log);
-    if (damage.isEmpty() || !ProjectDbCopy::copy({from.database, QString()}, to, why))
+    if (damage.isEmpty() || !ProjectDbCopy::copy({from.database, QString()}, to, mark, why))
         return false;
     note(QObject::tr("The log %1 could not be read whole (%2), so the copy's log is empty; its controllers, "
                      "settings and files are all there.")
@@ -501,7 +525,7 @@ QString fileManager::linkRefusal(const QString& target) const
 {
     // Every name Save As writes under the target, and every folder on the
     // way (the lock file refuses a link itself, as the holder's words).
-    QStringList names{SaveAsRecord::folderName()};
+    QStringList names{SaveAsBuild::folderName()};
     for (const char* db : {kDbFile, kLogDbFile}) {
         for (const char* tail : {"", "-journal", "-wal", "-shm"})
             names << QLatin1String(db) + QLatin1String(tail);

@@ -3,6 +3,7 @@
 
 #include "COM/ProjectLock.h"
 #include "Manager/ProjectDbCopy.h"
+#include "Manager/SaveAsBuild.h"
 
 #include <QList>
 #include <QPair>
@@ -45,27 +46,30 @@ public:
     static errorCode openPrj(const QString& name);
     // The questions a Save As may ask besides replacing another project.
     enum Question {
-        ReplaceDamaged, // the target's databases cannot be written as they are: replace them whole?
-        RemoveLeftovers // copies a Save As cut off earlier left there: remove them?
+        ReplaceDamaged,  // the target's databases cannot be written as they are: replace them whole?
+        RemoveLeftovers, // copies an older version's cut Save As left there: remove them?
+        RemoveUnfinished // what a Save As cut off in the target left there: remove it?
     };
     using Ask = std::function<bool(Question, const QString& text)>;
     // Copies the open project folder into `path`; the open project does not
     // change. Nothing is written through a link: a link under a name Save As
     // writes (a database, a settings file, csvconfig) refuses the target
-    // (TARGET_REFUSED, named). The copy is built whole in a record folder
-    // inside the target (SaveAsRecord), then put in place by renames, the
-    // .prj last; a cut-off is settled at the next claim of the folder. Over
-    // a sound project the databases are replaced through SQLite in one
-    // transaction (ProjectDbCopy) while the folder is claimed as a writer
-    // (ProjectSession::claimFolder); into an empty folder, over a database
-    // file that has other names (hard links) or over databases SQLite cannot
-    // write (damaged, another text encoding: asked as ReplaceDamaged) they
-    // are built whole and renamed into place. An existing folder keeps its
-    // owner, group, mode and mount; a new one is made. A project there
-    // under another name (a .prj file the open project does not have) is
-    // replaced only when `replaceOther`, asked with its name, says so
-    // (CANCELLED otherwise); its .prj goes. A log that cannot be read whole
-    // gives the copy an empty log, and notes() says so.
+    // (TARGET_REFUSED, named). The files but the databases are built whole
+    // in a folder inside the target (SaveAsBuild); the databases are written
+    // in place through SQLite in one transaction (ProjectDbCopy) while the
+    // folder is claimed as a writer (ProjectSession::claimFolder); then the
+    // built files are renamed into place, the .prj last. What a Save As cut
+    // off there left is told and, asked as RemoveUnfinished, removed before
+    // this one builds (CANCELLED when the user keeps it). A database file
+    // that has other names (hard links) first gets a file of its own; new
+    // databases start as empty files; databases SQLite cannot write (damaged,
+    // another text encoding: asked as ReplaceDamaged) are set aside for
+    // empty files. An existing folder keeps its owner, group, mode and
+    // mount; a new one is made. A project there under another name (a .prj
+    // file the open project does not have) is replaced only when
+    // `replaceOther`, asked with its name, says so (CANCELLED otherwise);
+    // its .prj goes. A log that cannot be read whole gives the copy an empty
+    // log, and notes() says so.
     // Refused with no open project (DIR_NOTEXIST); when `path` is the
     // project folder or lies inside it (FILE_COPYFAIL), when the project's
     // folder moved or is gone, when `path` is the program's folder or a
@@ -80,8 +84,8 @@ public:
     // Why the last saveAsPrj refused its target, or failed; empty when the
     // code says it all.
     QString refusal() const { return m_refusal; }
-    // What the last saveAsPrj tells beside its result: a cut-off settled
-    // there, copies left by one, a log that could not be copied.
+    // What the last saveAsPrj tells beside its result: what a cut Save As
+    // left there and what became of it, a log that could not be copied.
     QString notes() const { return m_notes; }
     errorCode closePrj();
 
@@ -111,11 +115,16 @@ private:
     static QString targetRefusal(const QString& path);
     errorCode copyDir(const QString& from, const QString& to, bool coverFileIfExist);
     errorCode saveInto(const QString& target, const QStringList& otherNames, bool madeFolder, const Ask& ask);
-    // The source's databases committed into the target's in place.
-    bool commitDatabases(const QString& target, QString* why);
-    // The source's databases as new files in `folder`.
-    bool buildDatabases(const QString& folder, QString* why);
-    bool copyDatabases(const ProjectDbCopy::Files& to, QString* why);
+    // What a Save As cut off in `target` left, told and removed on the
+    // user's word; false (with refusal()) when it stays.
+    bool clearLeftover(const QString& target, const SaveAsBuild::Leftover& left, const Ask& ask);
+    // The target's database files made ready for the commit: missing ones
+    // made empty (named in `made`), ones with other names given files of
+    // their own.
+    bool prepareDatabases(const SaveAsBuild& build, QStringList& made, QString* why) const;
+    // The source's databases committed into the target's in place, marked in the build.
+    bool commitDatabases(const SaveAsBuild& build, QString* why);
+    bool copyDatabases(const ProjectDbCopy::Files& to, const QString& mark, QString* why);
     // Why SQLite cannot write the target's databases as they are; empty when it can.
     QString databaseFault(const QString& target) const;
     // The link under a name Save As writes in `target`, in words; empty when none.

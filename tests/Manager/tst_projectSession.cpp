@@ -16,7 +16,7 @@
 #include "COM/AppDir.h"
 #include "COM/ProjectLock.h"
 #include "Manager/ProjectSession.h"
-#include "Manager/SaveAsRecord.h"
+#include "Manager/SaveAsBuild.h"
 #include "Manager/dbManager.h"
 #include "Manager/logManager.h"
 #include "Manager/project.h"
@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -72,9 +73,9 @@ public:
         told << "Replace? " + text;
         return replace;
     }
-    bool askRemove(const QString& text) override
+    bool askRemove(const QString& title, const QString& text) override
     {
-        told << "Remove? " + text;
+        told << "Remove? " + title + ": " + text;
         return remove;
     }
     void tell(const QString& title, const QString& text, bool) override { told << title + ": " + text; }
@@ -156,6 +157,42 @@ bool makeOther(const QString& from, const QString& folder, int id)
         && execIn(folder + "/QovFireSystem.db",
                   QString("insert into ControllerInfo (ControllerID, ControllerName) values (%1, 'Other')").arg(id))
         && execIn(folder + "/Log.db", QString("create table Other_%1 (x)").arg(id));
+}
+
+// The files of `folder` that only this program writes, with their bytes:
+// the databases, their journals, the commit mark and the lock file are
+// SQLite's and the lock's.
+QMap<QString, QByteArray> filesBesideDatabases(const QString& folder)
+{
+    QMap<QString, QByteArray> files = folderBytes(folder);
+    for (auto it = files.begin(); it != files.end();) {
+        const QString name = it.key();
+        const bool sqlite = name.startsWith("/QovFireSystem.db") || name.startsWith("/Log.db")
+            || name.startsWith("/" + SaveAsBuild::folderName() + "/commit.db") || name == "/" + ProjectLock::fileName();
+        it = sqlite ? files.erase(it) : it + 1;
+    }
+    return files;
+}
+
+// The names in `folder`, journals and the lock file aside.
+QStringList namesIn(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.removeAll(ProjectLock::fileName());
+    for (const QString& journal : journals(folder))
+        names.removeAll(journal);
+    return names;
+}
+
+// The files under `folder`, by their names relative to it, sorted.
+QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(folder.size() + 1);
+    files.sort();
+    return files;
 }
 
 // Every folder from `path` up to the root may be entered by other users.
@@ -347,25 +384,30 @@ private slots:
     }
 
     // A Save As killed at each of its steps, into a new folder or over a
-    // project of another name whose settings differ: once the next writer
-    // claims the folder it holds one project whose databases, settings and
-    // .prj name belong together, the old or the saved one, nothing of the
-    // Save As stays there, and the words say what the cut left. The same
-    // Save As again puts the whole project there.
+    // project of another name whose settings differ (one whose database
+    // files have other names too: a snapshot made of hard links). The next
+    // claim of the folder changes nothing of what the cut left (SQLite's
+    // own recovery aside): the two databases hold the old project or the
+    // saved one, and the words say which, name the files not put in place
+    // and what to do. Keep leaves it all and the Save As copies nothing;
+    // Remove takes away the build, and the Save As puts the project there
+    // whole.
     void saveAsCutOffLeavesOneProjectWhole_data()
     {
         QTest::addColumn<QString>("stop");
         QTest::addColumn<bool>("overProject");
-        QTest::addColumn<bool>("saved"); // the target holds the saved project after the cut-off
+        QTest::addColumn<bool>("saved");   // the databases hold the saved project after the cut-off
+        QTest::addColumn<QString>("built"); // the files not put in place: all, some, the .prj, none
         for (const bool over : {false, true}) {
             const QString place = over ? "over a project, " : "new folder, ";
-            QTest::newRow(qPrintable(place + "copying a file")) << "copy" << over << false;
-            QTest::newRow(qPrintable(place + "inside the commit")) << "commit" << over << false;
-            QTest::newRow(qPrintable(place + "placing the first file")) << "rename" << over << true;
-            QTest::newRow(qPrintable(place + "placing the .prj")) << "prj" << over << true;
-            QTest::newRow(qPrintable(place + "removing the record")) << "record" << over << true;
+            QTest::newRow(qPrintable(place + "copying a file")) << "copy" << over << false << "some";
+            QTest::newRow(qPrintable(place + "inside the commit")) << "commit" << over << false << "all";
+            QTest::newRow(qPrintable(place + "placing the first file")) << "rename" << over << true << "all";
+            QTest::newRow(qPrintable(place + "placing the .prj")) << "prj" << over << true << "prj";
+            QTest::newRow(qPrintable(place + "removing the build")) << "tidy" << over << true << "none";
         }
-        QTest::newRow("over a project, removing the old name") << "drop" << true << true;
+        QTest::newRow("over a project, removing the old name") << "drop" << true << true << "none";
+        QTest::newRow("over a hard-linked project, before the commit") << "own" << true << false << "all";
     }
 
     void saveAsCutOffLeavesOneProjectWhole()
@@ -373,6 +415,7 @@ private slots:
         QFETCH(QString, stop);
         QFETCH(bool, overProject);
         QFETCH(bool, saved);
+        QFETCH(QString, built);
         TempProject site;
         QVERIFY(site.isValid());
         const QString other = site.app().filePath("Projects/other");
@@ -380,36 +423,73 @@ private slots:
         QVERIFY(writeFileBytes(other + "/SysSet.xml", "<saved/>"));
         QVERIFY(QFile::rename(site.filePath("site.prj"), site.filePath("old.prj")));
         const QString target = overProject ? site.folder() : site.app().filePath("copy");
+        const QString snapshot = site.app().filePath("snapshot");
+        if (stop == "own") {
+            QCOMPARE(QProcess::execute("cp", {"-al", target, snapshot}), 0);
+            QFile::remove(snapshot + '/' + ProjectLock::fileName()); // the lock file is one name's
+        }
+        const QMap<QString, QByteArray> snapshotBytes = folderBytes(snapshot);
         const QStringList db = dbContent(site.filePath("QovFireSystem.db"));
         const QStringList log = dbContent(site.filePath("Log.db"));
-        const QByteArray settings = fileBytes(site.filePath("SysSet.xml"));
         const QStringList newDb = dbContent(other + "/QovFireSystem.db");
         const QStringList newLog = dbContent(other + "/Log.db");
         QVERIFY(db != newDb && log != newLog);
+        QStringList projectFiles = filesBesideDatabases(other).keys();
+        projectFiles.replaceInStrings(QRegularExpression("^/"), "");
         closeProjectConnection();
 
         QProcess saving;
         QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", target, stop));
         kill(saving);
+        const QString build = target + '/' + SaveAsBuild::folderName();
+        const QMap<QString, QByteArray> cutLeft = filesBesideDatabases(target);
+        const QStringList namesLeft = namesIn(target);
         ProjectLock lock;
-        QString settled;
-        QVERIFY(ProjectSession::claimFolder(target, lock, nullptr, &settled));
+        SaveAsBuild::Leftover left;
+        QVERIFY(ProjectSession::claimFolder(target, lock, nullptr, &left));
         lock.release();
-        QVERIFY2(settled.startsWith("A Save As into " + target + " was cut off "
-                                    + (saved ? "after it had written the databases" : "before it had written")),
-                 qPrintable(settled));
+        QCOMPARE(filesBesideDatabases(target), cutLeft);
+        QCOMPARE(namesIn(target), namesLeft);
         QCOMPARE(journals(target), QStringList());
-        QStringList left = QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        left.removeAll(ProjectLock::fileName());
-        QVERIFY2(!left.contains(SaveAsRecord::folderName()), qPrintable(left.join(' ')));
+        QCOMPARE(folderBytes(snapshot), snapshotBytes);
+
+        // The databases: all old or all new, as the words say.
         if (saved || overProject) {
             QCOMPARE(dbContent(target + "/QovFireSystem.db"), saved ? newDb : db);
             QCOMPARE(dbContent(target + "/Log.db"), saved ? newLog : log);
-            QCOMPARE(fileBytes(target + "/SysSet.xml"), saved ? QByteArray("<saved/>") : settings);
-            QCOMPARE(QDir(target).entryList({"*.prj"}), QStringList(saved ? "site.prj" : "old.prj"));
         } else {
-            QCOMPARE(left, QStringList());
+            for (const QString& file : {"/QovFireSystem.db", "/Log.db"})
+                QVERIFY(!QFileInfo::exists(target + file) || dbContent(target + file) == QStringList("user_version 0"));
         }
+        const QString words = left.words;
+        QVERIFY(left.removable);
+        const QString databases = saved
+            ? "It had written the databases: QovFireSystem.db and Log.db hold the project it saved."
+            : QFileInfo::exists(target + "/QovFireSystem.db")
+                ? "It had not written the databases: QovFireSystem.db and Log.db hold what they held before it."
+                : "It had not written the databases: the folder holds none.";
+        QVERIFY2(words.startsWith("A Save As into " + target + " was cut off. " + databases), qPrintable(words));
+        // The files not put in place, named.
+        const QStringList pending = filesUnder(build + "/files");
+        if (built == "all")
+            QCOMPARE(pending, projectFiles);
+        else if (built == "prj")
+            QCOMPARE(pending, QStringList("site.prj"));
+        else if (built == "none")
+            QCOMPARE(pending, QStringList());
+        else
+            QVERIFY(!pending.isEmpty() && pending != projectFiles);
+        QVERIFY2(pending.isEmpty() ? words.contains("All of its files are in place.")
+                                   : words.contains("These files of it are not in place: " + pending.join(", ")
+                                                    + " (they are in " + build + "/files)."),
+                 qPrintable(words));
+        const QStringList names = QDir(target).entryList({"*.prj"});
+        QVERIFY2(names.size() <= 1 || words.contains("more than one project name: " + names.join(", ")),
+                 qPrintable(words));
+        const bool whole = saved && pending.isEmpty() && names.size() <= 1;
+        QVERIFY2(words.endsWith(whole ? "The project there is whole; only " + build + " is left."
+                                      : QString("Save As into the folder again to make it whole.")),
+                 qPrintable(words));
 
         project prj;
         User user;
@@ -417,15 +497,33 @@ private slots:
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(other + "/site.prj"));
         session.saveAs(target);
-        QVERIFY2(user.told.last().startsWith("Save as project: The project was saved"),
+        QVERIFY2(user.told.size() >= 2 && user.told.contains("Remove? Unfinished Save As: " + words + '\n' + "Remove "
+                                                             + build + ", what the cut left? Nothing else in the "
+                                                             "folder changes.")
+                     && user.told.last().startsWith("Save as project: " + words)
+                     && user.told.last().endsWith("nothing was copied."),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(filesBesideDatabases(target), cutLeft);
+        QCOMPARE(namesIn(target), namesLeft);
+
+        user.remove = true;
+        user.told.clear();
+        session.saveAs(target);
+        QVERIFY2(user.told.last().startsWith("Save as project: The project was saved")
+                     && user.told.last().endsWith("What a Save As cut off earlier left in " + target + " is removed."),
                  qPrintable(user.told.join('\n')));
         QCOMPARE(dbContent(target + "/QovFireSystem.db"), newDb);
         QCOMPARE(dbContent(target + "/Log.db"), newLog);
+        QCOMPARE(fileBytes(target + "/SysSet.xml"), QByteArray("<saved/>"));
         QCOMPARE(QDir(target).entryList({"*.prj"}), QStringList("site.prj"));
         QCOMPARE(journals(target), QStringList());
+        QVERIFY(!QFileInfo::exists(build));
+        QCOMPARE(folderBytes(snapshot), snapshotBytes);
     }
 
-    // A cut-off is told at the next open of the folder, by the window's box.
+    // What a cut left is told at the next open of the folder, in the
+    // "Unfinished Save As" box; the project opens either way. Keep leaves
+    // it; Remove takes away the build and nothing else.
     void openTellsWhatACutSaveAsLeft()
     {
         TempProject site;
@@ -436,15 +534,74 @@ private slots:
         QProcess saving;
         QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", site.folder(), "prj"));
         kill(saving);
+        const QString build = site.filePath(SaveAsBuild::folderName());
         project prj;
         User user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
+        const QMap<QString, QByteArray> kept = filesBesideDatabases(site.folder());
         QVERIFY2(user.told.size() == 1
-                     && user.told.first().startsWith("Unfinished Save As: A Save As into " + site.folder()
-                                                     + " was cut off after it had written the databases"),
+                     && user.told.first().startsWith("Remove? Unfinished Save As: A Save As into " + site.folder()
+                                                     + " was cut off. It had written the databases")
+                     && user.told.first().contains("These files of it are not in place: site.prj"),
                  qPrintable(user.told.join('\n')));
         QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 5"), 1);
+        QVERIFY(QFileInfo(build + "/files/site.prj").isFile());
+
+        user.remove = true;
+        user.told.clear();
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        QCOMPARE(user.told.size(), 1);
+        QVERIFY(!QFileInfo::exists(build));
+        QMap<QString, QByteArray> rest = kept;
+        for (const QString& name : kept.keys()) {
+            if (name.startsWith("/" + SaveAsBuild::folderName() + "/"))
+                rest.remove(name);
+        }
+        QCOMPARE(filesBesideDatabases(site.folder()), rest);
+        QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 5"), 1);
+
+        user.told.clear();
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        QCOMPARE(user.told, QStringList());
+    }
+
+    // A `.QovCfg.save-as` that is no plain folder is none of a Save As's:
+    // the open names it, asks nothing and leaves it (and where a link leads)
+    // as it is.
+    void openLeavesABuildThatIsNoFolder_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a file") << false;
+        QTest::newRow("a link to a folder") << true;
+    }
+
+    void openLeavesABuildThatIsNoFolder()
+    {
+        QFETCH(bool, link);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString build = site.filePath(SaveAsBuild::folderName());
+        const QString elsewhere = site.app().filePath("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere + "/files"));
+        QVERIFY(writeFileBytes(elsewhere + "/files/SysSet.xml", "<theirs/>"));
+        if (link)
+            QVERIFY(QFile::link(elsewhere, build));
+        else
+            QVERIFY(writeFileBytes(build, "mine"));
+        closeProjectConnection();
+        const QMap<QString, QByteArray> before = filesBesideDatabases(site.folder());
+
+        project prj;
+        User user;
+        user.remove = true;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        QCOMPARE(user.told, QStringList("Unfinished Save As: " + build + " is no folder a Save As of this program "
+                                        "makes (a link or a file): it is left as it is."));
+        QCOMPARE(filesBesideDatabases(site.folder()), before);
+        QCOMPARE(QFileInfo(build).isSymLink(), link);
+        QCOMPARE(fileBytes(elsewhere + "/files/SysSet.xml"), QByteArray("<theirs/>"));
     }
 
     // A Save As holds its target as a writer while it writes: no other
@@ -772,7 +929,7 @@ private slots:
             user.remove = remove;
             user.told.clear();
             session.saveAs(target);
-            QVERIFY2(user.told.size() == 2 && user.told.first().startsWith("Remove? A Save As cut off earlier left")
+            QVERIFY2(user.told.size() == 2 && user.told.first().startsWith("Remove? Save as project: A Save As cut off earlier left")
                          && user.told.first().contains(beside) && user.told.first().contains(inside)
                          && user.told.last().startsWith("Save as project: The project was saved")
                          && user.told.last().endsWith(remove ? "They are removed." : "They are kept."),

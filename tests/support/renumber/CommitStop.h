@@ -8,6 +8,7 @@
 // be killed, as a crash or a power cut would end it).
 
 #include <cstdio>
+#include <dirent.h>
 #include <cstring>
 #include <dlfcn.h>
 #include <sqlite3.h>
@@ -72,12 +73,43 @@ inline const char*& stopAtFile()
     return tail;
 }
 
+// Writes before the commit (a new file's first page, pages spilled from
+// the cache) pass: the stop is at the first write into Log.db once the
+// commit's super-journal is beside the project database, that is once the
+// project database is written and before the log is.
+inline bool& stopInsideCommit()
+{
+    static bool value = false;
+    return value;
+}
+
+inline bool superJournalBeside(const std::string& path)
+{
+    const std::string folder = path.substr(0, path.rfind('/'));
+    DIR* dir = ::opendir(folder.c_str());
+    bool found = false;
+    while (dir && !found) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        found = std::strncmp(entry->d_name, "QovFireSystem.db-mj", 19) == 0;
+    }
+    if (dir)
+        ::closedir(dir);
+    return found;
+}
+
 inline void beforeWrite(int fd)
 {
     static std::string first; // the database file the commit wrote first
     if (!armed())
         return;
     const std::string path = pathOf(fd);
+    if (stopInsideCommit()) {
+        if (endsWith(path, "/Log.db") && superJournalBeside(path))
+            stopHere();
+        return;
+    }
     if (stopAtFile() && endsWith(path, stopAtFile()))
         stopHere();
     if (!isDatabase(path))

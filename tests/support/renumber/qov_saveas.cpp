@@ -5,18 +5,20 @@
 // cut would end it:
 //   copy    once the first file other than a database is copied whole,
 //           before the next one is;
-//   commit  inside SQLite's commit of the databases, once one of the two
-//           target files is written and before the other one is;
+//   own     once a database file with other names got a file of its own,
+//           before the commit;
+//   commit  inside SQLite's commit of the databases over their files, once
+//           the project database is written and before the log is;
 //   log     at the first write into a file named Log.db, whatever the
 //           databases' journal mode;
-//   rename  at the first rename that puts something built in place (after
+//   rename  at the first rename that puts a built file in place (after
 //           the databases were committed);
 //   prj     at the rename that puts the .prj in place;
 //   drop    at the removal of the .prj name of the project replaced;
-//   record  at the removal of the record, once everything is in place.
+//   tidy    at the removal of the commit's mark, once everything is in place.
 // Without a stop it prints "saved <code> <refusal>".
 //
-//   qov_saveas <project's .prj file> <target folder> [copy|commit|log|rename|prj|drop|record]
+//   qov_saveas <project's .prj file> <target folder> [copy|own|commit|log|rename|prj|drop|tidy]
 
 #include "CommitStop.h"
 #include "Manager/fileManager.h"
@@ -55,8 +57,15 @@ extern "C" int rename(const char* from, const char* to)
 {
     using Rename = int (*)(const char*, const char*);
     static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
-    const bool placing = std::strstr(from, "/.QovCfg.save-as/") && !std::strstr(to, "/.QovCfg.save-as/");
-    if (placing && (is("rename") || (is("prj") && endsWith(to, ".prj"))))
+    const bool fromBuild = std::strstr(from, "/.QovCfg.save-as/") && !std::strstr(to, "/.QovCfg.save-as/");
+    // A database renamed out of the build is one given a file of its own.
+    if (fromBuild && isDatabase(to)) {
+        const int result = real(from, to);
+        if (is("own"))
+            stopHere();
+        return result;
+    }
+    if (fromBuild && (is("rename") || (is("prj") && endsWith(to, ".prj"))))
         stopHere();
     return real(from, to);
 }
@@ -65,7 +74,7 @@ extern "C" int unlink(const char* path)
 {
     using Unlink = int (*)(const char*);
     static const auto real = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlink"));
-    if ((is("drop") && endsWith(path, ".prj")) || (is("record") && endsWith(path, "/.QovCfg.save-as/state")))
+    if ((is("drop") && endsWith(path, ".prj")) || (is("tidy") && endsWith(path, "/.QovCfg.save-as/commit.db")))
         stopHere();
     return real(path);
 }
@@ -91,7 +100,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        QTextStream(stderr) << "usage: qov_saveas <project's .prj file> <target folder> [copy|commit|log|rename|prj|drop|record]\n";
+        QTextStream(stderr) << "usage: qov_saveas <project's .prj file> <target folder> [copy|own|commit|log|rename|prj|drop|tidy]\n";
         return 2;
     }
     static QByteArray stop = args.value(3).toLatin1();
@@ -102,6 +111,7 @@ int main(int argc, char* argv[])
     }
     if (stop == "log")
         CommitStop::stopAtFile() = "/Log.db";
+    CommitStop::stopInsideCommit() = stop == "commit";
     if ((stop == "commit" || stop == "log") && !CommitStop::hookWrites()) {
         QTextStream(stderr) << "the database's writes could not be watched\n";
         return 1;
