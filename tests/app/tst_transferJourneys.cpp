@@ -7,10 +7,12 @@
 #include "FakeUdpPanel.h"
 #include "FileBytes.h"
 #include "LockHolder.h"
+#include "ParityTapPort.h"
 #include "Screenshot.h"
 #include "SmallDisk.h"
 #include "TransferWindow.h"
 #include "TreeItems.h"
+#include "WireNeeds.h"
 #include "treeWidget.h"
 
 #include "COM/CGlobal.h"
@@ -86,7 +88,8 @@ QStringList loopDevice(int loop, int address, const QString& note)
 const QStringList kSerialJourneys = {"serialUploadsRefusedStoreNothing", "serialControllerWithoutFormulas",
                                      "zoneUploadsAfterRenumbers", "zoneDownloadsAfterRenumbers",
                                      "serialPanelRoundTrip", "zonesPastTheFamilyAreNotAsked",
-                                     "cancelCountsTheZoneInFlight", "windowAnswersDuringSerialRecords"};
+                                     "cancelCountsTheZoneInFlight", "windowAnswersDuringSerialRecords",
+                                     "wireKeepsEachBytesPause"};
 
 bool serialHalf()
 {
@@ -125,6 +128,7 @@ struct SerialZoneJourney
     }
 
     QList<QByteArray> frames() const { return velaN ? velaNPanel.frames() : lumo8Panel.frames(); }
+    QList<ByteArrivals::Byte> arrivals() const { return velaN ? velaNPanel.arrivals() : lumo8Panel.arrivals(); }
 
     void holdDefineAnswer(int n, std::function<void()> begun)
     {
@@ -906,6 +910,66 @@ private slots:
         QVERIFY(journey.heldZones().contains(3));
         QVERIFY(progressDialog()->isHidden());
         QVERIFY(!InputBlocker::isBlocked(&w.window));
+    }
+
+    void wireKeepsEachBytesPause_data() { zoneUploadsAfterRenumbers_data(); }
+
+    // A zone To Panel and To PC through the program's own serial port: the
+    // far side of the pseudo-terminal gets the bytes in the order written,
+    // none sooner than its family's pause after the byte before it, each
+    // written with the parity its place in the frame asks for. A loaded
+    // machine may stretch a pause, never shorten it.
+    void wireKeepsEachBytesPause()
+    {
+        QFETCH(bool, velaN);
+        ParityTapPort::install();
+        const auto restore = qScopeGuard([] { ParityTapPort::uninstall(); });
+        SerialZoneJourney journey(velaN, {{1, "Z1"}, {2, "Z2"}});
+        QVERIFY(journey.isValid());
+        TransferWindow& w = journey.w;
+        QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
+        QVERIFY(sql.exec("update ZoneInfo set Description = 'Z' || id where id <= 2"));
+        QVERIFY(journey.selectZones(2));
+        journey.press("btnDownload");
+        QCOMPARE(w.window.statusBar()->currentMessage(), QString("To Panel done: Zone sent (2 record(s))."));
+        QVERIFY(journey.selectZones(2));
+        journey.press("btnUpload");
+        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC done: Zone read and stored (2 record(s)"),
+                 qPrintable(w.window.statusBar()->currentMessage()));
+
+        const QList<QByteArray> frames = journey.frames();
+        const QList<ByteArrivals::Byte> arrivals = journey.arrivals();
+        const QList<ParityTapPort::Written> written = ParityTapPort::written();
+        QByteArray arrived, sent;
+        QString parities;
+        for (const ByteArrivals::Byte& byte : arrivals)
+            arrived.append(char(byte.value));
+        for (const ParityTapPort::Written& byte : written) {
+            sent.append(char(byte.value));
+            parities += byte.parity;
+        }
+        QCOMPARE(arrived.toHex(' '), sent.toHex(' '));
+        QCOMPARE(frames.join().toHex(' '), arrived.toHex(' '));
+        const QList<WireNeed> needs = WireNeed::of(velaN, frames);
+        QString needed;
+        for (const WireNeed& need : needs)
+            needed += need.parity;
+        QCOMPARE(parities, needed);
+        // A byte's arrival is known to lie between its write and its read
+        // here; the gap is judged at its widest, so that a late read of the
+        // byte before never shortens it.
+        QStringList early;
+        for (int i = 1; i < arrivals.size(); ++i) {
+            const double gapMs = (arrivals.at(i).ns - arrivals.at(i - 1).ns) / 1e6;
+            const double widestMs = (arrivals.at(i).ns - written.at(i - 1).ns) / 1e6;
+            if (widestMs < needs.at(i).pauseMs)
+                early << QString("byte %1 (%2) %3 ms after the one before, needs %4 ms")
+                             .arg(i)
+                             .arg(arrivals.at(i).value, 2, 16, QLatin1Char('0'))
+                             .arg(gapMs, 0, 'f', 2)
+                             .arg(needs.at(i).pauseMs);
+        }
+        QVERIFY2(early.isEmpty(), qPrintable(early.join("; ")));
     }
 
     void networkAnswerJudgedWhole_data()
