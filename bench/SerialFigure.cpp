@@ -1,7 +1,6 @@
 #include "SerialFigure.h"
 
 #include "AnsweringLink.h"
-#include "EchoLink.h"
 #include "FakeLumo8Panel.h"
 #include "FakeUdpPanel.h"
 #include "FakeVelaNPanel.h"
@@ -32,6 +31,8 @@ const char* typeOf(Family family)
     return family == Family::VelaN ? "2-Vela" : family == Family::Lumo8 ? "10-Lumo8" : "1-Main";
 }
 
+// One walk of the first `records` zones of the network panel's node as the
+// family's panel type, timed from the press to its end line.
 double walk(TransferWindow& w, Family family, int records, const char* button, const QString& port,
             const char* end)
 {
