@@ -6,6 +6,7 @@
 #include "EchoLink.h"
 #include "ExportFigure.h"
 #include "SaveAsFigure.h"
+#include "SerialFigure.h"
 #include "Measure.h"
 #include "RawRead.h"
 #include "Site.h"
@@ -57,6 +58,7 @@ struct Options {
     QString tmpfs;
     QString disk;
     DaySize day;
+    int serialRecords = 5;
 };
 
 // The stderr of the program's debug path (Qt's default handler writes
@@ -679,9 +681,11 @@ int main(int argc, char** argv)
          QStringLiteral("n")},
         {QStringLiteral("dialogs"), QStringLiteral("Rounds of the window's dialogs opened and closed (50)."),
          QStringLiteral("n")},
+        {QStringLiteral("serial-records"),
+         QStringLiteral("Zones of each To Panel and To PC of the serial figure (5)."), QStringLiteral("n")},
         {QStringLiteral("figures"),
          QStringLiteral("Comma-separated subset of: upload, open, root, download, tree, vault, export, settings, saveas, "
-                        "compare, day (all)."),
+                        "compare, day, serial (all)."),
          QStringLiteral("list")},
         {QStringLiteral("child"), QStringLiteral("Internal: one measurement in its own process.")},
     });
@@ -716,6 +720,7 @@ int main(int argc, char** argv)
     o.day.walks = intOption(parser, QStringLiteral("walks"), o.day.walks);
     o.day.exports = intOption(parser, QStringLiteral("exports"), o.day.exports);
     o.day.dialogs = intOption(parser, QStringLiteral("dialogs"), o.day.dialogs);
+    o.serialRecords = intOption(parser, QStringLiteral("serial-records"), o.serialRecords);
     o.tmpfs = parser.isSet(QStringLiteral("tmpfs")) ? parser.value(QStringLiteral("tmpfs")) : memoryFolder();
     o.disk = parser.isSet(QStringLiteral("disk")) ? parser.value(QStringLiteral("disk"))
                                                   : QCoreApplication::applicationDirPath();
@@ -739,6 +744,7 @@ int main(int argc, char** argv)
         {QStringLiteral("saveas"), [](const Options& opt) { figureSaveAs(opt.site, opt.rounds); }},
         {QStringLiteral("compare"), [](const Options& opt) { figureCompare(opt.rounds); }},
         {QStringLiteral("day"), [](const Options& opt) { figureDay(opt.day); }},
+        {QStringLiteral("serial"), [](const Options& opt) { figureSerial(opt.serialRecords, opt.rounds); }},
     };
     const QStringList chosen = parser.value(QStringLiteral("figures")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     try {

@@ -7,10 +7,12 @@
 #include "FakeUdpPanel.h"
 #include "FileBytes.h"
 #include "LockHolder.h"
+#include "ParityTapPort.h"
 #include "Screenshot.h"
 #include "SmallDisk.h"
 #include "TransferWindow.h"
 #include "TreeItems.h"
+#include "WireNeeds.h"
 #include "treeWidget.h"
 
 #include "COM/CGlobal.h"
@@ -86,33 +88,101 @@ QStringList loopDevice(int loop, int address, const QString& note)
 const QStringList kSerialJourneys = {"serialUploadsRefusedStoreNothing", "serialControllerWithoutFormulas",
                                      "zoneUploadsAfterRenumbers", "zoneDownloadsAfterRenumbers",
                                      "serialPanelRoundTrip", "zonesPastTheFamilyAreNotAsked",
-                                     "cancelCountsTheZoneInFlight", "windowAnswersDuringSerialRecords"};
+                                     "cancelCountsTheZoneInFlight", "windowAnswersDuringSerialRecords",
+                                     "wireKeepsEachBytesPause"};
 
 bool serialHalf()
 {
     return qgetenv("QOV_JOURNEYS") == "serial";
 }
 
-// Starts the family's fake serial panel holding `zones` (number -> name)
-// and gives the port the link dialog is answered with.
-bool startZonePanel(bool velaN, FakeVelaNPanel& velaNPanel, FakeLumo8Panel& lumo8Panel,
-                    const QMap<int, QString>& zones, QVariantMap* port)
+// A zone walk through the window to the family's fake serial panel, which
+// starts holding `zones` (number -> name); the window shows the fixture.
+struct SerialZoneJourney
 {
-    if (velaN ? !velaNPanel.start() : !lumo8Panel.isValid())
-        return false;
-    for (auto it = zones.cbegin(); it != zones.cend(); ++it) {
-        if (velaN) {
-            velaNPanel.setZoneName(it.key(), it.value().toLatin1().leftJustified(8, ' '));
-        } else {
-            FakeLumo8Panel::Zone zone;
-            zone.zone = it.key();
-            zone.note = it.value();
-            lumo8Panel.setZone(zone);
-        }
+    SerialZoneJourney(bool velaN, const QMap<int, QString>& zones)
+        : velaN(velaN)
+        , velaNPanel(velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id)
+        , lumo8Panel(velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id)
+        , started(startPanel(zones))
+    {
     }
-    *port = {{"comboBox", velaN ? velaNPanel.portName() : lumo8Panel.portName()}};
-    return true;
-}
+
+    bool isValid() const { return started && w.fixture.isValid(); }
+
+    // The zones of 1-Main shown, their first n rows selected.
+    bool selectZones(int rows)
+    {
+        if (!clickItem(w.tree, {"1-Main"}) || !clickItem(w.tree, {"Zone"}))
+            return false;
+        w.selectFirstRows(rows);
+        return true;
+    }
+
+    // To Panel or To PC, the panel type and the link dialog answered for
+    // the family's panel.
+    void press(const char* button)
+    {
+        w.driver.fillDialog({{"comboBox_PanelType", velaN ? "2-Vela" : "10-Lumo8"}}, "OK");
+        w.press(button, {{"comboBox", velaN ? velaNPanel.portName() : lumo8Panel.portName()}});
+    }
+
+    QList<QByteArray> frames() const { return velaN ? velaNPanel.frames() : lumo8Panel.frames(); }
+    QList<ByteArrivals::Byte> arrivals() const { return velaN ? velaNPanel.arrivals() : lumo8Panel.arrivals(); }
+
+    void holdDefineAnswer(int n, std::function<void()> begun)
+    {
+        if (velaN)
+            velaNPanel.holdDefineAnswer(n, std::move(begun));
+        else
+            lumo8Panel.holdDefineAnswer(n, std::move(begun));
+    }
+
+    void releaseHeldAnswer()
+    {
+        if (velaN)
+            velaNPanel.releaseHeldAnswer();
+        else
+            lumo8Panel.releaseHeldAnswer();
+    }
+
+    // The numbers of the zones the panel holds.
+    QList<int> heldZones() const
+    {
+        if (!velaN)
+            return lumo8Panel.zones().keys();
+        QList<int> held;
+        for (int zone = 0; zone < 256; ++zone) {
+            if (!velaNPanel.zoneName(zone).isEmpty())
+                held << zone;
+        }
+        return held;
+    }
+
+    const bool velaN;
+    FakeVelaNPanel velaNPanel;
+    FakeLumo8Panel lumo8Panel;
+    const bool started;
+    TransferWindow w;
+
+private:
+    bool startPanel(const QMap<int, QString>& zones)
+    {
+        if (velaN ? !velaNPanel.start() : !lumo8Panel.isValid())
+            return false;
+        for (auto it = zones.cbegin(); it != zones.cend(); ++it) {
+            if (velaN) {
+                velaNPanel.setZoneName(it.key(), it.value().toLatin1().leftJustified(8, ' '));
+            } else {
+                FakeLumo8Panel::Zone zone;
+                zone.zone = it.key();
+                zone.note = it.value();
+                lumo8Panel.setZone(zone);
+            }
+        }
+        return true;
+    }
+};
 
 } // namespace
 
@@ -589,28 +659,21 @@ private slots:
     void zoneUploadsAfterRenumbers()
     {
         QFETCH(bool, velaN);
-        const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
-        FakeVelaNPanel velaNPanel(panelId);
-        FakeLumo8Panel lumo8Panel(panelId);
-        QVariantMap port;
         const QStringList names{"One", "Two", "Three", "Four", "Stair"};
         const QList<int> numbers{1, 45, 3, 4, 2}; // of the rows 1 to 5, after the renumbers
         QMap<int, QString> zones;
         for (int i = 0; i < numbers.size(); ++i)
             zones.insert(numbers.at(i), names.at(i));
-        QVERIFY(startZonePanel(velaN, velaNPanel, lumo8Panel, zones, &port));
-        TransferWindow w;
-        QVERIFY(w.fixture.isValid());
+        SerialZoneJourney journey(velaN, zones);
+        QVERIFY(journey.isValid());
+        TransferWindow& w = journey.w;
         QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
         QVERIFY(sql.exec("update ZoneInfo set ZoneNo = '000045' where id = 2"));
         QVERIFY(sql.exec("update ZoneInfo set ZoneNo = '000002' where id = 5"));
         const QStringList otherRows = controllerRows("ZoneInfo", "id >= 6 and 1");
         QVERIFY(!otherRows.isEmpty());
-        QVERIFY(clickItem(w.tree, {"1-Main"}));
-        QVERIFY(clickItem(w.tree, {"Zone"}));
-        w.selectFirstRows(5);
-        w.driver.fillDialog({{"comboBox_PanelType", velaN ? "2-Vela" : "10-Lumo8"}}, "OK");
-        w.press("btnUpload", port);
+        QVERIFY(journey.selectZones(5));
+        journey.press("btnUpload");
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxes().value(0).text));
         QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC done: Zone read and stored (5 record(s): "),
                  qPrintable(w.window.statusBar()->currentMessage()));
@@ -633,13 +696,9 @@ private slots:
     void zoneDownloadsAfterRenumbers()
     {
         QFETCH(bool, velaN);
-        const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
-        FakeVelaNPanel velaNPanel(panelId);
-        FakeLumo8Panel lumo8Panel(panelId);
-        QVariantMap port;
-        QVERIFY(startZonePanel(velaN, velaNPanel, lumo8Panel, {}, &port));
-        TransferWindow w;
-        QVERIFY(w.fixture.isValid());
+        SerialZoneJourney journey(velaN, {});
+        QVERIFY(journey.isValid());
+        TransferWindow& w = journey.w;
         QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
         const QStringList names{"One", "Two", "Three", "Four", "Stair", "Far"};
         const QStringList numbers{"000001", "000045", "000003", "000004", "000002",
@@ -649,11 +708,8 @@ private slots:
                                   .arg(numbers.at(i), names.at(i))
                                   .arg(i + 1)),
                      qPrintable(sql.lastError().text()));
-        QVERIFY(clickItem(w.tree, {"1-Main"}));
-        QVERIFY(clickItem(w.tree, {"Zone"}));
-        w.selectFirstRows(6);
-        w.driver.fillDialog({{"comboBox_PanelType", velaN ? "2-Vela" : "10-Lumo8"}}, "OK");
-        w.press("btnDownload", port);
+        QVERIFY(journey.selectZones(6));
+        journey.press("btnDownload");
         // The zone past the family's zones is named, not sent.
         QCOMPARE(w.driver.boxes().size(), 1);
         QCOMPARE(w.driver.boxes().at(0).text,
@@ -663,12 +719,12 @@ private slots:
         QMap<int, QString> held; // the panel's zones by number
         if (velaN) {
             for (int zone = 0; zone < 256; ++zone) {
-                const QByteArray name = velaNPanel.zoneName(zone);
+                const QByteArray name = journey.velaNPanel.zoneName(zone);
                 if (!name.isEmpty())
                     held.insert(zone, QString::fromLatin1(name).trimmed());
             }
         } else {
-            const QMap<int, FakeLumo8Panel::Zone> zones = lumo8Panel.zones();
+            const QMap<int, FakeLumo8Panel::Zone> zones = journey.lumo8Panel.zones();
             for (auto it = zones.cbegin(); it != zones.cend(); ++it)
                 held.insert(it.key(), it.value().note);
         }
@@ -693,25 +749,18 @@ private slots:
     {
         QFETCH(bool, velaN);
         QFETCH(QStringList, far);
-        const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
-        FakeVelaNPanel velaNPanel(panelId);
-        FakeLumo8Panel lumo8Panel(panelId);
-        QVariantMap port;
-        QVERIFY(startZonePanel(velaN, velaNPanel, lumo8Panel, {{1, "Z1"}, {2, "Z2"}, {3, "Z3"}}, &port));
-        TransferWindow w;
-        QVERIFY(w.fixture.isValid());
+        SerialZoneJourney journey(velaN, {{1, "Z1"}, {2, "Z2"}, {3, "Z3"}});
+        QVERIFY(journey.isValid());
+        TransferWindow& w = journey.w;
         QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
         QVERIFY(sql.exec(QString("update ZoneInfo set ZoneNo = '%1' where id = 4").arg(far.at(0))));
         QVERIFY(sql.exec(QString("update ZoneInfo set ZoneNo = '%1' where id = 5").arg(far.at(1))));
         const QStringList farRows = TempProject::rows("SELECT * FROM ZoneInfo WHERE id IN (4, 5) ORDER BY id");
-        QVERIFY(clickItem(w.tree, {"1-Main"}));
-        QVERIFY(clickItem(w.tree, {"Zone"}));
-        w.selectFirstRows(5);
-        w.driver.fillDialog({{"comboBox_PanelType", velaN ? "2-Vela" : "10-Lumo8"}}, "OK");
-        w.press("btnUpload", port);
+        QVERIFY(journey.selectZones(5));
+        journey.press("btnUpload");
 
         QList<int> asked;
-        for (const QByteArray& frame : velaN ? velaNPanel.frames() : lumo8Panel.frames()) {
+        for (const QByteArray& frame : journey.frames()) {
             const auto at = [&frame](int i) { return i < frame.size() ? uchar(frame.at(i)) : 0; };
             if (velaN && at(3) == 0xD7)
                 asked << at(5);
@@ -746,13 +795,9 @@ private slots:
     {
         QFETCH(bool, velaN);
         QFETCH(bool, confirm);
-        const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
-        FakeVelaNPanel velaNPanel(panelId);
-        FakeLumo8Panel lumo8Panel(panelId);
-        QVariantMap port;
-        QVERIFY(startZonePanel(velaN, velaNPanel, lumo8Panel, {}, &port));
-        TransferWindow w;
-        QVERIFY(w.fixture.isValid());
+        SerialZoneJourney journey(velaN, {});
+        QVERIFY(journey.isValid());
+        TransferWindow& w = journey.w;
         transfer::Periods quick;
         quick.answer = 300;
         w.window.getTransfer()->setPeriods(quick);
@@ -760,9 +805,7 @@ private slots:
         const QString far = velaN ? "000061" : "001000";
         QVERIFY(sql.exec(QString("update ZoneInfo set Description = 'Z' || id where id <= 8")));
         QVERIFY(sql.exec(QString("update ZoneInfo set ZoneNo = '%1' where id = 3").arg(far)));
-        QVERIFY(clickItem(w.tree, {"1-Main"}));
-        QVERIFY(clickItem(w.tree, {"Zone"}));
-        w.selectFirstRows(8);
+        QVERIFY(journey.selectZones(8));
         bool clicked = false;
         const auto cancelThenConfirm = [&] {
             QMetaObject::invokeMethod(
@@ -772,33 +815,16 @@ private slots:
                     QVERIFY(cancel && cancel->isVisible());
                     QTest::mouseClick(cancel, Qt::LeftButton);
                     clicked = true;
-                    if (!confirm)
-                        return;
-                    if (velaN)
-                        velaNPanel.releaseHeldAnswer();
-                    else
-                        lumo8Panel.releaseHeldAnswer();
+                    if (confirm)
+                        journey.releaseHeldAnswer();
                 },
                 Qt::QueuedConnection);
         };
-        if (velaN)
-            velaNPanel.holdDefineAnswer(4, cancelThenConfirm);
-        else
-            lumo8Panel.holdDefineAnswer(4, cancelThenConfirm);
-        w.driver.fillDialog({{"comboBox_PanelType", velaN ? "2-Vela" : "10-Lumo8"}}, "OK");
-        w.press("btnDownload", port);
+        journey.holdDefineAnswer(4, cancelThenConfirm);
+        journey.press("btnDownload");
 
         QVERIFY(clicked);
-        QList<int> held;
-        if (velaN) {
-            for (int zone = 0; zone < 256; ++zone) {
-                if (!velaNPanel.zoneName(zone).isEmpty())
-                    held << zone;
-            }
-        } else {
-            held = lumo8Panel.zones().keys();
-        }
-        QCOMPARE(held, QList<int>({1, 2, 4, 5}));
+        QCOMPARE(journey.heldZones(), QList<int>({1, 2, 4, 5}));
         QCOMPARE(w.window.statusBar()->currentMessage(),
                  confirm ? QString("To Panel cancelled: 4 record(s) of Zone were sent before it stopped. The panel "
                                    "may hold part of Zone.")
@@ -824,20 +850,14 @@ private slots:
     void windowAnswersDuringSerialRecords()
     {
         QFETCH(bool, velaN);
-        const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
-        FakeVelaNPanel velaNPanel(panelId);
-        FakeLumo8Panel lumo8Panel(panelId);
-        QVariantMap port;
-        QVERIFY(startZonePanel(velaN, velaNPanel, lumo8Panel, {}, &port));
-        TransferWindow w;
-        QVERIFY(w.fixture.isValid());
+        SerialZoneJourney journey(velaN, {});
+        QVERIFY(journey.isValid());
+        TransferWindow& w = journey.w;
         // Names both families take whole: no texts question.
         QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
         QVERIFY(sql.exec("update ZoneInfo set Description = 'Z' || id where id <= 5"));
-        QVERIFY(clickItem(w.tree, {"1-Main"}));
-        QVERIFY(clickItem(w.tree, {"Zone"}));
-        w.selectFirstRows(5);
-        const auto framesIn = [&] { return velaN ? velaNPanel.frames().size() : lumo8Panel.frames().size(); };
+        QVERIFY(journey.selectZones(5));
+        const auto framesIn = [&] { return journey.frames().size(); };
 
         QElapsedTimer clock;
         clock.start();
@@ -866,21 +886,12 @@ private slots:
                     takenAt = clock.elapsed();
                     shown = progressDialog()->isVisible();
                     waiting = progressDialog()->findChild<QLabel*>("label")->text();
-                    QTimer::singleShot(300, [&] {
-                        if (velaN)
-                            velaNPanel.releaseHeldAnswer();
-                        else
-                            lumo8Panel.releaseHeldAnswer();
-                    });
+                    QTimer::singleShot(300, [&] { journey.releaseHeldAnswer(); });
                 },
                 Qt::QueuedConnection);
         };
-        if (velaN)
-            velaNPanel.holdDefineAnswer(3, cancelAsTheDefineBegins);
-        else
-            lumo8Panel.holdDefineAnswer(3, cancelAsTheDefineBegins);
-        w.driver.fillDialog({{"comboBox_PanelType", velaN ? "2-Vela" : "10-Lumo8"}}, "OK");
-        w.press("btnDownload", port);
+        journey.holdDefineAnswer(3, cancelAsTheDefineBegins);
+        journey.press("btnDownload");
         watch.stop();
 
         // The link's steps are at most 50 ms apart, so the window answers
@@ -896,9 +907,69 @@ private slots:
         QCOMPARE(w.window.statusBar()->currentMessage(),
                  QString("To Panel cancelled: 3 record(s) of Zone were sent before it stopped. The panel may hold "
                          "part of Zone."));
-        QCOMPARE(velaN ? velaNPanel.zoneName(3).isEmpty() : !lumo8Panel.zones().contains(3), false);
+        QVERIFY(journey.heldZones().contains(3));
         QVERIFY(progressDialog()->isHidden());
         QVERIFY(!InputBlocker::isBlocked(&w.window));
+    }
+
+    void wireKeepsEachBytesPause_data() { zoneUploadsAfterRenumbers_data(); }
+
+    // A zone To Panel and To PC through the program's own serial port: the
+    // far side of the pseudo-terminal gets the bytes in the order written,
+    // none sooner than its family's pause after the byte before it, each
+    // written with the parity its place in the frame asks for. A loaded
+    // machine may stretch a pause, never shorten it.
+    void wireKeepsEachBytesPause()
+    {
+        QFETCH(bool, velaN);
+        ParityTapPort::install();
+        const auto restore = qScopeGuard([] { ParityTapPort::uninstall(); });
+        SerialZoneJourney journey(velaN, {{1, "Z1"}, {2, "Z2"}});
+        QVERIFY(journey.isValid());
+        TransferWindow& w = journey.w;
+        QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
+        QVERIFY(sql.exec("update ZoneInfo set Description = 'Z' || id where id <= 2"));
+        QVERIFY(journey.selectZones(2));
+        journey.press("btnDownload");
+        QCOMPARE(w.window.statusBar()->currentMessage(), QString("To Panel done: Zone sent (2 record(s))."));
+        QVERIFY(journey.selectZones(2));
+        journey.press("btnUpload");
+        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC done: Zone read and stored (2 record(s)"),
+                 qPrintable(w.window.statusBar()->currentMessage()));
+
+        const QList<QByteArray> frames = journey.frames();
+        const QList<ByteArrivals::Byte> arrivals = journey.arrivals();
+        const QList<ParityTapPort::Written> written = ParityTapPort::written();
+        QByteArray arrived, sent;
+        QString parities;
+        for (const ByteArrivals::Byte& byte : arrivals)
+            arrived.append(char(byte.value));
+        for (const ParityTapPort::Written& byte : written) {
+            sent.append(char(byte.value));
+            parities += byte.parity;
+        }
+        QCOMPARE(arrived.toHex(' '), sent.toHex(' '));
+        QCOMPARE(frames.join().toHex(' '), arrived.toHex(' '));
+        const QList<WireNeed> needs = WireNeed::of(velaN, frames);
+        QString needed;
+        for (const WireNeed& need : needs)
+            needed += need.parity;
+        QCOMPARE(parities, needed);
+        // A byte's arrival is known to lie between its write and its read
+        // here; the gap is judged at its widest, so that a late read of the
+        // byte before never shortens it.
+        QStringList early;
+        for (int i = 1; i < arrivals.size(); ++i) {
+            const double gapMs = (arrivals.at(i).ns - arrivals.at(i - 1).ns) / 1e6;
+            const double widestMs = (arrivals.at(i).ns - written.at(i - 1).ns) / 1e6;
+            if (widestMs < needs.at(i).pauseMs)
+                early << QString("byte %1 (%2) %3 ms after the one before, needs %4 ms")
+                             .arg(i)
+                             .arg(arrivals.at(i).value, 2, 16, QLatin1Char('0'))
+                             .arg(gapMs, 0, 'f', 2)
+                             .arg(needs.at(i).pauseMs);
+        }
+        QVERIFY2(early.isEmpty(), qPrintable(early.join("; ")));
     }
 
     void networkAnswerJudgedWhole_data()

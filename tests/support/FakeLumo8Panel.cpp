@@ -225,6 +225,7 @@ void FakeLumo8Panel::run()
         const ssize_t n = ::read(m_master, chunk, sizeof(chunk));
         if (n <= 0)
             continue;
+        m_arrivals.add(chunk, int(n));
         QMutexLocker lock(&m_mutex);
         m_buffer.append(chunk, int(n));
         process();

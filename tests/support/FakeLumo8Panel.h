@@ -1,6 +1,8 @@
 #ifndef FAKELUMO8PANEL_H
 #define FAKELUMO8PANEL_H
 
+#include "ByteArrivals.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -94,6 +96,8 @@ public:
     // Every frame received, as the panel split them.
     QList<QByteArray> frames() const;
     void clearFrames();
+    // Every byte received, when it came off the line.
+    QList<ByteArrivals::Byte> arrivals() const { return m_arrivals.bytes(); }
     // Writes bytes that nobody asked for (a late answer).
     void sendRaw(const QByteArray& bytes);
 
@@ -147,6 +151,7 @@ private:
     QList<Formula> m_formulas;
     QList<QByteArray> m_log;
     QList<QByteArray> m_frames;
+    ByteArrivals m_arrivals;
     // The define whose answer is held: its number from the hold on, the
     // defines begun and taken since, and the answer once made.
     int m_holdAt = 0;

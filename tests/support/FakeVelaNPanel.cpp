@@ -189,6 +189,7 @@ void FakeVelaNPanel::run()
         const ssize_t n = ::read(m_master, buffer, sizeof buffer);
         if (n <= 0)
             continue;
+        m_arrivals.add(buffer, int(n));
         m_input.append(buffer, static_cast<int>(n));
         consume();
     }

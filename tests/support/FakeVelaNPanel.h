@@ -1,6 +1,8 @@
 #ifndef FAKEVELANPANEL_H
 #define FAKEVELANPANEL_H
 
+#include "ByteArrivals.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -77,6 +79,8 @@ public:
     QList<QByteArray> frames() const;
     // Bytes dropped because they began no valid frame.
     int droppedBytes() const;
+    // Every byte received, when it came off the line.
+    QList<ByteArrivals::Byte> arrivals() const { return m_arrivals.bytes(); }
 
 private:
     void run();
@@ -115,6 +119,7 @@ private:
     int m_delayMs = 0;
     QList<Pending> m_pending; // answers of a delayed panel, in order
     QList<QByteArray> m_frames;
+    ByteArrivals m_arrivals;
     int m_dropped = 0;
     // The define whose answer is held: its number from the hold on, the
     // defines begun and taken since, and the answer once made.

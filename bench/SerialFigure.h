@@ -1,0 +1,11 @@
+#ifndef SERIALFIGURE_H
+#define SERIALFIGURE_H
+
+// To Panel and To PC of `records` zones through the window on the fake
+// panels, `rounds` rounds in turns: the VelaN and Lumo8 panels on
+// pseudo-terminals, each against the pauses its frames need on the wire
+// (the least the walk can take); the network panel on loopback against the
+// same walks over an in-process link.
+void figureSerial(int records, int rounds);
+
+#endif // SERIALFIGURE_H
