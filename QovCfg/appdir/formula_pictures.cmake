@@ -196,5 +196,5 @@ file(WRITE ${QOV_FORMULA_ICO_DIR}/formula_pictures.qrc [=[
 </RCC>
 ]=])
 qt5_add_resources(QOV_FORMULA_RCC ${QOV_FORMULA_ICO_DIR}/formula_pictures.qrc)
-set_source_files_properties(${QOV_FORMULA_RCC} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON)
+set_source_files_properties(${QOV_FORMULA_RCC} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON SKIP_UNITY_BUILD_INCLUSION ON)
 target_sources(qovcfg_core PRIVATE ${QOV_FORMULA_RCC})

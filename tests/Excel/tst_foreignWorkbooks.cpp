@@ -56,17 +56,17 @@ bool exportInto(const QString& path, bool replace, const QList<dbManager*>& node
     return true;
 }
 
-// LibreOffice converts the files to CSV, one file per sheet, in one run
-// with a profile of its own (so that runs in parallel do not meet).
-bool calcToCsv(const QStringList& files, const QString& outDir, QString* error)
+// LibreOffice converts the files to `filter` in `outDir`, in one run. Its
+// profile is the test's own (runs of other tests do not meet it) and made
+// once: its first start with a new profile is the longest part of a run.
+bool calcConvert(const QString& profile, const QString& filter, const QStringList& files, const QString& outDir,
+                 QString* error)
 {
-    QTemporaryDir profile;
     QProcess calc;
     calc.setProcessChannelMode(QProcess::MergedChannels);
     calc.start(QString::fromLatin1(kCalc),
-               QStringList{"--headless", "--norestore",
-                           "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(), "--convert-to",
-                           QString::fromLatin1(kCsvFilter), "--outdir", outDir}
+               QStringList{"--headless", "--norestore", "-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(),
+                           "--convert-to", filter, "--outdir", outDir}
                    + files);
     if (!calc.waitForFinished(240000) || calc.exitStatus() != QProcess::NormalExit || calc.exitCode() != 0) {
         *error = QStringLiteral("LibreOffice failed: %1 %2").arg(calc.errorString(), QString::fromUtf8(calc.readAll()));
@@ -178,6 +178,7 @@ private:
     std::unique_ptr<devManager> m_loop;
     std::unique_ptr<devManager> m_otherLoop;    // loop 1 of panel 10
     QTemporaryDir m_dir;
+    QTemporaryDir m_calcProfile; // LibreOffice's profile for the whole test
     XlsxProbe m_fresh;          // the export's sheets in a workbook of their own
     QList<Carried> m_carried;
 };
@@ -203,12 +204,9 @@ void tst_foreignWorkbooks::initTestCase()
     // The workbook made elsewhere, and as LibreOffice writes it again.
     QVERIFY2(XlsxProbe::writeForeign(path("openpyxl.xlsx"), &error), qPrintable(error));
     QVERIFY(QDir().mkpath(path("calc")));
-    QProcess calc;
-    QTemporaryDir profile;
-    calc.start(QString::fromLatin1(kCalc), {"--headless", "--norestore",
-                                            "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
-                                            "--convert-to", "xlsx", "--outdir", path("calc"), path("openpyxl.xlsx")});
-    QVERIFY2(calc.waitForFinished(240000) && calc.exitCode() == 0, calc.readAllStandardError().constData());
+    QVERIFY(m_calcProfile.isValid());
+    QVERIFY2(calcConvert(m_calcProfile.path(), "xlsx", {path("openpyxl.xlsx")}, path("calc"), &error),
+             qPrintable(error));
     QVERIFY(QFile::rename(path("calc/openpyxl.xlsx"), path("libreoffice.xlsx")));
 }
 
@@ -310,7 +308,8 @@ void tst_foreignWorkbooks::libreOfficeReadsEveryResultCellForCell()
     const QString out = path("csv");
     QVERIFY(QDir().mkpath(out));
     QString error;
-    QVERIFY2(calcToCsv(files, out, &error), qPrintable(error));
+    QVERIFY2(calcConvert(m_calcProfile.path(), QString::fromLatin1(kCsvFilter), files, out, &error),
+             qPrintable(error));
 
     const QMap<QString, QByteArray> fresh = csvSheets(out, path("fresh.xlsx"));
     QCOMPARE(fresh.keys(), (QStringList{"Loop1", "Zone"}));
@@ -356,15 +355,8 @@ void tst_foreignWorkbooks::libreOfficeOpensTheSelectionAsItWas()
         files << carried.source << carried.added;
     const QString out = path("saved");
     QVERIFY(QDir().mkpath(out));
-    QTemporaryDir profile;
-    QProcess calc;
-    calc.setProcessChannelMode(QProcess::MergedChannels);
-    calc.start(QString::fromLatin1(kCalc),
-               QStringList{"--headless", "--norestore",
-                           "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(), "--convert-to",
-                           "xlsx", "--outdir", out}
-                   + files);
-    QVERIFY2(calc.waitForFinished(240000) && calc.exitCode() == 0, calc.readAll().constData());
+    QString error;
+    QVERIFY2(calcConvert(m_calcProfile.path(), "xlsx", files, out, &error), qPrintable(error));
     for (const Carried& carried : qAsConst(m_carried)) {
         XlsxProbe source, added;
         QVERIFY2(source.read(out + '/' + QFileInfo(carried.source).fileName()), qPrintable(source.error()));

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -18,20 +19,65 @@ QString scriptPath()
 }
 } // namespace
 
+namespace {
+// One Python for the whole test program: starting Python and loading
+// openpyxl costs about a second, paid once instead of at every probe.
+class ProbeServer : public QObject
+{
+public:
+    explicit ProbeServer(QObject* parent) : QObject(parent)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    ~ProbeServer() override
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+
+    bool ask(const QStringList& args, const QByteArray& input, QByteArray* out, QString* error)
+    {
+        if (m_process.state() != QProcess::Running) {
+            m_process.start(QString::fromLatin1(kPython), {scriptPath(), QStringLiteral("serve")});
+            if (!m_process.waitForStarted(60000)) {
+                *error = QStringLiteral("openpyxl failed: %1").arg(m_process.errorString());
+                return false;
+            }
+        }
+        const QJsonObject request{{QStringLiteral("args"), QJsonArray::fromStringList(args)},
+                                  {QStringLiteral("input"), QString::fromUtf8(input)}};
+        m_process.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(60000)) {
+                *error = QStringLiteral("openpyxl failed: %1").arg(m_process.errorString());
+                m_process.kill();
+                m_process.waitForFinished(5000);
+                return false;
+            }
+        }
+        const QJsonObject answer = QJsonDocument::fromJson(m_process.readLine()).object();
+        if (!answer.value(QStringLiteral("ok")).toBool()) {
+            *error = QStringLiteral("openpyxl failed: %1").arg(answer.value(QStringLiteral("error")).toString());
+            return false;
+        }
+        *out = answer.value(QStringLiteral("out")).toString().toUtf8();
+        return true;
+    }
+
+private:
+    QProcess m_process;
+};
+} // namespace
+
 bool XlsxProbe::runScript(const QStringList& args, QByteArray* out, QString* error, const QByteArray& input)
 {
-    QProcess process;
-    process.start(QString::fromLatin1(kPython), QStringList{scriptPath()} + args);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        *error = QStringLiteral("openpyxl failed: %1 %2")
-                     .arg(process.errorString(), QString::fromUtf8(process.readAllStandardError()));
-        return false;
-    }
-    *out = process.readAllStandardOutput();
-    return true;
+    // Owned by the application object: it ends its Python before the
+    // program's statics go.
+    static QPointer<ProbeServer> server;
+    if (!server)
+        server = new ProbeServer(QCoreApplication::instance());
+    return server->ask(args, input, out, error);
 }
 
 namespace {

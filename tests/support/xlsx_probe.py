@@ -14,7 +14,12 @@
                               written another way (KIND: see VARIANTS and variant())
   xlsx_probe.py pack FILE     writes the zip entries [[name, text], ...] read as JSON from the
                               standard input, in that order (names may repeat)
+  xlsx_probe.py serve         runs the commands above one after the other, each asked as one JSON
+                              line {"args": [...], "input": text} on the standard input and answered
+                              as one JSON line {"ok": bool, "out": text, "error": text}: a test
+                              pays Python's and openpyxl's start once, not at every probe
 """
+import io
 import datetime
 import hashlib
 import json
@@ -330,8 +335,32 @@ def variant(kind, source, path):
             dst.writestr(name, files[name])
 
 
-if __name__ == "__main__":
-    if sys.argv[1] == "variant":
-        variant(sys.argv[2], sys.argv[3], sys.argv[4])
+def run(args):
+    if args[0] == "variant":
+        variant(args[1], args[2], args[3])
     else:
-        {"dump": dump, "sample": sample, "foreign": foreign, "parts": parts, "pack": pack}[sys.argv[1]](sys.argv[2])
+        {"dump": dump, "sample": sample, "foreign": foreign, "parts": parts, "pack": pack}[args[0]](args[1])
+
+
+def serve():
+    answers = sys.stdout
+    for line in sys.stdin:
+        ask = json.loads(line)
+        out = io.StringIO()
+        sys.stdin, sys.stdout = io.StringIO(ask.get("input", "")), out
+        try:
+            run(ask["args"])
+            answer = {"ok": True, "out": out.getvalue(), "error": ""}
+        except Exception as error:  # the test reads the reason; the probe goes on
+            answer = {"ok": False, "out": out.getvalue(), "error": "%s: %s" % (type(error).__name__, error)}
+        finally:
+            sys.stdin, sys.stdout = sys.__stdin__, answers
+        answers.write(json.dumps(answer) + "\n")
+        answers.flush()
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "serve":
+        serve()
+    else:
+        run(sys.argv[1:])

@@ -49,5 +49,5 @@ add_custom_command(OUTPUT ${QOV_RES_DIR}/qrc_app.cpp
     DEPENDS ${QOV_RES_DIR}/app.qrc ${QOV_ICON_FILES}
     WORKING_DIRECTORY ${QOV_RES_DIR}
     COMMENT "Bundling the icons")
-set_source_files_properties(${QOV_RES_DIR}/qrc_app.cpp PROPERTIES GENERATED TRUE SKIP_AUTOGEN TRUE)
+set_source_files_properties(${QOV_RES_DIR}/qrc_app.cpp PROPERTIES GENERATED TRUE SKIP_AUTOGEN TRUE SKIP_UNITY_BUILD_INCLUSION ON)
 set(QOV_ICON_RESOURCE ${QOV_RES_DIR}/qrc_app.cpp)
