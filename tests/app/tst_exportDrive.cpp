@@ -88,6 +88,8 @@ private slots:
     void fileThatIsNoWorkbookEndsTheWalkWithOneBox();
     void readOnlyFileIsRefused();
     void fullDiskEndsTheWalkWithOneBox();
+    void saveRunsBesideTheWindow();
+    void cancelAsTheSaveStarts();
     void cancelEndsTheWalk();
     void treeTakesNoInputDuringTheWalk();
 
@@ -353,6 +355,82 @@ void tst_exportDrive::fullDiskEndsTheWalkWithOneBox()
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().startsWith("warning: Can't save excel file\n"), qPrintable(boxes.first()));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void tst_exportDrive::saveRunsBesideTheWindow()
+{
+    // The save shows itself busy and the window's loop runs while it goes:
+    // a call queued as the save starts runs before the end is told.
+    const QString path = file("beside.xlsx");
+    Window w;
+    ModalDriver driver;
+    progressDlg* dialog = progressDialog();
+    QVERIFY(dialog);
+    QProgressBar* bar = dialog->findChild<QProgressBar*>("progressBar");
+    QString caption;
+    bool ranDuring = false;
+    bool shownDuring = false;
+    const QMetaObject::Connection hook = connect(bar, &QProgressBar::rangeChanged, this, [&](int, int max) {
+        if (max != 0 || !caption.isEmpty())
+            return;
+        caption = dialog->findChild<QLabel*>("label")->text();
+        QMetaObject::invokeMethod(this, [&]() {
+            ranDuring = driver.boxTexts().isEmpty();
+            shownDuring = dialog->isVisible();
+        }, Qt::QueuedConnection);
+    });
+    QVERIFY(w.exportNode(driver, {"1-Main"}, path));
+    disconnect(hook);
+    QCOMPARE(caption, "Saving " + path);
+    QVERIFY(ranDuring);
+    QVERIFY(shownDuring);
+    QCOMPARE(driver.boxTexts(), QStringList{doneLine(16, path)});
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(read(path).sheetNames().size(), 16);
+    QCOMPARE(QDir(m_dir.path()).entryList({"beside.xlsx*"}, QDir::Files | QDir::Hidden), QStringList{"beside.xlsx"});
+}
+
+void tst_exportDrive::cancelAsTheSaveStarts()
+{
+    // Cancel on the busy display: the file stays as it was, or none is
+    // made, and nothing is left beside it.
+    const QString path = file("stopped.xlsx");
+    Window w;
+    progressDlg* dialog = progressDialog();
+    QVERIFY(dialog);
+    QProgressBar* bar = dialog->findChild<QProgressBar*>("progressBar");
+    const auto cancelOnBusy = [&]() {
+        return connect(bar, &QProgressBar::rangeChanged, this, [&](int, int max) {
+            if (max == 0)
+                QTest::mouseClick(dialog->findChild<QPushButton*>("btnCanccel"), Qt::LeftButton);
+        });
+    };
+    {
+        ModalDriver driver;
+        const QMetaObject::Connection hook = cancelOnBusy();
+        QVERIFY(w.exportNode(driver, {"1-Main", "Loop"}, path));
+        disconnect(hook);
+        QCOMPARE(driver.boxTexts(), QStringList{"Export Excel: The export was cancelled; no file was written."});
+        QVERIFY(QDir(m_dir.path()).entryList({"stopped.xlsx*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+    {
+        ModalDriver driver;
+        QVERIFY(w.exportNode(driver, {"Zone"}, path));
+    }
+    const QByteArray before = bytesOf(path);
+    for (int answer : {QMessageBox::Yes, QMessageBox::No}) {
+        ModalDriver driver;
+        driver.answerBox(answer);
+        const QMetaObject::Connection hook = cancelOnBusy();
+        QVERIFY(w.exportNode(driver, {"1-Main", "Loop"}, path));
+        disconnect(hook);
+        QCOMPARE(driver.boxTexts().mid(1),
+                 QStringList{"Export Excel: The export was cancelled; " + path + " was left as it was."});
+        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(QDir(m_dir.path()).entryList({"stopped.xlsx*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"stopped.xlsx"});
+    }
+    QVERIFY(!dialog->isVisible());
 }
 
 void tst_exportDrive::cancelEndsTheWalk()
