@@ -28,19 +28,29 @@ struct RawSheet {
     std::vector<std::vector<QByteArray>> rows;
 };
 
-bool exportSite(const std::vector<std::unique_ptr<devManager>>& loops, const QString& path)
+typedef std::vector<std::unique_ptr<devManager>> Loops;
+
+// The loops `from` to `to` (past the last) written into the workbook at
+// `path`: a new one, or the one there with the sheets added (Add Sheets).
+bool exportSite(const Loops& loops, size_t from, size_t to, const QString& path)
 {
     WzExcel book(path);
     if (!book.open(false, false))
         return false;
-    for (const auto& loop : loops) {
+    for (size_t i = from; i < to; ++i) {
         excelManager writer;
-        writer.setDbManager(loop.get());
+        writer.setDbManager(loops[i].get());
         if (!writer.writeTo(&book))
             return false;
     }
-    book.deleteWorkSheet(QStringLiteral("Sheet1"));
+    if (book.isNewWorkbook())
+        book.deleteWorkSheet(QStringLiteral("Sheet1"));
     return book.save();
+}
+
+bool exportSite(const Loops& loops, const QString& path)
+{
+    return exportSite(loops, 0, loops.size(), path);
 }
 
 // The library's own calls, reached as the program reaches them: loaded at the
@@ -68,8 +78,9 @@ bool writeRaw(const std::vector<RawSheet>& sheets, const QString& path)
     return lxw->workbookClose(workbook) == LXW_NO_ERROR;
 }
 
-// The cells of the exported file, read back: the baseline writes exactly them.
-std::vector<RawSheet> cellsOf(const QString& path, long* cells)
+// The cells of the exported file, read back: the baseline writes exactly
+// them. Without the sheets of `skipped` (those a workbook held before).
+std::vector<RawSheet> cellsOf(const QString& path, long* cells, const QStringList& skipped = QStringList())
 {
     std::vector<RawSheet> sheets;
     XlsxBook book;
@@ -77,6 +88,8 @@ std::vector<RawSheet> cellsOf(const QString& path, long* cells)
         return sheets;
     *cells = 0;
     for (int s = 0; s < book.sheetCount(); ++s) {
+        if (skipped.contains(book.sheetName(s)))
+            continue;
         RawSheet sheet;
         sheet.name = book.sheetName(s).toUtf8();
         const XlsxBook::Rows rows = book.rows(s);
@@ -99,6 +112,41 @@ bool resetPeak()
 {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     return refs.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && refs.write("5") == 1;
+}
+
+// Add Sheets: the loops of the later half of the controllers written into a
+// workbook that holds those of the first half (its sheets carried over as
+// they stand), the workbook read first as the export reads it; against a
+// raw write of the added cells into a new file.
+void figureAddSheets(const Loops& loops, const SiteSize& size, int rounds, const QString& folder)
+{
+    const size_t half = size_t(size.controllers / 2) * size_t(size.cards * 2);
+    const QString base = folder + QStringLiteral("/base.xlsx");
+    const QString added = folder + QStringLiteral("/added.xlsx");
+    const QString raw = folder + QStringLiteral("/raw-added.xlsx");
+    bool ok = half > 0 && half < loops.size() && exportSite(loops, 0, half, base);
+    XlsxBook before;
+    ok = ok && XlsxReader::read(base, before);
+    QStringList kept;
+    for (int s = 0; s < before.sheetCount(); ++s)
+        kept << before.sheetName(s);
+    // Once first, not counted: the baseline writes the cells it added.
+    ok = ok && QFile::copy(base, added) && exportSite(loops, half, loops.size(), added);
+    long cells = 0;
+    const std::vector<RawSheet> sheets = ok ? cellsOf(added, &cells, kept) : std::vector<RawSheet>();
+    const QList<QList<double>> m = inTurns(rounds, {
+        [&]() {
+            QFile::remove(added);
+            ok = QFile::copy(base, added) && ok;
+            return QList<double>{medianMs(1, [&]() { ok = exportSite(loops, half, loops.size(), added) && ok; })};
+        },
+        [&]() { return QList<double>{medianMs(1, [&]() { QFile::remove(raw); ok = writeRaw(sheets, raw) && ok; })}; },
+    });
+    if (!ok || sheets.empty())
+        throw BenchFailure("the Add Sheets figure failed");
+    printFigure(QStringLiteral("Add Sheets into a workbook of %1 sheets cells/s (%2 sheets added)")
+                    .arg(kept.size()).arg(sheets.size()),
+                cells / (m.at(0).value(0) / 1000), cells / (m.at(1).value(0) / 1000), QStringLiteral("cells/s"));
 }
 
 } // namespace
@@ -147,7 +195,7 @@ void figureExport(const SiteSize& size, int rounds)
 {
     TempProject site;
     Site::buildRaw(size, Site::Commits::PerController);
-    std::vector<std::unique_ptr<devManager>> loops;
+    Loops loops;
     for (int id = 1; id <= size.controllers; ++id) {
         for (int loopId = 1; loopId <= size.cards * 2; ++loopId) {
             std::unique_ptr<devManager> loop(new devManager);
@@ -172,4 +220,5 @@ void figureExport(const SiteSize& size, int rounds)
     const double rawMs = m.at(1).value(0);
     printFigure(QStringLiteral("export whole site to xlsx cells/s (%1 sheets)").arg(sheets.size()),
                 cells / (exportMs / 1000), cells / (rawMs / 1000), QStringLiteral("cells/s"));
+    figureAddSheets(loops, size, rounds, dir.path());
 }

@@ -5,7 +5,9 @@
 
 // The spreadsheet export of every loop of the site into one new workbook
 // (the walk's path: each loop's sheet written into the workbook, saved once)
-// against a raw libxlsxwriter write of the same cells, in cells a second.
+// against a raw libxlsxwriter write of the same cells, in cells a second;
+// then Add Sheets of the later half of the controllers' loops into a
+// workbook of the first half's, against a raw write of the added cells.
 void figureExport(const SiteSize& size, int rounds);
 
 // One save of a workbook of `sheets` sheets of 20 rows of 6 cells into

@@ -1,6 +1,7 @@
 #include "Excel/WzExcel.h"
 
 #include "Excel/XlsxReader.h"
+#include "Excel/XlsxSaveJob.h"
 #include "Excel/XlsxWriter.h"
 
 #include <QDebug>
@@ -187,15 +188,33 @@ bool WzExcel::save()
 
 bool WzExcel::saveAs(const QString& name)
 {
-    if (!checkOpen("save"))
+    const QString target = saveTarget(name);
+    if (target.isEmpty())
         return false;
-    const QString target = resolvedPath(name);
-    if (isReadOnly(target))
-        return fail(QStringLiteral("%1 is read-only").arg(name));
     QString error;
     if (!XlsxWriter::save(m_book, target, &error, m_source))
         return fail(error);
     return true;
+}
+
+std::unique_ptr<XlsxSaveJob> WzExcel::saveJob()
+{
+    const QString target = saveTarget(fileName);
+    if (target.isEmpty())
+        return nullptr;
+    return std::make_unique<XlsxSaveJob>(m_book, target, m_source);
+}
+
+QString WzExcel::saveTarget(const QString& name)
+{
+    if (!checkOpen("save"))
+        return QString();
+    const QString target = resolvedPath(name);
+    if (isReadOnly(target)) {
+        fail(QStringLiteral("%1 is read-only").arg(name));
+        return QString();
+    }
+    return target;
 }
 
 void WzExcel::release()

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class XlsxSaveJob;
+
 // One workbook file: opened (read, or started new with the one sheet
 // "Sheet1"), its sheets found, added and deleted by name, cells read and
 // written as text, and saved. Sheets, rows and columns count from 1.
@@ -61,6 +65,10 @@ public:
     // completely (the old file then stays as it was).
     bool save();
     bool saveAs(const QString& fileName);
+    // The save of the workbook as it stands into its file, not started, to
+    // run on a thread of its own; null, with errorString(), when the file
+    // cannot be written.
+    std::unique_ptr<XlsxSaveJob> saveJob();
 
     void release();
     void close() { release(); }
@@ -69,6 +77,8 @@ private:
     bool checkOpen(const char* operation) const;
     bool checkSheet(const char* operation) const;
     bool fail(const QString& reason);
+    // The file a save of `name` writes; empty, with errorString(), when none may be written.
+    QString saveTarget(const QString& name);
 
     QString fileName;
     QString m_source;       // the file the book was read from

@@ -264,6 +264,7 @@ private:
                 if (!entry.worksheet || entry.part.isEmpty())
                     return fail(error, QStringLiteral("\"%1\" is a chart sheet").arg(name));
                 replace(entry.part, data);
+                m_sheetParts.insert(XlsxPackage::partKey(entry.part));
                 // Its drawings and comments belonged to the old cells.
                 m_dropped.insert(XlsxPackage::partKey(XlsxPackage::relationsPartOf(entry.part)));
                 m_rewroteOld = true;
@@ -287,6 +288,7 @@ private:
                             .arg(XlsxXml::childName(typesRoot, QStringLiteral("Override")), attr(part),
                                  kWorksheetContent);
             m_added.append({part, data});
+            m_sheetParts.insert(XlsxPackage::partKey(part));
         }
         // Sheets the book no longer has lose their element and relation.
         QSet<QString> goneIds;
@@ -521,16 +523,22 @@ private:
             return fail(error, QStringLiteral("the written workbook would be damaged (%1); the file was not changed")
                                    .arg(reason));
         };
+        // The written sheets' parts are left to the writer's read-back,
+        // which compares them with the book's cells.
         QStringList touched;
+        QStringList sheetParts;
+        const auto take = [&](const QString& name) {
+            (m_sheetParts.contains(XlsxPackage::partKey(name)) ? sheetParts : touched) << name;
+        };
         for (const QString& name : qAsConst(m_partNames)) {
             const QString key = XlsxPackage::partKey(name);
             if (m_replaced.contains(key) && !m_dropped.contains(key))
-                touched << name;
+                take(name);
         }
         for (const auto& added : qAsConst(m_added))
-            touched << added.first;
+            take(added.first);
         QString reason;
-        if (!XlsxCarry::checkPackage(outPath, touched, m_sourcePath, &reason))
+        if (!XlsxCarry::checkPackage(outPath, touched, m_sourcePath, &reason, sheetParts))
             return damaged(reason);
         XlsxPackage out(outPath);
         QString bookPart;
@@ -567,6 +575,7 @@ private:
     XlsxXml m_workbook, m_bookRels, m_types, m_packageRels;
     QMap<QString, QByteArray> m_replaced;
     QSet<QString> m_dropped;
+    QSet<QString> m_sheetParts;     // the written sheets'
     QList<QPair<QString, QByteArray>> m_added;
     bool m_rewroteOld = false;
     bool m_strict = false;      // the package names its relations by the Strict types
@@ -628,7 +637,7 @@ private:
 } // namespace
 
 bool XlsxCarry::checkPackage(const QString& path, const QStringList& written, const QString& sourcePath,
-                             QString* error)
+                             QString* error, const QStringList& parsedElsewhere)
 {
     XlsxPackage out(path);
     QString reason;
@@ -647,6 +656,11 @@ bool XlsxCarry::checkPackage(const QString& path, const QStringList& written, co
             return fail(error, QStringLiteral("part %1: %2").arg(name, reason));
     }
 
+    for (const QString& name : parsedElsewhere) {
+        if (!present.contains(XlsxPackage::partKey(name)))
+            return fail(error, QStringLiteral("part %1 is missing or unreadable").arg(name));
+    }
+
     const QString typesPart = QStringLiteral("[Content_Types].xml");
     XlsxXml types;
     if (!out.part(typesPart, &data) || !types.load(data, &reason))
@@ -656,7 +670,7 @@ bool XlsxCarry::checkPackage(const QString& path, const QStringList& written, co
         overrides.insert(XlsxPackage::partKey(type.attributes.value(QLatin1String("PartName")).toString()));
     for (const XlsxXml::Element& type : types.elements(QStringLiteral("Default")))
         defaults.insert(type.attributes.value(QLatin1String("Extension")).toString().toLower());
-    for (const QString& name : written) {
+    for (const QString& name : written + parsedElsewhere) {
         const QString key = XlsxPackage::partKey(name);
         if (key != XlsxPackage::partKey(typesPart) && !overrides.contains(key) && !defaults.contains(extension(name)))
             return fail(error, QStringLiteral("part %1 has no content type").arg(name));

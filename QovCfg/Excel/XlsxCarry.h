@@ -17,8 +17,9 @@ class XlsxBook;
 // a sheet of the old file is rewritten (the spreadsheet program rebuilds it).
 // Those lists are edited by their XML structure, whatever their writer's
 // whitespace, line ends, prefixes or attribute order, and the written file
-// is read back (every part written again parsed, the sheet list checked)
-// before it counts as done.
+// is read back (every part written again parsed but the written sheets',
+// the sheet list checked) before it counts as done. The written sheets'
+// parts are the caller's to read back (XlsxReadBack compares their cells).
 class XlsxCarry
 {
 public:
@@ -34,9 +35,10 @@ public:
     // two entries of the file at `path` name one part (in any case), a part
     // of `written` is missing, no well-formed XML or without a content type,
     // or a relation names a part the file lacks, unless the same relation
-    // of `sourcePath` lacked it already.
+    // of `sourcePath` lacked it already. The parts of `parsedElsewhere` are
+    // checked as those of `written` but for their XML, which the caller reads.
     static bool checkPackage(const QString& path, const QStringList& written, const QString& sourcePath,
-                             QString* error);
+                             QString* error, const QStringList& parsedElsewhere = QStringList());
 };
 
 #endif // XLSXCARRY_H

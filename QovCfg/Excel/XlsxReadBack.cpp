@@ -169,9 +169,10 @@ private:
 
 // A sheet part compared byte for byte with the rows as the library writes
 // them (rows and inline strings in constant memory mode), the parts around
-// them parsed; far cheaper than parsing each cell. False where anything
-// differs, or where a text holds what the library escapes or XML does not
-// allow: the cell by cell read then tells.
+// them parsed; far cheaper than parsing each cell. Each piece is compared
+// where it stands in the part, nothing is built for it. False where
+// anything differs, or where a text holds what the library escapes or XML
+// does not allow: the cell by cell read then tells.
 class SheetBytes
 {
 public:
@@ -179,19 +180,16 @@ public:
 
     bool same()
     {
-        static const QByteArray open("<sheetData>");
-        static const QByteArray empty("<sheetData/>");
-        static const QByteArray close("</sheetData>");
         const int at = m_part.indexOf("<sheetData");
         if (at < 0)
             return false;
         m_at = at;
-        if (m_rows.isEmpty() && take(empty))
+        if (m_rows.isEmpty() && take("<sheetData/>"))
             return wellFormedAround(at, m_at);
-        if (!take(open))
+        if (!take("<sheetData>"))
             return false;
         for (auto row = m_rows.cbegin(); row != m_rows.cend(); ++row) {
-            if (!take("<row r=\"" + QByteArray::number(row.key()) + "\">"))
+            if (!take("<row r=\"") || !takeNumber(row.key()) || !take("\">"))
                 return false;
             for (auto cell = row->cbegin(); cell != row->cend(); ++cell) {
                 if (!takeCell(row.key(), cell.key(), cell.value()))
@@ -200,34 +198,90 @@ public:
             if (!take("</row>"))
                 return false;
         }
-        return take(close) && wellFormedAround(at, m_at);
+        return take("</sheetData>") && wellFormedAround(at, m_at);
     }
 
 private:
-    bool take(const QByteArray& expected)
+    bool take(const char* bytes, int size) { return takeAt(&m_at, bytes, size); }
+
+    template <int N>
+    bool take(const char (&text)[N])
     {
-        if (m_part.size() - m_at < expected.size()
-            || std::memcmp(m_part.constData() + m_at, expected.constData(), size_t(expected.size())) != 0)
-            return false;
-        m_at += expected.size();
-        return true;
+        return take(text, N - 1);
+    }
+
+    bool takeNumber(int number)
+    {
+        char digits[12];
+        int at = int(sizeof digits);
+        do
+            digits[--at] = char('0' + number % 10);
+        while ((number /= 10) > 0);
+        return take(digits + at, int(sizeof digits) - at);
+    }
+
+    bool takeColumn(int column)
+    {
+        char letters[4];
+        int at = int(sizeof letters);
+        for (; column > 0; column = (column - 1) / 26)
+            letters[--at] = char('A' + (column - 1) % 26);
+        return take(letters + at, int(sizeof letters) - at);
     }
 
     bool takeCell(int row, int column, const QString& text)
     {
+        const auto space = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n'); };
+        const bool preserve = !text.isEmpty() && (space(text.front()) || space(text.back()));
+        return take("<c r=\"") && takeColumn(column) && takeNumber(row) && take("\" t=\"inlineStr\"><is><t")
+               && (preserve ? take(" xml:space=\"preserve\">") : take(">")) && takeText(text) && take("</t></is></c>");
+    }
+
+    // The text in UTF-8, with the escapes the library writes, character by
+    // character against the part.
+    bool takeText(const QString& text)
+    {
+        const char* const part = m_part.constData();
+        const int size = m_part.size();
+        int at = m_at;
         for (const QChar c : text) {
             const ushort u = c.unicode();
             if ((u < 0x20 && u != '\t' && u != '\n') || c.isSurrogate() || u == 0xfffe || u == 0xffff)
                 return false;
+            char bytes[5];
+            int count = 0;
+            if (u < 0x80) {
+                if (u == '&' || u == '<' || u == '>') {
+                    const bool taken = u == '&' ? takeAt(&at, "&amp;", 5) : takeAt(&at, u == '<' ? "&lt;" : "&gt;", 4);
+                    if (!taken)
+                        return false;
+                    continue;
+                }
+                if (at >= size || part[at] != char(u))
+                    return false;
+                ++at;
+                continue;
+            }
+            if (u < 0x800) {
+                bytes[count++] = char(0xc0 | (u >> 6));
+            } else {
+                bytes[count++] = char(0xe0 | (u >> 12));
+                bytes[count++] = char(0x80 | ((u >> 6) & 0x3f));
+            }
+            bytes[count++] = char(0x80 | (u & 0x3f));
+            if (!takeAt(&at, bytes, count))
+                return false;
         }
-        const auto space = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n'); };
-        const bool preserve = !text.isEmpty() && (space(text.front()) || space(text.back()));
-        QByteArray value = text.toUtf8();
-        if (value.contains('&') || value.contains('<') || value.contains('>'))
-            value.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
-        return take("<c r=\"" + reference(row, column).toLatin1() + "\" t=\"inlineStr\"><is><t")
-               && take(preserve ? QByteArray(" xml:space=\"preserve\">") : QByteArray(">")) && take(value)
-               && take("</t></is></c>");
+        m_at = at;
+        return true;
+    }
+
+    bool takeAt(int* at, const char* bytes, int size) const
+    {
+        if (m_part.size() - *at < size || std::memcmp(m_part.constData() + *at, bytes, size_t(size)) != 0)
+            return false;
+        *at += size;
+        return true;
     }
 
     // The part without the rows between `from` and `to` is well-formed: the

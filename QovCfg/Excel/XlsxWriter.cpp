@@ -27,6 +27,11 @@ bool fail(QString* error, const QString& reason)
     return false;
 }
 
+bool stopped(const std::atomic<bool>* stop, QString* error)
+{
+    return stop && *stop && !fail(error, QStringLiteral("the save was cancelled"));
+}
+
 QString lxwText(const XlsxLibrary& lxw, lxw_error code)
 {
     return QString::fromUtf8(lxw.errorText(code));
@@ -36,11 +41,13 @@ QString lxwText(const XlsxLibrary& lxw, lxw_error code)
 // since the book was read, when `writtenOnly`); the sheets' files go to
 // `files`.
 bool fillWorkbook(const XlsxLibrary& lxw, lxw_workbook* workbook, const XlsxBook& book, bool writtenOnly,
-                  XlsxSheetFiles* files, QString* error)
+                  XlsxSheetFiles* files, const std::atomic<bool>* stop, QString* error)
 {
     for (int sheet = 0; sheet < book.sheetCount(); ++sheet) {
         if (writtenOnly && !book.sourcePart(sheet).isEmpty())
             continue;
+        if (stopped(stop, error))
+            return false;
         const QString name = book.sheetName(sheet);
         errno = 0;
         lxw_worksheet* worksheet = lxw.workbookAddWorksheet(workbook, name.toUtf8().constData());
@@ -96,7 +103,8 @@ void keepAllocatorMemory()
 
 // Writes the sheets with libxlsxwriter. Constant memory mode writes rows as
 // they come, in the order the book keeps them, as inline strings.
-bool writeSheets(const XlsxBook& book, const QString& path, bool writtenOnly, QString* error)
+bool writeSheets(const XlsxBook& book, const QString& path, bool writtenOnly, const std::atomic<bool>* stop,
+                 QString* error)
 {
     const XlsxLibrary* lxw = XlsxLibrary::get(error);
     if (!lxw)
@@ -111,7 +119,7 @@ bool writeSheets(const XlsxBook& book, const QString& path, bool writtenOnly, QS
     // left open.
     XlsxSheetFiles files;
     QString reason;
-    if (!fillWorkbook(*lxw, workbook, book, writtenOnly, &files, &reason)) {
+    if (!fillWorkbook(*lxw, workbook, book, writtenOnly, &files, stop, &reason)) {
         // Nothing is written: closing a workbook whose sheet was refused
         // would add a default sheet, be refused again and read the missing
         // sheet.
@@ -166,7 +174,8 @@ void keepPermissions(const QString& tempPath, const QFileInfo& target)
 
 } // namespace
 
-bool XlsxWriter::save(const XlsxBook& book, const QString& path, QString* error, const QString& source)
+bool XlsxWriter::save(const XlsxBook& book, const QString& path, QString* error, const QString& source,
+                      const std::atomic<bool>* stop)
 {
     const QFileInfo target(path);
     QTemporaryFile temp(target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
@@ -176,7 +185,7 @@ bool XlsxWriter::save(const XlsxBook& book, const QString& path, QString* error,
     const QString tempPath = temp.fileName();
 
     if (source.isEmpty()) {
-        if (!writeSheets(book, tempPath, false, error))
+        if (!writeSheets(book, tempPath, false, stop, error) || stopped(stop, error))
             return false;
         if (!readsBack(book, tempPath, true, error))
             return false;
@@ -189,8 +198,8 @@ bool XlsxWriter::save(const XlsxBook& book, const QString& path, QString* error,
         fresh.close();
         // The carry reads the parts it wrote back; the written sheets'
         // cells are checked in the file that will take the old one's place.
-        if (!writeSheets(book, fresh.fileName(), true, error)
-            || !XlsxCarry::assemble(book, source, fresh.fileName(), tempPath, error)
+        if (!writeSheets(book, fresh.fileName(), true, stop, error) || stopped(stop, error)
+            || !XlsxCarry::assemble(book, source, fresh.fileName(), tempPath, error) || stopped(stop, error)
             || !readsBack(book, tempPath, false, error))
             return false;
     }
@@ -198,6 +207,8 @@ bool XlsxWriter::save(const XlsxBook& book, const QString& path, QString* error,
         return fail(error, QStringLiteral("cannot flush %1").arg(tempPath));
 
     keepPermissions(tempPath, target);
+    if (stopped(stop, error))
+        return false;
     // rename() replaces the old file in one step: a reader sees the old
     // workbook or the new one, never a part of either.
     if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)

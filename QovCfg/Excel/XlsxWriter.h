@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 class XlsxBook;
 
 // Writes a workbook as an .xlsx file: its sheets in order, every cell as
@@ -14,9 +16,11 @@ public:
     // file in place of `path`. With a `source` (the file the book was read
     // from), the sheets that still hold their source part are carried over
     // from it as they stand. False, with the reason in `error`, when any
-    // step fails; the file at `path` is then as it was.
+    // step fails; the file at `path` is then as it was. A `stop` set from
+    // another thread ends the save at its next step, as a failure, unless
+    // the file was put in place already.
     static bool save(const XlsxBook& book, const QString& path, QString* error = nullptr,
-                     const QString& source = QString());
+                     const QString& source = QString(), const std::atomic<bool>* stop = nullptr);
 };
 
 #endif // XLSXWRITER_H

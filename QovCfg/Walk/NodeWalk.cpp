@@ -7,6 +7,7 @@
 #include "Walk/WalkHost.h"
 #include "Comm/transfer.h"
 #include "Walk/ExportRun.h"
+#include "Excel/XlsxSaveJob.h"
 #include "Excel/excelManager.h"
 #include "Manager/DbTransaction.h"
 #include "Manager/dbManager.h"
@@ -1025,6 +1026,29 @@ bool NodeWalk::exportNode(TreeNode* node, ExportRun& run)
     return true;
 }
 
+void NodeWalk::saveBeside(XlsxSaveJob& job, const QString& file)
+{
+    const QMetaObject::Connection cancel = connect(this, &NodeWalk::sigCanceled, &job, &XlsxSaveJob::sltCancel);
+    m_host->progressStart(0, 1, tr("Saving %1").arg(file), false);
+    // No share of a save can be told: the bar shows that it is busy.
+    m_host->progressMaximum(0);
+    m_host->progressShow();
+    QEventLoop loop;
+    connect(&job, &XlsxSaveJob::sigFinished, &loop, &QEventLoop::quit);
+    job.start();
+    while (job.isRunning()) {
+        // The application is quitting: no loop runs any more. The save
+        // stops at its next step and leaves the file as it was.
+        if (loop.exec() < 0) {
+            job.sltCancel();
+            job.waitUntilDone();
+            break;
+        }
+    }
+    disconnect(cancel);
+    m_host->progressHide();
+}
+
 void NodeWalk::finishExport(ExportRun& run, const QString& fileName)
 {
     m_host->progressHide();
@@ -1050,9 +1074,19 @@ void NodeWalk::finishExport(ExportRun& run, const QString& fileName)
     }
     if (run.book.isNewWorkbook())
         run.book.deleteWorkSheet(QStringLiteral("Sheet1"));
-    if (!run.book.save()) {
+    const std::unique_ptr<XlsxSaveJob> job = run.book.saveJob();
+    if (job)
+        saveBeside(*job, file);
+    if (job && job->isCanceled()) {
+        m_host->showBox(WalkHost::InformationBox, title,
+                        QFileInfo::exists(fileName) ? tr("The export was cancelled; %1 was left as it was.").arg(file)
+                                                    : tr("The export was cancelled; no file was written."));
+        return;
+    }
+    if (!job || !job->isSaved()) {
         m_host->showBox(WalkHost::WarningBox, tr("warning"),
-                        tr("Can't save excel file") + QLatin1Char('\n') + run.book.errorString());
+                        tr("Can't save excel file") + QLatin1Char('\n')
+                            + (job ? job->errorString() : run.book.errorString()));
         return;
     }
     m_host->showBox(WalkHost::InformationBox, title,

@@ -20,6 +20,7 @@ class SendTexts;
 class WalkHost;
 class transfer;
 struct ExportRun;
+class XlsxSaveJob;
 
 // What To Panel, To PC and Export do over a node of the project tree: the
 // node and its descendants, run by run through the transfer engine or sheet
@@ -152,6 +153,9 @@ private:
     bool exportNode(TreeNode* node, ExportRun& run);
     // Saves the walk's workbook and says how the export ended.
     void finishExport(ExportRun& run, const QString& fileName);
+    // Runs the save on its own thread while the window shows that it saves
+    // and takes Cancel; returns when the save has ended.
+    void saveBeside(XlsxSaveJob& job, const QString& file);
 
     WalkHost* m_host;
     QSharedPointer<transfer> m_pTransfer;

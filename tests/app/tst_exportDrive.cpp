@@ -16,6 +16,7 @@
 #include "UI/InputBlocker.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -25,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -42,6 +45,49 @@ QByteArray bytesOf(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Calls `act` each time the progress display is shown busy (the save).
+class BusyWatch : public QObject
+{
+public:
+    BusyWatch(progressDlg* dialog, std::function<void()> act) : m_dialog(dialog), m_act(std::move(act))
+    {
+        m_dialog->installEventFilter(this);
+    }
+    ~BusyWatch() override { m_dialog->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show
+            && m_dialog->findChild<QProgressBar*>("progressBar")->maximum() == 0)
+            m_act();
+        return false;
+    }
+
+private:
+    progressDlg* m_dialog;
+    std::function<void()> m_act;
+};
+
+// The caption and maximum of the last node's run that made progress (the
+// save after it makes none).
+struct LastRun
+{
+    QString caption;
+    int maximum = -1;
+    QMetaObject::Connection hook;
+    explicit LastRun(progressDlg* dialog)
+    {
+        QProgressBar* bar = dialog->findChild<QProgressBar*>("progressBar");
+        hook = QObject::connect(bar, &QProgressBar::valueChanged, [this, dialog, bar](int value) {
+            if (value <= 0)
+                return;
+            caption = dialog->findChild<QLabel*>("label")->text();
+            maximum = bar->maximum();
+        });
+    }
+    ~LastRun() { QObject::disconnect(hook); }
+};
 
 struct Window
 {
@@ -88,6 +134,8 @@ private slots:
     void fileThatIsNoWorkbookEndsTheWalkWithOneBox();
     void readOnlyFileIsRefused();
     void fullDiskEndsTheWalkWithOneBox();
+    void saveRunsBesideTheWindow();
+    void cancelAsTheSaveStarts();
     void cancelEndsTheWalk();
     void treeTakesNoInputDuringTheWalk();
 
@@ -127,6 +175,8 @@ void tst_exportDrive::panelNodeWritesItsDescendants()
     Window w;
     ModalDriver driver;
     const QString path = file("main.xlsx");
+    QVERIFY(progressDialog());
+    const LastRun last(progressDialog());
     QVERIFY(w.exportNode(driver, {"1-Main"}, path));
     QCOMPARE(driver.boxTexts(), QStringList{doneLine(16, path)});
     const XlsxProbe probe = read(path);
@@ -141,8 +191,8 @@ void tst_exportDrive::panelNodeWritesItsDescendants()
     QCOMPARE(probe.lastRow("Log_AllEvents"), 4);
     progressDlg* dialog = progressDialog();
     QVERIFY(dialog);
-    QVERIFY(!dialog->isVisible());      // each node's run closed it
-    QCOMPARE(dialog->findChild<QLabel*>("label")->text(), QString("Saving Log"));
+    QVERIFY(!dialog->isVisible());      // each node's run and the save closed it
+    QCOMPARE(last.caption, QString("Saving Log"));
     // The tree's current node is still the panel.
     QCOMPARE(w.tree->getCurTreeNode()->type, bran_panel);
 }
@@ -215,12 +265,13 @@ void tst_exportDrive::velaNKeyPanelCountsSixtyFourKeys()
 {
     Window w;
     ModalDriver driver;
-    QVERIFY(w.exportNode(driver, {"2-Vela", "ZCP", "ZCP1"}, file("vela-zcp.xlsx")));
-    QCOMPARE(driver.boxTexts(), QStringList{doneLine(1, file("vela-zcp.xlsx"))});
     progressDlg* dialog = progressDialog();
     QVERIFY(dialog);
-    QCOMPARE(dialog->findChild<QProgressBar*>("progressBar")->maximum(), 64);
-    QCOMPARE(dialog->findChild<QLabel*>("label")->text(), QString("Saving Zcp1"));
+    const LastRun last(dialog);
+    QVERIFY(w.exportNode(driver, {"2-Vela", "ZCP", "ZCP1"}, file("vela-zcp.xlsx")));
+    QCOMPARE(driver.boxTexts(), QStringList{doneLine(1, file("vela-zcp.xlsx"))});
+    QCOMPARE(last.maximum, 64);
+    QCOMPARE(last.caption, QString("Saving Zcp1"));
     QVERIFY(!dialog->isVisible());
     const XlsxProbe probe = read(file("vela-zcp.xlsx"));
     QCOMPARE(probe.sheetNames(), QStringList{"ZCP1"});
@@ -353,6 +404,72 @@ void tst_exportDrive::fullDiskEndsTheWalkWithOneBox()
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().startsWith("warning: Can't save excel file\n"), qPrintable(boxes.first()));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void tst_exportDrive::saveRunsBesideTheWindow()
+{
+    // The save shows itself busy and the window's loop runs while it goes:
+    // a call queued as the save starts runs before the end is told.
+    const QString path = file("beside.xlsx");
+    Window w;
+    ModalDriver driver;
+    progressDlg* dialog = progressDialog();
+    QVERIFY(dialog);
+    QString caption;
+    bool ranDuring = false;
+    bool shownDuring = false;
+    {
+        const BusyWatch watch(dialog, [&]() {
+            caption = dialog->findChild<QLabel*>("label")->text();
+            QMetaObject::invokeMethod(this, [&]() {
+                ranDuring = driver.boxTexts().isEmpty();
+                shownDuring = dialog->isVisible();
+            }, Qt::QueuedConnection);
+        });
+        QVERIFY(w.exportNode(driver, {"1-Main"}, path));
+    }
+    QCOMPARE(caption, "Saving " + path);
+    QVERIFY(ranDuring);
+    QVERIFY(shownDuring);
+    QCOMPARE(driver.boxTexts(), QStringList{doneLine(16, path)});
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(read(path).sheetNames().size(), 16);
+    QCOMPARE(QDir(m_dir.path()).entryList({"beside.xlsx*"}, QDir::Files | QDir::Hidden), QStringList{"beside.xlsx"});
+}
+
+void tst_exportDrive::cancelAsTheSaveStarts()
+{
+    // Cancel as the busy display comes up: the file stays as it was, or
+    // none is made, and nothing is left beside it.
+    const QString path = file("stopped.xlsx");
+    Window w;
+    progressDlg* dialog = progressDialog();
+    QVERIFY(dialog);
+    const auto cancel = [dialog]() { emit dialog->wasCanceled(); };
+    {
+        ModalDriver driver;
+        const BusyWatch watch(dialog, cancel);
+        QVERIFY(w.exportNode(driver, {"1-Main", "Loop"}, path));
+        QCOMPARE(driver.boxTexts(), QStringList{"Export Excel: The export was cancelled; no file was written."});
+        QVERIFY(QDir(m_dir.path()).entryList({"stopped.xlsx*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+    {
+        ModalDriver driver;
+        QVERIFY(w.exportNode(driver, {"Zone"}, path));
+    }
+    const QByteArray before = bytesOf(path);
+    for (int answer : {QMessageBox::Yes, QMessageBox::No}) {
+        ModalDriver driver;
+        driver.answerBox(answer);
+        const BusyWatch watch(dialog, cancel);
+        QVERIFY(w.exportNode(driver, {"1-Main", "Loop"}, path));
+        QCOMPARE(driver.boxTexts().mid(1),
+                 QStringList{"Export Excel: The export was cancelled; " + path + " was left as it was."});
+        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(QDir(m_dir.path()).entryList({"stopped.xlsx*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"stopped.xlsx"});
+    }
+    QVERIFY(!dialog->isVisible());
 }
 
 void tst_exportDrive::cancelEndsTheWalk()
