@@ -9,6 +9,7 @@
 #include "Dialog/CodeSelectDlg.h"
 #include "Dialog/comSelectDlg.h"
 #include "Dialog/hostSelectDlg.h"
+#include "UI/AddOrReplaceBox.h"
 #include "Dialog/NetModeDlg.h"
 #include "Dialog/newPrjDlg.h"
 #include "Dialog/zoneSelectDlg.h"
@@ -435,20 +436,7 @@ void MainWindow::on_btnExportExcel_clicked()
 
 bool MainWindow::askExportMode(const QString& fileName, bool* replace)
 {
-    *replace = false;
-    QMessageBox box(QMessageBox::Question, tr("Export Excel"),
-                    tr("%1 already exists.\nAdd the exported sheets to this workbook, or replace it with a new "
-                       "workbook?")
-                        .arg(QFileInfo(fileName).fileName()),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-    box.button(QMessageBox::Yes)->setText(tr("Add Sheets"));
-    box.button(QMessageBox::No)->setText(tr("Replace"));
-    box.setDefaultButton(QMessageBox::Yes);
-    const int answer = box.exec();
-    if (answer != QMessageBox::Yes && answer != QMessageBox::No)
-        return false;
-    *replace = answer == QMessageBox::No;
-    return true;
+    return AddOrReplaceBox::ask(this, tr("Export Excel"), tr("the exported sheets"), fileName, replace);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "UI/PanelCompareWindow.h"
 
 #include "Excel/WzExcel.h"
+#include "UI/AddOrReplaceBox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -146,17 +147,7 @@ void PanelCompareWindow::sltExport()
 
 bool PanelCompareWindow::askAddOrReplace(const QString& fileName, bool* replace)
 {
-    QMessageBox box(QMessageBox::Question, tr("Export Differences"),
-                    tr("%1 already exists.\nAdd the differences sheet to this workbook, or replace it with a new "
-                       "workbook?")
-                        .arg(QFileInfo(fileName).fileName()),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-    box.button(QMessageBox::Yes)->setText(tr("Add Sheets"));
-    box.button(QMessageBox::No)->setText(tr("Replace"));
-    box.setDefaultButton(QMessageBox::Yes);
-    const int answer = box.exec();
-    *replace = answer == QMessageBox::No;
-    return answer == QMessageBox::Yes || answer == QMessageBox::No;
+    return AddOrReplaceBox::ask(this, tr("Export Differences"), tr("the differences sheet"), fileName, replace);
 }
 
 QString PanelCompareWindow::writeBook(const QString& fileName, bool replace)
