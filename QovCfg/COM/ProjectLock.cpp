@@ -1,5 +1,7 @@
 #include "ProjectLock.h"
 
+#include "COM/SystemError.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -66,11 +68,6 @@ ReadOnly& readOnly()
 QString canonicalFolder(const QString& folder)
 {
     return folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
-}
-
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // What the holder wrote into its lock file.
@@ -160,7 +157,7 @@ QString unusableLockFile(int fd)
 {
     struct stat info;
     if (::fstat(fd, &info) != 0)
-        return errnoText(errno);
+        return SystemError::text(errno);
     if (!S_ISREG(info.st_mode))
         return QCoreApplication::translate("ProjectLock", "it is not a regular file");
     if (info.st_nlink != 1)
@@ -251,7 +248,7 @@ QString ProjectLock::folderRefusal(const QString& folder)
     }
     for (const QString& place : qAsConst(places)) {
         if (::access(QFile::encodeName(place).constData(), W_OK) != 0) {
-            const QString why = errnoText(errno);
+            const QString why = SystemError::text(errno);
             return place == folder
                 ? QCoreApplication::translate("ProjectLock", "the project folder %1 cannot be written: %2")
                       .arg(QDir::toNativeSeparators(folder), why)
@@ -303,7 +300,7 @@ bool ProjectLock::take(const QString& folder, Owner* owner)
             ? QCoreApplication::translate("ProjectLock", "its lock file %1 is a symbolic link; it is not used")
                   .arg(QFile::decodeName(path))
             : QCoreApplication::translate("ProjectLock", "its lock file %1 cannot be opened: %2")
-                  .arg(QFile::decodeName(path), errnoText(error));
+                  .arg(QFile::decodeName(path), SystemError::text(error));
     } else if (!unusable.isEmpty()) {
         found.error = QCoreApplication::translate("ProjectLock", "its lock file %1 is not used: %2")
                           .arg(QFile::decodeName(path), unusable);
@@ -325,7 +322,7 @@ bool ProjectLock::take(const QString& folder, Owner* owner)
             found = readOwner(fd);
         else
             found.error = QCoreApplication::translate("ProjectLock", "its lock file %1 cannot be locked: %2")
-                              .arg(QFile::decodeName(path), errnoText(error));
+                              .arg(QFile::decodeName(path), SystemError::text(error));
         ::close(fd);
     } else {
         // The owner is written only into a lock file of this program: one it
@@ -334,7 +331,7 @@ bool ProjectLock::take(const QString& folder, Owner* owner)
         struct stat info;
         if (::fstat(fd, &info) != 0) {
             found.error = QCoreApplication::translate("ProjectLock", "its lock file %1 cannot be read: %2")
-                              .arg(QFile::decodeName(path), errnoText(errno));
+                              .arg(QFile::decodeName(path), SystemError::text(errno));
             ::close(fd);
         } else {
             m_id = fileId(info);

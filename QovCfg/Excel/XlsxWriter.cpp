@@ -1,5 +1,6 @@
 #include "Excel/XlsxWriter.h"
 
+#include "COM/SystemError.h"
 #include "Excel/XlsxBook.h"
 #include "Excel/XlsxCarry.h"
 #include "Excel/XlsxLibrary.h"
@@ -57,7 +58,7 @@ bool fillWorkbook(const XlsxLibrary& lxw, lxw_workbook* workbook, const XlsxBook
             // temporary file (no descriptor, no room) or memory.
             QString text = QStringLiteral("sheet \"%1\" refused").arg(name);
             if (reason != 0)
-                text += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(reason));
+                text += QStringLiteral(": ") + SystemError::text(reason);
             return fail(error, text);
         }
         const XlsxBook::Rows rows = book.rows(sheet);
@@ -132,7 +133,7 @@ bool writeSheets(const XlsxBook& book, const QString& path, bool writtenOnly, co
         return fail(error, QStringLiteral("writing %1 failed: %2").arg(path, lxwText(*lxw, closed)));
     if (files.error() != 0)
         return fail(error, QStringLiteral("writing %1 failed: a sheet's temporary file: %2")
-                               .arg(path, QString::fromLocal8Bit(std::strerror(files.error()))));
+                               .arg(path, SystemError::text(files.error())));
     return true;
 }
 

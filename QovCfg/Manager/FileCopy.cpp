@@ -1,5 +1,7 @@
 #include "FileCopy.h"
 
+#include "COM/SystemError.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,11 +13,6 @@
 #include <unistd.h>
 
 namespace {
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 int makeNew(const QByteArray& path)
 {
     return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -26,7 +23,7 @@ bool FileCopy::makeEmpty(const QString& file, QString* why)
 {
     const int fd = makeNew(QFile::encodeName(file));
     if (fd < 0) {
-        *why = errnoText(errno);
+        *why = SystemError::text(errno);
         return false;
     }
     ::close(fd);
@@ -37,13 +34,13 @@ bool FileCopy::copyFile(const QString& from, const QString& to, QString* why)
 {
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) {
-        *why = errnoText(errno);
+        *why = SystemError::text(errno);
         return false;
     }
     const QByteArray target = QFile::encodeName(to);
     const int out = makeNew(target);
     if (out < 0) {
-        *why = errnoText(errno);
+        *why = SystemError::text(errno);
         ::close(in);
         return false;
     }
@@ -75,7 +72,7 @@ bool FileCopy::copyFile(const QString& from, const QString& to, QString* why)
         error = errno;
     ::close(in);
     if (error) {
-        *why = errnoText(error);
+        *why = SystemError::text(error);
         ::unlink(target.constData());
         return false;
     }

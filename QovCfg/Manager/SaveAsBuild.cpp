@@ -1,5 +1,6 @@
 #include "SaveAsBuild.h"
 
+#include "COM/SystemError.h"
 #include "Manager/FileCopy.h"
 #include "Manager/ProjectDbCheck.h"
 #include "Manager/ProjectDbCopy.h"
@@ -23,11 +24,6 @@ const char* const kDbFile = "QovFireSystem.db";
 const char* const kLogDbFile = "Log.db";
 const char* const kCommitFile = "commit.db";
 
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 bool lstatOf(const QString& path, struct stat* info)
 {
     return ::lstat(QFile::encodeName(path).constData(), info) == 0;
@@ -49,7 +45,7 @@ bool renamed(const QString& from, const QString& to, QString* why)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
-    *why = QDir::toNativeSeparators(to) + QStringLiteral(": ") + errnoText(errno);
+    *why = QDir::toNativeSeparators(to) + QStringLiteral(": ") + SystemError::text(errno);
     return false;
 }
 
@@ -70,7 +66,7 @@ bool makeParents(const QString& target, const QString& relative, QString* why)
         struct stat info;
         if (!lstatOf(dir, &info)) {
             if (::mkdir(QFile::encodeName(dir).constData(), 0777) != 0) {
-                *why = QDir::toNativeSeparators(dir) + QStringLiteral(": ") + errnoText(errno);
+                *why = QDir::toNativeSeparators(dir) + QStringLiteral(": ") + SystemError::text(errno);
                 return false;
             }
         } else if (!S_ISDIR(info.st_mode)) {
@@ -132,7 +128,7 @@ bool SaveAsBuild::begin(QString* why)
 {
     for (const QString& folder : {path(), filesPath()}) {
         if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0) {
-            *why = QDir::toNativeSeparators(folder) + QStringLiteral(": ") + errnoText(errno);
+            *why = QDir::toNativeSeparators(folder) + QStringLiteral(": ") + SystemError::text(errno);
             return false;
         }
     }
@@ -221,7 +217,7 @@ bool SaveAsBuild::place(const QStringList& drop, QString* why)
         const QString file = m_target + QLatin1Char('/') + name;
         if (!name.contains(QLatin1Char('/')) && isPlainFile(file)
             && ::unlink(QFile::encodeName(file).constData()) != 0) {
-            *why = QDir::toNativeSeparators(file) + QStringLiteral(": ") + errnoText(errno);
+            *why = QDir::toNativeSeparators(file) + QStringLiteral(": ") + SystemError::text(errno);
             return false;
         }
     }

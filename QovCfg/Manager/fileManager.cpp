@@ -1,5 +1,6 @@
 #include "fileManager.h"
 
+#include "COM/SystemError.h"
 #include "COM/AppDir.h"
 #include "Manager/FileCopy.h"
 #include "Manager/ProjectDbCheck.h"
@@ -334,7 +335,7 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
     const bool made = !QFileInfo(target).isDir();
     if (made && ::mkdir(QFile::encodeName(target).constData(), 0777) != 0) {
         m_refusal = QObject::tr("Save As cannot make the folder %1: %2. Nothing was copied.")
-                        .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)));
+                        .arg(QDir::toNativeSeparators(target), SystemError::text(errno));
         return DIR_MKFAIL;
     }
     return saveInto(target, others, made, ask);
