@@ -8,4 +8,5 @@ qov_add_test(tst_IOFactory SOURCES ${QOV_TEST_DIR}/tst_IOFactory.cpp LABELS link
 qov_add_test(tst_threeFamilies SOURCES ${QOV_TEST_DIR}/tst_threeFamilies.cpp LABELS link slow
              RESOURCE_LOCK udp_ports TIMEOUT 900)
 # Handshakes that wait out their 10 s, acknowledgements 2 s late.
-qov_add_test(tst_Lumo8Transfer SOURCES ${QOV_TEST_DIR}/tst_Lumo8Transfer.cpp LABELS link slow TIMEOUT 180)
+qov_add_test(tst_Lumo8Transfer SOURCES ${QOV_TEST_DIR}/tst_Lumo8Transfer.cpp LABELS link slow TIMEOUT 180
+             SPLIT silentHandshakeTimesOut)

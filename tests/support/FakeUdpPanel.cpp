@@ -290,10 +290,32 @@ void FakeUdpPanel::sendFrom(const QHostAddress& from, const QByteArray& datagram
         Qt::BlockingQueuedConnection);
 }
 
+namespace {
+
+QByteArray networkNamespace(const char* link)
+{
+    char target[64];
+    const ssize_t n = ::readlink(link, target, sizeof target);
+    return n > 0 ? QByteArray(target, int(n)) : QByteArray();
+}
+
+// The ports belong to a network namespace, and so does their lock: a test
+// run in a namespace of its own (qov_privatenet) shares its ports with no
+// one and never waits for the machine's.
+QString portsLockName()
+{
+    QByteArray id = networkNamespace("/proc/self/ns/net");
+    id.replace("net:[", "").replace("]", "");
+    if (id.isEmpty())
+        return QStringLiteral("qovcfg-udp-ports.lock");
+    return QStringLiteral("qovcfg-udp-ports-%1.lock").arg(QString::fromLatin1(id));
+}
+
+} // namespace
+
 QSharedPointer<QLockFile> FakeUdpPanel::lockPorts(int timeoutMs)
 {
-    const QSharedPointer<QLockFile> lock =
-        lockFile(QDir::temp().filePath(QStringLiteral("qovcfg-udp-ports.lock")), timeoutMs, &portsError());
+    const QSharedPointer<QLockFile> lock = lockFile(QDir::temp().filePath(portsLockName()), timeoutMs, &portsError());
     if (!lock)
         return lock;
     // A program outside the tests on a port would make every test fail in a

@@ -86,8 +86,9 @@ public:
     void sendFrom(const QHostAddress& from, const QByteArray& datagram, quint16 toPort = LinkPort);
 
     // The ports are fixed, and test programs of several build trees may run
-    // at once: every test program that uses them holds this machine-wide
-    // lock for its whole run. Null when it could not be taken in time or a
+    // at once: every test program that uses them holds this lock of its
+    // network namespace (the machine's, unless run by qov_privatenet) for
+    // its whole run. Null when it could not be taken in time or a
     // port is held by another program; lockError() then says which.
     static QSharedPointer<QLockFile> lockPorts(int timeoutMs = 240000);
     // Takes the lock file `path`. A file whose holder is gone, or that no

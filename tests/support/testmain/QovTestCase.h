@@ -53,6 +53,53 @@ struct Registration
     Registration(const char* file, Main main) { entries().append({file, main}); }
 };
 
+// CTest may run a long test file as several tests, side by side: one for
+// each function split off (named as QtTest's argument) and one for the rest,
+// which names the split-off functions, comma-separated, in
+// QOV_TEST_SKIP_FUNCTIONS. A name there that is no test function of the file
+// fails the run, so that a renamed function is never left unrun.
+inline int exec(QObject* test, int argc, char* argv[])
+{
+    const QByteArray skip = qgetenv("QOV_TEST_SKIP_FUNCTIONS");
+    if (skip.isEmpty())
+        return QTest::qExec(test, argc, argv);
+    const QList<QByteArray> skipped = skip.split(',');
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QList<QByteArray> found;
+    bool anyLeft = false;
+    const QMetaObject* meta = test->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        const QByteArray name = method.name();
+        // QtTest's own rule for what is a test function.
+        if (method.access() != QMetaMethod::Private || method.parameterCount() != 0
+            || method.returnType() != QMetaType::Void || method.methodType() != QMetaMethod::Slot
+            || name.isEmpty() || name.endsWith("_data") || name == "initTestCase"
+            || name == "cleanupTestCase" || name == "init" || name == "cleanup")
+            continue;
+        if (skipped.contains(name)) {
+            found << name;
+            continue;
+        }
+        arguments << QString::fromLatin1(name);
+        anyLeft = true;
+    }
+    for (const QByteArray& name : skipped) {
+        if (!found.contains(name)) {
+            qCritical("QOV_TEST_SKIP_FUNCTIONS names %s, which is no test function of %s", name.constData(),
+                      meta->className());
+            return 1;
+        }
+    }
+    if (!anyLeft) {
+        qCritical("every test function of %s is left to other tests", meta->className());
+        return 1;
+    }
+    return QTest::qExec(test, arguments);
+}
+
 } // namespace QovTestCase
 
 #undef QTEST_MAIN
@@ -63,7 +110,15 @@ struct Registration
     static int qovTestMain_##TestObject(int argc, char* argv[]) { body } \
     static const QovTestCase::Registration qovTestRegistration_##TestObject(__FILE__, qovTestMain_##TestObject);
 
-#define QTEST_MAIN(TestObject) QOV_REGISTER_TEST_MAIN(TestObject, QTEST_MAIN_IMPL(TestObject))
+#define QTEST_MAIN(TestObject) \
+    QOV_REGISTER_TEST_MAIN(TestObject, \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); \
+        QApplication app(argc, argv); \
+        app.setAttribute(Qt::AA_Use96Dpi, true); \
+        QTEST_DISABLE_KEYPAD_NAVIGATION \
+        TestObject tc; \
+        QTEST_SET_MAIN_SOURCE_PATH \
+        return QovTestCase::exec(&tc, argc, argv);)
 
 #define QTEST_GUILESS_MAIN(TestObject) \
     QOV_REGISTER_TEST_MAIN(TestObject, \
@@ -72,12 +127,12 @@ struct Registration
         app.setAttribute(Qt::AA_Use96Dpi, true); \
         TestObject tc; \
         QTEST_SET_MAIN_SOURCE_PATH \
-        return QTest::qExec(&tc, argc, argv);)
+        return QovTestCase::exec(&tc, argc, argv);)
 
 #define QTEST_APPLESS_MAIN(TestObject) \
     QOV_REGISTER_TEST_MAIN(TestObject, \
         TestObject tc; \
         QTEST_SET_MAIN_SOURCE_PATH \
-        return QTest::qExec(&tc, argc, argv);)
+        return QovTestCase::exec(&tc, argc, argv);)
 
 #endif // QOVTESTCASE_H
