@@ -444,38 +444,71 @@ private slots:
         QVERIFY(c.unchanged());
     }
 
-    // A panel of another id than the node's: its first answer is refused,
-    // nothing is compared and nothing said to agree.
+    // A panel of another family or id than the node's is refused before
+    // anything is read, in words: a network panel's first answer names its
+    // id; on a serial line a panel answers only at its own address and in
+    // its own family's frames, so the first request goes unanswered and
+    // the compare ends after that one answer period (no resend, no further
+    // request). Nothing is compared, shown or stored.
     void otherPanelRefused_data()
     {
-        QTest::addColumn<bool>("velaN");
-        QTest::newRow("network") << false;
-        QTest::newRow("VelaN") << true;
+        QTest::addColumn<int>("family");    // of the panel on the link
+        QTest::addColumn<int>("panelId");   // the panel's id or address
+        QTest::addColumn<QString>("controller");
+        QTest::addColumn<QString>("words"); // %1: the port
+        QTest::newRow("network, id 7") << int(Lumox_LPCB) << 7 << "1-Main"
+                                       << "The panel that answered is a Lumo4-EN panel with id 7; Loop1 is of the "
+                                          "Lumo4-EN panel with id 1.";
+        const QString silent = "No panel answered on %1 within 0.3 s: Loop1 is of the %2 panel at address %3, and a "
+                               "panel of another family or address does not answer.";
+        QTest::newRow("VelaN, address 7") << int(CONTROLLER_VelaN) << 7 << "2-Vela"
+                                          << silent.arg("%1", "Vela", QString::number(FixtureProject::VelaId));
+        QTest::newRow("Lumo8, address 7") << int(CONTROLLER_Lumo8) << 7 << "10-Lumo8"
+                                          << silent.arg("%1", "Lumo8", QString::number(FixtureProject::Lumo8Id));
+        QTest::newRow("Lumo8 panel, VelaN node") << int(CONTROLLER_Lumo8) << int(FixtureProject::VelaId) << "2-Vela"
+                                                 << silent.arg("%1", "Vela", QString::number(FixtureProject::VelaId));
     }
 
     void otherPanelRefused()
     {
-        QFETCH(bool, velaN);
-        FakeUdpPanel network(7);
-        FakeVelaNPanel serial(7);
-        QVERIFY(velaN ? serial.start() : network.start());
+        QFETCH(int, family);
+        QFETCH(int, panelId);
+        QFETCH(QString, controller);
+        QFETCH(QString, words);
+        FakeUdpPanel network(panelId);
+        FakeVelaNPanel velaN(panelId);
+        FakeLumo8Panel lumo8(panelId);
+        QString port;
+        if (family == Lumox_LPCB) {
+            QVERIFY(network.start());
+        } else if (family == CONTROLLER_VelaN) {
+            QVERIFY(velaN.start());
+            port = velaN.portName();
+        } else {
+            QVERIFY(lumo8.isValid());
+            port = lumo8.portName();
+        }
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
         transfer::Periods quick;
         quick.answer = 300;
         w.window.getTransfer()->setPeriods(quick);
-        QVERIFY(clickItem(w.tree, {velaN ? "2-Vela" : "1-Main", "Loop", "Loop1"}));
+        QVERIFY(clickItem(w.tree, {controller, "Loop", "Loop1"}));
         const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
-        compare(w, velaN ? QVariantMap{{"comboBox", serial.portName()}} : kLoopback);
-        QCOMPARE(w.driver.boxes().size(), 1);
-        // A network panel's answer names its id; a serial panel of another
-        // address does not answer.
-        const QString refusal = w.driver.boxes().at(0).text;
-        QVERIFY2(velaN ? refusal == "Communication time out!" : refusal.startsWith("Panel id is 7"), qPrintable(refusal));
-        QCOMPARE(summaryOf(w.window),
-                 QString("Loop1: 0 of 242 devices read before the read stopped (%1); the rest not compared").arg(refusal));
+        compare(w, port.isEmpty() ? kLoopback : QVariantMap{{"comboBox", port}});
+        words = words.arg(port);
+        QCOMPARE(w.driver.boxTexts(), QStringList{"Note: " + words});
         QCOMPARE(w.window.statusBar()->currentMessage(),
-                 QString("Compare with Panel failed: %1 %2. Nothing was changed.").arg(refusal, summaryOf(w.window)));
+                 "Compare with Panel failed: " + words + " Nothing was read or compared; nothing was changed.");
+        QVERIFY(!compareWindow(w.window));
+        // The first request (7 bytes in a VelaN frame, 4 in a Lumo8 one) went
+        // out once and at most once again: not the whole time-out's three
+        // sends, nor another request.
+        const int bytes = family == CONTROLLER_VelaN ? velaN.arrivals().size() : lumo8.arrivals().size();
+        const int request = controller == "2-Vela" ? 7 : 4;
+        if (family != Lumox_LPCB)
+            QVERIFY2(bytes >= request && bytes <= 2 * request, qPrintable(QString::number(bytes)));
+        QVERIFY(!InputBlocker::isBlocked(&w.window));
         QCOMPARE(folderBytes(w.fixture.folder()), files);
     }
 
