@@ -10,6 +10,8 @@
 #include "UI/Model/devModel.h"
 #include "UI/Model/repeaterModel.h"
 #include "UI/Model/zoneModel.h"
+#include "UI/zcb/QWidgetHandKeyDefineLumox.h"
+#include "UI/zcb_VelaN/QWidgetHandKeyDefine_VelaN.h"
 
 #include <functional>
 #include <memory>
@@ -85,12 +87,24 @@ public:
                 const HKPtr key = v.value<HKPtr>();
                 return key->type == KEY ? tr("Key %1").arg(key->id) : tr("LED %1").arg(key->id);
             };
-            addField(tr("Function"), [](const QVariant& v) { return QString::number(v.value<HKPtr>()->keyDefineType); });
+            // Function and status as the key editors show them.
+            if (node.panelType == CONTROLLER_VelaN)
+                addField(tr("Function"), [](const QVariant& v) {
+                    return QWidgetHandKeyDefine_VelaN::functionText(v.value<HKPtr>());
+                });
+            else
+                addField(tr("Function"), [](const QVariant& v) {
+                    return QWidgetHandKeyDefineLumox::functionText(v.value<HKPtr>());
+                });
             addField(tr("Device Type"), [](const QVariant& v) { return twoDigits(v.value<HKPtr>()->devType); });
             addField(tr("Zone"), [](const QVariant& v) { return v.value<HKPtr>()->zone; });
             addField(tr("End Zone"), [](const QVariant& v) { return v.value<HKPtr>()->endZone; });
             addField(tr("Index"), [](const QVariant& v) { return v.value<HKPtr>()->devNum; });
-            addField(tr("Status"), [](const QVariant& v) { return QString::number(v.value<HKPtr>()->keyActionType); });
+            // A VelaN key's frame and editor have no status.
+            if (node.panelType != CONTROLLER_VelaN)
+                addField(tr("Status"), [](const QVariant& v) {
+                    return QWidgetHandKeyDefineLumox::statusText(v.value<HKPtr>());
+                });
             addField(tr("LED Color"), [](const QVariant& v) {
                 const HKPtr key = v.value<HKPtr>();
                 return key->type == LED ? QString::number(key->color) : QString();

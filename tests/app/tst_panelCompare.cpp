@@ -364,6 +364,26 @@ private slots:
         QVERIFY2(rows.size() == 1 && rows.at(0).startsWith("ZCP1|Key 3|Device Type|") && rows.at(0).endsWith("|07"),
                  qPrintable(rows.join('\n')));
         QCOMPARE(c.summary(), QString("ZCP1: 59 of 60 keys and LEDs agree; 1 differ"));
+
+        // Function and status read as the key editor offers them, for a key
+        // and for an LED (whose lists differ), never as bare numbers.
+        changeRecords(c.panel, 103, [](QStringList& fields) {
+            if (fields.at(1) == "5") {
+                fields[2] = QString::number(HK_ACTION);
+                fields[3] = QString::number(HKACTION_ISOLATE);
+            }
+        });
+        changeRecords(c.panel, 104, [](QStringList& fields) {
+            if (fields.at(1) == "5") {
+                fields[2] = QString::number(HK_ZONE);
+                fields[3] = QString::number(HKACTION_ZONETEST);
+            }
+        });
+        c.compare();
+        rows = c.rows();
+        QCOMPARE(rows.mid(1), QStringList({"ZCP1|Key 5|Function|UNDEFINE|Key Action",
+                                           "ZCP1|Key 5|Status||Disable/Enable",
+                                           "ZCP1|LED 5|Function|UNDEFINE|Zone Indication", "ZCP1|LED 5|Status||Test"}));
         QVERIFY(c.unchanged());
     }
 
