@@ -32,6 +32,8 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -121,6 +123,15 @@ struct NetworkCompare
     QString boxes() { return w.driver.boxTexts().join('\n'); }
     bool unchanged() const { return folderBytes(w.fixture.folder()) == files; }
 };
+
+// The text of the first extended formula of a controller, as stored.
+QString formulaText(const QString& controller)
+{
+    QSqlQuery query(QSqlDatabase::database(dbManager::projectConnection()));
+    query.prepare("SELECT Content FROM FormulaEx WHERE ControllerId = ? ORDER BY FormulaId LIMIT 1");
+    query.addBindValue(controller.section('-', 0, 0).toInt());
+    return query.exec() && query.next() ? query.value(0).toString() : QString("<none>");
+}
 
 // The panel's records of one define type, each changed by `change`.
 void changeRecords(FakeUdpPanel& panel, int defineType, const std::function<void(QStringList&)>& change)
@@ -627,6 +638,59 @@ private slots:
                  QStringList({"Zone|Zone 000002|" + shownCaption(w, zoneModel::ColName) + "|First floor|"
                               + (velaN ? "Upstair" : "Upstairs")}));
         QCOMPARE(summaryOf(w.window), QString("Zone: 2 of 3 zones agree; 1 differ"));
+        QCOMPARE(folderBytes(w.fixture.folder()), files);
+    }
+
+    // A serial panel's formulas by number, on their text: the formula To
+    // Panel gave the panel agrees; another formula in its place is the one
+    // difference, named as the formula table names it.
+    void serialFormulas_data()
+    {
+        QTest::addColumn<bool>("velaN");
+        QTest::newRow("VelaN") << true;
+        QTest::newRow("Lumo8") << false;
+    }
+
+    void serialFormulas()
+    {
+        QFETCH(bool, velaN);
+        const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
+        const QString controller = velaN ? "2-Vela" : "10-Lumo8";
+        FakeVelaNPanel velaNPanel(panelId);
+        FakeLumo8Panel lumo8Panel(panelId);
+        QVERIFY(velaN ? velaNPanel.start() : lumo8Panel.isValid());
+        const QVariantMap port = {{"comboBox", velaN ? velaNPanel.portName() : lumo8Panel.portName()}};
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QVERIFY(clickItem(w.tree, {controller, "C&E"}));
+        w.press("btnDownload", port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(velaN ? velaNPanel.formulas().size() : lumo8Panel.formulas().size(), 1);
+        // The project takes the text as the panel's codes read back, so that
+        // the panel holds the project's formula whole.
+        w.press("btnUpload", port);
+        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC done"),
+                 qPrintable(w.window.statusBar()->currentMessage()));
+        QVERIFY(clickItem(w.tree, {controller, "C&E"}));
+        const QString held = formulaText(controller);
+        const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
+
+        compare(w, port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(differenceRows(compareWindow(w.window)), QStringList());
+        QCOMPARE(summaryOf(w.window), QString("C&E: all 1 formulas agree"));
+
+        if (velaN)
+            velaNPanel.setFormulas({{1, QByteArray::fromHex("010c0103f40104020105")}});
+        else
+            lumo8Panel.setFormulas({FakeLumo8Panel::Formula{FakeLumo8Panel::hexData("00101203eb0020040105")}});
+        compare(w, port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        const QStringList rows = differenceRows(compareWindow(w.window));
+        QCOMPARE(rows.size(), 1);
+        const QString project = "C&E|Formula 1|Formula|" + held + "|";
+        QVERIFY2(rows.at(0).startsWith(project) && rows.at(0).size() > project.size(), qPrintable(rows.at(0)));
+        QCOMPARE(summaryOf(w.window), QString("C&E: 0 of 1 formulas agree; 1 differ"));
         QCOMPARE(folderBytes(w.fixture.folder()), files);
     }
 };
