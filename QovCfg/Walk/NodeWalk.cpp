@@ -447,6 +447,11 @@ void NodeWalk::sltProbeExpired()
 QString NodeWalk::otherPanelWords() const
 {
     const QString family = PanelFamily::name(m_judgedType);
+    // A serial answer names no id: its address byte was another panel's.
+    if (isSerialPanel(m_judgedType))
+        return tr("A panel at another address answered on %1: %2 is of the %3 panel at address %4.")
+            .arg(m_linkName, m_judgedNode, family)
+            .arg(m_judgedId);
     return tr("The panel that answered is a %1 panel with id %2; %3 is of the %4 panel with id %5.")
         .arg(family)
         .arg(m_answeredId)
