@@ -115,7 +115,19 @@ public:
     bool isValid() const { return !m_fields.isEmpty(); }
     int count() const { return m_fields.size(); }
     QString caption(int field) const { return m_fields.at(field).caption; }
-    QString text(const QVariant& record, int field) const { return m_fields.at(field).text(record); }
+    // Every field's text of a record: a table's model reads it as its one row.
+    QStringList texts(const QVariant& record) const
+    {
+        if (m_manager) {
+            m_manager->m_mapData.clear();
+            m_manager->m_mapData.insert(QStringLiteral("1"), record);
+        }
+        QStringList all;
+        all.reserve(m_fields.size());
+        for (const Field& field : m_fields)
+            all << field.text(record);
+        return all;
+    }
     // A field that tells a difference none of the others shows; none when
     // its caption is empty.
     QString wholeCaption() const { return m_whole.caption; }
@@ -163,9 +175,8 @@ private:
 
     void addColumn(int column)
     {
-        addField(m_model->headerData(column, Qt::Horizontal).toString(), [this, column](const QVariant& record) {
-            m_manager->m_mapData.clear();
-            m_manager->m_mapData.insert(QStringLiteral("1"), record);
+        // The record is the manager's one row (texts() put it there).
+        addField(m_model->headerData(column, Qt::Horizontal).toString(), [this, column](const QVariant&) {
             return m_model->data(m_model->index(0, column)).toString();
         });
     }
@@ -238,9 +249,11 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
         ++read;
         const QVariant panel = node.panel.value(key);
         bool same = true;
+        const QStringList ourTexts = texts.texts(project);
+        const QStringList theirTexts = texts.texts(panel);
         for (int field = 0; field < texts.count(); ++field) {
-            const QString ours = texts.text(project, field);
-            const QString theirs = texts.text(panel, field);
+            const QString& ours = ourTexts.at(field);
+            const QString& theirs = theirTexts.at(field);
             if (ours == theirs)
                 continue;
             same = false;
