@@ -19,6 +19,7 @@
 #include "Comm/transfer.h"
 #include "Dialog/progressDlg.h"
 #include "Manager/dbManager.h"
+#include "Manager/formulaExManager.h"
 #include "UI/InputBlocker.h"
 #include "UI/Model/zoneModel.h"
 
@@ -32,8 +33,6 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -123,15 +122,6 @@ struct NetworkCompare
     QString boxes() { return w.driver.boxTexts().join('\n'); }
     bool unchanged() const { return folderBytes(w.fixture.folder()) == files; }
 };
-
-// The text of the first extended formula of a controller, as stored.
-QString formulaText(const QString& controller)
-{
-    QSqlQuery query(QSqlDatabase::database(dbManager::projectConnection()));
-    query.prepare("SELECT Content FROM FormulaEx WHERE ControllerId = ? ORDER BY FormulaId LIMIT 1");
-    query.addBindValue(controller.section('-', 0, 0).toInt());
-    return query.exec() && query.next() ? query.value(0).toString() : QString("<none>");
-}
 
 // The panel's records of one define type, each changed by `change`.
 void changeRecords(FakeUdpPanel& panel, int defineType, const std::function<void(QStringList&)>& change)
@@ -641,19 +631,31 @@ private slots:
         QCOMPARE(folderBytes(w.fixture.folder()), files);
     }
 
-    // A serial panel's formulas by number, on their text: the formula To
-    // Panel gave the panel agrees; another formula in its place is the one
-    // difference, named as the formula table names it.
+    // A serial panel's formulas by number, compared as the panel holds the
+    // project's text: a panel that holds what To Panel sent agrees, also
+    // where its byte form cannot carry the project's text whole (the first
+    // formula), and one formula changed on the panel is the one difference,
+    // named as the formula table names it.
     void serialFormulas_data()
     {
         QTest::addColumn<bool>("velaN");
-        QTest::newRow("VelaN") << true;
-        QTest::newRow("Lumo8") << false;
+        QTest::addColumn<QStringList>("formulas");     // the project's
+        QTest::addColumn<QString>("panelSecond");      // the panel's second, as read
+        QTest::newRow("VelaN") << true
+                               << QStringList{"S0010010=S0020010", "G00201501=G0030010105",
+                                              "G00101203xG00201501+G00300104=G0020040105 G0100990260"}
+                               << "G00101203=G0020040105";
+        QTest::newRow("Lumo8") << false
+                               << QStringList{"S0010010=S0020010", "00201501=0030010105",
+                                              "00101203x00201501=0020040105 0100990260"}
+                               << "00101203=0020040105";
     }
 
     void serialFormulas()
     {
         QFETCH(bool, velaN);
+        QFETCH(QStringList, formulas);
+        QFETCH(QString, panelSecond);
         const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
         const QString controller = velaN ? "2-Vela" : "10-Lumo8";
         FakeVelaNPanel velaNPanel(panelId);
@@ -663,34 +665,41 @@ private slots:
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
         QVERIFY(clickItem(w.tree, {controller, "C&E"}));
+        auto* manager = dynamic_cast<formulaExManager*>(w.tree->getCurTreeNode()->pManager.data());
+        QVERIFY(manager);
+        QList<FormulaExPtr> rows;
+        for (const QString& text : formulas) {
+            FormulaExPtr formula(new FormulaEx);
+            formula->nId = rows.size() + 1;
+            formula->nPanelId = panelId;
+            formula->content = text;
+            rows << formula;
+        }
+        QVERIFY(manager->replaceAllFormula(rows));
         w.press("btnDownload", port);
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
-        QCOMPARE(velaN ? velaNPanel.formulas().size() : lumo8Panel.formulas().size(), 1);
-        // The project takes the text as the panel's codes read back, so that
-        // the panel holds the project's formula whole.
-        w.press("btnUpload", port);
-        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC done"),
-                 qPrintable(w.window.statusBar()->currentMessage()));
-        QVERIFY(clickItem(w.tree, {controller, "C&E"}));
-        const QString held = formulaText(controller);
+        QCOMPARE(velaN ? velaNPanel.formulas().size() : lumo8Panel.formulas().size(), 3);
         const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
 
         compare(w, port);
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
         QCOMPARE(differenceRows(compareWindow(w.window)), QStringList());
-        QCOMPARE(summaryOf(w.window), QString("C&E: all 1 formulas agree"));
+        QCOMPARE(summaryOf(w.window), QString("C&E: all 3 formulas agree"));
 
-        if (velaN)
-            velaNPanel.setFormulas({{1, QByteArray::fromHex("010c0103f40104020105")}});
-        else
-            lumo8Panel.setFormulas({FakeLumo8Panel::Formula{FakeLumo8Panel::hexData("00101203eb0020040105")}});
+        if (velaN) {
+            QList<FakeVelaNPanel::Formula> held = velaNPanel.formulas();
+            held[1].bytes = QByteArray::fromHex("010c0103f40104020105");
+            velaNPanel.setFormulas(held);
+        } else {
+            QList<FakeLumo8Panel::Formula> held = lumo8Panel.formulas();
+            held[1].data = FakeLumo8Panel::hexData("00101203eb0020040105");
+            lumo8Panel.setFormulas(held);
+        }
         compare(w, port);
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
-        const QStringList rows = differenceRows(compareWindow(w.window));
-        QCOMPARE(rows.size(), 1);
-        const QString project = "C&E|Formula 1|Formula|" + held + "|";
-        QVERIFY2(rows.at(0).startsWith(project) && rows.at(0).size() > project.size(), qPrintable(rows.at(0)));
-        QCOMPARE(summaryOf(w.window), QString("C&E: 0 of 1 formulas agree; 1 differ"));
+        QCOMPARE(differenceRows(compareWindow(w.window)),
+                 QStringList{"C&E|Formula 2|Formula|" + formulas.at(1) + "|" + panelSecond});
+        QCOMPARE(summaryOf(w.window), QString("C&E: 2 of 3 formulas agree; 1 differ"));
         QCOMPARE(folderBytes(w.fixture.folder()), files);
     }
 };
