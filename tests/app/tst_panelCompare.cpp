@@ -419,23 +419,61 @@ private slots:
 
     // A read cut short, by Cancel or by a panel that falls silent, says how
     // much of the loop was read and leaves the rest uncompared: never "all
-    // agree" for what was not read.
+    // agree" for what was not read. Each family: a network panel's whole
+    // loop, a serial panel's first 20 devices.
     void readCutShort_data()
     {
+        QTest::addColumn<int>("family");
         QTest::addColumn<bool>("cancel");
-        QTest::newRow("Cancel") << true;
-        QTest::newRow("silent panel") << false;
+        const QList<QPair<int, const char*>> families{
+            {Lumox_LPCB, "network"}, {CONTROLLER_VelaN, "VelaN"}, {CONTROLLER_Lumo8, "Lumo8"}};
+        for (const auto& family : families) {
+            QTest::addRow("%s, Cancel", family.second) << family.first << true;
+            QTest::addRow("%s, silent panel", family.second) << family.first << false;
+        }
     }
 
     void readCutShort()
     {
+        QFETCH(int, family);
         QFETCH(bool, cancel);
-        NetworkCompare c;
-        c.panel.setCards({106}, 2);
-        QVERIFY(c.begin({"1-Main", "Loop", "Loop1"}));
-        QCOMPARE(c.panel.records(101).size(), 242);
-        // The search, the heartbeat and the card layout, then 120 devices.
-        c.panel.dropAnswers(1000, 3 + 120);
+        FakeUdpPanel network(1);
+        FakeVelaNPanel velaN(FixtureProject::VelaId);
+        FakeLumo8Panel lumo8(FixtureProject::Lumo8Id);
+        QVariantMap link = kLoopback;
+        QString controller = "1-Main";
+        int devices = 242;
+        if (family == Lumox_LPCB) {
+            network.setCards({106}, 2);
+            QVERIFY(network.start());
+        } else if (family == CONTROLLER_VelaN) {
+            QVERIFY(velaN.start());
+            link = {{"comboBox", velaN.portName()}};
+            controller = "2-Vela";
+            devices = 20;
+        } else {
+            QVERIFY(lumo8.isValid());
+            link = {{"comboBox", lumo8.portName()}};
+            controller = "10-Lumo8";
+            devices = 20;
+        }
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QVERIFY(clickItem(w.tree, {controller, "Loop", "Loop1"}));
+        if (devices < 242)
+            w.selectFirstRows(devices);
+        w.press("btnDownload", link);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
+        if (family == Lumox_LPCB) {
+            QCOMPARE(network.records(101).size(), 242);
+            // The search, the heartbeat and the card layout, then 120 devices.
+            network.dropAnswers(1000, 3 + 120);
+        } else if (family == CONTROLLER_VelaN) {
+            velaN.setSilentAfter(8);
+        } else {
+            lumo8.setSilentAfter(8);
+        }
         if (cancel) {
             QTimer::singleShot(1500, progressDialog(), [] {
                 if (auto* button = progressDialog()->findChild<QPushButton*>("btnCanccel"))
@@ -444,25 +482,28 @@ private slots:
         } else {
             transfer::Periods quick;
             quick.answer = 300;
-            c.w.window.getTransfer()->setPeriods(quick);
+            w.window.getTransfer()->setPeriods(quick);
         }
-        c.compare();
-        QCOMPARE(c.w.driver.boxes().size(), cancel ? 0 : 1);
-        const QString summary = c.summary();
-        const QRegularExpression said(cancel
-                                          ? "^Loop1: (\\d+) of 242 devices read before Cancel; the rest not compared"
-                                          : "^Loop1: (\\d+) of 242 devices read before the read stopped \\(Communication "
-                                            "time out!\\); the rest not compared");
+        if (devices < 242)
+            w.selectFirstRows(devices);
+        compare(w, link);
+        QCOMPARE(w.driver.boxes().size(), cancel ? 0 : 1);
+        const QString summary = summaryOf(w.window);
+        const QString of = QString("^Loop1: (\\d+) of %1 devices read before ").arg(devices);
+        const QRegularExpression said(of
+                                      + (cancel ? "Cancel; the rest not compared"
+                                                : "the read stopped \\(Communication time out!\\); the rest not "
+                                                  "compared"));
         const QRegularExpressionMatch match = said.match(summary);
         QVERIFY2(match.hasMatch(), qPrintable(summary));
         const int read = match.captured(1).toInt();
-        QVERIFY2(read > 0 && read < 242, qPrintable(summary));
+        QVERIFY2(read > 0 && read < devices, qPrintable(summary));
         QVERIFY2(summary.endsWith(QString("; of those read, %1 agree, 0 differ").arg(read)), qPrintable(summary));
-        QVERIFY(c.w.window.statusBar()->currentMessage().startsWith(cancel ? "Compare with Panel cancelled: Loop1: "
-                                                                           : "Compare with Panel failed: "));
-        QCOMPARE(c.rows(), QStringList());
-        QVERIFY(!InputBlocker::isBlocked(&c.w.window));
-        QVERIFY(c.unchanged());
+        QVERIFY(w.window.statusBar()->currentMessage().startsWith(cancel ? "Compare with Panel cancelled: Loop1: "
+                                                                         : "Compare with Panel failed: "));
+        QCOMPARE(differenceRows(compareWindow(w.window)), QStringList());
+        QVERIFY(!InputBlocker::isBlocked(&w.window));
+        QCOMPARE(folderBytes(w.fixture.folder()), files);
     }
 
     // A panel of another family or id than the node's is refused before
