@@ -216,7 +216,7 @@ QString PanelDifferences::narrowedNote()
 {
     return tr("Compared as the panel holds the project's values: texts as the panel's character table and length "
               "carry them, device types, zones, sensitivity and settings as the panel's frame carries them, formulas "
-              "as the text the panel holds reads back, keys by the fields their frame carries. Fields the panel "
+              "as the panel reads back the text To Panel sends of them, keys by the fields their frame carries. Fields the panel "
               "has no place for are not compared.");
 }
 

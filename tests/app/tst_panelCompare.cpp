@@ -726,6 +726,11 @@ private slots:
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
         QCOMPARE(differenceRows(compareWindow(w.window)), QStringList());
         QCOMPARE(summaryOf(w.window), QString("C&E: all 3 formulas agree"));
+        // The window says how formulas are compared.
+        bool said = false;
+        for (const QLabel* label : compareWindow(w.window)->findChildren<QLabel*>())
+            said = said || label->text().contains("formulas as the panel reads back the text To Panel sends of them");
+        QVERIFY(said);
 
         if (velaN) {
             QList<FakeVelaNPanel::Formula> held = velaNPanel.formulas();
