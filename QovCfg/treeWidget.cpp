@@ -383,7 +383,7 @@ dbManager* treeWidget::makeManager(TreeNode* node, const QString& caption, const
         return loaded<handKeyManager>(panelId, node->id);
     case bran_formula:
         return node->nPanelType == Lumox_LPCB ? loaded<formulaManager>(panelId, 0)
-                                               : loaded<formulaExManager>(panelId, 0);
+                                               : loadedThenTyped<formulaExManager>(panelId, node->nPanelType);
     case bran_repeater:
         return loaded<repeaterManager>(panelId, 0);
     case bran_devtype:

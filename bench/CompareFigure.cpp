@@ -14,6 +14,7 @@
 #include "mainwindow.h"
 #include "treeWidget.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMap>
@@ -125,13 +126,15 @@ void figureCompare(int rounds)
         return QList<double>{
             w.walk([&w] { QTest::mouseClick(w.button("btnUpload"), Qt::LeftButton); }, "To PC done")};
     };
-    const auto compare = [&w] {
-        const double ms = w.walk(
-            [&w] {
-                w.driver.chooseMenu(QStringLiteral("Compare with Panel"));
-                w.button("btnUpload")->showMenu();
-            },
-            "Compare with Panel done: Loop1: all 242 devices agree");
+    // The menu entry's action, as a click on it triggers it: a popup menu
+    // is found by the modal driver's 10 ms poll, which To PC's click does
+    // not wait for, and that wait is not the compare's.
+    QAction* entry = w.window.findChild<QAction*>(QStringLiteral("actionCompare"));
+    if (!entry)
+        throw BenchFailure("no Compare with Panel entry");
+    const auto compare = [&w, entry] {
+        const double ms = w.walk([entry] { entry->trigger(); },
+                                 "Compare with Panel done: Loop1: all 242 devices agree");
         if (QWidget* shown = w.window.findChild<QWidget*>(QStringLiteral("PanelCompareWindow")))
             shown->hide();
         return QList<double>{ms};

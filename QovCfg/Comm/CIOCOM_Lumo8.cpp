@@ -42,6 +42,12 @@ const int kLogRecordSize = 9;
 // A formula frame's one-byte length counts its data and three more bytes.
 const int kMaxFormulaData = 255 - 3;
 
+// A formula's text as its define carries it: blanks are not sent.
+QString formulaWithoutBlanks(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
 struct RecordCode {
     const char* name;
     int category;
@@ -281,7 +287,7 @@ QByteArray CIOCOM_Lumo8::encodeDevNameDefine(CfgEvent* event)
 QByteArray CIOCOM_Lumo8::encodeFormulaDefine(CfgEvent* event)
 {
     auto* e = static_cast<FormulaDefineEvent*>(event);
-    e->m_strContend.remove(QRegularExpression(QStringLiteral("\\s")));
+    e->m_strContend = formulaWithoutBlanks(e->m_strContend);
     qDebug() << "CIOCOM_QovLumo8::cfgEvent2String=====down formula:" << e->m_strContend;
     setParityInfo(QSerialPort::SpaceParity);
     if (e->m_strContend.isEmpty())
@@ -296,8 +302,7 @@ QByteArray CIOCOM_Lumo8::encodeFormulaDefine(CfgEvent* event)
     const bool flagged = hex.contains(QLatin1Char('#')) || hex.contains(QLatin1Char('&'));
     frame.append(char(flagged ? 0x01 : 0x00));
     frame.append(char(0xFD));
-    for (int i = 0; i + 1 < hex.size(); i += 2)
-        frame.append(String2Byte(hex.mid(i, 2)));
+    frame.append(formulaData(e->m_strContend));
     frame.append(getSumVerify(frame, 3, frame.size(), CONTROLLER_Lumo8));
     frame.append(kFrameEnd);
     return frame;
@@ -322,6 +327,22 @@ QString CIOCOM_Lumo8::formulaToHexText(const QString& content)
     text.replace(QLatin1String("x"), QLatin1String("fb"));
     text.replace(QLatin1String("+"), QLatin1String("fd"));
     return text;
+}
+
+QByteArray CIOCOM_Lumo8::formulaData(const QString& content)
+{
+    const QString hex = formulaToHexText(content);
+    QByteArray data;
+    data.reserve(hex.size() / 2);
+    for (int i = 0; i + 1 < hex.size(); i += 2)
+        data.append(String2Byte(hex.mid(i, 2)));
+    return data;
+}
+
+QString CIOCOM_Lumo8::formulaAsHeld(const QString& text)
+{
+    const QString sent = formulaWithoutBlanks(text);
+    return sent.isEmpty() ? QString() : formulaFromData(formulaData(sent).left(kMaxFormulaData));
 }
 
 QByteArray CIOCOM_Lumo8::textField(const QString& text, int width)

@@ -39,6 +39,12 @@ public:
     // the data bytes of a formula answer.
     static QString formulaToHexText(const QString& content);
     static QString formulaFromData(const QByteArray& data);
+    // The data bytes of a formula's define frame for the content.
+    static QByteArray formulaData(const QString& content);
+    // The text a formula's define leaves on the panel, as its answer reads
+    // back: what the data bytes cannot carry is gone. Empty for a text the
+    // define sends as a clear.
+    static QString formulaAsHeld(const QString& text);
 
 protected:
     // A define the panel refused is reported as a refusal.

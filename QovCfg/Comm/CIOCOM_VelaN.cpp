@@ -55,6 +55,12 @@ const uchar kEffects = 0xF4;
 const int kConditionItemLength = 9;
 const int kEffectItemLength = 11;
 
+// A formula's text as its define carries it: blanks are not sent.
+QString withoutBlanks(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
 const int kStatusOk = 0;
 const int kStatusRefused = 4;
 
@@ -272,7 +278,7 @@ QByteArray CIOCOM_VelaN::encodeDefine(CfgEvent* event)
 QByteArray CIOCOM_VelaN::encodeFormula(CfgEvent* event)
 {
     auto* e = static_cast<FormulaDefineEvent*>(event);
-    e->m_strContend.remove(QRegularExpression(QStringLiteral("\\s")));
+    e->m_strContend = withoutBlanks(e->m_strContend);
     qDebug() << "CIOCOM_VelaN::cfgEvent2String=====down formula:" << e->m_strContend;
     if (e->m_strContend.isEmpty())
         return withSum(clearFormula());
@@ -641,6 +647,12 @@ QByteArray CIOCOM_VelaN::translateElement(QString item)
     if (!info.bIn)
         bytes.append(numberByte(info.strDelayTime));
     return bytes;
+}
+
+QString CIOCOM_VelaN::formulaAsHeld(const QString& text)
+{
+    const QString sent = withoutBlanks(text);
+    return sent.isEmpty() ? QString() : formula_array2String(formula_string2Array(sent));
 }
 
 QString CIOCOM_VelaN::formula_array2String(QByteArray bytes)

@@ -37,12 +37,16 @@ public:
     static QString getOperateType(int code);
 
     // The formula codec: extended formula text <-> byte form.
-    QByteArray formula_string2Array(QString text);
-    QList<QStringList> string2List_in(QString text, int& nMaxCol);
-    QStringList string2List_out(QString text);
-    ElementInfo getElement(QString item);
-    QByteArray translateElement(QString item);
-    QString formula_array2String(QByteArray bytes);
+    static QByteArray formula_string2Array(QString text);
+    static QList<QStringList> string2List_in(QString text, int& nMaxCol);
+    static QStringList string2List_out(QString text);
+    static ElementInfo getElement(QString item);
+    static QByteArray translateElement(QString item);
+    static QString formula_array2String(QByteArray bytes);
+    // The text a formula's define leaves on the panel, as its answer reads
+    // back: what the byte form cannot carry is gone. Empty for a text the
+    // define sends as a clear.
+    static QString formulaAsHeld(const QString& text);
 
 protected:
     // A define the panel refused is reported as a refusal.

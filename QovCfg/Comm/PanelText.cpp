@@ -3,6 +3,8 @@
 #include "COM/CGlobal.h"
 #include "COM/TextRules.h"
 #include "COM/config.h"
+#include "Comm/CIOCOM_Lumo8.h"
+#include "Comm/CIOCOM_VelaN.h"
 #include "Comm/QovCodeTable.h"
 
 #include <QCoreApplication>
@@ -106,6 +108,15 @@ QString PanelText::received(int panelType, Field field, const QString& text, con
     QByteArray codes = table.Description2QovCode(text).left(bytes);
     codes.append(QByteArray(bytes - codes.size(), ' '));
     return trimmedRight(table.QovCode2Description(codes));
+}
+
+QString PanelText::receivedFormula(int panelType, const QString& text)
+{
+    switch (panelType) {
+    case CONTROLLER_VelaN: return CIOCOM_VelaN::formulaAsHeld(text);
+    case CONTROLLER_Lumo8: return CIOCOM_Lumo8::formulaAsHeld(text);
+    default: return text;
+    }
 }
 
 int PanelText::widestFamily(const QList<int>& panelTypes)

@@ -46,6 +46,11 @@ public:
     // blanks go). The text itself for the network family.
     static QString received(int panelType, Field field, const QString& text, const QovCodeTable& table);
 
+    // The text of a serial family's formula that its define leaves on the
+    // panel, as To PC reads it back (the link's own formula conversion both
+    // ways). The text itself for other families.
+    static QString receivedFormula(int panelType, const QString& text);
+
     // The families of the given panel types that take texts best first: the
     // one with the widest fields (the network family before Lumo8 before
     // VelaN). A text a project holds for all of them (a zone name, sent to

@@ -1,6 +1,7 @@
 #include "addPanelDlg.h"
 #include "ui_addPanelDlg.h"
 
+#include "COM/PanelFamily.h"
 #include "UI/ForbiddenCharCheck.h"
 
 #include <QKeyEvent>
@@ -17,9 +18,8 @@ const int kMaxTextLength = 100;
 addPanelDlg::addPanelDlg(QWidget* parent) : QDialog(parent), ui(new Ui::addPanelDlg)
 {
     ui->setupUi(this);
-    m_mapPanelType.insert(CONTROLLER_VelaN, tr("Vela"));
-    m_mapPanelType.insert(CONTROLLER_Lumo8, tr("Lumo8"));
-    m_mapPanelType.insert(Lumox_LPCB, tr("Lumo4-EN"));
+    for (int type : {int(CONTROLLER_VelaN), int(CONTROLLER_Lumo8), int(Lumox_LPCB)})
+        m_mapPanelType.insert(type, PanelFamily::name(type));
     m_mapPanelName.insert(Lumox_Panel, tr("Lumox Fire panel"));
     m_mapPanelName.insert(Lumox_Repeater, tr("Repeater panel"));
     m_mapPanelName.insert(CONTROLLER_VelaN, tr("Vela Fire panel"));

@@ -1,6 +1,7 @@
 #include "Manager/formulaExManager.h"
 
 #include "Comm/FormulaDefineEvent.h"
+#include "Comm/PanelText.h"
 #include "Manager/DbTransaction.h"
 
 #include <QDebug>
@@ -149,9 +150,12 @@ bool formulaExManager::sentRows(const QList<QVariant>& sent, QStringList* keys, 
         const FormulaExPtr formula = value.value<FormulaExPtr>();
         if (!formula)
             continue;
+        // What the panel holds is the text the define carries, read back.
+        FormulaExPtr held(new FormulaEx(*formula));
+        held->content = PanelText::receivedFormula(m_nPanelType, formula->content);
         const QString key = QString::number(formula->nId);
         *keys << key;
-        rows->insert(key, value);
+        rows->insert(key, QVariant::fromValue(held));
     }
     return true;
 }

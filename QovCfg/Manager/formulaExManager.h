@@ -22,6 +22,8 @@ public:
     bool saveValue(QList<EventPtr> list) override;
     // By formula number: the panel holds the texts under the numbers sent.
     bool answerRows(const QList<EventPtr>& events, AnswerRows* rows) override;
+    // The texts sent as a panel of the manager's type (setPanelType) reads
+    // them back.
     bool sentRows(const QList<QVariant>& sent, QStringList* keys, AnswerRows* rows) override;
 
     // Empties the row map and deletes every formula of the controller.

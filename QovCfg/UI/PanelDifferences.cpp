@@ -10,6 +10,8 @@
 #include "UI/Model/devModel.h"
 #include "UI/Model/repeaterModel.h"
 #include "UI/Model/zoneModel.h"
+#include "UI/zcb/QWidgetHandKeyDefineLumox.h"
+#include "UI/zcb_VelaN/QWidgetHandKeyDefine_VelaN.h"
 
 #include <functional>
 #include <memory>
@@ -85,12 +87,24 @@ public:
                 const HKPtr key = v.value<HKPtr>();
                 return key->type == KEY ? tr("Key %1").arg(key->id) : tr("LED %1").arg(key->id);
             };
-            addField(tr("Function"), [](const QVariant& v) { return QString::number(v.value<HKPtr>()->keyDefineType); });
+            // Function and status as the key editors show them.
+            if (node.panelType == CONTROLLER_VelaN)
+                addField(tr("Function"), [](const QVariant& v) {
+                    return QWidgetHandKeyDefine_VelaN::functionText(v.value<HKPtr>());
+                });
+            else
+                addField(tr("Function"), [](const QVariant& v) {
+                    return QWidgetHandKeyDefineLumox::functionText(v.value<HKPtr>());
+                });
             addField(tr("Device Type"), [](const QVariant& v) { return twoDigits(v.value<HKPtr>()->devType); });
             addField(tr("Zone"), [](const QVariant& v) { return v.value<HKPtr>()->zone; });
             addField(tr("End Zone"), [](const QVariant& v) { return v.value<HKPtr>()->endZone; });
             addField(tr("Index"), [](const QVariant& v) { return v.value<HKPtr>()->devNum; });
-            addField(tr("Status"), [](const QVariant& v) { return QString::number(v.value<HKPtr>()->keyActionType); });
+            // A VelaN key's frame and editor have no status.
+            if (node.panelType != CONTROLLER_VelaN)
+                addField(tr("Status"), [](const QVariant& v) {
+                    return QWidgetHandKeyDefineLumox::statusText(v.value<HKPtr>());
+                });
             addField(tr("LED Color"), [](const QVariant& v) {
                 const HKPtr key = v.value<HKPtr>();
                 return key->type == LED ? QString::number(key->color) : QString();
@@ -101,7 +115,19 @@ public:
     bool isValid() const { return !m_fields.isEmpty(); }
     int count() const { return m_fields.size(); }
     QString caption(int field) const { return m_fields.at(field).caption; }
-    QString text(const QVariant& record, int field) const { return m_fields.at(field).text(record); }
+    // Every field's text of a record: a table's model reads it as its one row.
+    QStringList texts(const QVariant& record) const
+    {
+        if (m_manager) {
+            m_manager->m_mapData.clear();
+            m_manager->m_mapData.insert(QStringLiteral("1"), record);
+        }
+        QStringList all;
+        all.reserve(m_fields.size());
+        for (const Field& field : m_fields)
+            all << field.text(record);
+        return all;
+    }
     // A field that tells a difference none of the others shows; none when
     // its caption is empty.
     QString wholeCaption() const { return m_whole.caption; }
@@ -149,9 +175,8 @@ private:
 
     void addColumn(int column)
     {
-        addField(m_model->headerData(column, Qt::Horizontal).toString(), [this, column](const QVariant& record) {
-            m_manager->m_mapData.clear();
-            m_manager->m_mapData.insert(QStringLiteral("1"), record);
+        // The record is the manager's one row (texts() put it there).
+        addField(m_model->headerData(column, Qt::Horizontal).toString(), [this, column](const QVariant&) {
             return m_model->data(m_model->index(0, column)).toString();
         });
     }
@@ -191,7 +216,7 @@ QString PanelDifferences::narrowedNote()
 {
     return tr("Compared as the panel holds the project's values: texts as the panel's character table and length "
               "carry them, device types, zones, sensitivity and settings as the panel's frame carries them, formulas "
-              "as the text the panel holds reads back, keys by the fields their frame carries. Fields the panel "
+              "as the panel reads back the text To Panel sends of them, keys by the fields their frame carries. Fields the panel "
               "has no place for are not compared.");
 }
 
@@ -224,9 +249,11 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
         ++read;
         const QVariant panel = node.panel.value(key);
         bool same = true;
+        const QStringList ourTexts = texts.texts(project);
+        const QStringList theirTexts = texts.texts(panel);
         for (int field = 0; field < texts.count(); ++field) {
-            const QString ours = texts.text(project, field);
-            const QString theirs = texts.text(panel, field);
+            const QString& ours = ourTexts.at(field);
+            const QString& theirs = theirTexts.at(field);
             if (ours == theirs)
                 continue;
             same = false;

@@ -1,5 +1,6 @@
 #include "Walk/NodeWalk.h"
 
+#include "COM/PanelFamily.h"
 #include "COM/ZoneNumber.h"
 #include "Comm/IOFactory.h"
 #include "Comm/SendTexts.h"
@@ -73,8 +74,14 @@ NodeWalk::NodeWalk(WalkHost* host, QSharedPointer<transfer> engine, IOFactory& f
     connect(m_pTransfer.data(), &transfer::sigSendProcessValues, this, [this](int value) {
         // The answers of the run under way, for what a run cut short confirmed.
         m_runAnswers = value;
+        m_bPanelHeard = true;
+        m_bProbeArmed = false;
+        m_probe->stop();
         m_host->progressValue(value);
     });
+    m_probe = new QTimer(this);
+    m_probe->setSingleShot(true);
+    connect(m_probe, &QTimer::timeout, this, &NodeWalk::sltProbeExpired);
     connect(m_pTransfer.data(), &transfer::sigSendUploadCount, this, &NodeWalk::sltUploadCount);
     connect(m_pTransfer.data(), &transfer::sigSendErrorMsg, this, &NodeWalk::sltTransError);
     connect(m_pTransfer.data(), &transfer::sigStopped, this, &NodeWalk::sltStopped);
@@ -287,8 +294,15 @@ void NodeWalk::sltTransFinished()
     }
 }
 
-void NodeWalk::sltTransError(const QString& text)
+void NodeWalk::sltTransError(const QString& engineText)
 {
+    QString text = engineText;
+    // The engine refuses an answer of another panel id: before anything was
+    // read, a compare says which panel answered and which one it asked for.
+    if (m_bComparing && m_bWalking && !m_bPanelHeard && m_answeredId >= 0 && m_answeredId != m_judgedId) {
+        m_bPanelRefused = true;
+        text = otherPanelWords();
+    }
     if (tallying() && m_walkError.isEmpty())
         m_walkError = text;
     m_host->progressHide();
@@ -340,6 +354,21 @@ bool NodeWalk::runWalk(TreeNode* node, bool bDownload, const QString& unread)
         m_host->showEndLine(endLine());
         return false;
     }
+    // The compare's judge hears each answer before the engine takes it.
+    QList<QMetaObject::Connection> judging;
+    if (m_bComparing) {
+        m_judgedId = node->nPanelId;
+        m_judgedType = node->nPanelType;
+        m_judgedNode = what;
+        judging << connect(io.data(), &CIODevice::sendCfgEvent, this, &NodeWalk::judgeAnswer);
+        if (isSerialPanel(node->nPanelType)) {
+            m_probeLink = io.data();
+            judging << connect(io.data(), &CIODevice::sigWritten, this, [this] {
+                if (m_bProbeArmed && m_probeLink && !m_probeLink->isWriting())
+                    startProbe();
+            });
+        }
+    }
     m_pTransfer->setIO(io);
     m_walkNotes.clear();
     // A refusal ends its own walk only: the next one starts afresh.
@@ -360,6 +389,11 @@ bool NodeWalk::runWalk(TreeNode* node, bool bDownload, const QString& unread)
         m_host->progressStart(0, 0, QString(), false);
         m_bWalking = false;
     }
+    for (const QMetaObject::Connection& connection : qAsConst(judging))
+        disconnect(connection);
+    m_probe->stop();
+    m_bProbeArmed = false;
+    m_probeLink = nullptr;
     // The port is the panel's line, not this program's: another program may
     // use it between walks.
     m_factory.release();
@@ -369,9 +403,70 @@ bool NodeWalk::runWalk(TreeNode* node, bool bDownload, const QString& unread)
 bool NodeWalk::runCompare(TreeNode* node, const QString& unread, const AnswerSink& sink)
 {
     m_answerSink = sink;
+    m_bPanelHeard = false;
+    m_bPanelRefused = false;
+    m_answeredId = -1;
     const bool ran = runWalk(node, false, unread);
     m_answerSink = nullptr;
+    // A panel refused before anything was read: there is nothing to compare.
+    if (ran && m_bPanelRefused) {
+        m_host->showEndLine(endLine());
+        return false;
+    }
     return ran;
+}
+
+void NodeWalk::judgeAnswer(CfgEvent* event, eumCONNECTERROR error)
+{
+    // Only the first answer is judged, and only one the engine would take
+    // for a panel's: a search verdict without a panel is the engine's own.
+    if (!m_bComparing || m_bPanelHeard || m_answeredId >= 0 || !event || error != CE_SUCCESS)
+        return;
+    m_answeredId = event->m_nPanelId;
+}
+
+void NodeWalk::startProbe()
+{
+    m_bProbeArmed = false;
+    if (m_bPanelHeard || !m_bWaiting)
+        return;
+    // The engine's own answer period of the request on the wire.
+    m_probe->start(m_pTransfer->stopPeriod());
+}
+
+void NodeWalk::sltProbeExpired()
+{
+    if (!m_bComparing || !m_bWalking || m_bPanelHeard || !m_bWaiting)
+        return;
+    m_bPanelRefused = true;
+    const QString words = noPanelWords();
+    qWarning().noquote() << words;
+    sltTransError(words);
+}
+
+QString NodeWalk::otherPanelWords() const
+{
+    const QString family = PanelFamily::name(m_judgedType);
+    // A serial answer names no id: its address byte was another panel's.
+    if (isSerialPanel(m_judgedType))
+        return tr("A panel at another address answered on %1: %2 is of the %3 panel at address %4.")
+            .arg(m_linkName, m_judgedNode, family)
+            .arg(m_judgedId);
+    return tr("The panel that answered is a %1 panel with id %2; %3 is of the %4 panel with id %5.")
+        .arg(family)
+        .arg(m_answeredId)
+        .arg(m_judgedNode, family)
+        .arg(m_judgedId);
+}
+
+QString NodeWalk::noPanelWords() const
+{
+    const int ms = m_probe->interval();
+    const QString seconds = ms % 1000 == 0 ? QString::number(ms / 1000) : QString::number(ms / 1000.0);
+    return tr("No panel answered on %1 within %2 s: %3 is of the %4 panel at address %5, and a panel of another "
+              "family or address does not answer.")
+        .arg(m_linkName, seconds, m_judgedNode, PanelFamily::name(m_judgedType))
+        .arg(m_judgedId);
 }
 
 void NodeWalk::finishWalk(const QString& moreNotes)
@@ -495,6 +590,9 @@ QString NodeWalk::endLine() const
     }
     if (m_bComparing) {
         // A compare that ended before it read: nothing to compare, nothing changed.
+        if (failed && m_bPanelRefused)
+            return tr("Compare with Panel failed: %1 Nothing was read or compared; nothing was changed.")
+                .arg(asSentence(m_walkError));
         if (failed)
             return tr("Compare with Panel failed: %1 Nothing was changed.").arg(asSentence(m_walkError));
         return tr("Compare with Panel cancelled: nothing was read or changed.");
@@ -560,6 +658,7 @@ IOPTR NodeWalk::getIO(int nPanelType)
     QVariant address;
     if (!m_host->chooseLinkAddress(nPanelType, &address))
         return IOPTR();
+    m_linkName = isSerialPanel(nPanelType) ? address.value<comInfo>().comPort : QString();
     const IOPTR io = m_factory.initIO(address, nPanelType);
     if (io)
         return io;
@@ -662,6 +761,14 @@ bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list,
     m_bWaiting = true;
     m_bSinkFed = false;
     m_pTransfer->send();
+    // A compare's first request on a serial line: no answer in its period
+    // means no panel of the node's family answers at its address.
+    if (m_bComparing && !m_bPanelHeard && m_probeLink && !m_probe->isActive()) {
+        if (m_probeLink->isWriting())
+            m_bProbeArmed = true;
+        else
+            startProbe();
+    }
     waitForRun();
     m_bWaiting = false;
     m_bStopping = false;

@@ -16,6 +16,7 @@
 
 class IOFactory;
 class QEventLoop;
+class QTimer;
 class SendTexts;
 class WalkHost;
 class transfer;
@@ -51,8 +52,12 @@ public:
     using AnswerSink = std::function<void(TreeNode* node, int branch, const QList<EventPtr>& answers, bool whole)>;
     // Reads the node and its descendants as To PC does, over the same
     // dialogs and runs, and hands the answers to `sink`: nothing is stored
-    // and no node is rebuilt. False when it ended before it read (its end
-    // line is shown then).
+    // and no node is rebuilt. The panel is judged before anything is read:
+    // a network panel whose first answer names another id, or a serial line
+    // on which the first request goes unanswered for one answer period (a
+    // serial panel answers only at its own address and in its own family's
+    // frames), ends the compare at once. False when it ended before it read
+    // (its end line is shown then).
     bool runCompare(TreeNode* node, const QString& unread, const AnswerSink& sink);
     // How the last walk ended: cancelled, or failed with the reason.
     bool walkCancelled() const { return m_bWalkCancelled; }
@@ -199,6 +204,26 @@ private:
     bool m_bComparing = false;
     bool m_bSinkFed = false; // the run's answers reached the sink
     int m_runBranch = 0;     // the branch the run under way reads
+    // A compare's judgement of the panel before it reads. The first answer
+    // reaches judgeAnswer before the engine takes it (its id is noted);
+    // on a serial line the probe runs one answer period from the first
+    // request's write and ends the compare when nothing has answered.
+    void judgeAnswer(CfgEvent* event, eumCONNECTERROR error);
+    void startProbe();
+    void sltProbeExpired();
+    QString otherPanelWords() const;
+    QString noPanelWords() const;
+    bool m_bPanelHeard = false;   // an answer of this compare was accepted
+    bool m_bPanelRefused = false; // it ended before anything was read
+    int m_answeredId = -1;        // the panel id the first answer named
+    int m_judgedId = 0;           // the node's panel, as the walk asks it
+    int m_judgedType = 0;
+    QString m_judgedNode;         // the node and its controller, as the user knows them
+    QString m_judgedController;
+    QString m_linkName;           // the port or the host address chosen
+    CIODevice* m_probeLink = nullptr;
+    bool m_bProbeArmed = false;   // the probe starts when the link has written
+    QTimer* m_probe = nullptr;
     // A type dialog's own run is under way (it ends in a slot, not in a walk).
     bool m_bDialogRun = false;
     int m_dialogRecords = 0; // the records the dialog's download sends

@@ -19,6 +19,7 @@
 #include "Comm/transfer.h"
 #include "Dialog/progressDlg.h"
 #include "Manager/dbManager.h"
+#include "Manager/formulaExManager.h"
 #include "UI/InputBlocker.h"
 #include "UI/Model/zoneModel.h"
 
@@ -364,6 +365,26 @@ private slots:
         QVERIFY2(rows.size() == 1 && rows.at(0).startsWith("ZCP1|Key 3|Device Type|") && rows.at(0).endsWith("|07"),
                  qPrintable(rows.join('\n')));
         QCOMPARE(c.summary(), QString("ZCP1: 59 of 60 keys and LEDs agree; 1 differ"));
+
+        // Function and status read as the key editor offers them, for a key
+        // and for an LED (whose lists differ), never as bare numbers.
+        changeRecords(c.panel, 103, [](QStringList& fields) {
+            if (fields.at(1) == "5") {
+                fields[2] = QString::number(HK_ACTION);
+                fields[3] = QString::number(HKACTION_ISOLATE);
+            }
+        });
+        changeRecords(c.panel, 104, [](QStringList& fields) {
+            if (fields.at(1) == "5") {
+                fields[2] = QString::number(HK_ZONE);
+                fields[3] = QString::number(HKACTION_ZONETEST);
+            }
+        });
+        c.compare();
+        rows = c.rows();
+        QCOMPARE(rows.mid(1), QStringList({"ZCP1|Key 5|Function|UNDEFINE|Key Action",
+                                           "ZCP1|Key 5|Status||Disable/Enable",
+                                           "ZCP1|LED 5|Function|UNDEFINE|Zone Indication", "ZCP1|LED 5|Status||Test"}));
         QVERIFY(c.unchanged());
     }
 
@@ -398,23 +419,61 @@ private slots:
 
     // A read cut short, by Cancel or by a panel that falls silent, says how
     // much of the loop was read and leaves the rest uncompared: never "all
-    // agree" for what was not read.
+    // agree" for what was not read. Each family: a network panel's whole
+    // loop, a serial panel's first 20 devices.
     void readCutShort_data()
     {
+        QTest::addColumn<int>("family");
         QTest::addColumn<bool>("cancel");
-        QTest::newRow("Cancel") << true;
-        QTest::newRow("silent panel") << false;
+        const QList<QPair<int, const char*>> families{
+            {Lumox_LPCB, "network"}, {CONTROLLER_VelaN, "VelaN"}, {CONTROLLER_Lumo8, "Lumo8"}};
+        for (const auto& family : families) {
+            QTest::addRow("%s, Cancel", family.second) << family.first << true;
+            QTest::addRow("%s, silent panel", family.second) << family.first << false;
+        }
     }
 
     void readCutShort()
     {
+        QFETCH(int, family);
         QFETCH(bool, cancel);
-        NetworkCompare c;
-        c.panel.setCards({106}, 2);
-        QVERIFY(c.begin({"1-Main", "Loop", "Loop1"}));
-        QCOMPARE(c.panel.records(101).size(), 242);
-        // The search, the heartbeat and the card layout, then 120 devices.
-        c.panel.dropAnswers(1000, 3 + 120);
+        FakeUdpPanel network(1);
+        FakeVelaNPanel velaN(FixtureProject::VelaId);
+        FakeLumo8Panel lumo8(FixtureProject::Lumo8Id);
+        QVariantMap link = kLoopback;
+        QString controller = "1-Main";
+        int devices = 242;
+        if (family == Lumox_LPCB) {
+            network.setCards({106}, 2);
+            QVERIFY(network.start());
+        } else if (family == CONTROLLER_VelaN) {
+            QVERIFY(velaN.start());
+            link = {{"comboBox", velaN.portName()}};
+            controller = "2-Vela";
+            devices = 20;
+        } else {
+            QVERIFY(lumo8.isValid());
+            link = {{"comboBox", lumo8.portName()}};
+            controller = "10-Lumo8";
+            devices = 20;
+        }
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QVERIFY(clickItem(w.tree, {controller, "Loop", "Loop1"}));
+        if (devices < 242)
+            w.selectFirstRows(devices);
+        w.press("btnDownload", link);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
+        if (family == Lumox_LPCB) {
+            QCOMPARE(network.records(101).size(), 242);
+            // The search, the heartbeat and the card layout, then 120 devices.
+            network.dropAnswers(1000, 3 + 120);
+        } else if (family == CONTROLLER_VelaN) {
+            velaN.setSilentAfter(8);
+        } else {
+            lumo8.setSilentAfter(8);
+        }
         if (cancel) {
             QTimer::singleShot(1500, progressDialog(), [] {
                 if (auto* button = progressDialog()->findChild<QPushButton*>("btnCanccel"))
@@ -423,59 +482,95 @@ private slots:
         } else {
             transfer::Periods quick;
             quick.answer = 300;
-            c.w.window.getTransfer()->setPeriods(quick);
+            w.window.getTransfer()->setPeriods(quick);
         }
-        c.compare();
-        QCOMPARE(c.w.driver.boxes().size(), cancel ? 0 : 1);
-        const QString summary = c.summary();
-        const QRegularExpression said(cancel
-                                          ? "^Loop1: (\\d+) of 242 devices read before Cancel; the rest not compared"
-                                          : "^Loop1: (\\d+) of 242 devices read before the read stopped \\(Communication "
-                                            "time out!\\); the rest not compared");
+        if (devices < 242)
+            w.selectFirstRows(devices);
+        compare(w, link);
+        QCOMPARE(w.driver.boxes().size(), cancel ? 0 : 1);
+        const QString summary = summaryOf(w.window);
+        const QString of = QString("^Loop1: (\\d+) of %1 devices read before ").arg(devices);
+        const QRegularExpression said(of
+                                      + (cancel ? "Cancel; the rest not compared"
+                                                : "the read stopped \\(Communication time out!\\); the rest not "
+                                                  "compared"));
         const QRegularExpressionMatch match = said.match(summary);
         QVERIFY2(match.hasMatch(), qPrintable(summary));
         const int read = match.captured(1).toInt();
-        QVERIFY2(read > 0 && read < 242, qPrintable(summary));
+        QVERIFY2(read > 0 && read < devices, qPrintable(summary));
         QVERIFY2(summary.endsWith(QString("; of those read, %1 agree, 0 differ").arg(read)), qPrintable(summary));
-        QVERIFY(c.w.window.statusBar()->currentMessage().startsWith(cancel ? "Compare with Panel cancelled: Loop1: "
-                                                                           : "Compare with Panel failed: "));
-        QCOMPARE(c.rows(), QStringList());
-        QVERIFY(!InputBlocker::isBlocked(&c.w.window));
-        QVERIFY(c.unchanged());
+        QVERIFY(w.window.statusBar()->currentMessage().startsWith(cancel ? "Compare with Panel cancelled: Loop1: "
+                                                                         : "Compare with Panel failed: "));
+        QCOMPARE(differenceRows(compareWindow(w.window)), QStringList());
+        QVERIFY(!InputBlocker::isBlocked(&w.window));
+        QCOMPARE(folderBytes(w.fixture.folder()), files);
     }
 
-    // A panel of another id than the node's: its first answer is refused,
-    // nothing is compared and nothing said to agree.
+    // A panel of another family or id than the node's is refused before
+    // anything is read, in words: a network panel's first answer names its
+    // id; on a serial line a panel answers only at its own address and in
+    // its own family's frames, so the first request goes unanswered and
+    // the compare ends after that one answer period (no resend, no further
+    // request). Nothing is compared, shown or stored.
     void otherPanelRefused_data()
     {
-        QTest::addColumn<bool>("velaN");
-        QTest::newRow("network") << false;
-        QTest::newRow("VelaN") << true;
+        QTest::addColumn<int>("family");    // of the panel on the link
+        QTest::addColumn<int>("panelId");   // the panel's id or address
+        QTest::addColumn<QString>("controller");
+        QTest::addColumn<QString>("words"); // %1: the port
+        QTest::newRow("network, id 7") << int(Lumox_LPCB) << 7 << "1-Main"
+                                       << "The panel that answered is a Lumo4-EN panel with id 7; Loop1 is of the "
+                                          "Lumo4-EN panel with id 1.";
+        const QString silent = "No panel answered on %1 within 0.3 s: Loop1 is of the %2 panel at address %3, and a "
+                               "panel of another family or address does not answer.";
+        QTest::newRow("VelaN, address 7") << int(CONTROLLER_VelaN) << 7 << "2-Vela"
+                                          << silent.arg("%1", "Vela", QString::number(FixtureProject::VelaId));
+        QTest::newRow("Lumo8, address 7") << int(CONTROLLER_Lumo8) << 7 << "10-Lumo8"
+                                          << silent.arg("%1", "Lumo8", QString::number(FixtureProject::Lumo8Id));
+        QTest::newRow("Lumo8 panel, VelaN node") << int(CONTROLLER_Lumo8) << int(FixtureProject::VelaId) << "2-Vela"
+                                                 << silent.arg("%1", "Vela", QString::number(FixtureProject::VelaId));
     }
 
     void otherPanelRefused()
     {
-        QFETCH(bool, velaN);
-        FakeUdpPanel network(7);
-        FakeVelaNPanel serial(7);
-        QVERIFY(velaN ? serial.start() : network.start());
+        QFETCH(int, family);
+        QFETCH(int, panelId);
+        QFETCH(QString, controller);
+        QFETCH(QString, words);
+        FakeUdpPanel network(panelId);
+        FakeVelaNPanel velaN(panelId);
+        FakeLumo8Panel lumo8(panelId);
+        QString port;
+        if (family == Lumox_LPCB) {
+            QVERIFY(network.start());
+        } else if (family == CONTROLLER_VelaN) {
+            QVERIFY(velaN.start());
+            port = velaN.portName();
+        } else {
+            QVERIFY(lumo8.isValid());
+            port = lumo8.portName();
+        }
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
         transfer::Periods quick;
         quick.answer = 300;
         w.window.getTransfer()->setPeriods(quick);
-        QVERIFY(clickItem(w.tree, {velaN ? "2-Vela" : "1-Main", "Loop", "Loop1"}));
+        QVERIFY(clickItem(w.tree, {controller, "Loop", "Loop1"}));
         const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
-        compare(w, velaN ? QVariantMap{{"comboBox", serial.portName()}} : kLoopback);
-        QCOMPARE(w.driver.boxes().size(), 1);
-        // A network panel's answer names its id; a serial panel of another
-        // address does not answer.
-        const QString refusal = w.driver.boxes().at(0).text;
-        QVERIFY2(velaN ? refusal == "Communication time out!" : refusal.startsWith("Panel id is 7"), qPrintable(refusal));
-        QCOMPARE(summaryOf(w.window),
-                 QString("Loop1: 0 of 242 devices read before the read stopped (%1); the rest not compared").arg(refusal));
+        compare(w, port.isEmpty() ? kLoopback : QVariantMap{{"comboBox", port}});
+        words = words.arg(port);
+        QCOMPARE(w.driver.boxTexts(), QStringList{"Note: " + words});
         QCOMPARE(w.window.statusBar()->currentMessage(),
-                 QString("Compare with Panel failed: %1 %2. Nothing was changed.").arg(refusal, summaryOf(w.window)));
+                 "Compare with Panel failed: " + words + " Nothing was read or compared; nothing was changed.");
+        QVERIFY(!compareWindow(w.window));
+        // The first request (7 bytes in a VelaN frame, 4 in a Lumo8 one) went
+        // out once and at most once again: not the whole time-out's three
+        // sends, nor another request.
+        const int bytes = family == CONTROLLER_VelaN ? velaN.arrivals().size() : lumo8.arrivals().size();
+        const int request = controller == "2-Vela" ? 7 : 4;
+        if (family != Lumox_LPCB)
+            QVERIFY2(bytes >= request && bytes <= 2 * request, qPrintable(QString::number(bytes)));
+        QVERIFY(!InputBlocker::isBlocked(&w.window));
         QCOMPARE(folderBytes(w.fixture.folder()), files);
     }
 
@@ -574,6 +669,83 @@ private slots:
                  QStringList({"Zone|Zone 000002|" + shownCaption(w, zoneModel::ColName) + "|First floor|"
                               + (velaN ? "Upstair" : "Upstairs")}));
         QCOMPARE(summaryOf(w.window), QString("Zone: 2 of 3 zones agree; 1 differ"));
+        QCOMPARE(folderBytes(w.fixture.folder()), files);
+    }
+
+    // A serial panel's formulas by number, compared as the panel holds the
+    // project's text: a panel that holds what To Panel sent agrees, also
+    // where its byte form cannot carry the project's text whole (the first
+    // formula), and one formula changed on the panel is the one difference,
+    // named as the formula table names it.
+    void serialFormulas_data()
+    {
+        QTest::addColumn<bool>("velaN");
+        QTest::addColumn<QStringList>("formulas");     // the project's
+        QTest::addColumn<QString>("panelSecond");      // the panel's second, as read
+        QTest::newRow("VelaN") << true
+                               << QStringList{"S0010010=S0020010", "G00201501=G0030010105",
+                                              "G00101203xG00201501+G00300104=G0020040105 G0100990260"}
+                               << "G00101203=G0020040105";
+        QTest::newRow("Lumo8") << false
+                               << QStringList{"S0010010=S0020010", "00201501=0030010105",
+                                              "00101203x00201501=0020040105 0100990260"}
+                               << "00101203=0020040105";
+    }
+
+    void serialFormulas()
+    {
+        QFETCH(bool, velaN);
+        QFETCH(QStringList, formulas);
+        QFETCH(QString, panelSecond);
+        const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
+        const QString controller = velaN ? "2-Vela" : "10-Lumo8";
+        FakeVelaNPanel velaNPanel(panelId);
+        FakeLumo8Panel lumo8Panel(panelId);
+        QVERIFY(velaN ? velaNPanel.start() : lumo8Panel.isValid());
+        const QVariantMap port = {{"comboBox", velaN ? velaNPanel.portName() : lumo8Panel.portName()}};
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QVERIFY(clickItem(w.tree, {controller, "C&E"}));
+        auto* manager = dynamic_cast<formulaExManager*>(w.tree->getCurTreeNode()->pManager.data());
+        QVERIFY(manager);
+        QList<FormulaExPtr> rows;
+        for (const QString& text : formulas) {
+            FormulaExPtr formula(new FormulaEx);
+            formula->nId = rows.size() + 1;
+            formula->nPanelId = panelId;
+            formula->content = text;
+            rows << formula;
+        }
+        QVERIFY(manager->replaceAllFormula(rows));
+        w.press("btnDownload", port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(velaN ? velaNPanel.formulas().size() : lumo8Panel.formulas().size(), 3);
+        const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
+
+        compare(w, port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(differenceRows(compareWindow(w.window)), QStringList());
+        QCOMPARE(summaryOf(w.window), QString("C&E: all 3 formulas agree"));
+        // The window says how formulas are compared.
+        bool said = false;
+        for (const QLabel* label : compareWindow(w.window)->findChildren<QLabel*>())
+            said = said || label->text().contains("formulas as the panel reads back the text To Panel sends of them");
+        QVERIFY(said);
+
+        if (velaN) {
+            QList<FakeVelaNPanel::Formula> held = velaNPanel.formulas();
+            held[1].bytes = QByteArray::fromHex("010c0103f40104020105");
+            velaNPanel.setFormulas(held);
+        } else {
+            QList<FakeLumo8Panel::Formula> held = lumo8Panel.formulas();
+            held[1].data = FakeLumo8Panel::hexData("00101203eb0020040105");
+            lumo8Panel.setFormulas(held);
+        }
+        compare(w, port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(differenceRows(compareWindow(w.window)),
+                 QStringList{"C&E|Formula 2|Formula|" + formulas.at(1) + "|" + panelSecond});
+        QCOMPARE(summaryOf(w.window), QString("C&E: 2 of 3 formulas agree; 1 differ"));
         QCOMPARE(folderBytes(w.fixture.folder()), files);
     }
 };

@@ -104,6 +104,12 @@ void FakeLumo8Panel::setAnswerDelay(int ms)
     m_delayMs = ms;
 }
 
+void FakeLumo8Panel::setSilentAfter(int answers)
+{
+    QMutexLocker lock(&m_mutex);
+    m_answersLeft = answers;
+}
+
 void FakeLumo8Panel::holdDefineAnswer(int n, std::function<void()> started)
 {
     QMutexLocker lock(&m_mutex);
@@ -398,6 +404,10 @@ void FakeLumo8Panel::answer(const QByteArray& bytes)
 
 void FakeLumo8Panel::answerLater(const QByteArray& bytes)
 {
+    if (m_answersLeft == 0)
+        return;
+    if (m_answersLeft > 0)
+        --m_answersLeft;
     if (m_delayMs <= 0) {
         answer(bytes);
         return;

@@ -72,6 +72,9 @@ public:
     // Answers to requests and defines go out this many ms after the frame
     // came in (a slow panel); handshake replies stay immediate.
     void setAnswerDelay(int ms);
+    // The panel answers this many more requests or defines, then falls
+    // silent (a panel lost part way through a read).
+    void setSilentAfter(int answers);
 
     // The nth define from now on (1: the next one): `started` runs on the
     // panel's thread as its first bytes come in, while the rest of it is
@@ -144,6 +147,7 @@ private:
     bool m_refuseDefines = false;
     int m_ignoredHandshakes = 0;
     int m_delayMs = 0;
+    int m_answersLeft = -1; // before it falls silent; -1: no end
     QList<QPair<std::chrono::steady_clock::time_point, QByteArray>> m_pending;
     QMap<QPair<int, int>, Device> m_devices;
     QMap<int, Zone> m_zones;

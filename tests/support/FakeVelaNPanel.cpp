@@ -157,6 +157,12 @@ void FakeVelaNPanel::setSilent(bool silent)
     m_silent = silent;
 }
 
+void FakeVelaNPanel::setSilentAfter(int answers)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answersLeft = answers;
+}
+
 void FakeVelaNPanel::setAnswerDelay(int ms)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -273,6 +279,10 @@ QByteArray FakeVelaNPanel::answer(const QByteArray& frame)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_frames.append(frame);
+    if (m_answersLeft == 0)
+        m_silent = true;
+    else if (m_answersLeft > 0)
+        --m_answersLeft;
     if (m_silent)
         return QByteArray();
     if (at(frame, 0) == uchar(m_id + kRequest))

@@ -71,6 +71,9 @@ public:
     void setLogCount(int count);
     // A silent panel reads and records frames but answers nothing.
     void setSilent(bool silent);
+    // The panel answers this many more frames, then falls silent (a panel
+    // lost part way through a read).
+    void setSilentAfter(int answers);
     // Every answer goes out this many ms after its frame came in (a slow
     // panel); 0 answers at once.
     void setAnswerDelay(int ms);
@@ -116,6 +119,7 @@ private:
     QList<Formula> m_formulas;
     int m_logCount = 0;
     bool m_silent = false;
+    int m_answersLeft = -1; // before it falls silent; -1: no end
     int m_delayMs = 0;
     QList<Pending> m_pending; // answers of a delayed panel, in order
     QList<QByteArray> m_frames;

@@ -168,6 +168,22 @@ void fillWithTips(QComboBox* combo, const QMap<QString, QString>& map)
     }
 }
 
+void fill(QComboBox* combo, const QWidgetHandKeyDefineLumox::Choices& choices)
+{
+    for (const auto& choice : choices)
+        combo->addItem(choice.first, choice.second);
+}
+
+// The text of `value` among `choices`; its number when none offers it.
+QString choiceText(const QWidgetHandKeyDefineLumox::Choices& choices, int value)
+{
+    for (const auto& choice : choices) {
+        if (choice.second == value)
+            return choice.first;
+    }
+    return QString::number(value);
+}
+
 void selectData(QComboBox* combo, int data)
 {
     combo->setCurrentIndex(combo->findData(data));
@@ -208,26 +224,9 @@ void QWidgetHandKeyDefineLumox::init()
     for (QComboBox* combo : {ui->comboBox_dev_devNum, ui->comboBox_action_devNum})
         combo->setValidator(new QRegExpValidator(number, this));
 
-    ui->comboBox_zone_event->addItem(tr("ALARM"), HKACTION_ACTIVE);
-    ui->comboBox_zone_event->addItem(tr("Fault") + QLatin1Char('/') + tr("DISABLE"), HKACTION_SUPERVISORY);
-    ui->comboBox_zone_event->addItem(tr("Test"), HKACTION_ZONETEST);
-
-    const QList<QPair<QString, int>> status = {
-        {tr("Start"), HKACTION_START_ON},        {tr("Stop"), HKACTION_START_OFF},
-        {tr("Action"), HKACTION_ACTIVE_ON},      {tr("Active Off"), HKACTION_ACTIVE_OFF},
-        {tr("Fault"), HKACTION_FAULT_ON},        {tr("Fault Off"), HKACTION_FAULT_OFF},
-        {tr("Supervisory"), HKACTION_SUPERVISORY_ON}, {tr("Supervisory Off"), HKACTION_SUPERVISORY_OFF}};
-    for (const auto& s : status)
-        ui->comboBox_dev_event->addItem(s.first, s.second);
-
-    const QList<QPair<QString, int>> broadcast = {
-        {tr("PAGE"), HKACTION_PAGE},           {tr("FIRE PHONE"), HKACTION_FIREPHONE},
-        {tr("PLAY MESSAGE"), HKACTION_PLAYMESSAGE}, {tr("ZONE"), HKACTION_ZONE},
-        {tr("EVAC"), HKACTION_EVAC},           {tr("GROUP PAGE"), HKACTION_GROUPPAGE},
-        {tr("GROUP EVAC"), HKACTION_GROUPEVAC}, {tr("GENERAL EVAC"), HKACTION_GENERALEVAC},
-        {tr("SIGNAL SILENCE"), HKACTION_SIGNALSILENCE}, {tr("ALARM RESTORE"), HKACTION_ALARMRESTORE}};
-    for (const auto& b : broadcast)
-        ui->comboBox_bc_type->addItem(b.first, b.second);
+    fill(ui->comboBox_zone_event, statusChoices(HK_ZONE, 0, false));
+    fill(ui->comboBox_dev_event, statusChoices(HK_DEVICE, 0, false));
+    fill(ui->comboBox_bc_type, statusChoices(HK_BROADCAST, 0, false));
 
     loadDevType();
     loadZoneInfo();
@@ -307,20 +306,72 @@ void QWidgetHandKeyDefineLumox::makeComobBoxItemByDevType()
 {
     QComboBox* events = ui->comboBox_action_event;
     events->clear();
-    const int type = ui->comboBox_action_devType->currentData().toInt();
-    if (type == kAllSounder || type == kAllSounderStrobe) {
-        // Before any record is given the lists are those of an LED.
-        if (m_HK && m_HK->type == KEY) {
-            events->addItem(tr("Silence") + QLatin1Char('/') + tr("Resound"), HKACTION_SILENCE);
-        } else {
-            events->addItem(tr("Resound"), HKACTION_START);
-            events->addItem(tr("Silenced"), HKACTION_STOP);
-        }
-    } else {
-        events->addItem(tr("Start") + QLatin1Char('/') + tr("Stop"), HKACTION_START);
-        events->addItem(tr("Disable") + QLatin1Char('/') + tr("Enable"), HKACTION_ISOLATE);
-    }
+    // Before any record is given the lists are those of an LED.
+    fill(events, statusChoices(HK_ACTION, ui->comboBox_action_devType->currentData().toInt(), m_HK && m_HK->type == KEY));
     events->setCurrentIndex(0);
+}
+
+QWidgetHandKeyDefineLumox::Choices QWidgetHandKeyDefineLumox::functionChoices(bool isLed)
+{
+    Choices choices{{tr("UNDEFINE"), HK_UNDEFINE}};
+    if (isLed)
+        choices << qMakePair(tr("Status"), int(HK_DEVICE));
+    choices << qMakePair(isLed ? tr("Zone Indication") : tr("Zone Sounder"), int(HK_ZONE));
+    choices << qMakePair(tr("Key Action"), int(HK_ACTION));
+    return choices;
+}
+
+QWidgetHandKeyDefineLumox::Choices QWidgetHandKeyDefineLumox::statusChoices(int function, int devType, bool isKey)
+{
+    switch (function) {
+    case HK_DEVICE:
+        return {{tr("Start"), HKACTION_START_ON},
+                {tr("Stop"), HKACTION_START_OFF},
+                {tr("Action"), HKACTION_ACTIVE_ON},
+                {tr("Active Off"), HKACTION_ACTIVE_OFF},
+                {tr("Fault"), HKACTION_FAULT_ON},
+                {tr("Fault Off"), HKACTION_FAULT_OFF},
+                {tr("Supervisory"), HKACTION_SUPERVISORY_ON},
+                {tr("Supervisory Off"), HKACTION_SUPERVISORY_OFF}};
+    case HK_ZONE:
+        return {{tr("ALARM"), HKACTION_ACTIVE},
+                {tr("Fault") + QLatin1Char('/') + tr("DISABLE"), HKACTION_SUPERVISORY},
+                {tr("Test"), HKACTION_ZONETEST}};
+    case HK_ACTION:
+        if (devType == kAllSounder || devType == kAllSounderStrobe) {
+            if (isKey)
+                return {{tr("Silence") + QLatin1Char('/') + tr("Resound"), HKACTION_SILENCE}};
+            return {{tr("Resound"), HKACTION_START}, {tr("Silenced"), HKACTION_STOP}};
+        }
+        return {{tr("Start") + QLatin1Char('/') + tr("Stop"), HKACTION_START},
+                {tr("Disable") + QLatin1Char('/') + tr("Enable"), HKACTION_ISOLATE}};
+    case HK_BROADCAST:
+        return {{tr("PAGE"), HKACTION_PAGE},
+                {tr("FIRE PHONE"), HKACTION_FIREPHONE},
+                {tr("PLAY MESSAGE"), HKACTION_PLAYMESSAGE},
+                {tr("ZONE"), HKACTION_ZONE},
+                {tr("EVAC"), HKACTION_EVAC},
+                {tr("GROUP PAGE"), HKACTION_GROUPPAGE},
+                {tr("GROUP EVAC"), HKACTION_GROUPEVAC},
+                {tr("GENERAL EVAC"), HKACTION_GENERALEVAC},
+                {tr("SIGNAL SILENCE"), HKACTION_SIGNALSILENCE},
+                {tr("ALARM RESTORE"), HKACTION_ALARMRESTORE}};
+    default:
+        return {};
+    }
+}
+
+QString QWidgetHandKeyDefineLumox::functionText(const HKPtr& hk)
+{
+    return hk ? choiceText(functionChoices(hk->type == LED), hk->keyDefineType) : QString();
+}
+
+QString QWidgetHandKeyDefineLumox::statusText(const HKPtr& hk)
+{
+    // No status is none, as the editor shows a function without a status list.
+    if (!hk || hk->keyActionType == HKACTION_NONE)
+        return QString();
+    return choiceText(statusChoices(hk->keyDefineType, hk->devType, hk->type == KEY), hk->keyActionType);
 }
 
 QString QWidgetHandKeyDefineLumox::convertDevNum(const QString& devNum, int nLength)
@@ -379,11 +430,7 @@ int QWidgetHandKeyDefineLumox::showRecord(HKPtr hk, bool isLed)
 
     ui->frame_color->setVisible(isLed);
     ui->comboBox_function->clear();
-    ui->comboBox_function->addItem(tr("UNDEFINE"), HK_UNDEFINE);
-    if (isLed)
-        ui->comboBox_function->addItem(tr("Status"), HK_DEVICE);
-    ui->comboBox_function->addItem(isLed ? tr("Zone Indication") : tr("Zone Sounder"), HK_ZONE);
-    ui->comboBox_function->addItem(tr("Key Action"), HK_ACTION);
+    fill(ui->comboBox_function, functionChoices(isLed));
     ui->label_zone_event->setVisible(isLed);
     ui->comboBox_zone_event->setVisible(isLed);
     ui->labSetTitle->setText((isLed ? tr("LED") : tr("Button")) + QLatin1Char(' ') + QString::number(hk->id));

@@ -28,6 +28,17 @@ public:
     // project's `zones`.
     static QString zoneRefusal(const QString& zone, const QStringList& zones);
 
+    // The choices the editor's boxes offer (text, value): the functions of
+    // an LED or a key, and the statuses a record's function offers (for a
+    // key action they depend on its device type).
+    using Choices = QList<QPair<QString, int>>;
+    static Choices functionChoices(bool isLed);
+    static Choices statusChoices(int function, int devType, bool isKey);
+    // A record's function and status as the editor shows them; a value the
+    // editor does not offer reads as its number, no status as nothing.
+    static QString functionText(const HKPtr& hk);
+    static QString statusText(const HKPtr& hk);
+
 signals:
     // OK: (true, the edited record, its copy before the edit); Cancel: (false, null, null).
     void sendOk(bool isOk, HKPtr hk, HKPtr undo);

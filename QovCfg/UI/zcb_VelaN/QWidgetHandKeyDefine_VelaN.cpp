@@ -98,9 +98,23 @@ QWidgetHandKeyDefine_VelaN::~QWidgetHandKeyDefine_VelaN()
 void QWidgetHandKeyDefine_VelaN::initUI()
 {
     ui->comboBox_function->clear();
-    ui->comboBox_function->addItem(tr("Silence"), HK_UNDEFINE);
-    ui->comboBox_function->addItem(tr("Start One Device"), HK_DEVICE);
-    ui->comboBox_function->addItem(tr("Zone Indication"), HK_ZONE);
+    for (const auto& choice : functionChoices())
+        ui->comboBox_function->addItem(choice.first, choice.second);
+}
+
+QList<QPair<QString, int>> QWidgetHandKeyDefine_VelaN::functionChoices()
+{
+    return {{tr("Silence"), HK_UNDEFINE}, {tr("Start One Device"), HK_DEVICE}, {tr("Zone Indication"), HK_ZONE}};
+}
+
+QString QWidgetHandKeyDefine_VelaN::functionText(const HKPtr& key)
+{
+    const QList<QPair<QString, int>> choices = functionChoices();
+    for (const auto& choice : choices) {
+        if (key && choice.second == key->keyDefineType)
+            return choice.first;
+    }
+    return choices.first().first;
 }
 
 void QWidgetHandKeyDefine_VelaN::initDevice(QList<int> loopIds)

@@ -36,6 +36,10 @@ public:
     static QString zoneRefusal(const QString& zone, const QStringList& zones);
     // The zone as the list writes it (six digits), or the text as typed.
     static QString zoneText(const QString& zone);
+    // The functions the editor offers (text, value), and a key's function
+    // as the editor shows it (any other function shows as the first).
+    static QList<QPair<QString, int>> functionChoices();
+    static QString functionText(const HKPtr& key);
 
 signals:
     void sendOk();
