@@ -21,6 +21,12 @@
 
 namespace {
 
+std::function<void(int)>& sheetWatch()
+{
+    static std::function<void(int)> watch;
+    return watch;
+}
+
 bool fail(QString* error, const QString& reason)
 {
     if (error)
@@ -76,6 +82,7 @@ lxw_worksheet* addWorksheet(const XlsxLibrary& lxw, lxw_workbook* workbook, cons
 bool fillWorkbook(const XlsxLibrary& lxw, lxw_workbook* workbook, const XlsxBook& book, bool writtenOnly,
                   XlsxSheetFiles* files, const std::atomic<bool>* stop, QString* error)
 {
+    int filled = 0;
     for (int sheet = 0; sheet < book.sheetCount(); ++sheet) {
         if (writtenOnly && !book.sourcePart(sheet).isEmpty())
             continue;
@@ -104,6 +111,8 @@ bool fillWorkbook(const XlsxLibrary& lxw, lxw_workbook* workbook, const XlsxBook
                                            .arg(row.key()).arg(cell.key()).arg(name, lxwText(lxw, code)));
             }
         }
+        if (sheetWatch())
+            sheetWatch()(++filled);
     }
     for (const auto& property : XlsxBook::panelsProperties(book.sheetPanelsText())) {
         const lxw_error code = lxw.workbookSetCustomPropertyString(workbook, property.first.toUtf8().constData(),
@@ -186,6 +195,11 @@ void keepPermissions(const QString& tempPath, const QFileInfo& target)
 }
 
 } // namespace
+
+void XlsxWriter::setSheetWatch(std::function<void(int)> watch)
+{
+    sheetWatch() = std::move(watch);
+}
 
 bool XlsxWriter::save(const XlsxBook& book, const QString& path, QString* error, const QString& source,
                       const std::atomic<bool>* stop)
