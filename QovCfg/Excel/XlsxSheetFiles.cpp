@@ -1,6 +1,7 @@
 #include "Excel/XlsxSheetFiles.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,11 +11,32 @@ void keepError(int* first, int error)
     if (*first == 0)
         *first = error;
 }
+
+// Closed by the library once the sheet went into the package, its last row
+// written: the row array is not used again before the sheet's free, which
+// skips an array it no longer has. Only the columns up to the sheet's last
+// can hold a cell; an array still holding one is left to the library.
+void releaseRowArray(lxw_worksheet* sheet)
+{
+    lxw_cell** const array = sheet->array;
+    if (!array)
+        return;
+    if (sheet->dim_rowmin != LXW_ROW_MAX) {
+        for (lxw_col_t column = 0; column <= sheet->dim_colmax && column < LXW_COL_MAX; ++column) {
+            if (array[column])
+                return;
+        }
+    }
+    sheet->array = nullptr;
+    std::free(array);
+}
 } // namespace
 
 XlsxSheetFiles::~XlsxSheetFiles()
 {
     for (const auto& file : m_files) {
+        // The workbook is gone: its sheets are no longer to be touched.
+        file->sheet = nullptr;
         if (!file->closed)
             std::fclose(file->stream);
     }
@@ -27,6 +49,7 @@ bool XlsxSheetFiles::adopt(lxw_worksheet* sheet)
         return true;
     auto file = std::make_unique<File>();
     file->file = own;
+    file->sheet = sheet;
     file->error = &m_error;
     const cookie_io_functions_t functions = {&XlsxSheetFiles::read, &XlsxSheetFiles::write, &XlsxSheetFiles::seek,
                                              &XlsxSheetFiles::close};
@@ -103,5 +126,7 @@ int XlsxSheetFiles::close(void* cookie)
 {
     File* file = static_cast<File*>(cookie);
     file->closed = true;
+    if (file->sheet)
+        releaseRowArray(file->sheet);
     return std::fclose(file->file) == 0 ? 0 : -1;
 }

@@ -16,6 +16,12 @@
 // library through a stream of ours, which tells whether the library closed
 // it; what it left open is closed when this object goes, after the
 // workbook was closed or freed.
+//
+// The library's close of a sheet's file also marks the end of the sheet's
+// row array (a pointer for each of the 16,384 columns): the sheet is in the
+// package then, and only the array's free is left. That free reads every
+// pointer, which faults in each page of an array whose rows touched one or
+// two; the array is freed at the file's close instead.
 class XlsxSheetFiles
 {
 public:
@@ -37,6 +43,7 @@ private:
     struct File
     {
         FILE* file = nullptr;   // the library's, written and read through its descriptor
+        lxw_worksheet* sheet = nullptr;     // while the library may close the file
         FILE* stream = nullptr; // ours, which the library holds in its place
         std::unique_ptr<char[]> buffer;     // the stream's
         bool closed = false;

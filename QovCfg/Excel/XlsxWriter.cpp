@@ -21,6 +21,12 @@
 
 namespace {
 
+std::function<void(int)>& sheetWatch()
+{
+    static std::function<void(int)> watch;
+    return watch;
+}
+
 bool fail(QString* error, const QString& reason)
 {
     if (error)
@@ -38,12 +44,45 @@ QString lxwText(const XlsxLibrary& lxw, lxw_error code)
     return QString::fromUtf8(lxw.errorText(code));
 }
 
+// libxlsxwriter allocates and frees a compressor state for every part it
+// zips. With glibc's sliding defaults each of those frees can hand the
+// memory back to the system and the next part takes it again, page by page:
+// fixed limits keep such blocks in the heap (up to 64 MiB of free heap is
+// kept for the next use).
+const int kHeapUpTo = 4 * 1024 * 1024;
+
+void keepAllocatorMemory()
+{
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, kHeapUpTo);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
+// Adding a sheet allocates its row array (128 KiB, of which a row uses a
+// page or two). In the heap, calloc would clear it: 130 KiB held for every
+// sheet until the workbook is closed, 150 MiB for a thousand sheets. While
+// a sheet is added, such blocks are mappings of their own instead, whose
+// untouched pages take no memory; nothing else is moved out of the heap.
+lxw_worksheet* addWorksheet(const XlsxLibrary& lxw, lxw_workbook* workbook, const QString& name)
+{
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    lxw_worksheet* sheet = lxw.workbookAddWorksheet(workbook, name.toUtf8().constData());
+    const int reason = errno;
+    mallopt(M_MMAP_THRESHOLD, kHeapUpTo);
+    errno = reason;
+    return sheet;
+}
+
 // Fills a workbook object with the sheets of `book` (only those written
 // since the book was read, when `writtenOnly`); the sheets' files go to
 // `files`.
 bool fillWorkbook(const XlsxLibrary& lxw, lxw_workbook* workbook, const XlsxBook& book, bool writtenOnly,
                   XlsxSheetFiles* files, const std::atomic<bool>* stop, QString* error)
 {
+    int filled = 0;
     for (int sheet = 0; sheet < book.sheetCount(); ++sheet) {
         if (writtenOnly && !book.sourcePart(sheet).isEmpty())
             continue;
@@ -51,7 +90,7 @@ bool fillWorkbook(const XlsxLibrary& lxw, lxw_workbook* workbook, const XlsxBook
             return false;
         const QString name = book.sheetName(sheet);
         errno = 0;
-        lxw_worksheet* worksheet = lxw.workbookAddWorksheet(workbook, name.toUtf8().constData());
+        lxw_worksheet* worksheet = addWorksheet(lxw, workbook, name);
         const int reason = errno;
         if (!worksheet || !files->adopt(worksheet)) {
             // The names are checked before: what fails here is the sheet's
@@ -72,6 +111,8 @@ bool fillWorkbook(const XlsxLibrary& lxw, lxw_workbook* workbook, const XlsxBook
                                            .arg(row.key()).arg(cell.key()).arg(name, lxwText(lxw, code)));
             }
         }
+        if (sheetWatch())
+            sheetWatch()(++filled);
     }
     for (const auto& property : XlsxBook::panelsProperties(book.sheetPanelsText())) {
         const lxw_error code = lxw.workbookSetCustomPropertyString(workbook, property.first.toUtf8().constData(),
@@ -80,26 +121,6 @@ bool fillWorkbook(const XlsxLibrary& lxw, lxw_workbook* workbook, const XlsxBook
             return fail(error, QStringLiteral("sheet panels: %1").arg(lxwText(lxw, code)));
     }
     return true;
-}
-
-// libxlsxwriter allocates and frees a compressor state for every part it
-// zips. With glibc's sliding defaults each of those frees can hand the
-// memory back to the system and the next part takes it again, page by page:
-// a fixed trim threshold keeps such blocks in the heap (up to 64 MiB of free
-// heap is kept for the next use). Fixing it also fixes the mmap threshold,
-// which is set to where glibc starts it: each sheet's row array (128 KiB, of
-// which a row uses a page or two) stays a mapping of its own, whose untouched
-// pages take no memory and which goes back whole when the sheet is freed. In
-// the heap, calloc would clear it: 130 KiB held for every sheet until the
-// workbook is closed, and a workbook of a thousand sheets held 150 MiB.
-void keepAllocatorMemory()
-{
-    static const bool done = [] {
-        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-        return true;
-    }();
-    Q_UNUSED(done)
 }
 
 // Writes the sheets with libxlsxwriter. Constant memory mode writes rows as
@@ -174,6 +195,11 @@ void keepPermissions(const QString& tempPath, const QFileInfo& target)
 }
 
 } // namespace
+
+void XlsxWriter::setSheetWatch(std::function<void(int)> watch)
+{
+    sheetWatch() = std::move(watch);
+}
 
 bool XlsxWriter::save(const XlsxBook& book, const QString& path, QString* error, const QString& source,
                       const std::atomic<bool>* stop)

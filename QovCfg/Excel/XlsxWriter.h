@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class XlsxBook;
 
@@ -21,6 +22,12 @@ public:
     // the file was put in place already.
     static bool save(const XlsxBook& book, const QString& path, QString* error = nullptr,
                      const QString& source = QString(), const std::atomic<bool>* stop = nullptr);
+
+    // For tests: `watch` is called on the saving thread each time a sheet's
+    // cells were handed to the library, with the count of such sheets so
+    // far; a watch that blocks holds the save between two sheets. Set it
+    // while no save runs; an empty one ends the watch.
+    static void setSheetWatch(std::function<void(int)> watch);
 };
 
 #endif // XLSXWRITER_H

@@ -13,6 +13,7 @@
 #include "COM/CGlobal.h"
 #include "COM/config.h"
 #include "Dialog/progressDlg.h"
+#include "Excel/XlsxWriter.h"
 #include "UI/InputBlocker.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -67,6 +69,36 @@ public:
 private:
     progressDlg* m_dialog;
     std::function<void()> m_act;
+};
+
+// Holds each save after its first sheet until `act` has run on the window's
+// thread: what the user does while a save is under way, made certain.
+class HeldSave
+{
+public:
+    explicit HeldSave(std::function<void()> act) : m_act(std::move(act))
+    {
+        XlsxWriter::setSheetWatch([this](int sheets) {
+            if (sheets != 1)
+                return;
+            QSemaphore done;
+            QMetaObject::invokeMethod(qApp, [this, &done]() {
+                ++m_held;
+                m_act();
+                done.release();
+            }, Qt::QueuedConnection);
+            // Bounded: a window's thread that never comes fails the test
+            // instead of hanging it.
+            if (!done.tryAcquire(1, 30000))
+                qWarning("the window's thread never took the held save");
+        });
+    }
+    ~HeldSave() { XlsxWriter::setSheetWatch(nullptr); }
+    int held() const { return m_held; }
+
+private:
+    std::function<void()> m_act;
+    int m_held = 0;
 };
 
 // The caption and maximum of the last node's run that made progress (the
@@ -136,6 +168,7 @@ private slots:
     void fullDiskEndsTheWalkWithOneBox();
     void saveRunsBesideTheWindow();
     void cancelAsTheSaveStarts();
+    void cancelWhileTheSaveRuns();
     void cancelEndsTheWalk();
     void treeTakesNoInputDuringTheWalk();
 
@@ -470,6 +503,60 @@ void tst_exportDrive::cancelAsTheSaveStarts()
                  QStringList{"stopped.xlsx"});
     }
     QVERIFY(!dialog->isVisible());
+}
+
+void tst_exportDrive::cancelWhileTheSaveRuns()
+{
+    // Cancel pressed while the save is between two sheets: the file stays
+    // as it was, or none is made, and nothing is left beside it.
+    const QString path = file("midway.xlsx");
+    const QStringList beside{"midway.xlsx*"};
+    Window w;
+    progressDlg* dialog = progressDialog();
+    QVERIFY(dialog);
+    QString caption;
+    bool shown = false;
+    const auto press = [&]() {
+        caption = dialog->findChild<QLabel*>("label")->text();
+        shown = dialog->isVisible();
+        QTest::mouseClick(dialog->findChild<QPushButton*>("btnCanccel"), Qt::LeftButton);
+    };
+    {
+        ModalDriver driver;
+        const HeldSave held(press);
+        QVERIFY(w.exportNode(driver, {"1-Main", "Loop"}, path));
+        QCOMPARE(held.held(), 1);
+        QCOMPARE(caption, "Saving " + path);
+        QVERIFY(shown);
+        QCOMPARE(driver.boxTexts(), QStringList{"Export Excel: The export was cancelled; no file was written."});
+        QVERIFY(QDir(m_dir.path()).entryList(beside, QDir::Files | QDir::Hidden).isEmpty());
+    }
+    {
+        ModalDriver driver;
+        QVERIFY(w.exportNode(driver, {"Zone"}, path));
+    }
+    const QByteArray before = bytesOf(path);
+    QVERIFY(!before.isEmpty());
+    for (int answer : {QMessageBox::Yes, QMessageBox::No}) {
+        ModalDriver driver;
+        driver.answerBox(answer);
+        caption.clear();
+        const HeldSave held(press);
+        QVERIFY(w.exportNode(driver, {"1-Main", "Loop"}, path));
+        QCOMPARE(held.held(), 1);
+        QCOMPARE(caption, "Saving " + path);
+        QCOMPARE(driver.boxTexts().mid(1),
+                 QStringList{"Export Excel: The export was cancelled; " + path + " was left as it was."});
+        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(QDir(m_dir.path()).entryList(beside, QDir::Files | QDir::Hidden), QStringList{"midway.xlsx"});
+    }
+    QVERIFY(!dialog->isVisible());
+    // The control: the same export, not held, saves.
+    ModalDriver driver;
+    driver.answerBox(QMessageBox::Yes);
+    QVERIFY(w.exportNode(driver, {"1-Main", "Loop"}, path));
+    QCOMPARE(driver.boxTexts().mid(1), QStringList{doneLine(3, path)});
+    QCOMPARE(read(path).sheetNames(), (QStringList{"Zone", "Loop1", "Loop2", "Loop5"}));
 }
 
 void tst_exportDrive::cancelEndsTheWalk()
