@@ -277,6 +277,15 @@ void transfer::sendOnceNothingIsOwed()
     send();
 }
 
+void transfer::owedAnswerCame()
+{
+    // The request goes out once the link has handed on every answer of the
+    // frame that settled the line: one of them must not be taken for the
+    // request's own answer.
+    if (m_pIO && m_pIO->owedAnswersFor(owedAnswerLimit()) <= 0)
+        restartTimer(0);
+}
+
 int transfer::sendPeriod() const
 {
     // The panel prepares itself after the heartbeat: give it time.
@@ -416,7 +425,7 @@ void transfer::sltRecvEvent(CfgEvent* event, eumCONNECTERROR error)
         // counted nor taken as a sign of life.
         qDebug() << "transfer::sltRecvEvent=====stale answer dropped:" << answer->toString();
         if (m_bAwaitingOwed)
-            sendOnceNothingIsOwed();
+            owedAnswerCame();
         return;
     }
     stopTimer();
