@@ -94,7 +94,47 @@ void printWalks(const QString& name, const QList<double>& m, const QString& agai
     printFigure(QStringLiteral("%1 To PC vs %2").arg(name, against), m.value(2), m.value(3), QStringLiteral("ms"));
 }
 
+// Names every family takes whole: no texts question.
+void nameZonesWhole()
+{
+    QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
+    if (!sql.exec(QStringLiteral("update ZoneInfo set Description = 'Z' || id")))
+        throw BenchFailure("the zone names were not set");
+}
+
+// One walk to a fake serial panel against the least time its frames take
+// on the wire.
+QList<double> serialWalk(TransferWindow& w, bool velaN, const char* button, const QString& port,
+                         const std::function<QList<QByteArray>()>& frames)
+{
+    const int before = frames().size();
+    const bool toPanel = qstrcmp(button, "btnDownload") == 0;
+    const double ms = walk(w, velaN ? Family::VelaN : Family::Lumo8, 1, button, port,
+                           toPanel ? "To Panel done" : "To PC done");
+    return {ms, double(WireNeed::floorMs(velaN, frames().mid(before)))};
+}
+
 } // namespace
+
+void figureSerialOnce()
+{
+    FakeVelaNPanel velaN(FixtureProject::VelaId);
+    FakeLumo8Panel lumo8(FixtureProject::Lumo8Id);
+    if (!velaN.start() || !lumo8.isValid())
+        throw BenchFailure("no pseudo-terminal for the fake serial panels");
+    TransferWindow w;
+    if (!w.fixture.isValid())
+        throw BenchFailure("the fixture project could not be built");
+    nameZonesWhole();
+    const QList<double> toPanel =
+        serialWalk(w, true, "btnDownload", velaN.portName(), [&] { return velaN.frames(); });
+    const QList<double> toPc = serialWalk(w, false, "btnUpload", lumo8.portName(), [&] { return lumo8.frames(); });
+    const QString against = QStringLiteral("the wire's pauses");
+    printFigure(QStringLiteral("VelaN zones x1 To Panel vs %1").arg(against), toPanel.value(0), toPanel.value(1),
+                QStringLiteral("ms"));
+    printFigure(QStringLiteral("Lumo8 zones x1 To PC vs %1").arg(against), toPc.value(0), toPc.value(1),
+                QStringLiteral("ms"));
+}
 
 void figureSerial(int records, int rounds)
 {
@@ -105,10 +145,7 @@ void figureSerial(int records, int rounds)
     TransferWindow w;
     if (!w.fixture.isValid())
         throw BenchFailure("the fixture project could not be built");
-    // Names every family takes whole: no texts question.
-    QSqlQuery sql(QSqlDatabase::database(dbManager::projectConnection()));
-    if (!sql.exec(QStringLiteral("update ZoneInfo set Description = 'Z' || id")))
-        throw BenchFailure("the zone names were not set");
+    nameZonesWhole();
 
     const QString zones = QStringLiteral("zones x%1").arg(records);
     const QList<QList<double>> serial = inTurns(

@@ -7,5 +7,9 @@
 // (the least the walk can take); the network panel on loopback against the
 // same walks over an in-process link.
 void figureSerial(int records, int rounds);
+// The figure's paths once, at the least cost: a To Panel of one zone to the
+// VelaN panel and a To PC of one zone from the Lumo8 panel, each against
+// its wire's pauses. For a run that only checks the figure still works.
+void figureSerialOnce();
 
 #endif // SERIALFIGURE_H

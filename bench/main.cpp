@@ -59,6 +59,7 @@ struct Options {
     QString disk;
     DaySize day;
     int serialRecords = 5;
+    bool serialOnce = false;
 };
 
 // The stderr of the program's debug path (Qt's default handler writes
@@ -683,6 +684,8 @@ int main(int argc, char** argv)
          QStringLiteral("n")},
         {QStringLiteral("serial-records"),
          QStringLiteral("Zones of each To Panel and To PC of the serial figure (5)."), QStringLiteral("n")},
+        {QStringLiteral("serial-once"),
+         QStringLiteral("The serial figure's paths once, one zone each: a VelaN To Panel and a Lumo8 To PC.")},
         {QStringLiteral("figures"),
          QStringLiteral("Comma-separated subset of: upload, open, root, download, tree, vault, export, settings, saveas, "
                         "compare, day, serial (all)."),
@@ -721,6 +724,7 @@ int main(int argc, char** argv)
     o.day.exports = intOption(parser, QStringLiteral("exports"), o.day.exports);
     o.day.dialogs = intOption(parser, QStringLiteral("dialogs"), o.day.dialogs);
     o.serialRecords = intOption(parser, QStringLiteral("serial-records"), o.serialRecords);
+    o.serialOnce = parser.isSet(QStringLiteral("serial-once"));
     o.tmpfs = parser.isSet(QStringLiteral("tmpfs")) ? parser.value(QStringLiteral("tmpfs")) : memoryFolder();
     o.disk = parser.isSet(QStringLiteral("disk")) ? parser.value(QStringLiteral("disk"))
                                                   : QCoreApplication::applicationDirPath();
@@ -744,7 +748,8 @@ int main(int argc, char** argv)
         {QStringLiteral("saveas"), [](const Options& opt) { figureSaveAs(opt.site, opt.rounds); }},
         {QStringLiteral("compare"), [](const Options& opt) { figureCompare(opt.rounds); }},
         {QStringLiteral("day"), [](const Options& opt) { figureDay(opt.day); }},
-        {QStringLiteral("serial"), [](const Options& opt) { figureSerial(opt.serialRecords, opt.rounds); }},
+        {QStringLiteral("serial"),
+         [](const Options& opt) { opt.serialOnce ? figureSerialOnce() : figureSerial(opt.serialRecords, opt.rounds); }},
     };
     const QStringList chosen = parser.value(QStringLiteral("figures")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     try {

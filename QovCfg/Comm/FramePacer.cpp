@@ -1,6 +1,12 @@
 #include "Comm/FramePacer.h"
 
 #include <QPointer>
+#include <QSocketNotifier>
+
+#include <cerrno>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 FramePacer::FramePacer(QObject* parent)
     : QObject(parent)
@@ -9,12 +15,67 @@ FramePacer::FramePacer(QObject* parent)
     // A coarse timer may fire early: a byte's gap is a floor the panels need.
     m_rest.setTimerType(Qt::PreciseTimer);
     connect(&m_rest, &QTimer::timeout, this, &FramePacer::run);
+    m_restFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_restFd >= 0) {
+        m_restEnd = new QSocketNotifier(m_restFd, QSocketNotifier::Read, this);
+        connect(m_restEnd, &QSocketNotifier::activated, this, &FramePacer::restOver);
+    }
+}
+
+FramePacer::~FramePacer()
+{
+    delete m_restEnd;
+    if (m_restFd >= 0)
+        ::close(m_restFd);
+}
+
+void FramePacer::startRest(int ms)
+{
+    if (m_restFd < 0) {
+        m_rest.start(ms);
+        return;
+    }
+    itimerspec rest = {};
+    rest.it_value.tv_sec = ms / 1000;
+    rest.it_value.tv_nsec = long(ms % 1000) * 1000000L;
+    m_bResting = ::timerfd_settime(m_restFd, 0, &rest, nullptr) == 0;
+    if (!m_bResting)
+        m_rest.start(ms);
+}
+
+void FramePacer::stopRest()
+{
+    m_rest.stop();
+    if (m_restFd < 0 || !m_bResting)
+        return;
+    m_bResting = false;
+    const itimerspec none = {};
+    ::timerfd_settime(m_restFd, 0, &none, nullptr);
+    quint64 expired = 0;
+    while (::read(m_restFd, &expired, sizeof expired) < 0 && errno == EINTR) {
+    }
+}
+
+bool FramePacer::isResting() const
+{
+    return m_bResting || m_rest.isActive();
+}
+
+void FramePacer::restOver()
+{
+    quint64 expired = 0;
+    const bool over = ::read(m_restFd, &expired, sizeof expired) == sizeof expired;
+    // A rest stopped after the descriptor became readable ends nothing.
+    if (!over || !m_bResting)
+        return;
+    m_bResting = false;
+    run();
 }
 
 void FramePacer::append(const Step& step)
 {
     m_steps.append(step);
-    if (!m_bRunning && !m_rest.isActive())
+    if (!m_bRunning && !isResting())
         run();
 }
 
@@ -25,21 +86,21 @@ void FramePacer::prepend(const QList<Step>& steps)
 
 bool FramePacer::isBusy() const
 {
-    return !m_steps.isEmpty() || m_rest.isActive();
+    return !m_steps.isEmpty() || isResting();
 }
 
 void FramePacer::clear()
 {
     ++m_generation;
     m_steps.clear();
-    m_rest.stop();
+    stopRest();
 }
 
 void FramePacer::wake()
 {
-    if (!m_bWakeable || !m_rest.isActive() || m_bRunning)
+    if (!m_bWakeable || !isResting() || m_bRunning)
         return;
-    m_rest.stop();
+    stopRest();
     run();
 }
 
@@ -62,7 +123,7 @@ void FramePacer::run()
             m_steps.prepend(step);
         if (rest.ms > 0) {
             m_bWakeable = rest.wakes;
-            m_rest.start(rest.ms);
+            startRest(rest.ms);
             break;
         }
     }

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
+class QSocketNotifier;
+
 #include <functional>
 
 // Puts frames on a serial line at the pace the panels need without ever
@@ -30,6 +32,7 @@ public:
     using Step = std::function<Rest()>;
 
     explicit FramePacer(QObject* parent = nullptr);
+    ~FramePacer() override;
 
     // Queues a step after those queued; runs at once when the line is idle.
     void append(const Step& step);
@@ -46,8 +49,18 @@ public:
 
 private:
     void run();
+    void startRest(int ms);
+    void stopRest();
+    bool isResting() const;
+    void restOver();
 
     QList<Step> m_steps;
+    // A rest ends on a timer descriptor where the system has one: the event
+    // loop's own timers wake up to a millisecond late, which every byte of
+    // a frame would pay. QTimer where it has none.
+    int m_restFd = -1;
+    QSocketNotifier* m_restEnd = nullptr;
+    bool m_bResting = false;
     QTimer m_rest;
     bool m_bRunning = false;
     bool m_bWakeable = false;

@@ -40,7 +40,8 @@
 namespace {
 
 const int PageSize = 10;
-// How often the line is looked at while late answers are awaited.
+// How often the line is looked at while late answers are awaited; an
+// answer that arrives ends the wait at once.
 const int kOwedAnswerTickMs = 50;
 // Counts a card info answer announces are believed up to six digits: a
 // larger one would queue requests without end.
@@ -268,6 +269,23 @@ bool transfer::waitForOwedAnswers()
     return true;
 }
 
+void transfer::sendOnceNothingIsOwed()
+{
+    if (m_pIO && m_pIO->owedAnswersFor(owedAnswerLimit()) > 0)
+        return;
+    stopTimer();
+    send();
+}
+
+void transfer::owedAnswerCame()
+{
+    // The request goes out once the link has handed on every answer of the
+    // frame that settled the line: one of them must not be taken for the
+    // request's own answer.
+    if (m_pIO && m_pIO->owedAnswersFor(owedAnswerLimit()) <= 0)
+        restartTimer(0);
+}
+
 int transfer::sendPeriod() const
 {
     // The panel prepares itself after the heartbeat: give it time.
@@ -340,10 +358,7 @@ void transfer::timerEvent(QTimerEvent* event)
     if (m_nTimer == 0 || event->timerId() != m_nTimer)
         return;
     if (m_bAwaitingOwed) {
-        if (m_pIO && m_pIO->owedAnswersFor(owedAnswerLimit()) > 0)
-            return;
-        stopTimer();
-        send();
+        sendOnceNothingIsOwed();
         return;
     }
     if (m_bStopping) {
@@ -409,6 +424,8 @@ void transfer::sltRecvEvent(CfgEvent* event, eumCONNECTERROR error)
         // A late answer to an earlier send, or one of another run: neither
         // counted nor taken as a sign of life.
         qDebug() << "transfer::sltRecvEvent=====stale answer dropped:" << answer->toString();
+        if (m_bAwaitingOwed)
+            owedAnswerCame();
         return;
     }
     stopTimer();

@@ -124,6 +124,11 @@ private:
     // to earlier frames on the line are awaited and dropped, so that none is
     // taken for the new request's answer. True while the wait goes on.
     bool waitForOwedAnswers();
+    // Ends that wait once the line owes nothing more (at a tick).
+    void sendOnceNothingIsOwed();
+    // An owed answer came: the wait ends right after it when it settled the
+    // line.
+    void owedAnswerCame();
     int owedAnswerLimit() const { return 3 * m_periods.answer; }
     // A serial answer that does not belong to the event in flight.
     bool isStale(const CfgEvent* answer) const;

@@ -1034,16 +1034,19 @@ private slots:
 
     void laterRecordRaisesTheCount_data()
     {
-        QTest::addColumn<bool>("raisedFirst"); // else by the last record
+        QTest::addColumn<int>("raisedAt"); // the first record that gives the raised count
         QTest::addColumn<QString>("answered"); // the panel's number of rows 1 and 110
         QTest::addColumn<QString>("note");
         const QString shared = "Zone row 1 keeps 000001: the panel numbers it 000777, as it numbers zone row 110.\n"
                                "Zone row 110 keeps 000110: the panel numbers it 000777, as it numbers zone row 1.";
         const QString held = "Zone row 1 keeps 000001: the panel numbers it 000110, which zone row 110 has.";
-        for (const bool first : {false, true}) {
-            const char* when = first ? "raised by the first record" : "raised by a later record";
-            QTest::newRow(qPrintable(QString("%1, both 000777").arg(when))) << first << "000777" << shared;
-            QTest::newRow(qPrintable(QString("%1, both 000110").arg(when))) << first << "000110" << held;
+        // The second record raises the count after the first was judged,
+        // before the rows it raises are answered; the last one after them.
+        const QList<QPair<int, const char*>> raises = {
+            {1, "raised by the first record"}, {2, "raised by the second record"}, {110, "raised by the last record"}};
+        for (const auto& raise : raises) {
+            QTest::newRow(qPrintable(QString("%1, both 000777").arg(raise.second))) << raise.first << "000777" << shared;
+            QTest::newRow(qPrintable(QString("%1, both 000110").arg(raise.second))) << raise.first << "000110" << held;
         }
     }
 
@@ -1052,15 +1055,14 @@ private slots:
     // twice, and a row not stored as answered has its note.
     void laterRecordRaisesTheCount()
     {
-        QFETCH(bool, raisedFirst);
+        QFETCH(int, raisedAt);
         QFETCH(QString, answered);
         QFETCH(QString, note);
         FakeUdpPanel panel(1);
         for (int row = 1; row <= 110; ++row) {
-            const bool raising = raisedFirst || row == 110;
             const QString number = row == 1 || row == 110 ? answered : QString("%1").arg(row, 6, 10, QLatin1Char('0'));
-            panel.putRecord(113, {QString::number(row), number, raising ? "120" : "100", QString("Z%1").arg(row), "0",
-                                  "0", "0", "0", "0", "0"});
+            panel.putRecord(113, {QString::number(row), number, row >= raisedAt ? "120" : "100",
+                                  QString("Z%1").arg(row), "0", "0", "0", "0", "0", "0"});
         }
         QVERIFY(panel.start());
         TransferWindow w;
