@@ -595,6 +595,44 @@ private slots:
                          "reached the panel. The panel may hold part of Loop."));
     }
 
+    // The control of the above: the same Cancel, on the same slow link, while
+    // the walk rests between two answered records, ends the walk at once with
+    // no wait shown and no record said to be on its way.
+    void cancelBetweenRecordsEndsAtOnce()
+    {
+        Drive d;
+        transfer::Periods slow;
+        slow.answer = 60000;
+        slow.afterHeart = 500;
+        d.window.getTransfer()->setPeriods(slow);
+        QVERIFY(clickItem(d.tree, {"1-Main", "Loop"}));
+        bool pressed = false;
+        QElapsedTimer sinceCancel;
+        d.setUp = [&](AnsweringLink* link) {
+            link->onSend = [&](CfgEvent* event) {
+                if (event->type() != CfgEvent::LoopInfoDefine || pressed)
+                    return;
+                pressed = true;
+                // Queued behind the record's answer: Cancel comes once it is in.
+                QTimer::singleShot(0, [&] {
+                    QTimer::singleShot(0, [&] {
+                        sinceCancel.start();
+                        QTest::mouseClick(progressDialog()->findChild<QPushButton*>("btnCanccel"), Qt::LeftButton);
+                    });
+                });
+            };
+        };
+        d.press("btnDownload", false);
+        QVERIFY(pressed);
+        QVERIFY2(sinceCancel.elapsed() < 2000, qPrintable(QString("the walk ended %1 ms after Cancel")
+                                                              .arg(sinceCancel.elapsed())));
+        QVERIFY(!InputBlocker::isBlocked(&d.window));
+        const QString end = d.window.statusBar()->currentMessage();
+        QVERIFY2(end.startsWith("To Panel cancelled: ") && end.contains(" of Loop were sent before it stopped."),
+                 qPrintable(end));
+        QVERIFY2(!end.contains("may have reached"), qPrintable(end));
+    }
+
     // Closing the window during a walk against a panel that never answers:
     // asked first; No leaves the walk running, Yes cancels it, the window
     // closes once it stopped and the event loop ends.
