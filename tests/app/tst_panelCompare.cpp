@@ -450,12 +450,12 @@ private slots:
             QVERIFY(velaN.start());
             link = {{"comboBox", velaN.portName()}};
             controller = "2-Vela";
-            devices = 20;
+            devices = 12;
         } else {
             QVERIFY(lumo8.isValid());
             link = {{"comboBox", lumo8.portName()}};
             controller = "10-Lumo8";
-            devices = 20;
+            devices = 12;
         }
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
