@@ -1,5 +1,6 @@
 #include "ProjectLock.h"
 
+#include "COM/ProjectFiles.h"
 #include "COM/SystemError.h"
 
 #include <QCoreApplication>
@@ -241,7 +242,7 @@ QString ProjectLock::folderRefusal(const QString& folder)
     // The folder itself (SQLite makes its journals there) and the files the
     // program rewrites in place.
     QStringList places{folder};
-    for (const char* file : {"QovFireSystem.db", "Log.db", "SysSet.xml"}) {
+    for (const char* file : {ProjectFiles::Database, ProjectFiles::LogDatabase, ProjectFiles::SystemSettings}) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(file);
         if (QFileInfo::exists(path))
             places << path;

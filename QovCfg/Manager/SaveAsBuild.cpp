@@ -1,5 +1,6 @@
 #include "SaveAsBuild.h"
 
+#include "COM/ProjectFiles.h"
 #include "COM/SystemError.h"
 #include "Manager/FileCopy.h"
 #include "Manager/ProjectDbCheck.h"
@@ -20,8 +21,6 @@
 #include <unistd.h>
 
 namespace {
-const char* const kDbFile = "QovFireSystem.db";
-const char* const kLogDbFile = "Log.db";
 const char* const kCommitFile = "commit.db";
 
 bool lstatOf(const QString& path, struct stat* info)
@@ -262,10 +261,10 @@ SaveAsBuild::Leftover SaveAsBuild::inspect(const QString& folder)
         words << QObject::tr("Whether it wrote the databases cannot be told: %1.").arg(unread);
     else if (saved)
         words << QObject::tr("It had written the databases: %1 and %2 hold the project it saved.")
-                     .arg(QLatin1String(kDbFile), QLatin1String(kLogDbFile));
-    else if (QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(kDbFile)))
+                     .arg(QLatin1String(ProjectFiles::Database), QLatin1String(ProjectFiles::LogDatabase));
+    else if (QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(ProjectFiles::Database)))
         words << QObject::tr("It had not written the databases: %1 and %2 hold what they held before it.")
-                     .arg(QLatin1String(kDbFile), QLatin1String(kLogDbFile));
+                     .arg(QLatin1String(ProjectFiles::Database), QLatin1String(ProjectFiles::LogDatabase));
     else
         words << QObject::tr("It had not written the databases: the folder holds none.");
     const QStringList pending = filesUnder(build.filesPath());

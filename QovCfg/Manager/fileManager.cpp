@@ -1,5 +1,6 @@
 #include "fileManager.h"
 
+#include "COM/ProjectFiles.h"
 #include "COM/SystemError.h"
 #include "COM/AppDir.h"
 #include "Manager/FileCopy.h"
@@ -24,9 +25,6 @@
 QString fileManager::m_strPrjPath;
 
 namespace {
-const char* const kDbFile = "QovFireSystem.db";
-const char* const kLogDbFile = "Log.db";
-const char* const kSysSetFile = "SysSet.xml";
 const char* const kCsvFolder = "csvconfig";
 const char* const kLastPrjFile = "lastProject.prj";
 
@@ -110,7 +108,7 @@ bool isSameOrInside(const QString& path, const QString& folder)
 
 bool isDatabaseFile(const QString& name)
 {
-    for (const char* db : {kDbFile, kLogDbFile}) {
+    for (const char* db : {ProjectFiles::Database, ProjectFiles::LogDatabase}) {
         const QString file = QLatin1String(db);
         // Its journals (a super-journal is "<file>-mj...") are SQLite's.
         if (name == file || name.startsWith(file + QLatin1Char('-')))
@@ -191,7 +189,7 @@ fileManager::errorCode fileManager::newPrj(const QString& name, const QString& n
 fileManager::errorCode fileManager::fillPrj(const QString& folder, const QString& name)
 {
     const QString templates = AppDir::path();
-    for (const char* file : {kDbFile, kLogDbFile, kSysSetFile}) {
+    for (const char* file : {ProjectFiles::Database, ProjectFiles::LogDatabase, ProjectFiles::SystemSettings}) {
         const QString from = templates + QLatin1Char('/') + QLatin1String(file);
         const QString to = folder + QLatin1Char('/') + QLatin1String(file);
         // Made 0666 less the umask, whatever the template's mode: a folder
@@ -228,11 +226,11 @@ fileManager::errorCode fileManager::openPrj(const QString& name)
     const int slash = name.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QString() : name.left(slash);
     if (folder.isEmpty()
-        || !QFileInfo(folder + QLatin1Char('/') + QLatin1String(kDbFile)).isFile()
-        || !QFileInfo(folder + QLatin1Char('/') + QLatin1String(kSysSetFile)).isFile())
+        || !QFileInfo(folder + QLatin1Char('/') + QLatin1String(ProjectFiles::Database)).isFile()
+        || !QFileInfo(folder + QLatin1Char('/') + QLatin1String(ProjectFiles::SystemSettings)).isFile())
         return FILE_COPYFAIL;
     // A damaged project database is refused before anything is written into it.
-    if (!ProjectDbCheck::isUsable(folder + QLatin1Char('/') + QLatin1String(kDbFile)))
+    if (!ProjectDbCheck::isUsable(folder + QLatin1Char('/') + QLatin1String(ProjectFiles::Database)))
         return FILE_OPENFAIL;
     m_strPrjPath = folder;
     return SUCCESS;
@@ -256,7 +254,7 @@ QString fileManager::targetRefusal(const QString& path)
             : QObject::tr("The folder %1 is not there to hold %2: nothing was copied.")
                   .arg(QDir::toNativeSeparators(QFileInfo(path).path()), shown);
     // A folder of other files would have those of the same name replaced.
-    if (QFileInfo(path + QLatin1Char('/') + QLatin1String(kDbFile)).isFile())
+    if (QFileInfo(path + QLatin1Char('/') + QLatin1String(ProjectFiles::Database)).isFile())
         return QString();
     QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
@@ -284,7 +282,7 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
     if (m_strPrjPath.isEmpty())
         return DIR_NOTEXIST;
     const QString source = m_strPrjPath;
-    if (!QFileInfo(source).isDir() || !QFileInfo(source + QLatin1Char('/') + QLatin1String(kDbFile)).isFile()) {
+    if (!QFileInfo(source).isDir() || !QFileInfo(source + QLatin1Char('/') + QLatin1String(ProjectFiles::Database)).isFile()) {
         m_refusal = QObject::tr("The project's folder %1 moved or is gone: Save As copies the project from its "
                                 "folder, so nothing was copied. Open the project at its new place to save it from "
                                 "there.")
@@ -313,7 +311,7 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
     // Another project there is replaced only when the user says so: one
     // with a .prj file the open project does not have.
     QStringList others;
-    if (QFileInfo(target + QLatin1Char('/') + QLatin1String(kDbFile)).isFile()) {
+    if (QFileInfo(target + QLatin1Char('/') + QLatin1String(ProjectFiles::Database)).isFile()) {
         const QStringList mine = prjNames(source);
         for (const QString& name : prjNames(target)) {
             if (!mine.contains(name))
@@ -412,7 +410,7 @@ fileManager::errorCode fileManager::saveInto(const QString& target, const QStrin
                             .arg(shown, fault);
             return nothingCopied(CANCELLED);
         }
-        for (const char* name : {kDbFile, kLogDbFile}) {
+        for (const char* name : {ProjectFiles::Database, ProjectFiles::LogDatabase}) {
             const QString file = target + QLatin1Char('/') + QLatin1String(name);
             if (QFileInfo::exists(file) && !build.setAside(file, &why))
                 return failed(QObject::tr("the databases"));
@@ -455,13 +453,13 @@ bool fileManager::clearLeftover(const QString& target, const SaveAsBuild::Leftov
 bool fileManager::prepareDatabases(const SaveAsBuild& build, QStringList& made, QString* why) const
 {
     const QString target = QFileInfo(build.path()).path();
-    const bool hasLog = QFileInfo(m_strPrjPath + QLatin1Char('/') + QLatin1String(kLogDbFile)).isFile();
-    for (const char* name : {kDbFile, kLogDbFile}) {
+    const bool hasLog = QFileInfo(m_strPrjPath + QLatin1Char('/') + QLatin1String(ProjectFiles::LogDatabase)).isFile();
+    for (const char* name : {ProjectFiles::Database, ProjectFiles::LogDatabase}) {
         const QString file = target + QLatin1Char('/') + QLatin1String(name);
         struct stat info;
         if (::lstat(QFile::encodeName(file).constData(), &info) != 0) {
             // A log of a new name waits for its first commit as an empty file.
-            if (QLatin1String(name) == QLatin1String(kLogDbFile) && !hasLog)
+            if (QLatin1String(name) == QLatin1String(ProjectFiles::LogDatabase) && !hasLog)
                 continue;
             if (!FileCopy::makeEmpty(file, why))
                 return false;
@@ -479,16 +477,16 @@ bool fileManager::prepareDatabases(const SaveAsBuild& build, QStringList& made, 
 bool fileManager::commitDatabases(const SaveAsBuild& build, QString* why)
 {
     const QString target = QFileInfo(build.path()).path();
-    const QString targetLog = target + QLatin1Char('/') + QLatin1String(kLogDbFile);
-    return copyDatabases({target + QLatin1Char('/') + QLatin1String(kDbFile),
+    const QString targetLog = target + QLatin1Char('/') + QLatin1String(ProjectFiles::LogDatabase);
+    return copyDatabases({target + QLatin1Char('/') + QLatin1String(ProjectFiles::Database),
                           QFileInfo(targetLog).isFile() ? targetLog : QString()},
                          build.commitFile(), why);
 }
 
 bool fileManager::copyDatabases(const ProjectDbCopy::Files& to, const QString& mark, QString* why)
 {
-    const QString sourceLog = m_strPrjPath + QLatin1Char('/') + QLatin1String(kLogDbFile);
-    const ProjectDbCopy::Files from{m_strPrjPath + QLatin1Char('/') + QLatin1String(kDbFile),
+    const QString sourceLog = m_strPrjPath + QLatin1Char('/') + QLatin1String(ProjectFiles::LogDatabase);
+    const ProjectDbCopy::Files from{m_strPrjPath + QLatin1Char('/') + QLatin1String(ProjectFiles::Database),
                                     QFileInfo(sourceLog).isFile() ? sourceLog : QString()};
     if (ProjectDbCopy::copy(from, to, mark, why))
         return true;
@@ -506,8 +504,8 @@ bool fileManager::copyDatabases(const ProjectDbCopy::Files& to, const QString& m
 QString fileManager::databaseFault(const QString& target) const
 {
     QString encoding;
-    ProjectDbCheck::damage(m_strPrjPath + QLatin1Char('/') + QLatin1String(kDbFile), &encoding);
-    for (const char* name : {kDbFile, kLogDbFile}) {
+    ProjectDbCheck::damage(m_strPrjPath + QLatin1Char('/') + QLatin1String(ProjectFiles::Database), &encoding);
+    for (const char* name : {ProjectFiles::Database, ProjectFiles::LogDatabase}) {
         const QString file = target + QLatin1Char('/') + QLatin1String(name);
         if (!QFileInfo::exists(file))
             continue;
@@ -527,7 +525,7 @@ QString fileManager::linkRefusal(const QString& target) const
     // Every name Save As writes under the target, and every folder on the
     // way (the lock file refuses a link itself, as the holder's words).
     QStringList names{SaveAsBuild::folderName()};
-    for (const char* db : {kDbFile, kLogDbFile}) {
+    for (const char* db : {ProjectFiles::Database, ProjectFiles::LogDatabase}) {
         for (const char* tail : {"", "-journal", "-wal", "-shm"})
             names << QLatin1String(db) + QLatin1String(tail);
     }
