@@ -224,6 +224,7 @@ void WzExcel::release()
     m_book.clear();
     m_nCurrentSheet = -1;
     m_source.clear();
+    m_lookups.reset();
 }
 
 bool WzExcel::fail(const QString& reason)

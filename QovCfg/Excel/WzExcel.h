@@ -1,6 +1,7 @@
 #ifndef WZEXCEL_H
 #define WZEXCEL_H
 
+#include "Excel/ExportLookups.h"
 #include "Excel/XlsxBook.h"
 
 #include <QString>
@@ -73,6 +74,11 @@ public:
     void release();
     void close() { release(); }
 
+    // What the rows written into this workbook are looked up in, kept with
+    // it so that an export reads them once; null until set, and after release().
+    ExportLookupsPtr lookups() const { return m_lookups; }
+    void setLookups(const ExportLookupsPtr& lookups) { m_lookups = lookups; }
+
 private:
     bool checkOpen(const char* operation) const;
     bool checkSheet(const char* operation) const;
@@ -88,6 +94,7 @@ private:
     bool m_bNewBook = false;
     XlsxBook m_book;
     int m_nCurrentSheet = -1;
+    ExportLookupsPtr m_lookups;
 };
 
 #endif // WZEXCEL_H

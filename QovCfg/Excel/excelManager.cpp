@@ -9,7 +9,6 @@
 #include "Manager/handKeyManager.h"
 #include "Manager/logManager.h"
 #include "Manager/repeaterManager.h"
-#include "Manager/specManager.h"
 #include "Manager/zoneManager.h"
 
 #include <QCoreApplication>
@@ -97,12 +96,8 @@ QStringList blankRow(int columns)
 } // namespace
 
 excelManager::excelManager(QObject* parent)
-    : QObject(parent),
-      m_pSpecManager(new specManager),
-      m_hashDevTypes(config::instance()->getSysSetXmlInfo().deviceType)
+    : QObject(parent)
 {
-    m_mapZone = zoneManager::getZoneMap(&m_zonesUnread);
-    m_pSpecManager->initData(0, 0);
 }
 
 excelManager::~excelManager() = default;
@@ -177,11 +172,14 @@ bool excelManager::writeTo(WzExcel* excel)
 {
     m_nLastValue = 0;
     m_sheets.clear();
+    if (!excel->lookups())
+        excel->setLookups(ExportLookupsPtr(new ExportLookups));
+    m_lookups = excel->lookups();
     // Zones that could not be read would be written as "Undefined" beside
     // every device: no sheet is written from them.
-    if (!m_zonesUnread.isEmpty()
+    if (!m_lookups->zonesUnread().isEmpty()
         && (dynamic_cast<devManager*>(m_pManager) || dynamic_cast<repeaterManager*>(m_pManager))) {
-        m_error = tr("The zones could not be read: %1").arg(m_zonesUnread);
+        m_error = tr("The zones could not be read: %1").arg(m_lookups->zonesUnread());
         return false;
     }
     m_pExcel = excel;
@@ -377,14 +375,14 @@ void excelManager::saveRepeater(dbManager* manager)
 
 QString excelManager::zoneName(const QString& zoneNo) const
 {
-    return m_mapZone.value(zoneNo, tr("Undefined"));
+    return m_lookups->zones().value(zoneNo, tr("Undefined"));
 }
 
 QStringList excelManager::devInfo2QStringList(QSharedPointer<DeviceInfo> dev)
 {
-    const SpecPtr spec = m_pSpecManager->m_mapData.value(QString::number(dev->nSpec)).value<SpecPtr>();
+    const SpecPtr spec = m_lookups->spec(dev->nSpec);
     // The type as the device table shows it.
-    const DevTypePtr type = m_hashDevTypes.value(dev->nDeviceType);
+    const DevTypePtr type = m_lookups->deviceType(dev->nDeviceType);
     return {QString::number(dev->nLoopId),
             dev->strZoneNo,
             zoneName(dev->strZoneNo),

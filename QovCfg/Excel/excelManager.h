@@ -3,6 +3,7 @@
 
 #include "COM/config.h"
 #include "COM/global.h"
+#include "Excel/ExportLookups.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -15,7 +16,6 @@
 #include <memory>
 
 class dbManager;
-class specManager;
 class WzExcel;
 
 // Writes the rows of one tree node's manager into sheets of a workbook
@@ -93,14 +93,12 @@ private:
     WzExcel* m_pExcel = nullptr;        // the workbook written into
     std::unique_ptr<WzExcel> m_ownExcel;    // the one save() opens
     bool m_bCanceled = false;
-    QMap<QString, QString> m_mapZone;
-    QSharedPointer<specManager> m_pSpecManager;
-    QHash<int, DevTypePtr> m_hashDevTypes;
+    // Those of the workbook written into; read by the first node that
+    // writes into it.
+    ExportLookupsPtr m_lookups;
     int m_nLastValue = 0;       // the progress value reported last
     QStringList m_sheets;
     QString m_error;
-    // Why the zones' names could not be read; empty when read.
-    QString m_zonesUnread;
     QElapsedTimer m_eventTimer;     // since the events were last let through
 };
 
