@@ -114,18 +114,34 @@ QList<double> serialWalk(TransferWindow& w, bool velaN, const char* button, cons
     return {ms, double(WireNeed::floorMs(velaN, frames().mid(before)))};
 }
 
+// The two fake serial panels and the main window on the fixture, its zones
+// named whole.
+struct SerialBench
+{
+    SerialBench()
+        : velaN(FixtureProject::VelaId),
+          lumo8(FixtureProject::Lumo8Id)
+    {
+        if (!velaN.start() || !lumo8.isValid())
+            throw BenchFailure("no pseudo-terminal for the fake serial panels");
+        if (!w.fixture.isValid())
+            throw BenchFailure("the fixture project could not be built");
+        nameZonesWhole();
+    }
+
+    FakeVelaNPanel velaN;
+    FakeLumo8Panel lumo8;
+    TransferWindow w;
+};
+
 } // namespace
 
 void figureSerialOnce()
 {
-    FakeVelaNPanel velaN(FixtureProject::VelaId);
-    FakeLumo8Panel lumo8(FixtureProject::Lumo8Id);
-    if (!velaN.start() || !lumo8.isValid())
-        throw BenchFailure("no pseudo-terminal for the fake serial panels");
-    TransferWindow w;
-    if (!w.fixture.isValid())
-        throw BenchFailure("the fixture project could not be built");
-    nameZonesWhole();
+    SerialBench bench;
+    FakeVelaNPanel& velaN = bench.velaN;
+    FakeLumo8Panel& lumo8 = bench.lumo8;
+    TransferWindow& w = bench.w;
     const QList<double> toPanel =
         serialWalk(w, true, "btnDownload", velaN.portName(), [&] { return velaN.frames(); });
     const QList<double> toPc = serialWalk(w, false, "btnUpload", lumo8.portName(), [&] { return lumo8.frames(); });
@@ -138,14 +154,10 @@ void figureSerialOnce()
 
 void figureSerial(int records, int rounds)
 {
-    FakeVelaNPanel velaN(FixtureProject::VelaId);
-    FakeLumo8Panel lumo8(FixtureProject::Lumo8Id);
-    if (!velaN.start() || !lumo8.isValid())
-        throw BenchFailure("no pseudo-terminal for the fake serial panels");
-    TransferWindow w;
-    if (!w.fixture.isValid())
-        throw BenchFailure("the fixture project could not be built");
-    nameZonesWhole();
+    SerialBench bench;
+    FakeVelaNPanel& velaN = bench.velaN;
+    FakeLumo8Panel& lumo8 = bench.lumo8;
+    TransferWindow& w = bench.w;
 
     const QString zones = QStringLiteral("zones x%1").arg(records);
     const QList<QList<double>> serial = inTurns(

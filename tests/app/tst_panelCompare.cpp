@@ -132,6 +132,31 @@ void changeRecords(FakeUdpPanel& panel, int defineType, const std::function<void
     }
 }
 
+// A serial panel of the fixture's VelaN or Lumo8 controller, on its own
+// pseudo-terminal, and the port entry that picks it in the link dialog.
+struct SerialPanel
+{
+    explicit SerialPanel(bool isVelaN)
+        : velaN(isVelaN),
+          panelId(isVelaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id),
+          controller(isVelaN ? "2-Vela" : "10-Lumo8"),
+          velaNPanel(panelId),
+          lumo8Panel(panelId)
+    {
+    }
+    bool start() { return velaN ? velaNPanel.start() : lumo8Panel.isValid(); }
+    QVariantMap port() const
+    {
+        return {{"comboBox", velaN ? velaNPanel.portName() : lumo8Panel.portName()}};
+    }
+
+    const bool velaN;
+    const int panelId;
+    const QString controller;
+    FakeVelaNPanel velaNPanel;
+    FakeLumo8Panel lumo8Panel;
+};
+
 } // namespace
 
 class tst_panelCompare : public QObject
@@ -608,12 +633,12 @@ private slots:
     void serialFamilies()
     {
         QFETCH(bool, velaN);
-        const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
-        const QString controller = velaN ? "2-Vela" : "10-Lumo8";
-        FakeVelaNPanel velaNPanel(panelId);
-        FakeLumo8Panel lumo8Panel(panelId);
-        QVERIFY(velaN ? velaNPanel.start() : lumo8Panel.isValid());
-        const QVariantMap port = {{"comboBox", velaN ? velaNPanel.portName() : lumo8Panel.portName()}};
+        SerialPanel panel(velaN);
+        QVERIFY(panel.start());
+        const QString& controller = panel.controller;
+        const QVariantMap port = panel.port();
+        FakeVelaNPanel& velaNPanel = panel.velaNPanel;
+        FakeLumo8Panel& lumo8Panel = panel.lumo8Panel;
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
 
@@ -697,12 +722,12 @@ private slots:
         QFETCH(bool, velaN);
         QFETCH(QStringList, formulas);
         QFETCH(QString, panelSecond);
-        const int panelId = velaN ? FixtureProject::VelaId : FixtureProject::Lumo8Id;
-        const QString controller = velaN ? "2-Vela" : "10-Lumo8";
-        FakeVelaNPanel velaNPanel(panelId);
-        FakeLumo8Panel lumo8Panel(panelId);
-        QVERIFY(velaN ? velaNPanel.start() : lumo8Panel.isValid());
-        const QVariantMap port = {{"comboBox", velaN ? velaNPanel.portName() : lumo8Panel.portName()}};
+        SerialPanel panel(velaN);
+        QVERIFY(panel.start());
+        const QString& controller = panel.controller;
+        const QVariantMap port = panel.port();
+        FakeVelaNPanel& velaNPanel = panel.velaNPanel;
+        FakeLumo8Panel& lumo8Panel = panel.lumo8Panel;
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
         QVERIFY(clickItem(w.tree, {controller, "C&E"}));
@@ -712,7 +737,7 @@ private slots:
         for (const QString& text : formulas) {
             FormulaExPtr formula(new FormulaEx);
             formula->nId = rows.size() + 1;
-            formula->nPanelId = panelId;
+            formula->nPanelId = panel.panelId;
             formula->content = text;
             rows << formula;
         }

@@ -63,6 +63,17 @@ struct Drive : TransferWindow, AnsweringPanels
     {
         TransferWindow::press(name, serial ? QVariantMap{{"comboBox", "/dev/scripted"}} : QVariantMap());
     }
+
+    // A panel that takes its minute to answer a record, and the walk on a
+    // loop node ready to start.
+    bool slowPanelOnLoops()
+    {
+        transfer::Periods slow;
+        slow.answer = 60000;
+        slow.afterHeart = 500;
+        window.getTransfer()->setPeriods(slow);
+        return clickItem(tree, {"1-Main", "Loop"});
+    }
 };
 
 QList<int> oneTo(int n)
@@ -539,11 +550,7 @@ private slots:
     {
         QFETCH(bool, closeWindow);
         Drive d;
-        transfer::Periods slow;
-        slow.answer = 60000;
-        slow.afterHeart = 500;
-        d.window.getTransfer()->setPeriods(slow);
-        QVERIFY(clickItem(d.tree, {"1-Main", "Loop"}));
+        QVERIFY(d.slowPanelOnLoops());
         QString waiting;
         bool shown = false;
         QElapsedTimer sinceSecond;
@@ -601,11 +608,7 @@ private slots:
     void cancelBetweenRecordsEndsAtOnce()
     {
         Drive d;
-        transfer::Periods slow;
-        slow.answer = 60000;
-        slow.afterHeart = 500;
-        d.window.getTransfer()->setPeriods(slow);
-        QVERIFY(clickItem(d.tree, {"1-Main", "Loop"}));
+        QVERIFY(d.slowPanelOnLoops());
         bool pressed = false;
         QElapsedTimer sinceCancel;
         d.setUp = [&](AnsweringLink* link) {
