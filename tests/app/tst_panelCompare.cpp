@@ -635,35 +635,31 @@ private slots:
         QFETCH(bool, velaN);
         SerialPanel panel(velaN);
         QVERIFY(panel.start());
-        const QString& controller = panel.controller;
-        const QVariantMap port = panel.port();
-        FakeVelaNPanel& velaNPanel = panel.velaNPanel;
-        FakeLumo8Panel& lumo8Panel = panel.lumo8Panel;
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
 
-        QVERIFY(clickItem(w.tree, {controller, "Loop", "Loop1"}));
+        QVERIFY(clickItem(w.tree, {panel.controller, "Loop", "Loop1"}));
         w.selectFirstRows(4);
-        w.press("btnDownload", port);
+        w.press("btnDownload", panel.port());
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
         const QString typeCaption = shownCaption(w, 5);
         const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
         w.selectFirstRows(4);
-        compare(w, port);
+        compare(w, panel.port());
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
         QCOMPARE(summaryOf(w.window), QString("Loop1: all 4 devices agree"));
 
         if (velaN) {
-            FakeVelaNPanel::Device device = velaNPanel.device(1, 3);
+            FakeVelaNPanel::Device device = panel.velaNPanel.device(1, 3);
             device.type = 4;
-            velaNPanel.setDevice(1, 3, device);
+            panel.velaNPanel.setDevice(1, 3, device);
         } else {
-            FakeLumo8Panel::Device device = lumo8Panel.devices().value({1, 3});
+            FakeLumo8Panel::Device device = panel.lumo8Panel.devices().value({1, 3});
             device.devType = 4;
-            lumo8Panel.setDevice(device);
+            panel.lumo8Panel.setDevice(device);
         }
         w.selectFirstRows(4);
-        compare(w, port);
+        compare(w, panel.port());
         const QStringList rows = differenceRows(compareWindow(w.window));
         QCOMPARE(rows.size(), 1);
         QVERIFY2(rows.at(0).startsWith("Loop1|Address 3|" + typeCaption + "|03-") && rows.at(0).contains("|04-"),
@@ -672,23 +668,23 @@ private slots:
 
         QVERIFY(clickItem(w.tree, {"Zone"}));
         w.selectFirstRows(3);
-        w.driver.fillDialog({{"comboBox_PanelType", controller}}, "OK");
+        w.driver.fillDialog({{"comboBox_PanelType", panel.controller}}, "OK");
         // A VelaN panel holds 7 codes of a zone name: the names go cut.
         if (velaN)
             w.driver.answerBox(QMessageBox::Ok);
-        w.press("btnDownload", port);
+        w.press("btnDownload", panel.port());
         QCOMPARE(w.driver.boxes().size(), velaN ? 1 : 0);
         w.driver.clear();
         if (velaN) {
-            velaNPanel.setZoneName(2, QByteArray("Upstair "));
+            panel.velaNPanel.setZoneName(2, QByteArray("Upstair "));
         } else {
-            FakeLumo8Panel::Zone zone = lumo8Panel.zones().value(2);
+            FakeLumo8Panel::Zone zone = panel.lumo8Panel.zones().value(2);
             zone.note = "Upstairs";
-            lumo8Panel.setZone(zone);
+            panel.lumo8Panel.setZone(zone);
         }
         w.selectFirstRows(3);
-        w.driver.fillDialog({{"comboBox_PanelType", controller}}, "OK");
-        compare(w, port);
+        w.driver.fillDialog({{"comboBox_PanelType", panel.controller}}, "OK");
+        compare(w, panel.port());
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
         QCOMPARE(differenceRows(compareWindow(w.window)),
                  QStringList({"Zone|Zone 000002|" + shownCaption(w, zoneModel::ColName) + "|First floor|"
@@ -724,13 +720,9 @@ private slots:
         QFETCH(QString, panelSecond);
         SerialPanel panel(velaN);
         QVERIFY(panel.start());
-        const QString& controller = panel.controller;
-        const QVariantMap port = panel.port();
-        FakeVelaNPanel& velaNPanel = panel.velaNPanel;
-        FakeLumo8Panel& lumo8Panel = panel.lumo8Panel;
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
-        QVERIFY(clickItem(w.tree, {controller, "C&E"}));
+        QVERIFY(clickItem(w.tree, {panel.controller, "C&E"}));
         auto* manager = dynamic_cast<formulaExManager*>(w.tree->getCurTreeNode()->pManager.data());
         QVERIFY(manager);
         QList<FormulaExPtr> rows;
@@ -742,12 +734,12 @@ private slots:
             rows << formula;
         }
         QVERIFY(manager->replaceAllFormula(rows));
-        w.press("btnDownload", port);
+        w.press("btnDownload", panel.port());
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
-        QCOMPARE(velaN ? velaNPanel.formulas().size() : lumo8Panel.formulas().size(), 3);
+        QCOMPARE(velaN ? panel.velaNPanel.formulas().size() : panel.lumo8Panel.formulas().size(), 3);
         const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
 
-        compare(w, port);
+        compare(w, panel.port());
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
         QCOMPARE(differenceRows(compareWindow(w.window)), QStringList());
         QCOMPARE(summaryOf(w.window), QString("C&E: all 3 formulas agree"));
@@ -758,15 +750,15 @@ private slots:
         QVERIFY(said);
 
         if (velaN) {
-            QList<FakeVelaNPanel::Formula> held = velaNPanel.formulas();
+            QList<FakeVelaNPanel::Formula> held = panel.velaNPanel.formulas();
             held[1].bytes = QByteArray::fromHex("010c0103f40104020105");
-            velaNPanel.setFormulas(held);
+            panel.velaNPanel.setFormulas(held);
         } else {
-            QList<FakeLumo8Panel::Formula> held = lumo8Panel.formulas();
+            QList<FakeLumo8Panel::Formula> held = panel.lumo8Panel.formulas();
             held[1].data = FakeLumo8Panel::hexData("00101203eb0020040105");
-            lumo8Panel.setFormulas(held);
+            panel.lumo8Panel.setFormulas(held);
         }
-        compare(w, port);
+        compare(w, panel.port());
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
         QCOMPARE(differenceRows(compareWindow(w.window)),
                  QStringList{"C&E|Formula 2|Formula|" + formulas.at(1) + "|" + panelSecond});
