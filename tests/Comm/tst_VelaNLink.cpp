@@ -124,6 +124,43 @@ private slots:
         QCOMPARE(last->m_strRecordName, QStringLiteral("!FIRE!"));
         QCOMPARE(last->m_strDeviceNumber, QStringLiteral("00101403"));
     }
+
+    // A link closed while it writes leaves its frame cut short on the line,
+    // here one whose last byte would read as an address with a long length.
+    // The panel drops it, and the next link's request, after its pause, is
+    // answered.
+    void frameCutByACloseLeavesTheLineUsable()
+    {
+        FakeVelaNPanel panel(1);
+        FakeVelaNPanel::Device d;
+        d.type = 11;
+        d.note = QByteArray("Room 1");
+        panel.setDevice(2, 1, d);
+        QVERIFY(panel.start());
+        const QByteArray cut = QByteArray::fromHex("21071fd50201"); // loop 2 from address 1, no sum
+        {
+            QFile line(panel.portName());
+            QVERIFY(line.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            QCOMPARE(line.write(cut), qint64(cut.size()));
+        }
+        QTRY_COMPARE(panel.arrivals().size(), cut.size());
+
+        CIOCOM_VelaN link;
+        link.setPanelId(1);
+        link.setPanelType(CONTROLLER_VelaN);
+        QVERIFY(link.open(QVariant::fromValue(settings(panel.portName()))));
+        RequestLoopInfoEvent request;
+        request.m_nPanelId = 1;
+        request.m_nLoopId = 2;
+        request.m_nStartOneCode = 1;
+        const auto answers = exchange(link, &request, 1);
+        QCOMPARE(answers.size(), 1);
+        const auto device = answers.first().dynamicCast<LoopInfoDefineEvent>();
+        QVERIFY(device);
+        QCOMPARE(device->m_nDevType, 11);
+        QCOMPARE(panel.frames().size(), 1);
+        QCOMPARE(panel.droppedBytes(), cut.size());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_VelaNLink)

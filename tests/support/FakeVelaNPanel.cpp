@@ -13,6 +13,9 @@ const uchar kData = 0x10;
 const uchar kAck = 0x50;
 const int kMinFrame = 5;
 const int kMaxFrame = 64;
+// Well under the program's 350 ms before each frame, well over its 5 ms
+// between the bytes of one.
+const std::chrono::milliseconds kQuietBeforeFrame(200);
 const QByteArray kClearBody = QByteArray::fromHex("00000000f40000000000");
 
 uchar at(const QByteArray& bytes, int i)
@@ -196,13 +199,23 @@ void FakeVelaNPanel::run()
         if (n <= 0)
             continue;
         m_arrivals.add(buffer, int(n));
+        const Clock::time_point now = Clock::now();
+        // The program writes an address byte only after a pause of its own:
+        // bytes after a quiet line may begin a new frame (the panel sees the
+        // address byte's mark parity, which a pseudo-terminal does not carry).
+        if (!m_input.isEmpty() && now - m_lastRead >= kQuietBeforeFrame)
+            m_frameStart = m_input.size();
+        m_lastRead = now;
         m_input.append(buffer, static_cast<int>(n));
         consume();
     }
 }
 
 // Takes every complete frame from the input. A byte that cannot begin a
-// frame of this panel, or begins one whose sum is wrong, is dropped.
+// frame of this panel, or begins one whose sum is wrong, is dropped. A frame
+// cut short (the program closed its link while writing it) is dropped once a
+// whole frame has come after a quiet line, as the panel restarts on an
+// address byte.
 void FakeVelaNPanel::consume()
 {
     while (!m_input.isEmpty()) {
@@ -220,36 +233,60 @@ void FakeVelaNPanel::consume()
                 begun();
         }
         if (address != m_id && address != uchar(m_id + kRequest)) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_dropped;
-            m_input.remove(0, 1);
-            m_headBegun = false;
+            dropHead(1);
             continue;
         }
         if (m_input.size() < 2)
             return;
         const int length = at(m_input, 1);
         if (length < kMinFrame || length > kMaxFrame) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_dropped;
-            m_input.remove(0, 1);
-            m_headBegun = false;
+            dropHead(1);
             continue;
         }
-        if (m_input.size() < length)
+        if (m_input.size() < length) {
+            if (m_frameStart > 0 && isWholeFrameAt(m_frameStart)) {
+                dropHead(m_frameStart);
+                continue;
+            }
             return;
+        }
         const QByteArray frame = m_input.left(length);
         if (withSum(frame.left(length - 1)) != frame) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_dropped;
-            m_input.remove(0, 1);
-            m_headBegun = false;
+            dropHead(1);
             continue;
         }
-        m_input.remove(0, length);
-        m_headBegun = false;
+        removeHead(length);
         reply(answer(frame));
     }
+}
+
+bool FakeVelaNPanel::isWholeFrameAt(int offset) const
+{
+    if (m_input.size() < offset + 2)
+        return false;
+    const uchar address = at(m_input, offset);
+    const int length = at(m_input, offset + 1);
+    if ((address != m_id && address != uchar(m_id + kRequest)) || length < kMinFrame || length > kMaxFrame
+        || m_input.size() < offset + length)
+        return false;
+    const QByteArray frame = m_input.mid(offset, length);
+    return withSum(frame.left(length - 1)) == frame;
+}
+
+void FakeVelaNPanel::dropHead(int count)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_dropped += count;
+    }
+    removeHead(count);
+}
+
+void FakeVelaNPanel::removeHead(int count)
+{
+    m_input.remove(0, count);
+    m_headBegun = false;
+    m_frameStart = m_frameStart > count ? m_frameStart - count : -1;
 }
 
 void FakeVelaNPanel::reply(const QByteArray& bytes)

@@ -88,6 +88,9 @@ public:
 private:
     void run();
     void consume();
+    bool isWholeFrameAt(int offset) const;
+    void dropHead(int count);
+    void removeHead(int count);
     QByteArray answer(const QByteArray& frame);
     QByteArray answerRequest(const QByteArray& frame);
     QByteArray answerDefine(const QByteArray& frame);
@@ -132,6 +135,8 @@ private:
     int m_definesTaken = 0;
     std::function<void()> m_onDefineBegun;
     bool m_headBegun = false; // the frame at the head of the input was counted
+    Clock::time_point m_lastRead;
+    int m_frameStart = -1; // where bytes after a quiet line begin in the input
     QByteArray m_held;
     bool m_holding = false;
 };
