@@ -19,13 +19,20 @@ string(REPLACE "+" "\\+" QOV_QT_INCLUDE_PATTERN "${QOV_QT_INCLUDE_PATTERN}")
 function(qov_moc_files target)
     set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
-    set(all "$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>")
+    # Not the folder of the moc files: moc would read a .cpp's own moc file
+    # from the run before and make it a dependency of itself.
+    set(all "$<FILTER:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,EXCLUDE,_moc$>")
     set(own "$<FILTER:${all},EXCLUDE,^${QOV_QT_INCLUDE_PATTERN}>")
     set(defines "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
     set(headerMocs "")
     foreach(file ${ARGN})
         get_filename_component(file ${file} ABSOLUTE)
         get_filename_component(name ${file} NAME_WE)
+        if(file MATCHES "\\.(cpp|h)$")
+            # Whether a file needs moc is read here: a file that gains or
+            # loses its Q_OBJECT or .moc include configures again.
+            set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+        endif()
         if(file MATCHES "\\.cpp$")
             file(READ ${file} text)
             if(NOT text MATCHES "#include \"${name}\\.moc\"")
