@@ -22,6 +22,22 @@ private:
         return comInfo{port, QSerialPort::Baud9600, QSerialPort::Data8, QSerialPort::MarkParity, QSerialPort::OneStop};
     }
 
+    // A link to the panel at `panelId` on `port`, opened.
+    static bool openOn(CIOCOM_VelaN& link, int panelId, const QString& port)
+    {
+        link.setPanelId(panelId);
+        link.setPanelType(CONTROLLER_VelaN);
+        return link.open(QVariant::fromValue(settings(port)));
+    }
+
+    // The devices of a loop from `start` on, asked of the panel at `panelId`.
+    static void askLoop(RequestLoopInfoEvent& request, int panelId, int loop, int start)
+    {
+        request.m_nPanelId = panelId;
+        request.m_nLoopId = loop;
+        request.m_nStartOneCode = start;
+    }
+
     // The events one send brings back, taking their ownership.
     static QList<QSharedPointer<CfgEvent>> exchange(CIOCOM_VelaN& link, CfgEvent* event, int expected)
     {
@@ -60,9 +76,7 @@ private slots:
         FakeVelaNPanel panel(3);
         QVERIFY(panel.start());
         CIOCOM_VelaN link;
-        link.setPanelId(3);
-        link.setPanelType(CONTROLLER_VelaN);
-        QVERIFY(link.open(QVariant::fromValue(settings(panel.portName()))));
+        QVERIFY(openOn(link, 3, panel.portName()));
         QVERIFY(link.isOpen());
 
         auto* define = new LoopInfoDefineEvent;
@@ -86,9 +100,7 @@ private slots:
         QCOMPARE(panel.droppedBytes(), 0);
 
         RequestLoopInfoEvent request;
-        request.m_nPanelId = 3;
-        request.m_nLoopId = 1;
-        request.m_nStartOneCode = 255;
+        askLoop(request, 3, 1, 255);
         const auto answers = exchange(link, &request, 1);
         QCOMPARE(answers.size(), 1);
         auto device = answers.first().dynamicCast<LoopInfoDefineEvent>();
@@ -108,9 +120,7 @@ private slots:
         panel.setLogCount(14);
         QVERIFY(panel.start());
         CIOCOM_VelaN link;
-        link.setPanelId(1);
-        link.setPanelType(CONTROLLER_VelaN);
-        QVERIFY(link.open(QVariant::fromValue(settings(panel.portName()))));
+        QVERIFY(openOn(link, 1, panel.portName()));
         QSignalSpy counts(&link, &CIODevice::sendCfgEventCount);
 
         RequestLogInfoEvent request;
@@ -146,13 +156,9 @@ private slots:
         QTRY_COMPARE(panel.arrivals().size(), cut.size());
 
         CIOCOM_VelaN link;
-        link.setPanelId(1);
-        link.setPanelType(CONTROLLER_VelaN);
-        QVERIFY(link.open(QVariant::fromValue(settings(panel.portName()))));
+        QVERIFY(openOn(link, 1, panel.portName()));
         RequestLoopInfoEvent request;
-        request.m_nPanelId = 1;
-        request.m_nLoopId = 2;
-        request.m_nStartOneCode = 1;
+        askLoop(request, 1, 2, 1);
         const auto answers = exchange(link, &request, 1);
         QCOMPARE(answers.size(), 1);
         const auto device = answers.first().dynamicCast<LoopInfoDefineEvent>();

@@ -232,7 +232,7 @@ void FakeVelaNPanel::consume()
             if (begun)
                 begun();
         }
-        if (address != m_id && address != uchar(m_id + kRequest)) {
+        if (!isAddress(address)) {
             dropHead(1);
             continue;
         }
@@ -260,14 +260,19 @@ void FakeVelaNPanel::consume()
     }
 }
 
+// The first byte of a define or of a request to this panel.
+bool FakeVelaNPanel::isAddress(uchar byte) const
+{
+    return byte == m_id || byte == uchar(m_id + kRequest);
+}
+
 bool FakeVelaNPanel::isWholeFrameAt(int offset) const
 {
     if (m_input.size() < offset + 2)
         return false;
     const uchar address = at(m_input, offset);
     const int length = at(m_input, offset + 1);
-    if ((address != m_id && address != uchar(m_id + kRequest)) || length < kMinFrame || length > kMaxFrame
-        || m_input.size() < offset + length)
+    if (!isAddress(address) || length < kMinFrame || length > kMaxFrame || m_input.size() < offset + length)
         return false;
     const QByteArray frame = m_input.mid(offset, length);
     return withSum(frame.left(length - 1)) == frame;

@@ -88,6 +88,7 @@ public:
 private:
     void run();
     void consume();
+    bool isAddress(uchar byte) const;
     bool isWholeFrameAt(int offset) const;
     void dropHead(int count);
     void removeHead(int count);
