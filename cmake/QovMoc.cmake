@@ -19,6 +19,8 @@ string(REPLACE "+" "\\+" QOV_QT_INCLUDE_PATTERN "${QOV_QT_INCLUDE_PATTERN}")
 function(qov_moc_files target)
     set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+    # moc makes no folder, and only Ninja makes its outputs' folders.
+    file(MAKE_DIRECTORY ${dir})
     # Not the folder of the moc files: moc would read a .cpp's own moc file
     # from the run before and make it a dependency of itself.
     set(all "$<FILTER:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,EXCLUDE,_moc$>")
