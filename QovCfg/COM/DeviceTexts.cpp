@@ -9,5 +9,15 @@ bool DeviceTexts::hasDayNight(int devType)
 
 QString DeviceTexts::devTypeText(int code, const QString& name)
 {
-    return QStringLiteral("%1-%2").arg(code, 2, 10, QLatin1Char('0')).arg(name);
+    return padded(code, 2) + QLatin1Char('-') + name;
+}
+
+QString DeviceTexts::padded(int value, int width)
+{
+    if (value < 0)
+        return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+    QString text = QString::number(value);
+    if (text.size() < width)
+        text.prepend(QString(width - text.size(), QLatin1Char('0')));
+    return text;
 }

@@ -181,6 +181,18 @@ bool WzExcel::insertValue(const int& row, const int& column, const QString& valu
     return true;
 }
 
+bool WzExcel::insertRow(int row, const QStringList& values)
+{
+    if (!checkSheet("write a row"))
+        return false;
+    if (m_book.setRow(m_nCurrentSheet, row, values))
+        return true;
+    bool written = true;
+    for (int c = 0; c < values.size(); ++c)
+        written = insertValue(row, c + 1, values.at(c)) && written;
+    return written;
+}
+
 bool WzExcel::save()
 {
     return saveAs(fileName);

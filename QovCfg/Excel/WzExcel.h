@@ -61,6 +61,9 @@ public:
     QString getValue(const int& row, const int& column);
     // Writes the text as it is ("007" stays "007"); an empty text clears the cell.
     bool insertValue(const int& row, const int& column, const QString& value);
+    // The row's cells from column 1 on, one text each; a cell that cannot
+    // be written is left out and told, as insertValue() does.
+    bool insertRow(int row, const QStringList& values);
 
     // Writes the workbook to its file; false when it could not be written
     // completely (the old file then stays as it was).

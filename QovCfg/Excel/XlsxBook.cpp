@@ -126,7 +126,9 @@ QString XlsxBook::cell(int sheet, int row, int column) const
 {
     if (!isSheet(sheet))
         return QString();
-    return m_sheets.at(sheet).rows.value(row).value(column);
+    const Rows& rows = m_sheets.at(sheet).rows;
+    const auto it = rows.constFind(row);
+    return it == rows.cend() ? QString() : it->value(column);
 }
 
 bool XlsxBook::setCell(int sheet, int row, int column, const QString& text)
@@ -134,18 +136,46 @@ bool XlsxBook::setCell(int sheet, int row, int column, const QString& text)
     if (!isSheet(sheet) || row < 1 || row > MaxRows || column < 1 || column > MaxColumns
         || text.size() > MaxText)
         return false;
-    m_sheets[sheet].sourcePart.clear();
-    Rows& rows = m_sheets[sheet].rows;
+    Sheet& target = m_sheets[sheet];
+    target.sourcePart.clear();
     if (!text.isEmpty()) {
-        rows[row].insert(column, text);
+        target.rows[row].set(column, text);
         return true;
     }
-    auto it = rows.find(row);
-    if (it != rows.end()) {
-        it->remove(column);
+    auto it = target.rows.find(row);
+    if (it != target.rows.end()) {
+        it->set(column, text);
         if (it->isEmpty())
-            rows.erase(it);
+            target.rows.erase(it);
     }
+    return true;
+}
+
+bool XlsxBook::setRow(int sheet, int row, const QStringList& texts)
+{
+    if (!isSheet(sheet) || row < 1 || row > MaxRows || texts.size() > MaxColumns)
+        return false;
+    for (const QString& text : texts) {
+        if (text.size() > MaxText)
+            return false;
+    }
+    Sheet& target = m_sheets[sheet];
+    target.sourcePart.clear();
+    auto it = target.rows.find(row);
+    if (it == target.rows.end()) {
+        // A new row: its cells come in column order.
+        XlsxRow cells;
+        cells.reserve(texts.size());
+        for (int c = 0; c < texts.size(); ++c)
+            cells.set(c + 1, texts.at(c));
+        if (!cells.isEmpty())
+            target.rows.insert(row, cells);
+        return true;
+    }
+    for (int c = 0; c < texts.size(); ++c)
+        it->set(c + 1, texts.at(c));
+    if (it->isEmpty())
+        target.rows.erase(it);
     return true;
 }
 

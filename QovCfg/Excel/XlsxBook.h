@@ -4,6 +4,9 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
+
+#include "Excel/XlsxRow.h"
 
 // A workbook in memory: its sheets in order, each holding cell texts by row
 // and column (both counted from 1). A sheet read from a file remembers its
@@ -15,8 +18,8 @@ public:
     // The limits of the file format.
     enum { MaxRows = 1048576, MaxColumns = 16384, MaxText = 32767, MaxSheetName = 31 };
 
-    // A sheet's cells: row number to column number to a text that is never empty.
-    typedef QMap<int, QMap<int, QString>> Rows;
+    // A sheet's cells: row number to its row, which holds no empty text.
+    typedef QMap<int, XlsxRow> Rows;
 
     int sheetCount() const { return m_sheets.size(); }
     QString sheetName(int sheet) const;
@@ -54,6 +57,9 @@ public:
     // An empty text clears the cell. False (nothing changed) outside the
     // sheets, rows and columns of the format or for a text that is too long.
     bool setCell(int sheet, int row, int column, const QString& text);
+    // The row's columns from 1 to the list's size set as setCell() would,
+    // those after it kept; false (nothing changed) where one cell would be.
+    bool setRow(int sheet, int row, const QStringList& texts);
     Rows rows(int sheet) const;
 
     void clear()

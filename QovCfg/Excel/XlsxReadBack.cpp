@@ -164,7 +164,7 @@ private:
 
     const XlsxBook::Rows m_rows;
     XlsxBook::Rows::const_iterator m_row;
-    QMap<int, QString>::const_iterator m_cell;
+    XlsxRow::const_iterator m_cell;
 };
 
 // A sheet part compared byte for byte with the rows as the library writes

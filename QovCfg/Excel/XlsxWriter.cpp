@@ -76,6 +76,24 @@ lxw_worksheet* addWorksheet(const XlsxLibrary& lxw, lxw_workbook* workbook, cons
     return sheet;
 }
 
+// The text as UTF-8 in `buffer`, whose room is kept from cell to cell: most
+// cells are plain ASCII and need no conversion of their own.
+const char* utf8(const QString& text, QByteArray* buffer)
+{
+    const int size = text.size();
+    buffer->resize(size);
+    char* out = buffer->data();
+    const ushort* in = text.utf16();
+    for (int i = 0; i < size; ++i) {
+        if (in[i] >= 0x80) {
+            *buffer = text.toUtf8();
+            return buffer->constData();
+        }
+        out[i] = char(in[i]);
+    }
+    return buffer->constData();
+}
+
 // Fills a workbook object with the sheets of `book` (only those written
 // since the book was read, when `writtenOnly`); the sheets' files go to
 // `files`.
@@ -83,6 +101,7 @@ bool fillWorkbook(const XlsxLibrary& lxw, lxw_workbook* workbook, const XlsxBook
                   XlsxSheetFiles* files, const std::atomic<bool>* stop, QString* error)
 {
     int filled = 0;
+    QByteArray text;
     for (int sheet = 0; sheet < book.sheetCount(); ++sheet) {
         if (writtenOnly && !book.sourcePart(sheet).isEmpty())
             continue;
@@ -105,7 +124,7 @@ bool fillWorkbook(const XlsxLibrary& lxw, lxw_workbook* workbook, const XlsxBook
             for (auto cell = row->cbegin(); cell != row->cend(); ++cell) {
                 const lxw_error code = lxw.worksheetWriteString(worksheet, static_cast<lxw_row_t>(row.key() - 1),
                                                                 static_cast<lxw_col_t>(cell.key() - 1),
-                                                                cell.value().toUtf8().constData(), nullptr);
+                                                                utf8(cell.value(), &text), nullptr);
                 if (code != LXW_NO_ERROR)
                     return fail(error, QStringLiteral("cell %1/%2 of \"%3\": %4")
                                            .arg(row.key()).arg(cell.key()).arg(name, lxwText(lxw, code)));

@@ -22,7 +22,7 @@ const int kLumoxKeys = 20;
 
 QString padded3(int value)
 {
-    return QStringLiteral("%1").arg(value, 3, 10, QLatin1Char('0'));
+    return DeviceTexts::padded(value, 3);
 }
 
 QString onlineText(int online)
@@ -80,6 +80,7 @@ QString colorText(int color)
 QStringList pick(const QStringList& cells, const QList<int>& fields)
 {
     QStringList picked;
+    picked.reserve(fields.size());
     for (int field : fields)
         picked << cells.value(field);
     return picked;
@@ -211,8 +212,7 @@ void excelManager::writeExcelRow(int row, QStringList list)
 {
     if (!m_pExcel)
         return;
-    for (int c = 0; c < list.size(); ++c)
-        m_pExcel->insertValue(row, c + 1, list.at(c));
+    m_pExcel->insertRow(row, list);
     // Lets the progress dialog repaint and its Cancel button through, often
     // enough for the eye and the hand; every row would cost more than the row.
     if (!m_eventTimer.isValid() || m_eventTimer.elapsed() >= kEventSliceMs) {
@@ -375,7 +375,9 @@ void excelManager::saveRepeater(dbManager* manager)
 
 QString excelManager::zoneName(const QString& zoneNo) const
 {
-    return m_lookups->zones().value(zoneNo, tr("Undefined"));
+    const auto& zones = m_lookups->zones();
+    const auto it = zones.constFind(zoneNo);
+    return it != zones.cend() ? it.value() : tr("Undefined");
 }
 
 QStringList excelManager::devInfo2QStringList(QSharedPointer<DeviceInfo> dev)

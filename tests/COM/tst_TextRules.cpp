@@ -1,3 +1,4 @@
+#include "COM/DeviceTexts.h"
 #include "COM/TextRules.h"
 #include "ModalDriver.h"
 #include "UI/ForbiddenCharCheck.h"
@@ -29,6 +30,25 @@ private slots:
         QFETCH(QString, right);
         QFETCH(bool, less);
         QCOMPARE(::caseLessThan(left, right), less);
+    }
+
+    // Device numbers read with their zeros as every table writes them.
+    void paddedNumbers_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("width");
+        for (int value : {0, 7, 42, 999, 1000, 123456, -1, -42, -1000})
+            for (int width : {2, 3})
+                QTest::newRow(qPrintable(QStringLiteral("%1 in %2").arg(value).arg(width))) << value << width;
+    }
+
+    void paddedNumbers()
+    {
+        QFETCH(int, value);
+        QFETCH(int, width);
+        QCOMPARE(DeviceTexts::padded(value, width), QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')));
+        QCOMPARE(DeviceTexts::devTypeText(value, QStringLiteral("Smoke")),
+                 QStringLiteral("%1-%2").arg(value, 2, 10, QLatin1Char('0')).arg(QStringLiteral("Smoke")));
     }
 
     void sortsKeysNumerically()

@@ -191,14 +191,27 @@ void tst_WzExcel::writingIntoASheetKeepsCellsBeyond()
         QVERIFY(excel.insertValue(1, 1, "new1"));
         QVERIFY(excel.insertValue(2, 2, "new2"));
         QVERIFY(excel.insertValue(2, 3, ""));           // clears the cell
+        // A row written whole: its empty texts clear, columns after it stay.
+        QVERIFY(excel.insertRow(3, {"", "row3"}));
+        QVERIFY(excel.insertRow(4, {"", ""}));
+        QVERIFY(excel.insertRow(7, {"", "", "row7"}));
+        // A text longer than a cell holds is left out and told; the rest of
+        // its row is written.
+        QVERIFY(!excel.insertRow(5, {QString(XlsxBook::MaxText + 1, 'x'), "row5"}));
+        // Cells set from right to left are written in their columns' order.
+        for (int c = 6; c >= 4; --c)
+            QVERIFY(excel.insertValue(1, c, QStringLiteral("c%1").arg(c)));
         QVERIFY(excel.save());
     }
     XlsxProbe probe;
     QVERIFY2(probe.read(path), qPrintable(probe.error()));
     QCOMPARE(probe.sheetNames(), (QStringList{"Loop1", "Zone"}));
-    QCOMPARE(probe.row("Loop1", 1, 3), (QStringList{"new1", "r1c2", "r1c3"}));
+    QCOMPARE(probe.row("Loop1", 1, 6), (QStringList{"new1", "r1c2", "r1c3", "c4", "c5", "c6"}));
     QCOMPARE(probe.row("Loop1", 2, 3), (QStringList{"r2c1", "new2", ""}));
-    QCOMPARE(probe.row("Loop1", 5, 3), (QStringList{"r5c1", "r5c2", "r5c3"}));
+    QCOMPARE(probe.row("Loop1", 3, 3), (QStringList{"", "row3", "r3c3"}));
+    QCOMPARE(probe.row("Loop1", 4, 3), (QStringList{"", "", "r4c3"}));
+    QCOMPARE(probe.row("Loop1", 5, 3), (QStringList{"r5c1", "row5", "r5c3"}));
+    QCOMPARE(probe.row("Loop1", 7, 3), (QStringList{"", "", "row7"}));
 }
 
 void tst_WzExcel::sheetNames_data()
