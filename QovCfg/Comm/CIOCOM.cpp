@@ -16,6 +16,8 @@ const int kVelaNByteGapMs = 5;
 // How long a parity switch waits for the address byte to leave the line;
 // a line that never drains gets the switch after it.
 const int kVelaNDrainLimitMs = 1000;
+// The drain's end wakes the switch; a port that cannot tell it is looked
+// at this often.
 const int kDrainPollMs = 1;
 
 const int kLumo8FrameGapMs = 50;
@@ -72,6 +74,7 @@ bool CIOCOM::open(QVariant var)
     qDebug() << "open COM ok!";
     connect(m_pPort, &ISerialPort::errorOccurred, this, &CIOCOM::errorOccurred, Qt::UniqueConnection);
     connect(m_pPort, &ISerialPort::readyRead, this, &CIOCOM::readyRead, Qt::UniqueConnection);
+    connect(m_pPort, &ISerialPort::sigDrained, m_pPacer, &FramePacer::wake, Qt::UniqueConnection);
     return true;
 }
 
@@ -214,7 +217,7 @@ QList<FramePacer::Step> CIOCOM::velaNFrame(const QByteArray& frame)
     // would send it with space parity.
     steps << [this]() {
         if (!m_pPort->drained() && m_drainClock.elapsed() < kVelaNDrainLimitMs)
-            return Rest::retry(kDrainPollMs);
+            return Rest::untilInput(kDrainPollMs);
         m_pPort->setParity(QSerialPort::SpaceParity);
         return Rest::next();
     };

@@ -23,10 +23,11 @@ public:
     struct Rest {
         int ms = 0;
         bool again = false;
-        bool wakes = false; // input ends the rest (wake())
+        bool wakes = false; // input or the line's drain ends the rest (wake())
         static Rest next(int ms = 0) { return Rest{ms, false, false}; }
         static Rest retry(int ms) { return Rest{ms > 0 ? ms : 1, true, false}; }
-        // Runs the step again once input came, at the latest after `ms`.
+        // Runs the step again once woken (input came, the line drained), at
+        // the latest after `ms`.
         static Rest untilInput(int ms) { return Rest{ms > 0 ? ms : 1, true, true}; }
     };
     using Step = std::function<Rest()>;

@@ -43,7 +43,8 @@ public:
     virtual bool flush() = 0;
     // Begins to wait, off the calling thread, until every byte written has
     // left the line; drained() says when that is, so that a parity change
-    // cannot reach a byte still in the transmitter. Neither blocks.
+    // cannot reach a byte still in the transmitter; sigDrained() is emitted
+    // when it is, where the port can tell. Neither blocks.
     virtual void drain() = 0;
     virtual bool drained() const { return true; }
     // A pacing pause of a frame begins: how long the link lets the line rest
@@ -63,6 +64,8 @@ public:
 signals:
     void readyRead();
     void errorOccurred(QSerialPort::SerialPortError error);
+    // A drain() has ended (any drain: drained() tells whether the last one).
+    void sigDrained();
 };
 
 #endif // ISERIALPORT_H

@@ -2,9 +2,13 @@
 
 #include "Comm/PortHolder.h"
 
+#include <QSocketNotifier>
+
+#include <cerrno>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +17,26 @@ QtSerialPort::QtSerialPort(QObject* parent)
 {
     connect(&m_port, &QSerialPort::readyRead, this, &ISerialPort::readyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &ISerialPort::errorOccurred);
+    m_drainEndFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_drainEndFd >= 0) {
+        m_drainEnd = new QSocketNotifier(m_drainEndFd, QSocketNotifier::Read, this);
+        connect(m_drainEnd, &QSocketNotifier::activated, this, &QtSerialPort::drainEnded);
+    }
+}
+
+QtSerialPort::~QtSerialPort()
+{
+    delete m_drainEnd;
+    if (m_drainEndFd >= 0)
+        ::close(m_drainEndFd);
+}
+
+void QtSerialPort::drainEnded()
+{
+    quint64 count = 0;
+    while (::read(m_drainEndFd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+    emit sigDrained();
 }
 
 void QtSerialPort::setPortName(const QString& name)
@@ -100,10 +124,17 @@ void QtSerialPort::drain()
         return;
     auto done = std::make_shared<std::atomic<bool>>(false);
     m_drained = done;
-    std::thread([fd, done]() {
+    const int endFd = m_drainEndFd >= 0 ? ::fcntl(m_drainEndFd, F_DUPFD_CLOEXEC, 0) : -1;
+    std::thread([fd, done, endFd]() {
         ::tcdrain(fd);
         ::close(fd);
         *done = true;
+        if (endFd < 0)
+            return;
+        const quint64 one = 1;
+        while (::write(endFd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+        ::close(endFd);
     }).detach();
 }
 

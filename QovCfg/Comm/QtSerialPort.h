@@ -5,6 +5,8 @@
 
 #include <QSerialPort>
 
+class QSocketNotifier;
+
 #include <atomic>
 #include <memory>
 
@@ -15,6 +17,7 @@ class QtSerialPort : public ISerialPort
     Q_OBJECT
 public:
     explicit QtSerialPort(QObject* parent = nullptr);
+    ~QtSerialPort() override;
 
     void setPortName(const QString& name) override;
     bool setBaudRate(qint32 baudRate, QSerialPort::Directions directions) override;
@@ -43,6 +46,13 @@ private:
     QString m_strLockError;
     // Set by the thread that waits for the line to drain.
     std::shared_ptr<std::atomic<bool>> m_drained;
+    // That thread counts up an event descriptor of its own when it is done,
+    // so the drain's end is told on this thread at once and the thread never
+    // touches this object, which may be gone by then.
+    int m_drainEndFd = -1;
+    QSocketNotifier* m_drainEnd = nullptr;
+
+    void drainEnded();
 };
 
 #endif // QTSERIALPORT_H

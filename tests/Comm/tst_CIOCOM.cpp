@@ -148,6 +148,22 @@ private slots:
         QCOMPARE(trace(port), QStringLiteral("pause350 clear M w51 flush"));
     }
 
+    // A line still sending the address byte holds the frame at the parity
+    // switch; the drain's end lets it go on.
+    void velaNParitySwitchWaitsForTheDrain()
+    {
+        QScopedPointer<TestLink> link(openLink(CONTROLLER_VelaN));
+        RecordingSerialPort* port = RecordingSerialPort::last();
+        port->holdDrains = true;
+        link->writeCom(QByteArray::fromHex("210705"));
+        QTest::qWait(50);
+        QCOMPARE(trace(port), QStringLiteral("pause350 clear M w21 flush drain"));
+        QVERIFY(link->isWriting());
+        port->endDrain();
+        QTRY_COMPARE(trace(port), QStringLiteral("pause350 clear M w21 flush drain S pause5 w07 flush pause5 w05 flush"));
+        QCOMPARE(port->parities(), QStringLiteral("MSS"));
+    }
+
     void lumo8FramePacing()
     {
         QScopedPointer<TestLink> link(openLink(CONTROLLER_Lumo8, QSerialPort::SpaceParity));

@@ -588,7 +588,8 @@ private slots:
             if (!closeWindow)
                 QCoreApplication::exit(0);
         });
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY2(QCoreApplication::exec() == 0, closeWindow ? "the walk still ran 30 s after the window was closed"
+                                                           : "the walk still ran 30 s after Cancel was pressed twice");
         const qint64 ended = sinceSecond.elapsed();
         QVERIFY(shown);
         QCOMPARE(waiting, QString("Cancelling: waiting up to 60 s for the panel to answer the record on the wire. "

@@ -82,6 +82,13 @@ bool RecordingSerialPort::flush()
 void RecordingSerialPort::drain()
 {
     steps.append({Drain, 0, m_parity});
+    m_bDraining = holdDrains;
+}
+
+void RecordingSerialPort::endDrain()
+{
+    m_bDraining = false;
+    emit sigDrained();
 }
 
 int RecordingSerialPort::pause(int msecs)

@@ -46,6 +46,7 @@ public:
     qint64 write(const QByteArray& data) override;
     bool flush() override;
     void drain() override;
+    bool drained() const override { return !m_bDraining; }
     int pause(int msecs) override;
 
     qint64 bytesAvailable() const override { return m_input.size(); }
@@ -53,6 +54,9 @@ public:
 
     // Bytes as if they came from the line.
     void feed(const QByteArray& bytes);
+    // While set, a drain goes on until endDrain() (a line still sending).
+    bool holdDrains = false;
+    void endDrain();
 
     QList<Step> steps;
     QString m_name;
@@ -68,6 +72,7 @@ public:
 private:
     QSerialPort::Parity m_parity = QSerialPort::NoParity;
     bool m_open = false;
+    bool m_bDraining = false;
     QByteArray m_input;
 };
 
