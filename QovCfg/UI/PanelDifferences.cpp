@@ -5,10 +5,14 @@
 #include "Manager/FormulaText.h"
 #include "Manager/devManager.h"
 #include "Manager/formulaManager.h"
+#include "Manager/loopsManager.h"
 #include "Manager/repeaterManager.h"
+#include "Manager/zcbsManager.h"
 #include "Manager/zoneManager.h"
 #include "UI/Model/devModel.h"
+#include "UI/Model/loopsModel.h"
 #include "UI/Model/repeaterModel.h"
+#include "UI/Model/zcbsModel.h"
 #include "UI/Model/zoneModel.h"
 #include "UI/zcb/QWidgetHandKeyDefineLumox.h"
 #include "UI/zcb_VelaN/QWidgetHandKeyDefine_VelaN.h"
@@ -68,6 +72,24 @@ public:
                 if (ZoneSettings::carries(node.panelType, ZoneSettings::Setting(column - zoneModel::ColWalkTest)))
                     addColumn(column);
             }
+        } else if (node.type == bran_loops) {
+            // A slot by the name its table gives it, its card as the table
+            // names it.
+            useModel(node, new loopsManager, new loopsModel);
+            m_unit = tr("slots");
+            m_rowName = [this](const QString& key, const QVariant&) {
+                return m_model->data(m_model->index(key.toInt() - 1, 0)).toString();
+            };
+            addField(m_model->headerData(1, Qt::Horizontal).toString(),
+                     [](const QVariant& v) { return v.value<CardInfo>().strName; });
+        } else if (node.type == bran_zcbs) {
+            useModel(node, new zcbsManager, new zcbsModel);
+            m_unit = tr("key panel counts");
+            m_rowName = [this](const QString&, const QVariant&) {
+                return m_model->data(m_model->index(0, 0)).toString();
+            };
+            addField(m_model->headerData(1, Qt::Horizontal).toString(),
+                     [](const QVariant& v) { return QString::number(v.value<PanelCardInfo>().nZcbCount); });
         } else if (node.type == bran_formula) {
             m_unit = tr("formulas");
             m_rowName = [](const QString& key, const QVariant&) { return tr("Formula %1").arg(key); };

@@ -413,6 +413,51 @@ private slots:
         QVERIFY(c.unchanged());
     }
 
+    // The card layout and the key panel count, as To PC would take them: a
+    // panel that holds the project's layout agrees; another card in a slot
+    // and another count are the one difference each, named as the Loop and
+    // ZCP tables name the slot, the card and the count.
+    void networkCardLayout()
+    {
+        // To Panel fills the panel: the compare of either node reads its
+        // loops or key panels too.
+        NetworkCompare c;
+        QVERIFY(c.begin({"1-Main", "Loop"}));
+        QCOMPARE(c.panel.cardSlots(), (QList<int>{6, 7, 106, 99, 99}));
+        QVERIFY(clickItem(c.w.tree, {"1-Main", "ZCP"}));
+        c.w.press("btnDownload", kLoopback);
+        QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        QCOMPARE(c.panel.zcbCount(), 2);
+        c.files = folderBytes(c.w.fixture.folder());
+        const auto nodeRows = [&c](const QString& node) {
+            QStringList own;
+            for (const QString& row : c.rows()) {
+                if (row.startsWith(node + '|'))
+                    own << row;
+            }
+            return own;
+        };
+        QVERIFY(clickItem(c.w.tree, {"1-Main", "Loop"}));
+        c.compare();
+        QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        QCOMPARE(nodeRows("Loop"), QStringList());
+        QVERIFY2(c.summary().startsWith("Loop: all 5 slots agree\n"), qPrintable(c.summary()));
+        QVERIFY(clickItem(c.w.tree, {"1-Main", "ZCP"}));
+        c.compare();
+        QCOMPARE(nodeRows("ZCP"), QStringList());
+        QVERIFY2(c.summary().startsWith("ZCP: all 1 key panel counts agree\n"), qPrintable(c.summary()));
+
+        // A DACR card where the project has its network card; a third key panel.
+        c.panel.setCards({6, 10, 106}, 3);
+        c.compare();
+        QCOMPARE(nodeRows("ZCP"), QStringList{"ZCP|ZCP|Qty|2|3"});
+        QVERIFY(clickItem(c.w.tree, {"1-Main", "Loop"}));
+        c.compare();
+        QCOMPARE(nodeRows("Loop"), QStringList{"Loop|L3/L4|BoardType|Network Card|DACR Card"});
+        QVERIFY2(c.summary().startsWith("Loop: 4 of 5 slots agree; 1 differ\n"), qPrintable(c.summary()));
+        QVERIFY(c.unchanged());
+    }
+
     // A VelaN panel's repeaters: a note changed on the panel is the one
     // difference; the texts the panel cuts agree.
     void velaNRepeaters()
