@@ -34,6 +34,24 @@ QString formulaTypeName(int branch)
     }
 }
 
+// Two devices that hold the same in every field show the same in every
+// column: their texts need not be made.
+static_assert(sizeof(DeviceInfo) == 10 * sizeof(int) + 5 * sizeof(QString),
+              "every field of DeviceInfo is compared in sameDevice");
+bool sameDevice(const QVariant& ours, const QVariant& theirs)
+{
+    const DevInfoPtr a = ours.value<DevInfoPtr>();
+    const DevInfoPtr b = theirs.value<DevInfoPtr>();
+    if (!a || !b)
+        return false;
+    return a->nPanelId == b->nPanelId && a->nLoopId == b->nLoopId && a->nOneCode == b->nOneCode
+        && a->nZoneLocalNo == b->nZoneLocalNo && a->nDeviceType == b->nDeviceType && a->nPas == b->nPas
+        && a->nDayNight == b->nDayNight && a->nIsOnline == b->nIsOnline && a->nSpec == b->nSpec
+        && a->nPacked == b->nPacked && a->strZoneNo == b->strZoneNo && a->strProperty1 == b->strProperty1
+        && a->strProperty2 == b->strProperty2 && a->strProperty3 == b->strProperty3
+        && a->strDescription == b->strDescription;
+}
+
 QString twoDigits(int value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
@@ -49,6 +67,7 @@ public:
     {
         if (node.type == bran_loop) {
             useModel(node, new devManager, new devModel);
+            m_same = sameDevice;
             for (int column : {devModel::ColZoneNo, devModel::ColDevId, devModel::ColModel, devModel::ColDevType,
                                devModel::ColSensitivity, devModel::ColLed, devModel::ColHaMode, devModel::ColDayNight,
                                devModel::ColDescription, devModel::ColOnline}) {
@@ -135,6 +154,9 @@ public:
     }
 
     bool isValid() const { return !m_fields.isEmpty(); }
+    // True when the two records hold the same and so show the same; false
+    // says nothing.
+    bool same(const QVariant& ours, const QVariant& theirs) const { return m_same && m_same(ours, theirs); }
     int count() const { return m_fields.size(); }
     QString caption(int field) const { return m_fields.at(field).caption; }
     // Every field's text of a record: a table's model reads it as its one row.
@@ -215,6 +237,7 @@ private:
     Field m_whole;
     QString m_unit;
     std::function<QString(const QString&, const QVariant&)> m_rowName;
+    std::function<bool(const QVariant&, const QVariant&)> m_same;
 };
 
 } // namespace
@@ -270,6 +293,10 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
         }
         ++read;
         const QVariant panel = node.panel.value(key);
+        if (texts.same(project, panel)) {
+            ++agree;
+            continue;
+        }
         bool same = true;
         const QStringList ourTexts = texts.texts(project);
         const QStringList theirTexts = texts.texts(panel);
