@@ -458,16 +458,27 @@ private slots:
         QVERIFY(c.unchanged());
     }
 
-    // A VelaN panel's repeaters: a note changed on the panel is the one
-    // difference; the texts the panel cuts agree.
-    void velaNRepeaters()
+    // A panel's repeaters, network and VelaN: a note changed on the panel
+    // is the one difference; the texts a VelaN panel cuts agree.
+    void repeaters_data()
     {
+        QTest::addColumn<bool>("velaN");
+        QTest::newRow("network") << false;
+        QTest::newRow("VelaN") << true;
+    }
+
+    void repeaters()
+    {
+        QFETCH(bool, velaN);
+        FakeUdpPanel network(1);
         FakeVelaNPanel panel(FixtureProject::VelaId);
-        QVERIFY(panel.start());
-        const QVariantMap port = {{"comboBox", panel.portName()}};
+        QVERIFY(velaN ? panel.start() : network.start());
+        const QVariantMap port = velaN ? QVariantMap{{"comboBox", panel.portName()}} : kLoopback;
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
-        QVERIFY(clickItem(w.tree, {"2-Vela", "Repeater"}));
+        QVERIFY(clickItem(w.tree, {velaN ? "2-Vela" : "1-Main", "Repeater"}));
+        const int count = w.view->model()->rowCount();
+        QCOMPARE(count, velaN ? 10 : 64);
         w.driver.answerBox(QMessageBox::Ok); // texts the panel cuts, if any
         w.press("btnDownload", port);
         w.driver.clear();
@@ -475,15 +486,22 @@ private slots:
         const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
         compare(w, port);
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
-        QCOMPARE(summaryOf(w.window), QString("Repeater: all 10 repeaters agree"));
+        QCOMPARE(summaryOf(w.window), QString("Repeater: all %1 repeaters agree").arg(count));
 
-        panel.setRepeaterNote(1, QByteArray("Hall 9  "));
+        if (velaN) {
+            panel.setRepeaterNote(1, QByteArray("Hall 9  "));
+        } else {
+            changeRecords(network, 106, [](QStringList& fields) {
+                if (fields.at(1) == "1")
+                    fields[3] = "Hall 9";
+            });
+        }
         compare(w, port);
         const QStringList rows = differenceRows(compareWindow(w.window));
         QCOMPARE(rows.size(), 1);
         QVERIFY2(rows.at(0).startsWith("Repeater|Address 1|" + noteCaption + "|") && rows.at(0).endsWith("|Hall 9"),
                  qPrintable(rows.at(0)));
-        QCOMPARE(summaryOf(w.window), QString("Repeater: 9 of 10 repeaters agree; 1 differ"));
+        QCOMPARE(summaryOf(w.window), QString("Repeater: %1 of %2 repeaters agree; 1 differ").arg(count - 1).arg(count));
         QCOMPARE(folderBytes(w.fixture.folder()), files);
     }
 
