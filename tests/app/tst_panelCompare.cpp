@@ -505,6 +505,29 @@ private slots:
         QCOMPARE(folderBytes(w.fixture.folder()), files);
     }
 
+    // A VelaN key panel against a panel whose keys each start one device
+    // (loop 1, address 1) where the project's silence: each key differs in
+    // the fields a VelaN key's frame carries, its function named as the
+    // VelaN key editor names it; a VelaN key has no status and no LEDs.
+    void velaNKeys()
+    {
+        FakeVelaNPanel panel(FixtureProject::VelaId);
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QVERIFY(clickItem(w.tree, {"2-Vela", "ZCP", "ZCP1"}));
+        const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
+        compare(w, {{"comboBox", panel.portName()}});
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        const QStringList rows = differenceRows(compareWindow(w.window));
+        QCOMPARE(rows.mid(0, 3), QStringList({"ZCP1|Key 1|Function|Silence|Start One Device", "ZCP1|Key 1|Zone||001",
+                                              "ZCP1|Key 1|Index|000|1001"}));
+        for (const QString& row : rows)
+            QVERIFY2(!row.contains("|Status|") && !row.contains("|LED "), qPrintable(row));
+        QVERIFY2(summaryOf(w.window).startsWith("ZCP1: 0 of 60 keys agree; "), qPrintable(summaryOf(w.window)));
+        QCOMPARE(folderBytes(w.fixture.folder()), files);
+    }
+
     // A read cut short, by Cancel or by a panel that falls silent, says how
     // much of the loop was read and leaves the rest uncompared: never "all
     // agree" for what was not read. Each family: a network panel's whole
