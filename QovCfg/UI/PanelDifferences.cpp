@@ -34,10 +34,12 @@ QString formulaTypeName(int branch)
     }
 }
 
-// Two devices that hold the same in every field show the same in every
-// column: their texts need not be made.
+// Two devices that hold the same in every field the table reads show the
+// same in every column: their texts need not be made. The packed form of
+// the properties is how the store keeps their texts (a panel's answer has
+// none), and no column reads it.
 static_assert(sizeof(DeviceInfo) == 10 * sizeof(int) + 5 * sizeof(QString),
-              "every field of DeviceInfo is compared in sameDevice");
+              "every field of DeviceInfo is weighed in sameDevice");
 bool sameDevice(const QVariant& ours, const QVariant& theirs)
 {
     const DevInfoPtr a = ours.value<DevInfoPtr>();
@@ -47,7 +49,7 @@ bool sameDevice(const QVariant& ours, const QVariant& theirs)
     return a->nPanelId == b->nPanelId && a->nLoopId == b->nLoopId && a->nOneCode == b->nOneCode
         && a->nZoneLocalNo == b->nZoneLocalNo && a->nDeviceType == b->nDeviceType && a->nPas == b->nPas
         && a->nDayNight == b->nDayNight && a->nIsOnline == b->nIsOnline && a->nSpec == b->nSpec
-        && a->nPacked == b->nPacked && a->strZoneNo == b->strZoneNo && a->strProperty1 == b->strProperty1
+        && a->strZoneNo == b->strZoneNo && a->strProperty1 == b->strProperty1
         && a->strProperty2 == b->strProperty2 && a->strProperty3 == b->strProperty3
         && a->strDescription == b->strDescription;
 }
