@@ -743,7 +743,8 @@ bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list,
     m_host->progressStart(0, m_pTransfer->getNeededRecvCount(), getTransProgressText(node, bDownload, false), false);
     endRun();
     m_runBranch = branch;
-    m_runAsked = list;
+    if (m_bComparing)
+        m_runAsked = list;
     if (!bDownload)
         connectUpload(node);
     m_bTransFinished = false;
