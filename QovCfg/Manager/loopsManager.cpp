@@ -117,6 +117,41 @@ PanelCardInfo loopsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)
     return layout;
 }
 
+bool loopsManager::answerRows(const QList<EventPtr>& events, AnswerRows* rows)
+{
+    for (const EventPtr& event : events) {
+        bool ok = false;
+        const PanelCardInfo layout = event2CardInfo(event, &ok);
+        if (!ok)
+            continue;
+        for (int i = 0; i < kUploadedSlots; ++i)
+            rows->insert(QString::number(i + 1), QVariant::fromValue(layout.cardInfo[i]));
+    }
+    return true;
+}
+
+bool loopsManager::sentRows(const QList<QVariant>& sent, QStringList* keys, AnswerRows* rows)
+{
+    for (const QVariant& value : sent) {
+        if (value.userType() != qMetaTypeId<PanelCardInfo>())
+            continue;
+        const PanelCardInfo layout = value.value<PanelCardInfo>();
+        for (int i = 0; i < kUploadedSlots; ++i) {
+            const QString key = QString::number(i + 1);
+            *keys << key;
+            rows->insert(key, QVariant::fromValue(heldCard(layout.cardInfo[i])));
+        }
+    }
+    return true;
+}
+
+CardInfo loopsManager::heldCard(const CardInfo& card)
+{
+    // A single loop card travels as 106; every other card as its type.
+    const bool singleLoop = card.nCardType == LoopCard && card.nCardSubType == Single_Loop;
+    return cardFromSlotCode(singleLoop ? 106 : int(card.nCardType));
+}
+
 bool loopsManager::saveValue(QList<EventPtr> list)
 {
     const QList<CardInfo> cardsBefore = m_cards;

@@ -20,6 +20,10 @@ public:
     void initData(int panelId, int id) override;
     bool saveValue(QList<EventPtr> list) override;
     using dbManager::saveValue;
+    // The uploaded slots a compare sets beside the sent ones: one CardInfo
+    // per slot, keyed by its number from 1.
+    bool answerRows(const QList<EventPtr>& events, AnswerRows* rows) override;
+    bool sentRows(const QList<QVariant>& sent, QStringList* keys, AnswerRows* rows) override;
 
     QList<CardInfo> getCardInfo();
     QList<int> getLoopIds();
@@ -34,6 +38,8 @@ public:
     PanelCardInfo event2CardInfo(EventPtr eventPtr, bool* bOk);
     // The card that an uploaded slot code stands for.
     static CardInfo cardFromSlotCode(int code);
+    // The card a panel holds of `card` once To Panel has sent it.
+    static CardInfo heldCard(const CardInfo& card);
 
 private:
     // The layout record of the controller's slots, read from the database.

@@ -79,6 +79,17 @@ PanelCardInfo zcbsManager::event2CardInfo(EventPtr eventPtr, bool* bOk)
     return layout;
 }
 
+bool zcbsManager::answerRows(const QList<EventPtr>& events, AnswerRows* rows)
+{
+    for (const EventPtr& event : events) {
+        bool ok = false;
+        const PanelCardInfo layout = event2CardInfo(event, &ok);
+        if (ok)
+            rows->insert(QStringLiteral("info"), QVariant::fromValue(layout));
+    }
+    return true;
+}
+
 bool zcbsManager::saveValue(QList<EventPtr> list)
 {
     return importEvents(list, [this](const EventPtr& event) -> StoreResult {

@@ -21,6 +21,8 @@ public:
     void initData(int panelId, int id) override;
     bool saveValue(QList<EventPtr> list) override;
     using dbManager::saveValue;
+    // The uploaded key panel count as the layout record "info" would take it.
+    bool answerRows(const QList<EventPtr>& events, AnswerRows* rows) override;
 
     // Read from the database at each call; 0 before initData.
     int getZcbCount();

@@ -5,10 +5,14 @@
 #include "Manager/FormulaText.h"
 #include "Manager/devManager.h"
 #include "Manager/formulaManager.h"
+#include "Manager/loopsManager.h"
 #include "Manager/repeaterManager.h"
+#include "Manager/zcbsManager.h"
 #include "Manager/zoneManager.h"
 #include "UI/Model/devModel.h"
+#include "UI/Model/loopsModel.h"
 #include "UI/Model/repeaterModel.h"
+#include "UI/Model/zcbsModel.h"
 #include "UI/Model/zoneModel.h"
 #include "UI/zcb/QWidgetHandKeyDefineLumox.h"
 #include "UI/zcb_VelaN/QWidgetHandKeyDefine_VelaN.h"
@@ -30,6 +34,26 @@ QString formulaTypeName(int branch)
     }
 }
 
+// Two devices that hold the same in every field the table reads show the
+// same in every column: their texts need not be made. The packed form of
+// the properties is how the store keeps their texts (a panel's answer has
+// none), and no column reads it.
+static_assert(sizeof(DeviceInfo) == 10 * sizeof(int) + 5 * sizeof(QString),
+              "every field of DeviceInfo is weighed in sameDevice");
+bool sameDevice(const QVariant& ours, const QVariant& theirs)
+{
+    const DevInfoPtr a = ours.value<DevInfoPtr>();
+    const DevInfoPtr b = theirs.value<DevInfoPtr>();
+    if (!a || !b)
+        return false;
+    return a->nPanelId == b->nPanelId && a->nLoopId == b->nLoopId && a->nOneCode == b->nOneCode
+        && a->nZoneLocalNo == b->nZoneLocalNo && a->nDeviceType == b->nDeviceType && a->nPas == b->nPas
+        && a->nDayNight == b->nDayNight && a->nIsOnline == b->nIsOnline && a->nSpec == b->nSpec
+        && a->strZoneNo == b->strZoneNo && a->strProperty1 == b->strProperty1
+        && a->strProperty2 == b->strProperty2 && a->strProperty3 == b->strProperty3
+        && a->strDescription == b->strDescription;
+}
+
 QString twoDigits(int value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
@@ -45,6 +69,7 @@ public:
     {
         if (node.type == bran_loop) {
             useModel(node, new devManager, new devModel);
+            m_same = sameDevice;
             for (int column : {devModel::ColZoneNo, devModel::ColDevId, devModel::ColModel, devModel::ColDevType,
                                devModel::ColSensitivity, devModel::ColLed, devModel::ColHaMode, devModel::ColDayNight,
                                devModel::ColDescription, devModel::ColOnline}) {
@@ -68,6 +93,24 @@ public:
                 if (ZoneSettings::carries(node.panelType, ZoneSettings::Setting(column - zoneModel::ColWalkTest)))
                     addColumn(column);
             }
+        } else if (node.type == bran_loops) {
+            // A slot by the name its table gives it, its card as the table
+            // names it.
+            useModel(node, new loopsManager, new loopsModel);
+            m_unit = tr("slots");
+            m_rowName = [this](const QString& key, const QVariant&) {
+                return m_model->data(m_model->index(key.toInt() - 1, 0)).toString();
+            };
+            addField(m_model->headerData(1, Qt::Horizontal).toString(),
+                     [](const QVariant& v) { return v.value<CardInfo>().strName; });
+        } else if (node.type == bran_zcbs) {
+            useModel(node, new zcbsManager, new zcbsModel);
+            m_unit = tr("key panel counts");
+            m_rowName = [this](const QString&, const QVariant&) {
+                return m_model->data(m_model->index(0, 0)).toString();
+            };
+            addField(m_model->headerData(1, Qt::Horizontal).toString(),
+                     [](const QVariant& v) { return QString::number(v.value<PanelCardInfo>().nZcbCount); });
         } else if (node.type == bran_formula) {
             m_unit = tr("formulas");
             m_rowName = [](const QString& key, const QVariant&) { return tr("Formula %1").arg(key); };
@@ -113,6 +156,9 @@ public:
     }
 
     bool isValid() const { return !m_fields.isEmpty(); }
+    // True when the two records hold the same and so show the same; false
+    // says nothing.
+    bool same(const QVariant& ours, const QVariant& theirs) const { return m_same && m_same(ours, theirs); }
     int count() const { return m_fields.size(); }
     QString caption(int field) const { return m_fields.at(field).caption; }
     // Every field's text of a record: a table's model reads it as its one row.
@@ -193,6 +239,7 @@ private:
     Field m_whole;
     QString m_unit;
     std::function<QString(const QString&, const QVariant&)> m_rowName;
+    std::function<bool(const QVariant&, const QVariant&)> m_same;
 };
 
 } // namespace
@@ -248,6 +295,10 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
         }
         ++read;
         const QVariant panel = node.panel.value(key);
+        if (texts.same(project, panel)) {
+            ++agree;
+            continue;
+        }
         bool same = true;
         const QStringList ourTexts = texts.texts(project);
         const QStringList theirTexts = texts.texts(panel);

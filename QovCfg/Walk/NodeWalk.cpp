@@ -408,6 +408,7 @@ bool NodeWalk::runCompare(TreeNode* node, const QString& unread, const AnswerSin
     m_answeredId = -1;
     const bool ran = runWalk(node, false, unread);
     m_answerSink = nullptr;
+    m_runAsked.clear();
     // A panel refused before anything was read: there is nothing to compare.
     if (ran && m_bPanelRefused) {
         m_host->showEndLine(endLine());
@@ -742,6 +743,8 @@ bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list,
     m_host->progressStart(0, m_pTransfer->getNeededRecvCount(), getTransProgressText(node, bDownload, false), false);
     endRun();
     m_runBranch = branch;
+    if (m_bComparing)
+        m_runAsked = list;
     if (!bDownload)
         connectUpload(node);
     m_bTransFinished = false;
@@ -775,7 +778,7 @@ bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list,
     endRun();
     // A compare is handed what a run cut short had read.
     if (m_bComparing && !m_bSinkFed)
-        m_answerSink(node, branch, m_pTransfer->takeDroppedAnswers(),
+        m_answerSink(node, branch, list, m_pTransfer->takeDroppedAnswers(),
                      m_bTransFinished && !m_pTransfer->getCancelState());
     if (m_bTransFinished && !m_pTransfer->getCancelState()) {
         if (bDownload)
@@ -897,7 +900,7 @@ void NodeWalk::connectUpload(TreeNode* node)
         m_runConnections << connect(m_pTransfer.data(), &transfer::sigSendAllRecvData, this,
                                     [this, node](QList<EventPtr> list) {
                                         m_bSinkFed = true;
-                                        m_answerSink(node, m_runBranch, list, true);
+                                        m_answerSink(node, m_runBranch, m_runAsked, list, true);
                                         endRun();
                                         m_bTransFinished = true;
                                         quitWait();

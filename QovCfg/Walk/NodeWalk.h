@@ -47,9 +47,11 @@ public:
     void finishWalk(const QString& moreNotes);
     // What a compare is handed for every run it reads, in place of the
     // store: the node, the branch the run read (a formula type is a run of
-    // its own), the panel's answers, and whether the run ended whole (false:
-    // the answers a cancel, a lost link or a refused answer cut short).
-    using AnswerSink = std::function<void(TreeNode* node, int branch, const QList<EventPtr>& answers, bool whole)>;
+    // its own), the project's records the run asked for, the panel's
+    // answers, and whether the run ended whole (false: the answers a cancel,
+    // a lost link or a refused answer cut short).
+    using AnswerSink = std::function<void(TreeNode* node, int branch, const QList<QVariant>& asked,
+                                          const QList<EventPtr>& answers, bool whole)>;
     // Reads the node and its descendants as To PC does, over the same
     // dialogs and runs, and hands the answers to `sink`: nothing is stored
     // and no node is rebuilt. The panel is judged before anything is read:
@@ -204,6 +206,7 @@ private:
     bool m_bComparing = false;
     bool m_bSinkFed = false; // the run's answers reached the sink
     int m_runBranch = 0;     // the branch the run under way reads
+    QList<QVariant> m_runAsked; // and the project's records it asks for
     // A compare's judgement of the panel before it reads. The first answer
     // reaches judgeAnswer before the engine takes it (its id is noted);
     // on a serial line the probe runs one answer period from the first

@@ -15,8 +15,9 @@ bool PanelCompare::run(TreeNode* node, const QString& unread)
     m_nodes.clear();
     m_read.clear();
     const bool ran = m_walk->runCompare(node, unread,
-                                        [this](TreeNode* read, int branch, const QList<EventPtr>& answers, bool whole) {
-                                            take(read, branch, answers, whole);
+                                        [this](TreeNode* read, int branch, const QList<QVariant>& asked,
+                                               const QList<EventPtr>& answers, bool whole) {
+                                            take(read, branch, asked, answers, whole);
                                         });
     m_read.clear();
     return ran;
@@ -48,7 +49,7 @@ QStringList PanelCompare::askedKeys(TreeNode* node) const
     return asked;
 }
 
-ComparedNode& PanelCompare::entry(TreeNode* node, int branch)
+ComparedNode& PanelCompare::entry(TreeNode* node, int branch, const QList<QVariant>& asked)
 {
     const int index = m_read.indexOf(qMakePair(node, branch));
     if (index >= 0)
@@ -63,7 +64,7 @@ ComparedNode& PanelCompare::entry(TreeNode* node, int branch)
     compared.id = node->id;
     // Records the panel holds in the order sent (formulas, keys) are keyed
     // as the manager keys their answers; the others by the rows asked for.
-    if (!manager->sentRows(m_walk->getTransData(node).value(branch), &compared.keys, &compared.project)) {
+    if (!manager->sentRows(asked, &compared.keys, &compared.project)) {
         compared.keys = askedKeys(node);
         for (const QString& key : qAsConst(compared.keys))
             compared.project.insert(key, manager->m_mapData.value(key));
@@ -74,12 +75,13 @@ ComparedNode& PanelCompare::entry(TreeNode* node, int branch)
     return m_nodes.last();
 }
 
-void PanelCompare::take(TreeNode* node, int branch, const QList<EventPtr>& answers, bool whole)
+void PanelCompare::take(TreeNode* node, int branch, const QList<QVariant>& asked, const QList<EventPtr>& answers,
+                        bool whole)
 {
     dbManager* manager = node ? node->pManager.data() : nullptr;
     if (!manager)
         return;
-    ComparedNode& compared = entry(node, branch);
+    ComparedNode& compared = entry(node, branch, asked);
     compared.whole = compared.whole && whole;
     dbManager::AnswerRows rows;
     compared.compared = manager->answerRows(answers, &rows) && compared.compared;

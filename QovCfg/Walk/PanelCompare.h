@@ -48,9 +48,10 @@ public:
     QString cutShortBy() const;
 
 private:
-    void take(TreeNode* node, int branch, const QList<EventPtr>& answers, bool whole);
+    void take(TreeNode* node, int branch, const QList<QVariant>& asked, const QList<EventPtr>& answers,
+              bool whole);
     // The node's entry of m_nodes for the run's branch, made at its first run.
-    ComparedNode& entry(TreeNode* node, int branch);
+    ComparedNode& entry(TreeNode* node, int branch, const QList<QVariant>& asked);
     // The rows of the node the walk asks for, by row-map key.
     QStringList askedKeys(TreeNode* node) const;
 

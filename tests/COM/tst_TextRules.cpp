@@ -1,4 +1,5 @@
 #include "COM/DeviceTexts.h"
+#include "COM/RowOrder.h"
 #include "COM/TextRules.h"
 #include "ModalDriver.h"
 #include "UI/ForbiddenCharCheck.h"
@@ -56,6 +57,11 @@ private slots:
         QStringList keys{"10", "2", "1", "33", "4"};
         std::sort(keys.begin(), keys.end(), ::caseLessThan);
         QCOMPARE(keys, QStringList({"1", "2", "4", "10", "33"}));
+        // A row map's keys the same way; keys of one number keep their text order.
+        QMap<QString, QVariant> rows;
+        for (const QString& key : {"10", "9", "x", "0", "1", "007"})
+            rows.insert(key, key);
+        QCOMPARE(keysByNumber(rows), QStringList({"0", "x", "1", "007", "9", "10"}));
     }
 
     void forbiddenChars_data()

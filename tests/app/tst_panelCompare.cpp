@@ -413,16 +413,72 @@ private slots:
         QVERIFY(c.unchanged());
     }
 
-    // A VelaN panel's repeaters: a note changed on the panel is the one
-    // difference; the texts the panel cuts agree.
-    void velaNRepeaters()
+    // The card layout and the key panel count, as To PC would take them: a
+    // panel that holds the project's layout agrees; another card in a slot
+    // and another count are the one difference each, named as the Loop and
+    // ZCP tables name the slot, the card and the count.
+    void networkCardLayout()
     {
+        // To Panel fills the panel: the compare of either node reads its
+        // loops or key panels too.
+        NetworkCompare c;
+        QVERIFY(c.begin({"1-Main", "Loop"}));
+        QCOMPARE(c.panel.cardSlots(), (QList<int>{6, 7, 106, 99, 99}));
+        QVERIFY(clickItem(c.w.tree, {"1-Main", "ZCP"}));
+        c.w.press("btnDownload", kLoopback);
+        QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        QCOMPARE(c.panel.zcbCount(), 2);
+        c.files = folderBytes(c.w.fixture.folder());
+        const auto nodeRows = [&c](const QString& node) {
+            QStringList own;
+            for (const QString& row : c.rows()) {
+                if (row.startsWith(node + '|'))
+                    own << row;
+            }
+            return own;
+        };
+        QVERIFY(clickItem(c.w.tree, {"1-Main", "Loop"}));
+        c.compare();
+        QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        QCOMPARE(nodeRows("Loop"), QStringList());
+        QVERIFY2(c.summary().startsWith("Loop: all 5 slots agree\n"), qPrintable(c.summary()));
+        QVERIFY(clickItem(c.w.tree, {"1-Main", "ZCP"}));
+        c.compare();
+        QCOMPARE(nodeRows("ZCP"), QStringList());
+        QVERIFY2(c.summary().startsWith("ZCP: all 1 key panel counts agree\n"), qPrintable(c.summary()));
+
+        // A DACR card where the project has its network card; a third key panel.
+        c.panel.setCards({6, 10, 106}, 3);
+        c.compare();
+        QCOMPARE(nodeRows("ZCP"), QStringList{"ZCP|ZCP|Qty|2|3"});
+        QVERIFY(clickItem(c.w.tree, {"1-Main", "Loop"}));
+        c.compare();
+        QCOMPARE(nodeRows("Loop"), QStringList{"Loop|L3/L4|BoardType|Network Card|DACR Card"});
+        QVERIFY2(c.summary().startsWith("Loop: 4 of 5 slots agree; 1 differ\n"), qPrintable(c.summary()));
+        QVERIFY(c.unchanged());
+    }
+
+    // A panel's repeaters, network and VelaN: a note changed on the panel
+    // is the one difference; the texts a VelaN panel cuts agree.
+    void repeaters_data()
+    {
+        QTest::addColumn<bool>("velaN");
+        QTest::newRow("network") << false;
+        QTest::newRow("VelaN") << true;
+    }
+
+    void repeaters()
+    {
+        QFETCH(bool, velaN);
+        FakeUdpPanel network(1);
         FakeVelaNPanel panel(FixtureProject::VelaId);
-        QVERIFY(panel.start());
-        const QVariantMap port = {{"comboBox", panel.portName()}};
+        QVERIFY(velaN ? panel.start() : network.start());
+        const QVariantMap port = velaN ? QVariantMap{{"comboBox", panel.portName()}} : kLoopback;
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
-        QVERIFY(clickItem(w.tree, {"2-Vela", "Repeater"}));
+        QVERIFY(clickItem(w.tree, {velaN ? "2-Vela" : "1-Main", "Repeater"}));
+        const int count = w.view->model()->rowCount();
+        QCOMPARE(count, velaN ? 10 : 64);
         w.driver.answerBox(QMessageBox::Ok); // texts the panel cuts, if any
         w.press("btnDownload", port);
         w.driver.clear();
@@ -430,15 +486,45 @@ private slots:
         const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
         compare(w, port);
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
-        QCOMPARE(summaryOf(w.window), QString("Repeater: all 10 repeaters agree"));
+        QCOMPARE(summaryOf(w.window), QString("Repeater: all %1 repeaters agree").arg(count));
 
-        panel.setRepeaterNote(1, QByteArray("Hall 9  "));
+        if (velaN) {
+            panel.setRepeaterNote(1, QByteArray("Hall 9  "));
+        } else {
+            changeRecords(network, 106, [](QStringList& fields) {
+                if (fields.at(1) == "1")
+                    fields[3] = "Hall 9";
+            });
+        }
         compare(w, port);
         const QStringList rows = differenceRows(compareWindow(w.window));
         QCOMPARE(rows.size(), 1);
         QVERIFY2(rows.at(0).startsWith("Repeater|Address 1|" + noteCaption + "|") && rows.at(0).endsWith("|Hall 9"),
                  qPrintable(rows.at(0)));
-        QCOMPARE(summaryOf(w.window), QString("Repeater: 9 of 10 repeaters agree; 1 differ"));
+        QCOMPARE(summaryOf(w.window), QString("Repeater: %1 of %2 repeaters agree; 1 differ").arg(count - 1).arg(count));
+        QCOMPARE(folderBytes(w.fixture.folder()), files);
+    }
+
+    // A VelaN key panel against a panel whose keys each start one device
+    // (loop 1, address 1) where the project's silence: each key differs in
+    // the fields a VelaN key's frame carries, its function named as the
+    // VelaN key editor names it; a VelaN key has no status and no LEDs.
+    void velaNKeys()
+    {
+        FakeVelaNPanel panel(FixtureProject::VelaId);
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QVERIFY(clickItem(w.tree, {"2-Vela", "ZCP", "ZCP1"}));
+        const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
+        compare(w, {{"comboBox", panel.portName()}});
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        const QStringList rows = differenceRows(compareWindow(w.window));
+        QCOMPARE(rows.mid(0, 3), QStringList({"ZCP1|Key 1|Function|Silence|Start One Device", "ZCP1|Key 1|Zone||001",
+                                              "ZCP1|Key 1|Index|000|1001"}));
+        for (const QString& row : rows)
+            QVERIFY2(!row.contains("|Status|") && !row.contains("|LED "), qPrintable(row));
+        QVERIFY2(summaryOf(w.window).startsWith("ZCP1: 0 of 60 keys agree; "), qPrintable(summaryOf(w.window)));
         QCOMPARE(folderBytes(w.fixture.folder()), files);
     }
 
