@@ -1,12 +1,10 @@
 #include "Comm/FramePacer.h"
 
-#include <QPointer>
-#include <QSocketNotifier>
+#include "Comm/CounterFd.h"
 
-#include <cerrno>
+#include <QPointer>
 
 #include <sys/timerfd.h>
-#include <unistd.h>
 
 FramePacer::FramePacer(QObject* parent)
     : QObject(parent)
@@ -15,30 +13,22 @@ FramePacer::FramePacer(QObject* parent)
     // A coarse timer may fire early: a byte's gap is a floor the panels need.
     m_rest.setTimerType(Qt::PreciseTimer);
     connect(&m_rest, &QTimer::timeout, this, &FramePacer::run);
-    m_restFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (m_restFd >= 0) {
-        m_restEnd = new QSocketNotifier(m_restFd, QSocketNotifier::Read, this);
-        connect(m_restEnd, &QSocketNotifier::activated, this, &FramePacer::restOver);
-    }
+    m_restEnd = new CounterFd(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC), this);
+    connect(m_restEnd, &CounterFd::sigReady, this, &FramePacer::restOver);
 }
 
-FramePacer::~FramePacer()
-{
-    delete m_restEnd;
-    if (m_restFd >= 0)
-        ::close(m_restFd);
-}
+FramePacer::~FramePacer() = default;
 
 void FramePacer::startRest(int ms)
 {
-    if (m_restFd < 0) {
+    if (!m_restEnd->isValid()) {
         m_rest.start(ms);
         return;
     }
     itimerspec rest = {};
     rest.it_value.tv_sec = ms / 1000;
     rest.it_value.tv_nsec = long(ms % 1000) * 1000000L;
-    m_bResting = ::timerfd_settime(m_restFd, 0, &rest, nullptr) == 0;
+    m_bResting = ::timerfd_settime(m_restEnd->fd(), 0, &rest, nullptr) == 0;
     if (!m_bResting)
         m_rest.start(ms);
 }
@@ -46,14 +36,12 @@ void FramePacer::startRest(int ms)
 void FramePacer::stopRest()
 {
     m_rest.stop();
-    if (m_restFd < 0 || !m_bResting)
+    if (!m_restEnd->isValid() || !m_bResting)
         return;
     m_bResting = false;
     const itimerspec none = {};
-    ::timerfd_settime(m_restFd, 0, &none, nullptr);
-    quint64 expired = 0;
-    while (::read(m_restFd, &expired, sizeof expired) < 0 && errno == EINTR) {
-    }
+    ::timerfd_settime(m_restEnd->fd(), 0, &none, nullptr);
+    m_restEnd->take();
 }
 
 bool FramePacer::isResting() const
@@ -63,8 +51,7 @@ bool FramePacer::isResting() const
 
 void FramePacer::restOver()
 {
-    quint64 expired = 0;
-    const bool over = ::read(m_restFd, &expired, sizeof expired) == sizeof expired;
+    const bool over = m_restEnd->take();
     // A rest stopped after the descriptor became readable ends nothing.
     if (!over || !m_bResting)
         return;

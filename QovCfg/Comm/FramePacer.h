@@ -5,9 +5,9 @@
 #include <QObject>
 #include <QTimer>
 
-class QSocketNotifier;
-
 #include <functional>
+
+class CounterFd;
 
 // Puts frames on a serial line at the pace the panels need without ever
 // holding the thread it runs on: each step does its bit of work at once and
@@ -59,8 +59,7 @@ private:
     // A rest ends on a timer descriptor where the system has one: the event
     // loop's own timers wake up to a millisecond late, which every byte of
     // a frame would pay. QTimer where it has none.
-    int m_restFd = -1;
-    QSocketNotifier* m_restEnd = nullptr;
+    CounterFd* m_restEnd = nullptr;
     bool m_bResting = false;
     QTimer m_rest;
     bool m_bRunning = false;

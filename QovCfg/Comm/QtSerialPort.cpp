@@ -1,8 +1,7 @@
 #include "Comm/QtSerialPort.h"
 
+#include "Comm/CounterFd.h"
 #include "Comm/PortHolder.h"
-
-#include <QSocketNotifier>
 
 #include <cerrno>
 #include <thread>
@@ -17,25 +16,15 @@ QtSerialPort::QtSerialPort(QObject* parent)
 {
     connect(&m_port, &QSerialPort::readyRead, this, &ISerialPort::readyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &ISerialPort::errorOccurred);
-    m_drainEndFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_drainEndFd >= 0) {
-        m_drainEnd = new QSocketNotifier(m_drainEndFd, QSocketNotifier::Read, this);
-        connect(m_drainEnd, &QSocketNotifier::activated, this, &QtSerialPort::drainEnded);
-    }
+    m_drainEnd = new CounterFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC), this);
+    connect(m_drainEnd, &CounterFd::sigReady, this, &QtSerialPort::drainEnded);
 }
 
-QtSerialPort::~QtSerialPort()
-{
-    delete m_drainEnd;
-    if (m_drainEndFd >= 0)
-        ::close(m_drainEndFd);
-}
+QtSerialPort::~QtSerialPort() = default;
 
 void QtSerialPort::drainEnded()
 {
-    quint64 count = 0;
-    while (::read(m_drainEndFd, &count, sizeof count) < 0 && errno == EINTR) {
-    }
+    m_drainEnd->take();
     emit sigDrained();
 }
 
@@ -124,7 +113,7 @@ void QtSerialPort::drain()
         return;
     auto done = std::make_shared<std::atomic<bool>>(false);
     m_drained = done;
-    const int endFd = m_drainEndFd >= 0 ? ::fcntl(m_drainEndFd, F_DUPFD_CLOEXEC, 0) : -1;
+    const int endFd = m_drainEnd->isValid() ? ::fcntl(m_drainEnd->fd(), F_DUPFD_CLOEXEC, 0) : -1;
     std::thread([fd, done, endFd]() {
         ::tcdrain(fd);
         ::close(fd);

@@ -5,10 +5,10 @@
 
 #include <QSerialPort>
 
-class QSocketNotifier;
-
 #include <atomic>
 #include <memory>
+
+class CounterFd;
 
 // The serial port of the program: a QSerialPort on any device path
 // (/dev/ttyUSB0, /dev/ttyS0, a pseudo-terminal ...).
@@ -49,8 +49,7 @@ private:
     // That thread counts up an event descriptor of its own when it is done,
     // so the drain's end is told on this thread at once and the thread never
     // touches this object, which may be gone by then.
-    int m_drainEndFd = -1;
-    QSocketNotifier* m_drainEnd = nullptr;
+    CounterFd* m_drainEnd = nullptr;
 
     void drainEnded();
 };
