@@ -163,14 +163,8 @@ bool XlsxBook::setRow(int sheet, int row, const QStringList& texts)
     target.sourcePart.clear();
     auto it = target.rows.find(row);
     if (it == target.rows.end()) {
-        // A new row: its cells come in column order.
-        XlsxRow cells;
-        cells.reserve(texts.size());
-        for (int c = 0; c < texts.size(); ++c)
-            cells.set(c + 1, texts.at(c));
-        if (!cells.isEmpty())
-            target.rows.insert(row, cells);
-        return true;
+        it = target.rows.insert(row, XlsxRow());
+        it->reserve(texts.size());
     }
     for (int c = 0; c < texts.size(); ++c)
         it->set(c + 1, texts.at(c));
