@@ -4,6 +4,7 @@
 
 #include "DbContent.h"
 #include "FileBytes.h"
+#include "OtherUserProgram.h"
 #include "OtherUsers.h"
 #include "ProjectHolder.h"
 #include "TempProject.h"
@@ -59,12 +60,33 @@ void setReadOnly(const QString& folder, const QString& reason)
     dbManager::applyWriteRefusal(dbManager::projectConnection());
 }
 
+// The project holder, where other users can run it.
+const OtherUserProgram& holderForOthers()
+{
+    static const OtherUserProgram holder(QStringLiteral(QOV_PROJECTHOLDER));
+    return holder;
+}
+
+// A copy of the project in `folder` every user may read and write, in a
+// folder every user may enter.
+bool shareWithEveryone(const QString& project, const QString& folder)
+{
+    if (::chmod(QFile::encodeName(QFileInfo(folder).path()).constData(), 0755) != 0 || !copyTree(project, folder)
+        || ::chmod(QFile::encodeName(folder).constData(), 0777) != 0)
+        return false;
+    for (const QString& file : QDir(folder).entryList(QDir::Files)) {
+        if (::chmod(QFile::encodeName(folder + '/' + file).constData(), 0666) != 0)
+            return false;
+    }
+    return true;
+}
+
 // A second program on `folder` as user `uid`: what it said first.
 struct UserHolder
 {
-    UserHolder(int uid, const QString& folder)
+    UserHolder(int uid, const QString& folder, const OtherUserProgram& holder = holderForOthers())
     {
-        process.start("setpriv", asUser(uid, QStringLiteral(QOV_PROJECTHOLDER)) << folder);
+        holder.start(process, uid, {folder});
         line = firstLineOf(process).trimmed();
     }
     ~UserHolder() { endHelperProcess(process); }
@@ -296,19 +318,15 @@ private slots:
     // once the other let it go.
     void twoUsersShareAFolder()
     {
-        const QString why = noOtherUsers();
+        const QString why = holderForOthers().why();
         if (!why.isEmpty())
             QSKIP(qPrintable(why));
         TempProject site;
         QVERIFY(site.isValid());
         QTemporaryDir place;
         QVERIFY(place.isValid());
-        QVERIFY(::chmod(QFile::encodeName(place.path()).constData(), 0755) == 0);
         const QString folder = place.filePath("Shared");
-        QVERIFY(copyTree(site.folder(), folder));
-        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
-        for (const QString& file : QDir(folder).entryList(QDir::Files))
-            QVERIFY(::chmod(QFile::encodeName(folder + '/' + file).constData(), 0666) == 0);
+        QVERIFY(shareWithEveryone(site.folder(), folder));
         const mode_t mask = ::umask(0);
         ::umask(mask);
 
@@ -335,6 +353,40 @@ private slots:
         }
         UserHolder afterB(4241, folder);
         QVERIFY2(afterB.holds(), qPrintable(afterB.said()));
+    }
+
+    // A build in a folder no other user may enter (a checkout in root's
+    // home): its program, run from there as a second user, never starts;
+    // its copy for other users does, and holds the project.
+    void aPrivateBuildRunsForAnotherUser()
+    {
+        const QString why = holderForOthers().why();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        QTemporaryDir build;
+        QVERIFY(build.isValid());
+        QCOMPARE(::chmod(QFile::encodeName(build.path()).constData(), 0700), 0);
+        const QString program = build.filePath("qov_projectholder");
+        QVERIFY(QFile::copy(QStringLiteral(QOV_PROJECTHOLDER), program));
+        QCOMPARE(OtherUserProgram::closedFolderOf(program), build.path());
+        TempProject site;
+        QVERIFY(site.isValid());
+        QTemporaryDir place;
+        QVERIFY(place.isValid());
+        const QString folder = place.filePath("Shared");
+        QVERIFY(shareWithEveryone(site.folder(), folder));
+
+        QProcess fromBuild;
+        fromBuild.setProcessChannelMode(QProcess::MergedChannels);
+        fromBuild.start("setpriv", asUser(4241, program) << folder);
+        QVERIFY(fromBuild.waitForFinished(10000));
+        QVERIFY2(fromBuild.exitCode() != 0 && !fromBuild.readAll().startsWith("open "), "ran from a private folder");
+
+        const OtherUserProgram copy(program);
+        QVERIFY2(copy.why().isEmpty(), qPrintable(copy.why()));
+        QVERIFY(OtherUserProgram::closedFolderOf(copy.path()).isEmpty());
+        UserHolder holder(4241, folder, copy);
+        QVERIFY2(holder.holds(), qPrintable(holder.said()));
     }
 
     // Save As never replaces a project another program holds; once it is

@@ -5,6 +5,7 @@
 
 #include "DbContent.h"
 #include "FileBytes.h"
+#include "OtherUserProgram.h"
 #include "OtherUsers.h"
 #include "FileSizeLimit.h"
 #include "HelperProcess.h"
@@ -1172,9 +1173,9 @@ private slots:
     // journal) the user may not: the refusal names the file, not the folder.
     void aJournalTheUserCannotRollBackNamesWhatIsMissing()
     {
-        const QString why = noOtherUsers();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
+        const OtherUserProgram self(QCoreApplication::applicationFilePath());
+        if (!self.why().isEmpty())
+            QSKIP(qPrintable(self.why()));
         TempProject site;
         QVERIFY(site.isValid());
         QVERIFY(seedRenumber());
@@ -1190,7 +1191,7 @@ private slots:
         env.insert(kChildOpen, site.filePath("site.prj"));
         env.insert("QOV_APP_DIR", site.app().path());
         child.setProcessEnvironment(env);
-        child.start("setpriv", asUser(4251, QCoreApplication::applicationFilePath()));
+        self.start(child, 4251);
         QVERIFY(child.waitForFinished(30000));
         const QString told = QString::fromLocal8Bit(child.readAllStandardOutput());
         QVERIFY2(told.contains("This user may not write the file " + dbFile + ": open it once as a user who may")
@@ -1203,9 +1204,9 @@ private slots:
     // program: it writes, and the title says so.
     void reopenWritesOnceTheFilesMayBeWritten()
     {
-        const QString why = noOtherUsers();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
+        const OtherUserProgram self(QCoreApplication::applicationFilePath());
+        if (!self.why().isEmpty())
+            QSKIP(qPrintable(self.why()));
         TempProject site;
         QVERIFY(site.isValid());
         QTemporaryDir place;
@@ -1219,7 +1220,7 @@ private slots:
         env.insert(kChildFolder, folder);
         env.insert("QOV_APP_DIR", site.app().path());
         child.setProcessEnvironment(env);
-        child.start("setpriv", asUser(4251, QCoreApplication::applicationFilePath()));
+        self.start(child, 4251);
         const QByteArray first = firstLineOf(child);
         QVERIFY2(first.startsWith("closed "), qPrintable(first + child.readAllStandardError()));
         QVERIFY2(first.contains(" - read-only"), first.constData());

@@ -4,7 +4,7 @@
 // it read-only, and a project folder this user cannot write.
 
 #include "FileBytes.h"
-#include "OtherUsers.h"
+#include "OtherUserProgram.h"
 #include "FixtureProject.h"
 #include "ModalDriver.h"
 #include "ProjectHolder.h"
@@ -270,9 +270,9 @@ private slots:
     // be written, not that anyone uses it, and nothing of it changes.
     void unwritableFolderOpensReadOnly()
     {
-        const QString why = noOtherUsers();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
+        const OtherUserProgram self(QCoreApplication::applicationFilePath());
+        if (!self.why().isEmpty())
+            QSKIP(qPrintable(self.why()));
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
         QTemporaryDir place;
@@ -289,7 +289,7 @@ private slots:
         env.remove("XDG_RUNTIME_DIR");
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start("setpriv", asUser(4243, QCoreApplication::applicationFilePath()));
+        self.start(child, 4243);
         QVERIFY(child.waitForFinished(120000));
         const QString said = QString::fromLocal8Bit(child.readAll());
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(said));
