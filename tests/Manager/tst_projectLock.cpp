@@ -67,19 +67,27 @@ const OtherUserProgram& holderForOthers()
     return holder;
 }
 
-// A copy of the project in `folder` every user may read and write, in a
-// folder every user may enter.
-bool shareWithEveryone(const QString& project, const QString& folder)
+// A copy of a project every user may read and write, in a folder every
+// user may enter.
+struct SharedSite
 {
-    if (::chmod(QFile::encodeName(QFileInfo(folder).path()).constData(), 0755) != 0 || !copyTree(project, folder)
-        || ::chmod(QFile::encodeName(folder).constData(), 0777) != 0)
-        return false;
-    for (const QString& file : QDir(folder).entryList(QDir::Files)) {
-        if (::chmod(QFile::encodeName(folder + '/' + file).constData(), 0666) != 0)
-            return false;
+    SharedSite()
+    {
+        if (!site.isValid() || !place.isValid() || ::chmod(QFile::encodeName(place.path()).constData(), 0755) != 0
+            || !copyTree(site.folder(), folder) || ::chmod(QFile::encodeName(folder).constData(), 0777) != 0)
+            return;
+        for (const QString& file : QDir(folder).entryList(QDir::Files)) {
+            if (::chmod(QFile::encodeName(folder + '/' + file).constData(), 0666) != 0)
+                return;
+        }
+        valid = true;
     }
-    return true;
-}
+    bool isValid() const { return valid; }
+    TempProject site;
+    QTemporaryDir place;
+    const QString folder = place.filePath("Shared");
+    bool valid = false;
+};
 
 // A second program on `folder` as user `uid`: what it said first.
 struct UserHolder
@@ -321,12 +329,9 @@ private slots:
         const QString why = holderForOthers().why();
         if (!why.isEmpty())
             QSKIP(qPrintable(why));
-        TempProject site;
-        QVERIFY(site.isValid());
-        QTemporaryDir place;
-        QVERIFY(place.isValid());
-        const QString folder = place.filePath("Shared");
-        QVERIFY(shareWithEveryone(site.folder(), folder));
+        SharedSite shared;
+        QVERIFY(shared.isValid());
+        const QString folder = shared.folder;
         const mode_t mask = ::umask(0);
         ::umask(mask);
 
@@ -369,12 +374,9 @@ private slots:
         const QString program = build.filePath("qov_projectholder");
         QVERIFY(QFile::copy(QStringLiteral(QOV_PROJECTHOLDER), program));
         QCOMPARE(OtherUserProgram::closedFolderOf(program), build.path());
-        TempProject site;
-        QVERIFY(site.isValid());
-        QTemporaryDir place;
-        QVERIFY(place.isValid());
-        const QString folder = place.filePath("Shared");
-        QVERIFY(shareWithEveryone(site.folder(), folder));
+        SharedSite shared;
+        QVERIFY(shared.isValid());
+        const QString folder = shared.folder;
 
         QProcess fromBuild;
         fromBuild.setProcessChannelMode(QProcess::MergedChannels);
