@@ -113,9 +113,12 @@ QString OtherUserProgram::probe() const
     return QString();
 }
 
-QStringList OtherUserProgram::asUser(int uid, const QStringList& arguments) const
+QStringList OtherUserProgram::asUser(int uid, const QStringList& arguments, const QString& groups) const
 {
-    return ::asUser(uid, m_program) + arguments;
+    QStringList setpriv = ::asUser(uid, m_program) + arguments;
+    if (!groups.isEmpty())
+        setpriv.replace(setpriv.indexOf(QStringLiteral("--clear-groups")), QStringLiteral("--groups=") + groups);
+    return setpriv;
 }
 
 QProcessEnvironment OtherUserProgram::environment(QProcessEnvironment base) const
@@ -138,10 +141,10 @@ QProcessEnvironment OtherUserProgram::environment(QProcessEnvironment base) cons
     return base;
 }
 
-void OtherUserProgram::start(QProcess& process, int uid, const QStringList& arguments) const
+void OtherUserProgram::start(QProcess& process, int uid, const QStringList& arguments, const QString& groups) const
 {
     process.setProcessEnvironment(environment(process.processEnvironment()));
-    process.start(QStringLiteral("setpriv"), asUser(uid, arguments));
+    process.start(QStringLiteral("setpriv"), asUser(uid, arguments, groups));
 }
 
 QString OtherUserProgram::closedFolderOf(const QString& path)

@@ -26,15 +26,16 @@ public:
     QString why() const { return m_why; }
     QString path() const { return m_program; }
 
-    // setpriv's arguments that run the copy as `uid` (group `uid`, no
-    // other groups).
-    QStringList asUser(int uid, const QStringList& arguments = QStringList()) const;
+    // setpriv's arguments that run the copy as `uid` (group `uid`; in the
+    // supplementary groups `groups`, "4250,4251", or none).
+    QStringList asUser(int uid, const QStringList& arguments = QStringList(), const QString& groups = QString()) const;
     // `base` (the system's when empty) with what the copy needs: its
     // library and templates found beside it, nothing of the build's folder.
     QProcessEnvironment environment(QProcessEnvironment base = QProcessEnvironment()) const;
     // Starts the copy as `uid` in `process`, with `process`'s environment
     // (the system's when it has none) made fit by environment().
-    void start(QProcess& process, int uid, const QStringList& arguments = QStringList()) const;
+    void start(QProcess& process, int uid, const QStringList& arguments = QStringList(),
+               const QString& groups = QString()) const;
 
     // The first folder of `path`'s that a user other than its owner and
     // group cannot enter; empty when every one can be entered.
