@@ -629,6 +629,7 @@ private slots:
         QTest::newRow("database to the open project's") << "QovFireSystem.db" << "Projects/site/QovFireSystem.db";
         QTest::newRow("log to a file outside") << "Log.db" << "outside/plain.bin";
         QTest::newRow("csvconfig to a shared folder") << "csvconfig" << "groupCsv";
+        QTest::newRow("the .prj to a file outside") << "site.prj" << "outside/plain.bin";
     }
 
     void saveAsWritesNothingThroughALink()
@@ -890,6 +891,180 @@ private slots:
         QCOMPARE(dbContent(target + "/Log.db"), dbContent(site.filePath("Log.db")));
         QCOMPARE(journals(target), QStringList());
         QCOMPARE(besideOf(target), QStringList());
+    }
+
+    // A full disk at each step of a Save As over an earlier copy that takes
+    // room (its mark, a file, the project database, the log): the words name the full disk, the copy there stays byte for
+    // byte, and nothing of the Save As is left beside it.
+    void saveAsOnAFullDiskLeavesTheTargetAsItWas_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("what"); // what the words say could not be copied
+        QTest::newRow("its mark") << "mark" << "the project";
+        QTest::newRow("a file") << "file" << "";
+        QTest::newRow("the database") << "database" << "the databases";
+        QTest::newRow("the log") << "log" << "the databases";
+    }
+
+    void saveAsOnAFullDiskLeavesTheTargetAsItWas()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, what);
+        TempProject site;
+        QVERIFY(site.isValid());
+        SmallDisk disk(8 << 20);
+        if (!disk.isMounted())
+            QSKIP(qPrintable("no disk to mount: " + disk.error()));
+        const QString target = disk.filePath("copy");
+        QVERIFY(seedRenumber());
+        closeProjectConnection();
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        session.saveAs(target);
+        QVERIFY2(user.told.last().startsWith("Save as project: The project was saved"), qPrintable(user.told.join('\n')));
+        QVERIFY(TempProject::exec("create table filler as select * from DeviceInfo"));
+        QMap<QString, QByteArray> before = folderBytes(target);
+        before.remove('/' + ProjectLock::fileName());
+
+        // What each step takes on the disk, in whole pages.
+        const auto pages = [](qint64 bytes) { return (bytes + 4095) / 4096 * 4096; };
+        const auto copySize = [&](const QString& file) {
+            QTemporaryDir measure;
+            const QString into = measure.filePath("copy.db");
+            return execIn(file, "VACUUM INTO '" + into + "'") ? pages(QFileInfo(into).size()) : qint64(-1);
+        };
+        // The target's lock file and the build's get their owner's line, the mark its own page.
+        const qint64 mark = 3 * 4096;
+        qint64 files = 0;
+        for (const QString& name : filesBesideDatabases(site.folder()).keys())
+            files += pages(QFileInfo(site.folder() + name).size());
+        const qint64 db = copySize(site.filePath("QovFireSystem.db"));
+        QVERIFY(db > 8192 && copySize(site.filePath("Log.db")) > 0 && files > 0);
+        const qint64 room = step == "mark" ? 0
+            : step == "file"              ? mark
+            : step == "database"          ? mark + files + pages(db / 2)
+                                          : mark + files + db;
+        QVERIFY(disk.fillLeaving(room));
+        user.told.clear();
+        session.saveAs(target);
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("warning: Save As could not copy ")
+                     && user.told.first().contains("No space left on device")
+                     && user.told.first().endsWith("Nothing was copied.")
+                     && (what.isEmpty() ? !user.told.first().contains("copy the ")
+                                        : user.told.first().contains("copy " + what + " into " + target)),
+                 qPrintable(user.told.join('\n')));
+        QMap<QString, QByteArray> after = folderBytes(target);
+        after.remove('/' + ProjectLock::fileName());
+        QCOMPARE(after, before);
+        QCOMPARE(besideOf(target), QStringList());
+
+        disk.makeRoom();
+        user.told.clear();
+        session.saveAs(target);
+        QVERIFY2(user.told.last().startsWith("Save as project: The project was saved"), qPrintable(user.told.join('\n')));
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+    }
+
+    // Over a project in a folder a group shares (setgid, owned by root), a
+    // Save As by a second user of the group: the copy switched in keeps the
+    // folder's group and mode and its files' modes, is the group's, and a
+    // member of the group writes it.
+    void saveAsOverAGroupProjectKeepsItsGroup()
+    {
+        const QString why = noOtherUsers();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        TempProject site;
+        QVERIFY(site.isValid());
+        QTemporaryDir place;
+        const QString shared = place.filePath("shared");
+        const QString target = shared + "/project";
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(makeOther(site.folder(), target, 5));
+        QVERIFY(QDir().mkpath(target + "/reports"));
+        QCOMPARE(QProcess::execute("chgrp", {"-R", "4250", shared}), 0);
+        QCOMPARE(QProcess::execute("chmod", {"-R", "u=rwX,g=rwX,o=", shared}), 0);
+        QCOMPARE(QProcess::execute("find", {shared, "-type", "d", "-exec", "chmod", "g+s", "{}", "+"}), 0);
+        QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 02775), 0);
+        QCOMPARE(QProcess::execute("chmod", {"-R", "o+rX", site.folder()}), 0);
+        openToOthers(site.folder());
+        openToOthers(place.path());
+        closeProjectConnection();
+        const int folderMode = modeOf(target);
+        QCOMPARE(folderMode, 02770);
+
+        QProcess saving;
+        saving.start("setpriv", {"--reuid=4251", "--regid=4251", "--groups=4250", QOV_SAVEAS, site.filePath("site.prj"),
+                                 target});
+        QVERIFY(saving.waitForFinished(30000));
+        QCOMPARE(saving.readAllStandardOutput(), QByteArray("saved 0 \n"));
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+        QCOMPARE(int(info.st_gid), 4250);
+        QCOMPARE(int(info.st_uid), 4251);
+        QCOMPARE(modeOf(target), folderMode);
+        for (const QString& name : {"QovFireSystem.db", "Log.db", "SysSet.xml", "site.prj", "csvconfig/spec_EN.csv"}) {
+            QCOMPARE(::stat(QFile::encodeName(target + '/' + name).constData(), &info), 0);
+            QCOMPARE(int(info.st_gid), 4250);
+            QCOMPARE(int(info.st_mode & 07777), 0660);
+        }
+        QCOMPARE(modeOf(target + "/csvconfig"), 02770);
+        QVERIFY(!QFileInfo::exists(target + "/reports"));
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+        QCOMPARE(besideOf(target), QStringList());
+        QVERIFY(groupMemberWrites(target, "QovFireSystem.db Log.db SysSet.xml csvconfig ."));
+    }
+
+    // Where the copy cannot be switched for the project there (a mount
+    // point; a parent folder this user may not write), Save As refuses
+    // before it writes anything, naming the folder, the reason and what
+    // would work.
+    void saveAsRefusesASwitchItCannotMake()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        closeProjectConnection();
+        SmallDisk disk(4 << 20);
+        if (disk.isMounted()) {
+            QVERIFY(copyTree(site.folder(), disk.path(), {ProjectLock::fileName()}));
+            const QMap<QString, QByteArray> before = folderBytes(disk.path());
+            const QStringList around = QDir(QFileInfo(disk.path()).path()).entryList(QDir::AllEntries | QDir::Hidden);
+            fileManager files;
+            QCOMPARE(fileManager::openPrj(site.filePath("site.prj")), fileManager::SUCCESS);
+            QCOMPARE(files.saveAsPrj(disk.path()), fileManager::TARGET_REFUSED);
+            QCOMPARE(files.refusal(), "Save As cannot replace the project in " + disk.path() + ": it is a mount point "
+                                      "(another disk or folder is mounted there), which cannot be switched for a new "
+                                      "copy. Nothing was copied. Save As into a new folder inside it, or into another "
+                                      "folder.");
+            QCOMPARE(folderBytes(disk.path()), before);
+            QCOMPARE(QDir(QFileInfo(disk.path()).path()).entryList(QDir::AllEntries | QDir::Hidden), around);
+        }
+        const QString why = noOtherUsers();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        QTemporaryDir place;
+        const QString locked = place.filePath("locked");
+        const QString target = locked + "/project";
+        QVERIFY(makeOther(site.folder(), target, 5));
+        QCOMPARE(QProcess::execute("chown", {"-R", "4251", target}), 0);
+        QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0755), 0);
+        QCOMPARE(QProcess::execute("chmod", {"-R", "o+rX", site.folder()}), 0);
+        openToOthers(site.folder());
+        openToOthers(place.path());
+        const QMap<QString, QByteArray> before = folderBytes(locked);
+        QProcess saving;
+        saving.start("setpriv", asUser(4251, QOV_SAVEAS) << site.filePath("site.prj") << target);
+        QVERIFY(saving.waitForFinished(30000));
+        const QString said = QString::fromLocal8Bit(saving.readAllStandardOutput());
+        QVERIFY2(said.startsWith(QString("saved %1 Save As cannot replace the project in %2: this user may not write "
+                                         "the folder %3 that holds it")
+                                     .arg(int(fileManager::TARGET_REFUSED))
+                                     .arg(target, locked))
+                     && said.contains("Nothing was copied. Save As into a folder this user may write"),
+                 qPrintable(said + saving.readAllStandardError()));
+        QCOMPARE(folderBytes(locked), before);
     }
 
     // A target another tool left in WAL mode: a Save As cut while it
