@@ -389,8 +389,14 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
         }
         if (::rename(build.constData(), target.constData()) != 0) {
             *why = failure(m_target, errno);
-            if (::rename(encoded(replaced).constData(), target.constData()) != 0)
-                *why += QLatin1Char(' ') + QObject::tr("(the project there is at %1 now)").arg(shown(replaced));
+            if (::rename(encoded(replaced).constData(), target.constData()) != 0) {
+                // Neither in place: the whole build stays for the next claim
+                // of the target to put there.
+                m_begun = false;
+                *why += QLatin1Char(' ')
+                    + QObject::tr("(the project there is at %1 now; the next open of %2 puts the copy in place)")
+                          .arg(shown(replaced), shown(m_target));
+            }
             return false;
         }
     }
