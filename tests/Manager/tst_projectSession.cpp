@@ -511,29 +511,54 @@ private slots:
         QVERIFY(!QFileInfo::exists(target + "/" + SaveAsBuild::markName()));
     }
 
-    // What a cut left is settled at the next open of the folder and told in
-    // one line, without a question; the project opens whole.
+    // What a cut left is settled at the next open of the folder (Open, or
+    // the last project at start where the cut left the folder missing) and
+    // told in one line, without a question; the project opens whole, old or
+    // saved, and the next open says nothing.
+    void openSettlesWhatACutSaveAsLeft_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("words"); // %1 the target, %2 beside it, %3 the replaced name
+        QTest::newRow("copy whole, not switched") << "mark" << false
+                                                  << "The unfinished copy a Save As into %1 left at %2 is removed.";
+        QTest::newRow("switched, replaced project beside") << "switched" << true
+                                                           << "The project a Save As replaced in %1, left at %2, is "
+                                                              "removed.";
+        QTest::newRow("between the two renames")
+            << "halfway" << true
+            << "A Save As into %1 was cut off with its copy whole: the copy is put in place. The project a Save As "
+               "replaced in %1, left at %3, is removed.";
+    }
+
     void openSettlesWhatACutSaveAsLeft()
     {
+        QFETCH(QString, stop);
+        QFETCH(bool, saved);
+        QFETCH(QString, words);
         TempProject site;
         QVERIFY(site.isValid());
         const QString other = site.app().filePath("Projects/other");
         QVERIFY(makeOther(site.folder(), other, 5));
         closeProjectConnection();
         QProcess saving;
-        QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", site.folder(), "switched"));
+        QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", site.folder(), stop));
         kill(saving);
-        const QString replaced = SaveAsBuild::besideName(site.folder());
-        QVERIFY(QFileInfo(replaced).isDir());
+        QCOMPARE(QFileInfo::exists(site.folder()), stop != "halfway");
         project prj;
         User user;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        QCOMPARE(user.told, QStringList("Save as project: The project a Save As replaced in " + site.folder()
-                                        + ", left at " + replaced + ", is removed."));
-        QVERIFY(!QFileInfo::exists(replaced));
+        if (stop == "halfway")
+            QVERIFY(session.openLast(site.folder()));
+        else
+            QVERIFY(session.openProject(site.filePath("site.prj")));
+        words.replace("%1", site.folder())
+            .replace("%2", SaveAsBuild::besideName(site.folder()))
+            .replace("%3", SaveAsBuild::replacedName(site.folder()));
+        QCOMPARE(user.told, QStringList("Save as project: " + words));
+        QCOMPARE(besideOf(site.folder()), QStringList());
         QVERIFY(!QFileInfo::exists(site.filePath(SaveAsBuild::markName())));
-        QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 5"), 1);
+        QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 5"), saved ? 1 : 0);
 
         user.told.clear();
         QVERIFY(session.openProject(site.filePath("site.prj")));
