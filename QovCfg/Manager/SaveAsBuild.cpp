@@ -183,6 +183,28 @@ int moveOut(const QString& from, const QString& to, bool top)
     return 0;
 }
 
+// A build removed, its mark last: a removal cut off leaves it marked, for
+// the next claim to finish.
+bool removeBuild(const QString& build, QString* why)
+{
+    const QStringList names =
+        QDir(build).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (name == QLatin1String(kMark))
+            continue;
+        const QString path = build + QLatin1Char('/') + name;
+        if (folderId(path).isValid()) {
+            if (!FileCopy::removeFolder(path, why))
+                return false;
+        } else if (::unlink(encoded(path).constData()) != 0 && errno != ENOENT) {
+            *why = failure(path, errno);
+            return false;
+        }
+    }
+    FileCopy::syncFolder(build);
+    return FileCopy::removeFolder(build, why);
+}
+
 bool isMember(gid_t gid)
 {
     if (gid == ::getegid())
@@ -434,7 +456,7 @@ void SaveAsBuild::discard()
 {
     if (m_begun) {
         QString why;
-        if (!FileCopy::removeFolder(m_path, &why))
+        if (!removeBuild(m_path, &why))
             qWarning().noquote() << "Save As could not remove its build" << m_path << why;
         FileCopy::syncFolder(QFileInfo(m_path).path());
         m_begun = false;
@@ -504,7 +526,7 @@ QString SaveAsBuild::settle(const QString& target)
     if (readMark(beside).valid) {
         ProjectLock lock;
         QString why;
-        if (isIdle(beside, lock) && FileCopy::removeFolder(beside, &why))
+        if (isIdle(beside, lock) && removeBuild(beside, &why))
             said << QObject::tr("The unfinished copy a Save As into %1 left at %2 is removed.")
                         .arg(shown(target), shown(beside));
     }
@@ -550,7 +572,7 @@ QString SaveAsBuild::settle(const QString& target)
             }
         } else {
             QString why;
-            if (FileCopy::removeFolder(inside, &why))
+            if (removeBuild(inside, &why))
                 said << QObject::tr("The unfinished copy a Save As into %1 left at %2 is removed.")
                             .arg(shown(target), shown(inside));
         }
