@@ -54,10 +54,13 @@ public:
     void takeModeFrom(const QString& relative) const;
     // The build's folders on disk, its mark saying it is whole.
     bool finish(QString* why);
-    // The build put in place; false with `why` (the target then is as it
-    // was and the build is gone). `notes` gets what could not be tidied.
+    // The build put in place; false with `why`: the target is as it was,
+    // and discard() takes the build away (but where the two renames could
+    // neither finish nor be undone: the whole build then stays for the next
+    // claim to put in place). `notes` gets what could not be tidied (a
+    // replaced project left beside, removed by the next claim).
     bool put(QString* why, QString* notes);
-    // The build goes: this Save As changed nothing.
+    // The build goes, its mark last: this Save As changed nothing.
     void discard();
 
     // Why a Save As cannot put a build in place of `target` (a project over
@@ -66,9 +69,12 @@ public:
     // Empty when it can; the words say what would work.
     static QString switchRefusal(const QString& target);
     // What a Save As cut off at `target` left beside it or inside it,
-    // recognised by its mark and removed (or put in place where the copy
-    // was whole and the target already moved aside): one line, or empty.
-    // Leftovers another program holds are left alone.
+    // recognised by its mark: a build never put in place is removed; a
+    // whole build whose target was already renamed aside, or whose entries
+    // were being renamed out into an empty folder, is put in place; a
+    // replaced project the mark in the target names is removed, then that
+    // mark. One line, or empty. Leftovers another program holds (their lock
+    // taken) are left alone.
     static QString settle(const QString& target);
 
 private:
