@@ -403,11 +403,10 @@ fileManager::errorCode fileManager::saveInto(const QString& target, SaveAsBuild:
         return failed(QObject::tr("the project"));
     QString notes;
     if (!build.put(&why, &notes)) {
-        qDebug() << "saveAsPrj put in place" << target << why;
+        const errorCode code = failed(QObject::tr("the project"));
         m_refusal = QObject::tr("Save As could not put its copy in place in %1: %2. Nothing was copied.")
                         .arg(shown, why);
-        build.discard();
-        return FILE_COPYFAIL;
+        return code;
     }
     note(notes);
     return SUCCESS;
