@@ -565,6 +565,47 @@ private slots:
         QCOMPARE(user.told, QStringList());
     }
 
+    // On a filesystem that cannot exchange, the two renames put the copy
+    // in place and the replaced project goes. A folder planted under the
+    // name the target would be renamed to stops the switch before it
+    // starts: the target and that folder stay as they were, the build goes.
+    void saveAsWithoutExchange()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        QVERIFY(writeFileBytes(other + "/SysSet.xml", "<saved/>"));
+        closeProjectConnection();
+        const QString planted = SaveAsBuild::replacedName(site.folder());
+        QVERIFY(QDir().mkpath(planted) && writeFileBytes(planted + "/notes.txt", "mine"));
+        QMap<QString, QByteArray> before = folderBytes(site.folder());
+        before.remove('/' + ProjectLock::fileName());
+
+        QProcess saving;
+        saving.start(QStringLiteral(QOV_SAVEAS), {other + "/site.prj", site.folder(), "", "noexchange"});
+        QVERIFY(saving.waitForFinished(30000));
+        QCOMPARE(QString::fromLocal8Bit(saving.readAllStandardOutput()),
+                 QString("saved %1 Save As could not put its copy in place in %2: %2: File exists. Nothing was "
+                         "copied.\n")
+                     .arg(int(fileManager::FILE_COPYFAIL))
+                     .arg(site.folder()));
+        QMap<QString, QByteArray> after = folderBytes(site.folder());
+        after.remove('/' + ProjectLock::fileName());
+        QCOMPARE(after, before);
+        QCOMPARE(besideOf(site.folder()), QStringList(QFileInfo(planted).fileName()));
+        QCOMPARE(fileBytes(planted + "/notes.txt"), QByteArray("mine"));
+
+        QVERIFY(QDir(planted).removeRecursively());
+        saving.start(QStringLiteral(QOV_SAVEAS), {other + "/site.prj", site.folder(), "", "noexchange"});
+        QVERIFY(saving.waitForFinished(30000));
+        QCOMPARE(saving.readAllStandardOutput(), QByteArray("saved 0 \n"));
+        QCOMPARE(fileBytes(site.filePath("SysSet.xml")), QByteArray("<saved/>"));
+        QCOMPARE(dbContent(site.filePath("QovFireSystem.db")), dbContent(other + "/QovFireSystem.db"));
+        QCOMPARE(besideOf(site.folder()), QStringList());
+        QVERIFY(!QFileInfo::exists(site.filePath(SaveAsBuild::markName())));
+    }
+
     // What carries no mark of a build of its own is none of a Save As's:
     // folders under the reserved names (one holding a mark copied from a
     // real build) are left as they are by the open and by a Save As,
