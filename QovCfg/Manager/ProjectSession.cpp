@@ -127,6 +127,10 @@ void ProjectSession::newProject(const QString& name, const QString& note)
 {
     m_project->closePrj();
     const QString folder = AppDir::filePath(QStringLiteral("Projects/%1").arg(name));
+    // A Save As cut off between its two renames left that folder missing:
+    // its copy is put in place, not a new project made over it.
+    if (fileManager::isValidPrjName(name) && !QFileInfo::exists(folder))
+        tellSettled(SaveAsBuild::settle(folder));
     const fileManager::errorCode result = m_project->newPrj(name, note);
     Claim claimed;
     ProjectLock::Owner owner;

@@ -529,6 +529,10 @@ private slots:
             << "halfway" << true
             << "A Save As into %1 was cut off with its copy whole: the copy is put in place. The project a Save As "
                "replaced in %1, left at %3, is removed.";
+        QTest::newRow("between the two renames, New of its name")
+            << "halfway, new" << true
+            << "A Save As into %1 was cut off with its copy whole: the copy is put in place. The project a Save As "
+               "replaced in %1, left at %3, is removed.";
     }
 
     void openSettlesWhatACutSaveAsLeft()
@@ -542,20 +546,28 @@ private slots:
         QVERIFY(makeOther(site.folder(), other, 5));
         closeProjectConnection();
         QProcess saving;
-        QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", site.folder(), stop));
+        QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", site.folder(), stop.section(',', 0, 0)));
         kill(saving);
-        QCOMPARE(QFileInfo::exists(site.folder()), stop != "halfway");
+        QCOMPARE(QFileInfo::exists(site.folder()), !stop.startsWith("halfway"));
         project prj;
         User user;
         ProjectSession session(&prj, &user);
-        if (stop == "halfway")
-            QVERIFY(session.openLast(site.folder()));
-        else
+        QStringList told;
+        if (stop == "halfway, new") {
+            // New refuses the name, as for any folder there; the project there is the saved one.
+            session.newProject("site", QString());
+            told << "warning: " + ProjectSession::errorText(fileManager::DIR_EXIST);
             QVERIFY(session.openProject(site.filePath("site.prj")));
+        } else if (stop == "halfway") {
+            QVERIFY(session.openLast(site.folder()));
+        } else {
+            QVERIFY(session.openProject(site.filePath("site.prj")));
+        }
         words.replace("%1", site.folder())
             .replace("%2", SaveAsBuild::besideName(site.folder()))
             .replace("%3", SaveAsBuild::replacedName(site.folder()));
-        QCOMPARE(user.told, QStringList("Save as project: " + words));
+        told.prepend("Save as project: " + words);
+        QCOMPARE(user.told, told);
         QCOMPARE(besideOf(site.folder()), QStringList());
         QVERIFY(!QFileInfo::exists(site.filePath(SaveAsBuild::markName())));
         QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 5"), saved ? 1 : 0);
