@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <dirent.h>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -13,6 +14,46 @@
 #include <unistd.h>
 
 namespace {
+// Empties the folder open as `fd` (which it closes), on the device `dev`;
+// 0 or the first errno that kept something.
+int emptyFolder(int fd, dev_t dev)
+{
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    int kept = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat info;
+        if (::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            kept = kept ? kept : errno;
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            if (::unlinkat(fd, name, 0) != 0)
+                kept = kept ? kept : errno;
+            continue;
+        }
+        if (info.st_dev != dev) {
+            kept = kept ? kept : EXDEV;
+            continue;
+        }
+        const int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = sub < 0 ? errno : emptyFolder(sub, dev);
+        if (error == 0 && ::unlinkat(fd, name, AT_REMOVEDIR) != 0)
+            kept = kept ? kept : errno;
+        else if (error)
+            kept = kept ? kept : error;
+    }
+    ::closedir(dir);
+    return kept;
+}
+
 int makeNew(const QByteArray& path)
 {
     return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -87,4 +128,22 @@ bool FileCopy::syncFolder(const QString& folder)
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     return synced;
+}
+
+bool FileCopy::removeFolder(const QString& folder, QString* why)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info;
+    int error = fd < 0 ? errno : (::fstat(fd, &info) != 0 ? errno : 0);
+    if (fd >= 0 && error)
+        ::close(fd);
+    else if (fd >= 0)
+        error = emptyFolder(fd, info.st_dev);
+    if (!error && ::rmdir(path.constData()) != 0)
+        error = errno;
+    if (!error || error == ENOENT)
+        return true;
+    *why = SystemError::text(error);
+    return false;
 }

@@ -15,6 +15,11 @@ public:
     static bool makeEmpty(const QString& file, QString* why);
     // The folder's entries (names made, renamed) on disk.
     static bool syncFolder(const QString& folder);
+    // Removes the folder `folder` and everything under it, never following
+    // a link (a link is removed, not what it leads to) and never entering a
+    // folder of another filesystem (a mount is left, and so is its folder).
+    // False with `why` when something stays.
+    static bool removeFolder(const QString& folder, QString* why);
 
 private:
     FileCopy() = delete;

@@ -20,6 +20,8 @@ namespace {
 const char* const kTitle = "QOVDEF V4.1";
 // The record an older version's Save As kept in the folder it wrote.
 const char* const kOldSaveAsRecord = ".QovCfg.saving";
+// The build an older version's Save As made inside the folder it wrote.
+const char* const kOldSaveAsBuild = ".QovCfg.save-as";
 
 // A folder's device and inode; zeros when it is not there.
 QPair<quint64, quint64> folderId(const QString& folder)
@@ -50,21 +52,26 @@ ProjectSession::~ProjectSession()
 }
 
 bool ProjectSession::claimFolder(const QString& folder, ProjectLock& lock, ProjectLock::Owner* owner,
-                                 SaveAsBuild::Leftover* left)
+                                 QString* settled)
 {
+    // A Save As cut off between its two renames left the folder missing:
+    // its whole copy goes into place first.
+    QString words = QFileInfo::exists(folder) ? QString() : SaveAsBuild::settle(folder);
     if (!lock.take(folder, owner))
         return false;
+    // A Save As cut off there: the folder is then one project.
+    const QString more = SaveAsBuild::settle(folder);
+    words += (words.isEmpty() || more.isEmpty() ? QString() : QStringLiteral(" ")) + more;
+    if (settled)
+        *settled = words;
+    else if (!words.isEmpty())
+        qWarning().noquote() << words;
     // Held now: no program of ours writes there, and no other is inside a
     // commit; a journal left is a writer's that was cut off.
     for (const char* file : {"/QovFireSystem.db", "/Log.db"}) {
         ProjectDbCheck::recover(folder + QLatin1String(file));
         ProjectDbCheck::useRollbackJournal(folder + QLatin1String(file));
     }
-    const SaveAsBuild::Leftover found = SaveAsBuild::inspect(folder);
-    if (left)
-        *left = found;
-    else if (!found.words.isEmpty())
-        qWarning().noquote() << found.words;
     return true;
 }
 
@@ -89,6 +96,10 @@ QString ProjectSession::errorText(fileManager::errorCode e)
 
 bool ProjectSession::openLast(const QString& folder)
 {
+    // A Save As cut off between its two renames left the folder missing: its
+    // whole copy goes into place before the folder is looked for.
+    if (!folder.isEmpty() && !QFileInfo::exists(folder))
+        tellSettled(SaveAsBuild::settle(folder));
     Claim claimed;
     if (!folder.isEmpty() && QFileInfo(folder + QStringLiteral("/QovFireSystem.db")).isFile()
         && !claim(folder, claimed))
@@ -116,6 +127,10 @@ void ProjectSession::newProject(const QString& name, const QString& note)
 {
     m_project->closePrj();
     const QString folder = AppDir::filePath(QStringLiteral("Projects/%1").arg(name));
+    // A Save As cut off between its two renames left that folder missing:
+    // its copy is put in place, not a new project made over it.
+    if (fileManager::isValidPrjName(name) && !QFileInfo::exists(folder))
+        tellSettled(SaveAsBuild::settle(folder));
     const fileManager::errorCode result = m_project->newPrj(name, note);
     Claim claimed;
     ProjectLock::Owner owner;
@@ -220,15 +235,8 @@ void ProjectSession::saveAs(const QString& target)
                "and log there are lost, and the folder holds this project only.\nReplace the project \"%2\"?")
                 .arg(shown, other));
     };
-    const auto ask = [this](fileManager::Question question, const QString& text) {
-        switch (question) {
-        case fileManager::ReplaceDamaged:
-            return m_user->askReplaceProject(text);
-        case fileManager::RemoveUnfinished:
-            return m_user->askRemove(tr("Unfinished Save As"), text);
-        default:
-            return m_user->askRemove(tr("Save as project"), text);
-        }
+    const auto ask = [this](fileManager::Question, const QString& text) {
+        return m_user->askRemove(tr("Save as project"), text);
     };
     const fileManager::errorCode result = m_project->saveAsPrj(target, replaceOther, ask);
     // What a cut-off left there, or a log not copied, goes with the result.
@@ -273,9 +281,9 @@ bool ProjectSession::claim(const QString& folder, Claim& claimed)
     // the users who can write it.
     owner.error = ProjectLock::folderRefusal(folder);
     const bool unwritable = !owner.error.isEmpty();
-    SaveAsBuild::Leftover left;
-    if (!unwritable && claimFolder(folder, claimed.lock, &owner, &left)) {
-        offerRemoval(folder, left);
+    QString settled;
+    if (!unwritable && claimFolder(folder, claimed.lock, &owner, &settled)) {
+        tellSettled(settled);
         return true;
     }
     if (unwritable || owner.folderUnwritable) {
@@ -322,25 +330,26 @@ void ProjectSession::adopt(Claim& claimed, const QString& folder)
     tellOldSaveAs(folder);
 }
 
-void ProjectSession::offerRemoval(const QString& folder, const SaveAsBuild::Leftover& left)
+void ProjectSession::tellSettled(const QString& settled)
 {
-    if (left.words.isEmpty())
-        return;
-    if (!left.removable) {
-        m_user->tell(tr("Unfinished Save As"), left.words, false);
-        return;
-    }
-    if (!m_user->askRemove(tr("Unfinished Save As"), left.words + QLatin1Char('\n') + SaveAsBuild::removeQuestion(folder)))
-        return;
-    QString why;
-    if (!SaveAsBuild::remove(folder, &why))
-        m_user->tell(tr("Unfinished Save As"), why + QLatin1Char('.'), true);
+    if (!settled.isEmpty())
+        m_user->tell(tr("Save as project"), settled, false);
 }
 
 void ProjectSession::tellOldSaveAs(const QString& folder)
 {
     static QSet<QString> told;
     struct stat info;
+    const QString build = folder + QLatin1Char('/') + QLatin1String(kOldSaveAsBuild);
+    if (::lstat(QFile::encodeName(build).constData(), &info) == 0 && !told.contains(build)) {
+        told.insert(build);
+        m_user->tell(tr("Unfinished Save As"),
+                     tr("The folder %1 holds %2, what a Save As of an older version of this program left when it "
+                        "was cut off. This program neither puts it in place nor removes it: the project opens as "
+                        "its files are. Look at it, then move or delete it yourself.")
+                         .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(build)),
+                     false);
+    }
     if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kOldSaveAsRecord)).constData(), &info) != 0
         || told.contains(folder))
         return;
@@ -396,13 +405,13 @@ void ProjectSession::checkRelease()
         return;
     // Written here as any folder this program comes to write: a commit cut
     // off there is rolled back first.
-    SaveAsBuild::Leftover left;
-    if (!claimFolder(folder, lock, &owner, &left)) {
+    QString settled;
+    if (!claimFolder(folder, lock, &owner, &settled)) {
         m_user->tell(tr("Project not writable"),
                      ProjectLock::heldText(folder, owner) + QLatin1Char('\n') + tr("It stays read-only here."), true);
         return;
     }
-    offerRemoval(folder, left);
+    tellSettled(settled);
     // The other program may have changed it: everything is read again, on
     // connections made anew.
     m_user->leaveProject();

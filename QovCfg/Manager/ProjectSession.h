@@ -21,7 +21,8 @@ class project;
 // after a release, a Save As into it) goes through claimFolder: the folder's
 // lock, then SQLite lets roll back what a writer cut off inside a commit
 // left there, before anything reads the databases; what a Save As cut off
-// there left is told, and removed on the user's word only.
+// there left is settled by its mark (SaveAsBuild::settle) and told in one
+// line, without a question.
 class ProjectSession : public QObject
 {
     Q_OBJECT
@@ -38,8 +39,8 @@ public:
         virtual bool askWriteHere(const QString& text) = 0;
         // Save As would replace another project: "Replace" (true) or "No".
         virtual bool askReplaceProject(const QString& text) = 0;
-        // What a cut-off action left, in a box titled `title`: "Remove"
-        // (true) or "Keep".
+        // Copies an older version's cut Save As left, in a box titled
+        // `title`: "Remove" (true) or "Keep".
         virtual bool askRemove(const QString& title, const QString& text) = 0;
         // One box: a warning, or information.
         virtual void tell(const QString& title, const QString& text, bool warning) = 0;
@@ -60,11 +61,11 @@ public:
     // Takes `folder` for writing into `lock`: its owner lock, then its
     // databases opened once so that SQLite rolls back a commit cut off
     // there, and put in rollback-journal mode. What a Save As cut off there
-    // left is not changed: `left` gets the words that say what it is. False
-    // when another program holds it or it cannot be written: `owner` says
-    // who or why, and no lock is held.
+    // left is settled: `settled` gets the line that says what became of it
+    // (empty when nothing was left). False when another program holds it
+    // or it cannot be written: `owner` says who or why, and no lock is held.
     static bool claimFolder(const QString& folder, ProjectLock& lock, ProjectLock::Owner* owner,
-                            SaveAsBuild::Leftover* left = nullptr);
+                            QString* settled = nullptr);
 
     // The project of `folder`, opened at start (the last project, its record
     // read once). False when it is not opened (the user declined or it does
@@ -130,9 +131,8 @@ private:
     // PRAGMA data_version of the project connection: it changes whenever
     // another connection commits to the file.
     static qint64 projectDataVersion();
-    // What a Save As cut off in the claimed `folder` left, told; removed
-    // when the user says so.
-    void offerRemoval(const QString& folder, const SaveAsBuild::Leftover& left);
+    // What became of a Save As cut off in the claimed folder, in one line.
+    void tellSettled(const QString& settled);
     // A folder where an older version of the program left the record of a
     // Save As cut off is told once: nothing of it is put in place or removed.
     void tellOldSaveAs(const QString& folder);

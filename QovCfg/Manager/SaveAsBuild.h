@@ -1,72 +1,103 @@
 #ifndef SAVEASBUILD_H
 #define SAVEASBUILD_H
 
-#include <QList>
-#include <QPair>
-#include <QString>
-#include <QStringList>
+#include "COM/ProjectLock.h"
 
-// What a Save As writes into a folder besides the databases is built whole
-// under `files/` in the hidden folder `.QovCfg.save-as` inside it (on the
-// target's own disk, in its group), and renamed into place once the
-// databases hold the copy, the .prj last. The databases are written in place
-// by SQLite in one transaction that also makes a table in the build's
-// `commit.db` (ProjectDbCopy): SQLite commits the three files as one, so
-// after a cut that table says whether the databases hold the saved project.
-// Nothing else records the Save As.
-//
-// What a cut left is neither put in place nor removed by the next claim of
-// the folder: inspect() says what is there, and remove() takes the build
-// away on the user's word only.
+#include <QString>
+
+#include <sys/types.h>
+
+// The folder a Save As builds its whole copy in, and the one step that puts
+// it in place. Nothing is written into the target folder before that step:
+//   - over a project, the build is a folder beside the target (same parent,
+//     so the same disk) under a reserved name; the two folders are then
+//     exchanged at once (renameat2 RENAME_EXCHANGE). Where the filesystem
+//     cannot exchange, the target is renamed aside to a second reserved name
+//     and the build into its place. The replaced project goes afterwards.
+//   - into a new folder, the build beside is renamed into place.
+//   - into an existing empty folder (which keeps its owner, group, mode and
+//     mount), the build is a hidden folder inside it whose entries are
+//     renamed out, the .prj last.
+// Every build carries a mark file naming the build's own folder (device and
+// inode) and, over a project, the folder it replaces: settle(), at the next
+// claim of the place, recognises by it what a cut left and completes or
+// removes it without asking. A folder without that mark is never removed.
 class SaveAsBuild
 {
 public:
-    static QString folderName();
+    enum Place {
+        Beside, // over a project, or into a new folder
+        Inside  // into an existing empty folder
+    };
 
-    explicit SaveAsBuild(const QString& target);
-    QString path() const;
-    // Where the project's files are built, under their names in the project.
-    QString filesPath() const;
-    // The mark of the databases' commit.
-    QString commitFile() const;
+    // The mark's file name in a build.
+    static QString markName();
+    // The reserved names of a target's build and replaced project.
+    static QString besideName(const QString& target);
+    static QString replacedName(const QString& target);
+    static QString insideName(const QString& target);
 
-    // Makes the build folder and its empty commit mark; false with `why`.
+    SaveAsBuild(const QString& target, Place place);
+    ~SaveAsBuild();
+    SaveAsBuild(const SaveAsBuild&) = delete;
+    SaveAsBuild& operator=(const SaveAsBuild&) = delete;
+
+    QString path() const { return m_path; }
+
+    // Makes the build folder with its mark. Beside a target that exists, the
+    // folder takes the target's mode and group (and owner where this user
+    // may), and the build's own lock is held so that no other program's
+    // claim takes it for a leftover. False with `why`.
     bool begin(QString* why);
-    // The build's folders on disk (its files are synced as they are copied).
-    void sync() const;
-    // `file` in the target gets a file of its own holding the same bytes,
-    // renamed over its name: its other names (hard links) keep what they
-    // hold, and a cut leaves the target as it was.
-    bool ownFile(const QString& file, QString* why) const;
-    // `file` in the target and its journals go into the build; an empty
-    // file takes its place. restoreAside() puts them back.
-    bool setAside(const QString& file, QString* why);
-    void restoreAside();
-    // Puts the built files in place, the .prj last, removes the .prj names
-    // `drop`, then the build. False with `why` when something could not be
-    // put in place; the rest stays in the build.
-    bool place(const QStringList& drop, QString* why);
-    // The build goes: this Save As wrote nothing into the target.
+    // A folder or file of the build takes the mode and group of the one of
+    // the same name in the target, where there is one.
+    void takeModeFrom(const QString& relative) const;
+    // The build's folders on disk, its mark saying it is whole.
+    bool finish(QString* why);
+    // The build put in place; false with `why`: the target is as it was,
+    // and discard() takes the build away (but where the two renames could
+    // neither finish nor be undone: the whole build then stays for the next
+    // claim to put in place). `notes` gets what could not be tidied (a
+    // replaced project left beside, removed by the next claim).
+    bool put(QString* why, QString* notes);
+    // The build goes, its mark last: this Save As changed nothing.
     void discard();
 
-    // What a Save As cut off left in `folder`, in words. Run with the
-    // folder's lock held, after SQLite's recovery of its databases; nothing
-    // changes but SQLite's recovery of the commit mark.
-    struct Leftover
-    {
-        QString words;          // empty: nothing is left
-        bool removable = false; // a plain folder, as a Save As makes it
-    };
-    static Leftover inspect(const QString& folder);
-    // The question that goes with a removable leftover.
-    static QString removeQuestion(const QString& folder);
-    // What a cut left, removed on the user's word: the build folder only.
-    static bool remove(const QString& folder, QString* why);
+    // Why a Save As cannot put a build in place of `target` (a project over
+    // which a build beside is switched): a mount point, a parent folder this
+    // user may not write or rename in, a group the copy could not keep.
+    // Empty when it can; the words say what would work.
+    static QString switchRefusal(const QString& target);
+    // What a Save As cut off at `target` left beside it or inside it,
+    // recognised by its mark: a build never put in place is removed; a
+    // whole build whose target was already renamed aside, or whose entries
+    // were being renamed out into an empty folder, is put in place; a
+    // replaced project the mark in the target names is removed, then that
+    // mark. One line, or empty. Leftovers another program holds (their lock
+    // taken) are left alone.
+    static QString settle(const QString& target);
 
 private:
+    bool writeMark(const char* state, QString* why) const;
+    bool switchOver(QString* why, QString* notes);
+    bool placeInside(QString* why);
+
     QString m_target;
-    // Files of the target set aside into the build: (in the target, in the build).
-    QList<QPair<QString, QString>> m_aside;
+    QString m_path;
+    Place m_place;
+    bool m_begun = false;
+    // The target's folder when a project there is replaced.
+    bool m_over = false;
+    mode_t m_mode = 0;
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+    quint64 m_replacesDev = 0;
+    quint64 m_replacesIno = 0;
+    // The build's own folder.
+    quint64 m_dev = 0;
+    quint64 m_ino = 0;
+    // Held while the build is beside the target.
+    ProjectLock m_lock;
 };
 
 #endif // SAVEASBUILD_H

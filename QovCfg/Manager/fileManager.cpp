@@ -128,7 +128,10 @@ bool listFiles(const QString& folder, const QString& relative, QStringList& file
         const QString name = relative + entry.fileName();
         if (relative == QLatin1String("/") && (isDatabaseFile(entry.fileName()) || entry.fileName() == ProjectLock::fileName()))
             continue;
-        if (entry.fileName().contains(QLatin1String(".unfinished-save-as-")) || entry.fileName() == SaveAsBuild::folderName())
+        // What a Save As (of this or an older version) keeps in a folder is none of the project's.
+        if (entry.fileName().contains(QLatin1String(".unfinished-save-as-"))
+            || entry.fileName() == QLatin1String(".QovCfg.save-as") || entry.fileName() == SaveAsBuild::markName()
+            || entry.filePath() == SaveAsBuild::insideName(folder))
             continue;
         if (entry.isDir()) {
             dirs << name;
@@ -261,9 +264,9 @@ QString fileManager::targetRefusal(const QString& path)
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        // What a Save As cut off there left is told once the folder is claimed.
+        // A Save As's own build inside it is settled once the folder is claimed.
         if ((info.isDir() && !info.isSymLink()) || info.fileName() == ProjectLock::fileName()
-            || it.filePath().contains(QLatin1Char('/') + SaveAsBuild::folderName() + QLatin1Char('/')))
+            || it.filePath().startsWith(SaveAsBuild::insideName(path) + QLatin1Char('/')))
             continue;
         return QObject::tr("%1 holds files but no project; Save As copies a project only into an empty folder "
                            "or over a project: nothing was copied.")
@@ -303,15 +306,19 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
     m_refusal = targetRefusal(path);
     if (!m_refusal.isEmpty())
         return TARGET_REFUSED;
-    m_refusal = linkRefusal(target);
+    // What an earlier Save As cut off there left is completed or removed
+    // first, by its mark: the place is then as this one finds it.
+    note(SaveAsBuild::settle(target));
+    m_refusal = targetRefusal(path);
     if (!m_refusal.isEmpty())
         return TARGET_REFUSED;
     offerLeftovers(target, ask);
 
     // Another project there is replaced only when the user says so: one
     // with a .prj file the open project does not have.
+    const bool over = QFileInfo(target + QLatin1Char('/') + QLatin1String(ProjectFiles::Database)).isFile();
     QStringList others;
-    if (QFileInfo(target + QLatin1Char('/') + QLatin1String(ProjectFiles::Database)).isFile()) {
+    if (over) {
         const QStringList mine = prjNames(source);
         for (const QString& name : prjNames(target)) {
             if (!mine.contains(name))
@@ -328,222 +335,107 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
             return CANCELLED;
         }
     }
-    // An existing folder is written into as it is: its owner, group, mode
-    // and mount stay.
-    const bool made = !QFileInfo(target).isDir();
-    if (made && ::mkdir(QFile::encodeName(target).constData(), 0777) != 0) {
-        m_refusal = QObject::tr("Save As cannot make the folder %1: %2. Nothing was copied.")
-                        .arg(QDir::toNativeSeparators(target), SystemError::text(errno));
-        return DIR_MKFAIL;
+    // Over a project the copy is switched for the folder: refused before
+    // anything is written where that cannot be done.
+    if (over) {
+        m_refusal = SaveAsBuild::switchRefusal(target);
+        if (!m_refusal.isEmpty())
+            return TARGET_REFUSED;
     }
-    return saveInto(target, others, made, ask);
+    // An existing empty folder is written into as it is: its owner, group,
+    // mode and mount stay. A new one is built beside and renamed into place.
+    const bool exists = QFileInfo(target).isDir();
+    const QString writes = exists && !over ? target : QFileInfo(target).path();
+    if (::access(QFile::encodeName(writes).constData(), W_OK | X_OK) != 0) {
+        m_refusal = QObject::tr("Save As cannot write the folder %1: %2. Nothing was copied. Save As into a folder "
+                                "this user may write.")
+                        .arg(QDir::toNativeSeparators(writes), SystemError::text(errno));
+        return exists ? TARGET_REFUSED : DIR_MKFAIL;
+    }
+    return saveInto(target, exists && !over ? SaveAsBuild::Inside : SaveAsBuild::Beside);
 }
 
-fileManager::errorCode fileManager::saveInto(const QString& target, const QStringList& otherNames, bool madeFolder,
-                                             const Ask& ask)
+fileManager::errorCode fileManager::saveInto(const QString& target, SaveAsBuild::Place place)
 {
-    // Held as a writer while this writes it: no other program opens it half
-    // copied, and a commit cut off there is rolled back first.
-    const bool hadLockFile = ProjectLock::hasLockFile(target);
+    // An existing target is held as a writer while the copy is built: no
+    // other program opens it or saves there meanwhile. Nothing is written
+    // inside it (but its lock file) until the copy is put in place.
+    const bool exists = QFileInfo(target).isDir();
+    const bool hadLockFile = exists && ProjectLock::hasLockFile(target);
     ProjectLock targetLock;
-    SaveAsBuild::Leftover left;
-    if (!ProjectSession::claimFolder(target, targetLock, &m_heldBy, &left)) {
-        if (madeFolder)
-            QDir().rmdir(target);
+    if (exists && !targetLock.take(target, &m_heldBy))
         return PRJ_HELD;
-    }
-    SaveAsBuild build(target);
-    bool begun = false;
-    QStringList made;
-    // Nothing copied: what this Save As made goes with it.
-    auto nothingCopied = [&](errorCode code) {
-        build.restoreAside();
-        for (const QString& file : qAsConst(made))
-            ::unlink(QFile::encodeName(file).constData());
-        if (begun)
-            build.discard();
-        targetLock.release();
-        if (!hadLockFile)
-            QFile::remove(target + QLatin1Char('/') + ProjectLock::fileName());
-        if (madeFolder)
-            QDir().rmdir(target);
-        return code;
-    };
-    if (!clearLeftover(target, left, ask))
-        return nothingCopied(left.removable ? CANCELLED : TARGET_REFUSED);
+    SaveAsBuild build(target, place);
     const QString shown = QDir::toNativeSeparators(target);
     QString why;
+    // Nothing copied: what this Save As made goes with it.
     auto failed = [&](const QString& what) {
         qDebug() << "saveAsPrj" << target << what << why;
         m_refusal = QObject::tr("Save As could not copy %1 into %2: %3. Nothing was copied.").arg(what, shown, why);
-        return nothingCopied(FILE_COPYFAIL);
+        build.discard();
+        targetLock.release();
+        if (exists && !hadLockFile)
+            ::unlink(QFile::encodeName(target + QLatin1Char('/') + ProjectLock::fileName()).constData());
+        return FILE_COPYFAIL;
     };
-    const QString source = m_strPrjPath;
-    begun = build.begin(&why);
-    if (!begun)
+    if (!build.begin(&why))
         return failed(QObject::tr("the project"));
+    const QString source = m_strPrjPath;
     QStringList files;
     QStringList dirs;
     listFiles(source, QStringLiteral("/"), files, dirs);
+    // Every folder of the project, empty ones too.
     for (const QString& dir : qAsConst(dirs)) {
-        if (!QDir().mkdir(build.filesPath() + dir))
+        if (::mkdir(QFile::encodeName(build.path() + dir).constData(), 0777) != 0) {
+            why = SystemError::text(errno);
             return failed(dir.mid(1));
+        }
+        build.takeModeFrom(dir.mid(1));
     }
     for (const QString& file : qAsConst(files)) {
-        if (!FileCopy::copyFile(source + file, build.filesPath() + file, &why))
+        if (!FileCopy::copyFile(source + file, build.path() + file, &why))
             return failed(file.mid(1));
+        build.takeModeFrom(file.mid(1));
     }
-    build.sync();
-    if (!prepareDatabases(build, made, &why))
+    if (!copyDatabases(build, &why))
         return failed(QObject::tr("the databases"));
-    if (!commitDatabases(build, &why)) {
-        // A target SQLite cannot write as it is is replaced whole, on the user's word.
-        const QString fault = databaseFault(target);
-        if (fault.isEmpty())
-            return failed(QObject::tr("the databases"));
-        if (!ask || !ask(ReplaceDamaged, QObject::tr("Save As cannot write the databases of %1: %2.\nIt can replace "
-                                                     "the project there whole with this project; what its databases "
-                                                     "held is lost.\nReplace it?")
-                                             .arg(shown, fault))) {
-            m_refusal = QObject::tr("Save As cannot write the databases of %1: %2. The project there is as it "
-                                    "was: nothing was copied.")
-                            .arg(shown, fault);
-            return nothingCopied(CANCELLED);
-        }
-        for (const char* name : {ProjectFiles::Database, ProjectFiles::LogDatabase}) {
-            const QString file = target + QLatin1Char('/') + QLatin1String(name);
-            if (QFileInfo::exists(file) && !build.setAside(file, &why))
-                return failed(QObject::tr("the databases"));
-        }
-        if (!commitDatabases(build, &why))
-            return failed(QObject::tr("the databases"));
+    if (!build.finish(&why))
+        return failed(QObject::tr("the project"));
+    QString notes;
+    if (!build.put(&why, &notes)) {
+        const errorCode code = failed(QObject::tr("the project"));
+        m_refusal = QObject::tr("Save As could not put its copy in place in %1: %2. Nothing was copied.")
+                        .arg(shown, why);
+        return code;
     }
-    if (!build.place(otherNames, &why)) {
-        qDebug() << "saveAsPrj put in place" << target << why;
-        m_refusal = QObject::tr("Save As wrote the databases of %1, but could not put its other files in place: %2. "
-                                "They are kept in %3; Save As into the folder again to make the project whole.")
-                        .arg(shown, why, QDir::toNativeSeparators(build.filesPath()));
-        return FILE_COPYFAIL;
-    }
-    if (madeFolder)
-        FileCopy::syncFolder(QFileInfo(target).path());
+    note(notes);
     return SUCCESS;
 }
 
-bool fileManager::clearLeftover(const QString& target, const SaveAsBuild::Leftover& left, const Ask& ask)
+bool fileManager::copyDatabases(const SaveAsBuild& build, QString* why)
 {
-    if (left.words.isEmpty())
-        return true;
-    QString why;
-    if (left.removable && ask
-        && ask(RemoveUnfinished, left.words + QLatin1Char('\n') + SaveAsBuild::removeQuestion(target))
-        && SaveAsBuild::remove(target, &why)) {
-        note(QObject::tr("What a Save As cut off earlier left in %1 is removed.").arg(QDir::toNativeSeparators(target)));
-        return true;
-    }
-    const QString build = QDir::toNativeSeparators(SaveAsBuild(target).path());
-    m_refusal = left.words + QLatin1Char(' ')
-        + (why.isEmpty() ? QObject::tr("Save As builds its copy in %1, so it copies nothing while that is there: "
-                                       "nothing was copied.")
-                               .arg(build)
-                         : QObject::tr("%1: nothing was copied.").arg(why));
-    return false;
-}
-
-bool fileManager::prepareDatabases(const SaveAsBuild& build, QStringList& made, QString* why) const
-{
-    const QString target = QFileInfo(build.path()).path();
-    const bool hasLog = QFileInfo(m_strPrjPath + QLatin1Char('/') + QLatin1String(ProjectFiles::LogDatabase)).isFile();
-    for (const char* name : {ProjectFiles::Database, ProjectFiles::LogDatabase}) {
-        const QString file = target + QLatin1Char('/') + QLatin1String(name);
-        struct stat info;
-        if (::lstat(QFile::encodeName(file).constData(), &info) != 0) {
-            // A log of a new name waits for its first commit as an empty file.
-            if (QLatin1String(name) == QLatin1String(ProjectFiles::LogDatabase) && !hasLog)
-                continue;
-            if (!FileCopy::makeEmpty(file, why))
-                return false;
-            made << file;
-        } else if (S_ISREG(info.st_mode) && info.st_nlink > 1 && !build.ownFile(file, why)) {
-            // Its other names (a snapshot made of hard links) keep what they hold.
-            return false;
-        }
-    }
-    if (!made.isEmpty())
-        FileCopy::syncFolder(target);
-    return true;
-}
-
-bool fileManager::commitDatabases(const SaveAsBuild& build, QString* why)
-{
-    const QString target = QFileInfo(build.path()).path();
-    const QString targetLog = target + QLatin1Char('/') + QLatin1String(ProjectFiles::LogDatabase);
-    return copyDatabases({target + QLatin1Char('/') + QLatin1String(ProjectFiles::Database),
-                          QFileInfo(targetLog).isFile() ? targetLog : QString()},
-                         build.commitFile(), why);
-}
-
-bool fileManager::copyDatabases(const ProjectDbCopy::Files& to, const QString& mark, QString* why)
-{
-    const QString sourceLog = m_strPrjPath + QLatin1Char('/') + QLatin1String(ProjectFiles::LogDatabase);
-    const ProjectDbCopy::Files from{m_strPrjPath + QLatin1Char('/') + QLatin1String(ProjectFiles::Database),
-                                    QFileInfo(sourceLog).isFile() ? sourceLog : QString()};
-    if (ProjectDbCopy::copy(from, to, mark, why))
-        return true;
-    // A log that cannot be read whole does not keep the controllers from
-    // being copied: the copy gets an empty log, and the user is told.
-    const QString damage = from.log.isEmpty() ? QString() : ProjectDbCheck::damage(from.log);
-    if (damage.isEmpty() || !ProjectDbCopy::copy({from.database, QString()}, to, mark, why))
+    const QString from = m_strPrjPath + QLatin1Char('/');
+    const QString to = build.path() + QLatin1Char('/');
+    const QString database = QLatin1String(ProjectFiles::Database);
+    const QString log = QLatin1String(ProjectFiles::LogDatabase);
+    if (!ProjectDbCopy::copy(from + database, to + database, why))
         return false;
-    note(QObject::tr("The log %1 could not be read whole (%2), so the copy's log is empty; its controllers, "
-                     "settings and files are all there.")
-             .arg(QDir::toNativeSeparators(from.log), damage));
+    build.takeModeFrom(database);
+    // A project without a log gets one at its first write.
+    if (!QFileInfo(from + log).isFile())
+        return true;
+    if (!ProjectDbCopy::copy(from + log, to + log, why)) {
+        // A log that cannot be read whole does not keep the controllers from
+        // being copied: the copy gets an empty log, and the user is told.
+        const QString damage = ProjectDbCheck::damage(from + log);
+        if (damage.isEmpty() || !FileCopy::makeEmpty(to + log, why))
+            return false;
+        note(QObject::tr("The log %1 could not be read whole (%2), so the copy's log is empty; its controllers, "
+                         "settings and files are all there.")
+                 .arg(QDir::toNativeSeparators(from + log), damage));
+    }
+    build.takeModeFrom(log);
     return true;
-}
-
-QString fileManager::databaseFault(const QString& target) const
-{
-    QString encoding;
-    ProjectDbCheck::damage(m_strPrjPath + QLatin1Char('/') + QLatin1String(ProjectFiles::Database), &encoding);
-    for (const char* name : {ProjectFiles::Database, ProjectFiles::LogDatabase}) {
-        const QString file = target + QLatin1Char('/') + QLatin1String(name);
-        if (!QFileInfo::exists(file))
-            continue;
-        QString its;
-        const QString damage = ProjectDbCheck::damage(file, &its);
-        if (!damage.isEmpty())
-            return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), damage);
-        if (its != encoding)
-            return QObject::tr("%1 holds its text as %2, this project as %3")
-                .arg(QDir::toNativeSeparators(file), its, encoding);
-    }
-    return QString();
-}
-
-QString fileManager::linkRefusal(const QString& target) const
-{
-    // Every name Save As writes under the target, and every folder on the
-    // way (the lock file refuses a link itself, as the holder's words).
-    QStringList names{SaveAsBuild::folderName()};
-    for (const char* db : {ProjectFiles::Database, ProjectFiles::LogDatabase}) {
-        for (const char* tail : {"", "-journal", "-wal", "-shm"})
-            names << QLatin1String(db) + QLatin1String(tail);
-    }
-    QStringList files;
-    QStringList dirs;
-    listFiles(m_strPrjPath, QStringLiteral("/"), files, dirs);
-    for (const QString& name : qAsConst(files) + dirs)
-        names << name.mid(1);
-    for (const QString& name : qAsConst(names)) {
-        const QString place = target + QLatin1Char('/') + name;
-        struct stat info;
-        if (::lstat(QFile::encodeName(place).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
-            continue;
-        return QObject::tr("%1 is a link to %2; Save As writes nothing through a link: nothing was copied. Put the "
-                           "file or folder itself in its place, or save into another folder.")
-            .arg(QDir::toNativeSeparators(place), QDir::toNativeSeparators(QFileInfo(place).symLinkTarget()));
-    }
-    return QString();
 }
 
 void fileManager::offerLeftovers(const QString& target, const Ask& ask)
@@ -554,15 +446,7 @@ void fileManager::offerLeftovers(const QString& target, const Ask& ask)
     for (const QString& name : QDir(parent).entryList({QLatin1Char('.') + QFileInfo(target).fileName() + mark + QLatin1Char('*')},
                                                       QDir::AllEntries | QDir::Hidden | QDir::System))
         left << parent + QLatin1Char('/') + name;
-    if (QFileInfo(target).isDir()) {
-        QDirIterator it(target, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if (it.fileName().startsWith(QLatin1Char('.')) && it.fileName().contains(mark))
-                left << path;
-        }
-    }
+    // Those inside a project go with it when the copy replaces the folder.
     if (left.isEmpty())
         return;
     QStringList shown;

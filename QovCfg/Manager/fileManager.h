@@ -2,7 +2,6 @@
 #define FILEMANAGER_H
 
 #include "COM/ProjectLock.h"
-#include "Manager/ProjectDbCopy.h"
 #include "Manager/SaveAsBuild.h"
 
 #include <QList>
@@ -44,39 +43,33 @@ public:
     // FILE_COPYFAIL, the code the main window expects for it) and the
     // database passes ProjectDbCheck (else FILE_OPENFAIL).
     static errorCode openPrj(const QString& name);
-    // The questions a Save As may ask besides replacing another project.
+    // The question a Save As may ask besides replacing another project.
     enum Question {
-        ReplaceDamaged,  // the target's databases cannot be written as they are: replace them whole?
-        RemoveLeftovers, // copies an older version's cut Save As left there: remove them?
-        RemoveUnfinished // what a Save As cut off in the target left there: remove it?
+        RemoveLeftovers // copies an older version's cut Save As left there: remove them?
     };
     using Ask = std::function<bool(Question, const QString& text)>;
     // Copies the open project folder into `path`; the open project does not
-    // change. Nothing is written through a link: a link under a name Save As
-    // writes (a database, a settings file, csvconfig) refuses the target
-    // (TARGET_REFUSED, named). The files but the databases are built whole
-    // in a folder inside the target (SaveAsBuild); the databases are written
-    // in place through SQLite in one transaction (ProjectDbCopy) while the
-    // folder is claimed as a writer (ProjectSession::claimFolder); then the
-    // built files are renamed into place, the .prj last. What a Save As cut
-    // off there left is told and, asked as RemoveUnfinished, removed before
-    // this one builds (CANCELLED when the user keeps it). A database file
-    // that has other names (hard links) first gets a file of its own; new
-    // databases start as empty files; databases SQLite cannot write (damaged,
-    // another text encoding: asked as ReplaceDamaged) are set aside for
-    // empty files. An existing folder keeps its owner, group, mode and
-    // mount; a new one is made. A project there under another name (a .prj
-    // file the open project does not have) is replaced only when
-    // `replaceOther`, asked with its name, says so (CANCELLED otherwise);
-    // its .prj goes. A log that cannot be read whole gives the copy an empty
-    // log, and notes() says so.
+    // change. The copy is built whole (SaveAsBuild): over a project, in a
+    // folder beside it, switched for it in one step, and the replaced
+    // project removed; into a new folder, beside it and renamed into place;
+    // into an existing empty folder (which keeps its owner, group, mode and
+    // mount), inside it and renamed out, the .prj last. The databases are
+    // written by SQLite into new files (ProjectDbCopy); nothing is written
+    // into the target before the copy is whole, so nothing is written
+    // through a link there. What a Save As cut off there left is settled
+    // first (completed or removed by its mark, said in notes()). A project
+    // there under another name (a .prj file the open project does not
+    // have) is replaced only when `replaceOther`, asked with its name, says
+    // so (CANCELLED otherwise). A log that cannot be read whole gives the
+    // copy an empty log, and notes() says so.
     // Refused with no open project (DIR_NOTEXIST); when `path` is the
     // project folder or lies inside it (FILE_COPYFAIL), when the project's
     // folder moved or is gone, when `path` is the program's folder or a
-    // folder of other files (TARGET_REFUSED; refusal() says why for these),
-    // and when another program holds the project in `path` (PRJ_HELD).
-    // Folders are compared by what they are (device and inode), not by how
-    // the path is spelled.
+    // folder of other files, or a project the copy cannot be switched for
+    // (a mount point, a parent this user may not write: TARGET_REFUSED;
+    // refusal() says why for these), and when another program holds the
+    // project in `path` (PRJ_HELD). Folders are compared by what they are
+    // (device and inode), not by how the path is spelled.
     errorCode saveAsPrj(const QString& path, const std::function<bool(const QString& other)>& replaceOther = nullptr,
                         const Ask& ask = nullptr);
     // Who held the folder that the last saveAsPrj refused with PRJ_HELD.
@@ -114,21 +107,9 @@ private:
     // Why `path` is never a Save As target; empty when it may be one.
     static QString targetRefusal(const QString& path);
     errorCode copyDir(const QString& from, const QString& to, bool coverFileIfExist);
-    errorCode saveInto(const QString& target, const QStringList& otherNames, bool madeFolder, const Ask& ask);
-    // What a Save As cut off in `target` left, told and removed on the
-    // user's word; false (with refusal()) when it stays.
-    bool clearLeftover(const QString& target, const SaveAsBuild::Leftover& left, const Ask& ask);
-    // The target's database files made ready for the commit: missing ones
-    // made empty (named in `made`), ones with other names given files of
-    // their own.
-    bool prepareDatabases(const SaveAsBuild& build, QStringList& made, QString* why) const;
-    // The source's databases committed into the target's in place, marked in the build.
-    bool commitDatabases(const SaveAsBuild& build, QString* why);
-    bool copyDatabases(const ProjectDbCopy::Files& to, const QString& mark, QString* why);
-    // Why SQLite cannot write the target's databases as they are; empty when it can.
-    QString databaseFault(const QString& target) const;
-    // The link under a name Save As writes in `target`, in words; empty when none.
-    QString linkRefusal(const QString& target) const;
+    errorCode saveInto(const QString& target, SaveAsBuild::Place place);
+    // The source's databases written into the build.
+    bool copyDatabases(const SaveAsBuild& build, QString* why);
     // Copies a Save As cut off earlier left beside or inside `target`: told,
     // and removed when the user says so.
     void offerLeftovers(const QString& target, const Ask& ask);

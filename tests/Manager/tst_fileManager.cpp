@@ -152,7 +152,10 @@ private slots:
         QCOMPARE(fm.newPrj(QStringLiteral("p"), QString()), fileManager::SUCCESS);
         const QString project = app.filePath("Projects/p");
         const QString target = app.filePath("copy");
+        // Empty folders of the project are copied too.
+        QVERIFY(QDir().mkpath(project + "/csvconfig/archive") && QDir().mkpath(project + "/reports"));
         QCOMPARE(fm.saveAsPrj(target), fileManager::SUCCESS);
+        QVERIFY(QFileInfo(target + "/csvconfig/archive").isDir() && QFileInfo(target + "/reports").isDir());
         QVERIFY(QFile::remove(target + "/csvconfig/spec_EN.csv") && writeFile(target + "/csvconfig/spec_EN.csv", "stale"));
         QVERIFY(writeFile(project + "/SysSet.xml", readFile(project + "/SysSet.xml") + "\n<!-- changed -->\n"));
         {
@@ -163,7 +166,9 @@ private slots:
         }
         QSqlDatabase::removeDatabase("changed");
 
+        QVERIFY(QDir().mkpath(target + "/left/over") && QDir().rmdir(project + "/reports"));
         QCOMPARE(fm.saveAsPrj(target), fileManager::SUCCESS);
+        QCOMPARE(entries(target), entries(project));
         for (const char* file : {"SysSet.xml", "p.prj", "csvconfig/spec_EN.csv"})
             QCOMPARE(readFile(target + '/' + file), readFile(project + '/' + file));
         for (const char* file : {"QovFireSystem.db", "Log.db"})

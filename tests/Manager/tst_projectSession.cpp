@@ -161,15 +161,14 @@ bool makeOther(const QString& from, const QString& folder, int id)
 }
 
 // The files of `folder` that only this program writes, with their bytes:
-// the databases, their journals, the commit mark and the lock file are
-// SQLite's and the lock's.
+// the databases, their journals and the lock file are SQLite's and the lock's.
 QMap<QString, QByteArray> filesBesideDatabases(const QString& folder)
 {
     QMap<QString, QByteArray> files = folderBytes(folder);
     for (auto it = files.begin(); it != files.end();) {
         const QString name = it.key();
         const bool sqlite = name.startsWith("/QovFireSystem.db") || name.startsWith("/Log.db")
-            || name.startsWith("/" + SaveAsBuild::folderName() + "/commit.db") || name == "/" + ProjectLock::fileName();
+            || name == "/" + ProjectLock::fileName();
         it = sqlite ? files.erase(it) : it + 1;
     }
     return files;
@@ -233,6 +232,32 @@ int modeOf(const QString& path)
 {
     struct stat info;
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// What a Save As keeps beside `target` under its reserved names.
+QStringList besideOf(const QString& target)
+{
+    const QFileInfo info(target);
+    return QDir(info.path()).entryList({"." + info.fileName() + ".QovCfg-*"},
+                                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The next claim of `target`, as every way the program comes to write a
+// place makes it: the folder's, or (where it is missing) the place's.
+QString claimPlace(const QString& target)
+{
+    if (!QFileInfo::exists(target)) {
+        ProjectLock lock;
+        QString settled;
+        if (ProjectSession::claimFolder(target, lock, nullptr, &settled))
+            return settled;
+        return SaveAsBuild::settle(target);
+    }
+    ProjectLock lock;
+    QString settled;
+    if (!ProjectSession::claimFolder(target, lock, nullptr, &settled))
+        return "not claimed";
+    return settled;
 }
 
 } // namespace
@@ -384,225 +409,268 @@ private slots:
         QCOMPARE(dbContent(site.filePath("Log.db")), dbContent(other + "/Log.db"));
     }
 
-    // A Save As killed at each of its steps, into a new folder or over a
-    // project of another name whose settings differ (one whose database
-    // files have other names too: a snapshot made of hard links). The next
-    // claim of the folder changes nothing of what the cut left (SQLite's
-    // own recovery aside): the two databases hold the old project or the
-    // saved one, and the words say which, name the files not put in place
-    // and what to do. Keep leaves it all and the Save As copies nothing;
-    // Remove takes away the build, and the Save As puts the project there
-    // whole.
+    // A Save As killed at each of its steps: over a project of another name
+    // whose settings differ (the exchange, and the two renames a filesystem
+    // without it takes), into a new folder and into an existing empty one.
+    // The target then opens, with no question, as the whole old project or
+    // the whole saved one, never a mix; the next claim of the place
+    // completes or removes what the cut left beside or inside it (a line
+    // says so), and nothing else: a file of the user's beside it stays. A
+    // Save As there then saves whole.
     void saveAsCutOffLeavesOneProjectWhole_data()
     {
         QTest::addColumn<QString>("stop");
-        QTest::addColumn<bool>("overProject");
-        QTest::addColumn<bool>("saved");   // the databases hold the saved project after the cut-off
-        QTest::addColumn<QString>("built"); // the files not put in place: all, some, the .prj, none
-        for (const bool over : {false, true}) {
-            const QString place = over ? "over a project, " : "new folder, ";
-            QTest::newRow(qPrintable(place + "copying a file")) << "copy" << over << false << "some";
-            QTest::newRow(qPrintable(place + "inside the commit")) << "commit" << over << false << "all";
-            QTest::newRow(qPrintable(place + "placing the first file")) << "rename" << over << true << "all";
-            QTest::newRow(qPrintable(place + "placing the .prj")) << "prj" << over << true << "prj";
-            QTest::newRow(qPrintable(place + "removing the build")) << "tidy" << over << true << "none";
-        }
-        QTest::newRow("over a project, removing the old name") << "drop" << true << true << "none";
-        QTest::newRow("over a hard-linked project, before the commit") << "own" << true << false << "all";
+        QTest::addColumn<QString>("into"); // "over", "over, no exchange", "new", "empty"
+        QTest::addColumn<QString>("holds"); // "old", "new", "nothing"
+        for (const char* stop : {"copy", "database", "dbsync", "log", "logsync", "mark", "switch"})
+            QTest::newRow(qPrintable(QString("over, ") + stop)) << stop << "over" << "old";
+        for (const char* stop : {"switched", "remove", "tidy"})
+            QTest::newRow(qPrintable(QString("over, ") + stop)) << stop << "over" << "new";
+        QTest::newRow("over, no exchange, halfway") << "halfway" << "over, no exchange" << "new";
+        QTest::newRow("over, no exchange, remove") << "remove" << "over, no exchange" << "new";
+        QTest::newRow("over, no exchange, mark") << "mark" << "over, no exchange" << "old";
+        for (const char* stop : {"copy", "database", "logsync", "mark"})
+            QTest::newRow(qPrintable(QString("new folder, ") + stop)) << stop << "new" << "nothing";
+        QTest::newRow("new folder, tidy") << "tidy" << "new" << "new";
+        for (const char* stop : {"copy", "log", "mark"})
+            QTest::newRow(qPrintable(QString("empty folder, ") + stop)) << stop << "empty" << "nothing";
+        QTest::newRow("empty folder, prj") << "prj" << "empty" << "new";
     }
 
     void saveAsCutOffLeavesOneProjectWhole()
     {
         QFETCH(QString, stop);
-        QFETCH(bool, overProject);
-        QFETCH(bool, saved);
-        QFETCH(QString, built);
+        QFETCH(QString, into);
+        QFETCH(QString, holds);
         TempProject site;
         QVERIFY(site.isValid());
         const QString other = site.app().filePath("Projects/other");
         QVERIFY(makeOther(site.folder(), other, 5));
         QVERIFY(writeFileBytes(other + "/SysSet.xml", "<saved/>"));
         QVERIFY(QFile::rename(site.filePath("site.prj"), site.filePath("old.prj")));
-        const QString target = overProject ? site.folder() : site.app().filePath("copy");
-        const QString snapshot = site.app().filePath("snapshot");
-        if (stop == "own") {
-            QCOMPARE(QProcess::execute("cp", {"-al", target, snapshot}), 0);
-            QFile::remove(snapshot + '/' + ProjectLock::fileName()); // the lock file is one name's
-        }
-        const QMap<QString, QByteArray> snapshotBytes = folderBytes(snapshot);
+        const QString target = into.startsWith("over") ? site.folder()
+            : into == "new"                            ? site.app().filePath("Projects/copy")
+                                                       : site.app().filePath("Projects/empty");
+        if (into == "empty")
+            QVERIFY(QDir().mkpath(target + "/minutes"));
+        QVERIFY(writeFileBytes(site.app().filePath("Projects/site.notes"), "mine"));
         const QStringList db = dbContent(site.filePath("QovFireSystem.db"));
         const QStringList log = dbContent(site.filePath("Log.db"));
+        const QByteArray settings = fileBytes(site.filePath("SysSet.xml"));
         const QStringList newDb = dbContent(other + "/QovFireSystem.db");
         const QStringList newLog = dbContent(other + "/Log.db");
         QVERIFY(db != newDb && log != newLog);
-        QStringList projectFiles = filesBesideDatabases(other).keys();
-        projectFiles.replaceInStrings(QRegularExpression("^/"), "");
         closeProjectConnection();
 
         QProcess saving;
-        QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", target, stop));
+        QStringList args{other + "/site.prj", target, stop};
+        if (into.endsWith("no exchange"))
+            args << "noexchange";
+        saving.start(QStringLiteral(QOV_SAVEAS), args);
+        const QByteArray said = firstLineOf(saving);
+        QVERIFY2(said == "between\n", qPrintable(said + saving.readAllStandardError()));
         kill(saving);
-        const QString build = target + '/' + SaveAsBuild::folderName();
-        const QMap<QString, QByteArray> cutLeft = filesBesideDatabases(target);
-        const QStringList namesLeft = namesIn(target);
-        ProjectLock lock;
-        SaveAsBuild::Leftover left;
-        QVERIFY(ProjectSession::claimFolder(target, lock, nullptr, &left));
-        lock.release();
-        QCOMPARE(filesBesideDatabases(target), cutLeft);
-        QCOMPARE(namesIn(target), namesLeft);
-        QCOMPARE(journals(target), QStringList());
-        QCOMPARE(folderBytes(snapshot), snapshotBytes);
 
-        // The databases: all old or all new, as the words say.
-        if (saved || overProject) {
+        const QString words = claimPlace(target);
+        QVERIFY2(words != "not claimed", qPrintable(words));
+        QCOMPARE(besideOf(target), QStringList());
+        QCOMPARE(fileBytes(site.app().filePath("Projects/site.notes")), QByteArray("mine"));
+        if (holds == "nothing") {
+            QVERIFY2(into == "empty" ? namesIn(target) == QStringList("minutes") : !QFileInfo::exists(target),
+                     qPrintable(namesIn(target).join(", ")));
+        } else {
+            const bool saved = holds == "new";
             QCOMPARE(dbContent(target + "/QovFireSystem.db"), saved ? newDb : db);
             QCOMPARE(dbContent(target + "/Log.db"), saved ? newLog : log);
-        } else {
-            for (const QString& file : {"/QovFireSystem.db", "/Log.db"})
-                QVERIFY(!QFileInfo::exists(target + file) || dbContent(target + file) == QStringList("user_version 0"));
+            QCOMPARE(fileBytes(target + "/SysSet.xml"), saved ? QByteArray("<saved/>") : settings);
+            QCOMPARE(QDir(target).entryList({"*.prj"}), QStringList(saved ? "site.prj" : "old.prj"));
+            QCOMPARE(journals(target), QStringList());
+            QStringList names = namesIn(target);
+            names.sort();
+            QStringList whole{"Log.db", "QovFireSystem.db", "SysSet.xml", "csvconfig", saved ? "site.prj" : "old.prj"};
+            if (into == "empty")
+                whole << "minutes";
+            whole.sort();
+            QCOMPARE(names, whole);
         }
-        const QString words = left.words;
-        QVERIFY(left.removable);
-        const QString databases = saved
-            ? "It had written the databases: QovFireSystem.db and Log.db hold the project it saved."
-            : QFileInfo::exists(target + "/QovFireSystem.db")
-                ? "It had not written the databases: QovFireSystem.db and Log.db hold what they held before it."
-                : "It had not written the databases: the folder holds none.";
-        QVERIFY2(words.startsWith("A Save As into " + target + " was cut off. " + databases), qPrintable(words));
-        // The files not put in place, named.
-        const QStringList pending = filesUnder(build + "/files");
-        if (built == "all")
-            QCOMPARE(pending, projectFiles);
-        else if (built == "prj")
-            QCOMPARE(pending, QStringList("site.prj"));
-        else if (built == "none")
-            QCOMPARE(pending, QStringList());
-        else
-            QVERIFY(!pending.isEmpty() && pending != projectFiles);
-        QVERIFY2(pending.isEmpty() ? words.contains("All of its files are in place.")
-                                   : words.contains("These files of it are not in place: " + pending.join(", ")
-                                                    + " (they are in " + build + "/files)."),
-                 qPrintable(words));
-        const QStringList names = QDir(target).entryList({"*.prj"});
-        QVERIFY2(names.size() <= 1 || words.contains("more than one project name: " + names.join(", ")),
-                 qPrintable(words));
-        const bool whole = saved && pending.isEmpty() && names.size() <= 1;
-        QVERIFY2(words.endsWith(whole ? "The project there is whole; only " + build + " is left."
-                                      : QString("Save As into the folder again to make it whole.")),
-                 qPrintable(words));
 
+        // The next Save As there asks nothing of the cut and saves whole.
         project prj;
         User user;
-        user.replace = true; // the old project, whole, under its own name
+        user.replace = true;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(other + "/site.prj"));
-        session.saveAs(target);
-        QVERIFY2(user.told.size() >= 2 && user.told.contains("Remove? Unfinished Save As: " + words + '\n' + "Remove "
-                                                             + build + ", what the cut left? Nothing else in the "
-                                                             "folder changes.")
-                     && user.told.last().startsWith("Save as project: " + words)
-                     && user.told.last().endsWith("nothing was copied."),
-                 qPrintable(user.told.join('\n')));
-        QCOMPARE(filesBesideDatabases(target), cutLeft);
-        QCOMPARE(namesIn(target), namesLeft);
-
-        user.remove = true;
         user.told.clear();
         session.saveAs(target);
         QVERIFY2(user.told.last().startsWith("Save as project: The project was saved")
-                     && user.told.last().endsWith("What a Save As cut off earlier left in " + target + " is removed."),
+                     && user.told.filter("Remove?").isEmpty(),
                  qPrintable(user.told.join('\n')));
         QCOMPARE(dbContent(target + "/QovFireSystem.db"), newDb);
         QCOMPARE(dbContent(target + "/Log.db"), newLog);
-        QCOMPARE(fileBytes(target + "/SysSet.xml"), QByteArray("<saved/>"));
         QCOMPARE(QDir(target).entryList({"*.prj"}), QStringList("site.prj"));
-        QCOMPARE(journals(target), QStringList());
-        QVERIFY(!QFileInfo::exists(build));
-        QCOMPARE(folderBytes(snapshot), snapshotBytes);
+        QCOMPARE(besideOf(target), QStringList());
+        QVERIFY(!QFileInfo::exists(target + "/" + SaveAsBuild::markName()));
     }
 
-    // What a cut left is told at the next open of the folder, in the
-    // "Unfinished Save As" box; the project opens either way. Keep leaves
-    // it; Remove takes away the build and nothing else.
-    void openTellsWhatACutSaveAsLeft()
+    // What a cut left is settled at the next open of the folder (Open, or
+    // the last project at start where the cut left the folder missing) and
+    // told in one line, without a question; the project opens whole, old or
+    // saved, and the next open says nothing.
+    void openSettlesWhatACutSaveAsLeft_data()
     {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("words"); // %1 the target, %2 beside it, %3 the replaced name
+        QTest::newRow("copy whole, not switched") << "mark" << false
+                                                  << "The unfinished copy a Save As into %1 left at %2 is removed.";
+        QTest::newRow("switched, replaced project beside") << "switched" << true
+                                                           << "The project a Save As replaced in %1, left at %2, is "
+                                                              "removed.";
+        QTest::newRow("between the two renames")
+            << "halfway" << true
+            << "A Save As into %1 was cut off with its copy whole: the copy is put in place. The project a Save As "
+               "replaced in %1, left at %3, is removed.";
+        QTest::newRow("between the two renames, New of its name")
+            << "halfway, new" << true
+            << "A Save As into %1 was cut off with its copy whole: the copy is put in place. The project a Save As "
+               "replaced in %1, left at %3, is removed.";
+    }
+
+    void openSettlesWhatACutSaveAsLeft()
+    {
+        QFETCH(QString, stop);
+        QFETCH(bool, saved);
+        QFETCH(QString, words);
         TempProject site;
         QVERIFY(site.isValid());
         const QString other = site.app().filePath("Projects/other");
         QVERIFY(makeOther(site.folder(), other, 5));
         closeProjectConnection();
         QProcess saving;
-        QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", site.folder(), "prj"));
+        QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", site.folder(), stop.section(',', 0, 0)));
         kill(saving);
-        const QString build = site.filePath(SaveAsBuild::folderName());
+        QCOMPARE(QFileInfo::exists(site.folder()), !stop.startsWith("halfway"));
         project prj;
         User user;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        const QMap<QString, QByteArray> kept = filesBesideDatabases(site.folder());
-        QVERIFY2(user.told.size() == 1
-                     && user.told.first().startsWith("Remove? Unfinished Save As: A Save As into " + site.folder()
-                                                     + " was cut off. It had written the databases")
-                     && user.told.first().contains("These files of it are not in place: site.prj"),
-                 qPrintable(user.told.join('\n')));
-        QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 5"), 1);
-        QVERIFY(QFileInfo(build + "/files/site.prj").isFile());
-
-        user.remove = true;
-        user.told.clear();
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        QCOMPARE(user.told.size(), 1);
-        QVERIFY(!QFileInfo::exists(build));
-        QMap<QString, QByteArray> rest = kept;
-        for (const QString& name : kept.keys()) {
-            if (name.startsWith("/" + SaveAsBuild::folderName() + "/"))
-                rest.remove(name);
+        QStringList told;
+        if (stop == "halfway, new") {
+            // New refuses the name, as for any folder there; the project there is the saved one.
+            session.newProject("site", QString());
+            told << "warning: " + ProjectSession::errorText(fileManager::DIR_EXIST);
+            QVERIFY(session.openProject(site.filePath("site.prj")));
+        } else if (stop == "halfway") {
+            QVERIFY(session.openLast(site.folder()));
+        } else {
+            QVERIFY(session.openProject(site.filePath("site.prj")));
         }
-        QCOMPARE(filesBesideDatabases(site.folder()), rest);
-        QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 5"), 1);
+        words.replace("%1", site.folder())
+            .replace("%2", SaveAsBuild::besideName(site.folder()))
+            .replace("%3", SaveAsBuild::replacedName(site.folder()));
+        told.prepend("Save as project: " + words);
+        QCOMPARE(user.told, told);
+        QCOMPARE(besideOf(site.folder()), QStringList());
+        QVERIFY(!QFileInfo::exists(site.filePath(SaveAsBuild::markName())));
+        QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 5"), saved ? 1 : 0);
 
         user.told.clear();
         QVERIFY(session.openProject(site.filePath("site.prj")));
         QCOMPARE(user.told, QStringList());
     }
 
-    // A `.QovCfg.save-as` that is no plain folder is none of a Save As's:
-    // the open names it, asks nothing and leaves it (and where a link leads)
-    // as it is.
-    void openLeavesABuildThatIsNoFolder_data()
+    // On a filesystem that cannot exchange, the two renames put the copy
+    // in place and the replaced project goes. A folder planted under the
+    // name the target would be renamed to stops the switch before it
+    // starts: the target and that folder stay as they were, the build goes.
+    void saveAsWithoutExchange()
     {
-        QTest::addColumn<bool>("link");
-        QTest::newRow("a file") << false;
-        QTest::newRow("a link to a folder") << true;
-    }
-
-    void openLeavesABuildThatIsNoFolder()
-    {
-        QFETCH(bool, link);
         TempProject site;
         QVERIFY(site.isValid());
-        const QString build = site.filePath(SaveAsBuild::folderName());
-        const QString elsewhere = site.app().filePath("elsewhere");
-        QVERIFY(QDir().mkpath(elsewhere + "/files"));
-        QVERIFY(writeFileBytes(elsewhere + "/files/SysSet.xml", "<theirs/>"));
-        if (link)
-            QVERIFY(QFile::link(elsewhere, build));
-        else
-            QVERIFY(writeFileBytes(build, "mine"));
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        QVERIFY(writeFileBytes(other + "/SysSet.xml", "<saved/>"));
         closeProjectConnection();
-        const QMap<QString, QByteArray> before = filesBesideDatabases(site.folder());
+        const QString planted = SaveAsBuild::replacedName(site.folder());
+        QVERIFY(QDir().mkpath(planted) && writeFileBytes(planted + "/notes.txt", "mine"));
+        QMap<QString, QByteArray> before = folderBytes(site.folder());
+        before.remove('/' + ProjectLock::fileName());
+
+        QProcess saving;
+        saving.start(QStringLiteral(QOV_SAVEAS), {other + "/site.prj", site.folder(), "", "noexchange"});
+        QVERIFY(saving.waitForFinished(30000));
+        QCOMPARE(QString::fromLocal8Bit(saving.readAllStandardOutput()),
+                 QString("saved %1 Save As could not put its copy in place in %2: %2: File exists. Nothing was "
+                         "copied.\n")
+                     .arg(int(fileManager::FILE_COPYFAIL))
+                     .arg(site.folder()));
+        QMap<QString, QByteArray> after = folderBytes(site.folder());
+        after.remove('/' + ProjectLock::fileName());
+        QCOMPARE(after, before);
+        QCOMPARE(besideOf(site.folder()), QStringList(QFileInfo(planted).fileName()));
+        QCOMPARE(fileBytes(planted + "/notes.txt"), QByteArray("mine"));
+
+        QVERIFY(QDir(planted).removeRecursively());
+        saving.start(QStringLiteral(QOV_SAVEAS), {other + "/site.prj", site.folder(), "", "noexchange"});
+        QVERIFY(saving.waitForFinished(30000));
+        QCOMPARE(saving.readAllStandardOutput(), QByteArray("saved 0 \n"));
+        QCOMPARE(fileBytes(site.filePath("SysSet.xml")), QByteArray("<saved/>"));
+        QCOMPARE(dbContent(site.filePath("QovFireSystem.db")), dbContent(other + "/QovFireSystem.db"));
+        QCOMPARE(besideOf(site.folder()), QStringList());
+        QVERIFY(!QFileInfo::exists(site.filePath(SaveAsBuild::markName())));
+    }
+
+    // What carries no mark of a build of its own is none of a Save As's:
+    // folders under the reserved names (one holding a mark copied from a
+    // real build) are left as they are by the open and by a Save As,
+    // which names what is in its way. A folder an older version's Save As
+    // left inside the project is told once and left.
+    void whatCarriesNoMarkStays()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        closeProjectConnection();
+        // A real build's mark, copied.
+        QProcess saving;
+        const QString copy = site.app().filePath("Projects/copy");
+        QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", copy, "mark"));
+        kill(saving);
+        const QString realBuild = SaveAsBuild::besideName(copy);
+        const QByteArray mark = fileBytes(realBuild + "/" + SaveAsBuild::markName());
+        QVERIFY(!mark.isEmpty());
+        QVERIFY(QDir(realBuild).removeRecursively());
+        const QString beside = SaveAsBuild::besideName(site.folder());
+        const QString replaced = SaveAsBuild::replacedName(site.folder());
+        QVERIFY(QDir().mkpath(beside) && writeFileBytes(beside + "/thesis.txt", "chapter 1"));
+        QVERIFY(QDir().mkpath(replaced) && writeFileBytes(replaced + "/" + SaveAsBuild::markName(), mark));
+        QVERIFY(writeFileBytes(site.filePath(SaveAsBuild::markName()), mark));
+        QVERIFY(QDir().mkpath(site.filePath(".QovCfg.save-as/files")));
+        const auto watched = [&] {
+            QMap<QString, QByteArray> files = folderBytes(beside);
+            files.unite(folderBytes(replaced));
+            files.insert("mark", fileBytes(site.filePath(SaveAsBuild::markName())));
+            return files;
+        };
+        const QMap<QString, QByteArray> before = watched();
 
         project prj;
         User user;
-        user.remove = true;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
-        QCOMPARE(user.told, QStringList("Unfinished Save As: " + build + " is no folder a Save As of this program "
-                                        "makes (a link or a file): it is left as it is."));
-        QCOMPARE(filesBesideDatabases(site.folder()), before);
-        QCOMPARE(QFileInfo(build).isSymLink(), link);
-        QCOMPARE(fileBytes(elsewhere + "/files/SysSet.xml"), QByteArray("<theirs/>"));
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Unfinished Save As: The folder " + site.folder()
+                                                                       + " holds " + site.filePath(".QovCfg.save-as")),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(watched(), before);
+
+        QVERIFY(session.openProject(other + "/site.prj"));
+        user.told.clear();
+        session.saveAs(site.folder());
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("warning: Save As could not copy the project into "
+                                                                       + site.folder() + ": " + beside + " is there already"),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(watched(), before);
+        QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 5"), 1);
     }
 
     // A Save As holds its target as a writer while it writes: no other
@@ -615,7 +683,7 @@ private slots:
         QVERIFY(makeOther(site.folder(), target, 5));
         QVERIFY(!ProjectLock::hasLockFile(target));
         QProcess saving;
-        QVERIFY(startCutOffSaveAs(saving, site.filePath("site.prj"), target, "commit"));
+        QVERIFY(startCutOffSaveAs(saving, site.filePath("site.prj"), target, "database"));
 
         ProjectLock lock;
         ProjectLock::Owner owner;
@@ -627,10 +695,11 @@ private slots:
         QVERIFY(ProjectSession::claimFolder(target, lock, &owner));
     }
 
-    // A symbolic link under a name Save As would write (a database to
-    // another project's or to the open project's own, a log to a file
-    // outside, csvconfig to a shared folder) refuses the target at once,
-    // named; nothing is written anywhere, not even a lock file.
+    // A symbolic link in the target under a name Save As writes (a
+    // database to another project's or to the open project's own, a log to
+    // a file outside, csvconfig to a shared folder) leads no write: the
+    // copy is built beside and switched for the folder, and the replaced
+    // project's removal takes the link, not what it leads to.
     void saveAsWritesNothingThroughALink_data()
     {
         QTest::addColumn<QString>("name");
@@ -639,6 +708,7 @@ private slots:
         QTest::newRow("database to the open project's") << "QovFireSystem.db" << "Projects/site/QovFireSystem.db";
         QTest::newRow("log to a file outside") << "Log.db" << "outside/plain.bin";
         QTest::newRow("csvconfig to a shared folder") << "csvconfig" << "groupCsv";
+        QTest::newRow("the .prj to a file outside") << "site.prj" << "outside/plain.bin";
     }
 
     void saveAsWritesNothingThroughALink()
@@ -675,10 +745,22 @@ private slots:
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         session.saveAs(target);
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("warning: " + target + '/' + name + " is a link to "
-                                                                       + site.app().filePath(to)),
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
                  qPrintable(user.told.join('\n')));
-        QCOMPARE(watched(), before);
+        QMap<QString, QByteArray> after = watched();
+        QMap<QString, QByteArray> expected = before;
+        for (const QString& key : before.keys()) {
+            if (key.startsWith("target/"))
+                expected.remove(key);
+        }
+        for (const QString& key : after.keys()) {
+            if (key.startsWith("target/"))
+                after.remove(key);
+        }
+        QCOMPARE(after, expected);
+        QVERIFY(!QFileInfo(target + '/' + name).isSymLink());
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+        QCOMPARE(fileBytes(target + "/csvconfig/spec_EN.csv"), fileBytes(site.filePath("csvconfig/spec_EN.csv")));
     }
 
     // A snapshot of the target made of hard links (cp -al) keeps what it
@@ -819,26 +901,31 @@ private slots:
         QCOMPARE(fileBytes(site.filePath("Log.db")), bytes);
     }
 
-    // A target whose databases SQLite cannot write as they are (damaged,
-    // another text encoding) is named; No leaves it as it is, Replace puts
-    // the project there whole.
-    void saveAsReplacesABrokenTargetOnTheUsersWord_data()
+    // A target whose databases SQLite could not write as they are (damaged,
+    // another text encoding, a log in UTF-16) is replaced whole by the copy
+    // built beside it: no question beyond the project's own, and a full disk
+    // during the build leaves it byte for byte as it was, the disk named.
+    void saveAsReplacesABrokenTargetWhole_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("fault");
         QTest::newRow("damaged database") << "QovFireSystem.db" << "damaged";
         QTest::newRow("damaged log") << "Log.db" << "damaged";
         QTest::newRow("UTF-16 database") << "QovFireSystem.db" << "utf16";
+        QTest::newRow("UTF-16 log") << "Log.db" << "utf16";
     }
 
-    void saveAsReplacesABrokenTargetOnTheUsersWord()
+    void saveAsReplacesABrokenTargetWhole()
     {
         QFETCH(QString, file);
         QFETCH(QString, fault);
         TempProject site;
         QVERIFY(site.isValid());
-        const QString target = site.app().filePath("target");
+        SmallDisk disk(4 << 20);
+        const bool full = disk.isMounted();
+        const QString target = full ? disk.filePath("target") : site.app().filePath("target");
         QVERIFY(makeOther(site.folder(), target, 5));
+        QVERIFY(TempProject::exec("create table filler as select * from DeviceInfo"));
         const QString broken = target + '/' + file;
         if (fault == "damaged") {
             QByteArray bytes = fileBytes(broken);
@@ -856,34 +943,212 @@ private slots:
         }
         QSqlDatabase::removeDatabase("utf16");
         closeProjectConnection();
-        QMap<QString, QByteArray> before = folderBytes(target);
+        const QMap<QString, QByteArray> before = folderBytes(target);
 
         project prj;
         User user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
-        session.saveAs(target);
-        QVERIFY2(user.told.size() == 2 && user.told.first().startsWith("Replace? Save As cannot write the databases of "
-                                                                       + target + ": " + broken)
-                     && user.told.last().startsWith("Save as project: Save As cannot write the databases of "),
-                 qPrintable(user.told.join('\n')));
-        QMap<QString, QByteArray> after = folderBytes(target);
-        after.remove('/' + ProjectLock::fileName());
-        QCOMPARE(after, before);
-
-        user.replace = true;
+        if (full) {
+            QVERIFY(disk.fillLeaving(QFileInfo(site.filePath("QovFireSystem.db")).size() / 2));
+            user.told.clear();
+            session.saveAs(target);
+            QVERIFY2(user.told.size() == 1 && user.told.first().contains("No space left on device")
+                         && user.told.first().endsWith("Nothing was copied."),
+                     qPrintable(user.told.join('\n')));
+            QMap<QString, QByteArray> after = folderBytes(target);
+            after.remove('/' + ProjectLock::fileName());
+            QCOMPARE(after, before);
+            QCOMPARE(besideOf(target), QStringList());
+            disk.makeRoom();
+        }
         user.told.clear();
         session.saveAs(target);
-        QVERIFY2(user.told.size() == 2 && user.told.last().startsWith("Save as project: The project was saved"),
+        QVERIFY2(user.told.size() == 1 && user.told.last().startsWith("Save as project: The project was saved"),
                  qPrintable(user.told.join('\n')));
         QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
         QCOMPARE(dbContent(target + "/Log.db"), dbContent(site.filePath("Log.db")));
         QCOMPARE(journals(target), QStringList());
+        QCOMPARE(besideOf(target), QStringList());
     }
 
-    // A target another tool left in WAL mode still commits its two files
-    // together: a Save As cut at its first write into the log leaves both
-    // old, and the claim puts the file back into rollback-journal mode.
+    // A full disk at each step of a Save As over an earlier copy that takes
+    // room (its mark, a file, the project database, the log): the words name the full disk, the copy there stays byte for
+    // byte, and nothing of the Save As is left beside it.
+    void saveAsOnAFullDiskLeavesTheTargetAsItWas_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("what"); // what the words say could not be copied
+        QTest::newRow("its mark") << "mark" << "the project";
+        QTest::newRow("a file") << "file" << "";
+        QTest::newRow("the database") << "database" << "the databases";
+        QTest::newRow("the log") << "log" << "the databases";
+    }
+
+    void saveAsOnAFullDiskLeavesTheTargetAsItWas()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, what);
+        TempProject site;
+        QVERIFY(site.isValid());
+        SmallDisk disk(8 << 20);
+        if (!disk.isMounted())
+            QSKIP(qPrintable("no disk to mount: " + disk.error()));
+        const QString target = disk.filePath("copy");
+        QVERIFY(seedRenumber());
+        closeProjectConnection();
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        session.saveAs(target);
+        QVERIFY2(user.told.last().startsWith("Save as project: The project was saved"), qPrintable(user.told.join('\n')));
+        QVERIFY(TempProject::exec("create table filler as select * from DeviceInfo"));
+        QMap<QString, QByteArray> before = folderBytes(target);
+        before.remove('/' + ProjectLock::fileName());
+
+        // What each step takes on the disk, in whole pages.
+        const auto pages = [](qint64 bytes) { return (bytes + 4095) / 4096 * 4096; };
+        const auto copySize = [&](const QString& file) {
+            QTemporaryDir measure;
+            const QString into = measure.filePath("copy.db");
+            return execIn(file, "VACUUM INTO '" + into + "'") ? pages(QFileInfo(into).size()) : qint64(-1);
+        };
+        // The target's lock file and the build's get their owner's line, the mark its own page.
+        const qint64 mark = 3 * 4096;
+        qint64 files = 0;
+        for (const QString& name : filesBesideDatabases(site.folder()).keys())
+            files += pages(QFileInfo(site.folder() + name).size());
+        const qint64 db = copySize(site.filePath("QovFireSystem.db"));
+        QVERIFY(db > 8192 && copySize(site.filePath("Log.db")) > 0 && files > 0);
+        const qint64 room = step == "mark" ? 0
+            : step == "file"              ? mark
+            : step == "database"          ? mark + files + pages(db / 2)
+                                          : mark + files + db;
+        QVERIFY(disk.fillLeaving(room));
+        user.told.clear();
+        session.saveAs(target);
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("warning: Save As could not copy ")
+                     && user.told.first().contains("No space left on device")
+                     && user.told.first().endsWith("Nothing was copied.")
+                     && (what.isEmpty() ? !user.told.first().contains("copy the ")
+                                        : user.told.first().contains("copy " + what + " into " + target)),
+                 qPrintable(user.told.join('\n')));
+        QMap<QString, QByteArray> after = folderBytes(target);
+        after.remove('/' + ProjectLock::fileName());
+        QCOMPARE(after, before);
+        QCOMPARE(besideOf(target), QStringList());
+
+        disk.makeRoom();
+        user.told.clear();
+        session.saveAs(target);
+        QVERIFY2(user.told.last().startsWith("Save as project: The project was saved"), qPrintable(user.told.join('\n')));
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+    }
+
+    // Over a project in a folder a group shares (setgid, owned by root), a
+    // Save As by a second user of the group: the copy switched in keeps the
+    // folder's group and mode and its files' modes, is the group's, and a
+    // member of the group writes it.
+    void saveAsOverAGroupProjectKeepsItsGroup()
+    {
+        const QString why = noOtherUsers();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        TempProject site;
+        QVERIFY(site.isValid());
+        QTemporaryDir place;
+        const QString shared = place.filePath("shared");
+        const QString target = shared + "/project";
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(makeOther(site.folder(), target, 5));
+        QVERIFY(QDir().mkpath(target + "/reports"));
+        QCOMPARE(QProcess::execute("chgrp", {"-R", "4250", shared}), 0);
+        QCOMPARE(QProcess::execute("chmod", {"-R", "u=rwX,g=rwX,o=", shared}), 0);
+        QCOMPARE(QProcess::execute("find", {shared, "-type", "d", "-exec", "chmod", "g+s", "{}", "+"}), 0);
+        QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 02775), 0);
+        QCOMPARE(QProcess::execute("chmod", {"-R", "o+rX", site.folder()}), 0);
+        openToOthers(site.folder());
+        openToOthers(place.path());
+        closeProjectConnection();
+        const int folderMode = modeOf(target);
+        QCOMPARE(folderMode, 02770);
+
+        QProcess saving;
+        saving.start("setpriv", {"--reuid=4251", "--regid=4251", "--groups=4250", QOV_SAVEAS, site.filePath("site.prj"),
+                                 target});
+        QVERIFY(saving.waitForFinished(30000));
+        QCOMPARE(saving.readAllStandardOutput(), QByteArray("saved 0 \n"));
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+        QCOMPARE(int(info.st_gid), 4250);
+        QCOMPARE(int(info.st_uid), 4251);
+        QCOMPARE(modeOf(target), folderMode);
+        for (const QString& name : {"QovFireSystem.db", "Log.db", "SysSet.xml", "site.prj", "csvconfig/spec_EN.csv"}) {
+            QCOMPARE(::stat(QFile::encodeName(target + '/' + name).constData(), &info), 0);
+            QCOMPARE(int(info.st_gid), 4250);
+            QCOMPARE(int(info.st_mode & 07777), 0660);
+        }
+        QCOMPARE(modeOf(target + "/csvconfig"), 02770);
+        QVERIFY(!QFileInfo::exists(target + "/reports"));
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+        QCOMPARE(besideOf(target), QStringList());
+        QVERIFY(groupMemberWrites(target, "QovFireSystem.db Log.db SysSet.xml csvconfig ."));
+    }
+
+    // Where the copy cannot be switched for the project there (a mount
+    // point; a parent folder this user may not write), Save As refuses
+    // before it writes anything, naming the folder, the reason and what
+    // would work.
+    void saveAsRefusesASwitchItCannotMake()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        closeProjectConnection();
+        SmallDisk disk(4 << 20);
+        if (disk.isMounted()) {
+            QVERIFY(copyTree(site.folder(), disk.path(), {ProjectLock::fileName()}));
+            const QMap<QString, QByteArray> before = folderBytes(disk.path());
+            const QStringList around = QDir(QFileInfo(disk.path()).path()).entryList(QDir::AllEntries | QDir::Hidden);
+            fileManager files;
+            QCOMPARE(fileManager::openPrj(site.filePath("site.prj")), fileManager::SUCCESS);
+            QCOMPARE(files.saveAsPrj(disk.path()), fileManager::TARGET_REFUSED);
+            QCOMPARE(files.refusal(), "Save As cannot replace the project in " + disk.path() + ": it is a mount point "
+                                      "(another disk or folder is mounted there), which cannot be switched for a new "
+                                      "copy. Nothing was copied. Save As into a new folder inside it, or into another "
+                                      "folder.");
+            QCOMPARE(folderBytes(disk.path()), before);
+            QCOMPARE(QDir(QFileInfo(disk.path()).path()).entryList(QDir::AllEntries | QDir::Hidden), around);
+        }
+        const QString why = noOtherUsers();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        QTemporaryDir place;
+        const QString locked = place.filePath("locked");
+        const QString target = locked + "/project";
+        QVERIFY(makeOther(site.folder(), target, 5));
+        QCOMPARE(QProcess::execute("chown", {"-R", "4251", target}), 0);
+        QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0755), 0);
+        QCOMPARE(QProcess::execute("chmod", {"-R", "o+rX", site.folder()}), 0);
+        openToOthers(site.folder());
+        openToOthers(place.path());
+        const QMap<QString, QByteArray> before = folderBytes(locked);
+        QProcess saving;
+        saving.start("setpriv", asUser(4251, QOV_SAVEAS) << site.filePath("site.prj") << target);
+        QVERIFY(saving.waitForFinished(30000));
+        const QString said = QString::fromLocal8Bit(saving.readAllStandardOutput());
+        QVERIFY2(said.startsWith(QString("saved %1 Save As cannot replace the project in %2: this user may not write "
+                                         "the folder %3 that holds it")
+                                     .arg(int(fileManager::TARGET_REFUSED))
+                                     .arg(target, locked))
+                     && said.contains("Nothing was copied. Save As into a folder this user may write"),
+                 qPrintable(said + saving.readAllStandardError()));
+        QCOMPARE(folderBytes(locked), before);
+    }
+
+    // A target another tool left in WAL mode: a Save As cut while it
+    // writes the copy's log leaves the target's files as they were, and the
+    // claim puts the file back into rollback-journal mode.
     void saveAsOverAWalTargetIsOneOutcome()
     {
         TempProject site;
@@ -904,11 +1169,13 @@ private slots:
         lock.release();
         QCOMPARE(dbContent(target + "/QovFireSystem.db"), db);
         QCOMPARE(dbContent(target + "/Log.db"), log);
+        QCOMPARE(besideOf(target), QStringList());
     }
 
-    // Copies a Save As cut off earlier left beside the target, or inside
-    // it, are told at the next Save As there and removed on the user's word
-    // only; a file of the user's beside them stays.
+    // Copies an older version's Save As cut off left beside the target are
+    // told at the next Save As there and removed on the user's word only; a
+    // file of the user's beside them stays. Those it left inside the
+    // project there go with the project the copy replaces.
     void saveAsOffersToRemoveWhatACutLeft()
     {
         TempProject site;
@@ -931,12 +1198,12 @@ private slots:
             user.told.clear();
             session.saveAs(target);
             QVERIFY2(user.told.size() == 2 && user.told.first().startsWith("Remove? Save as project: A Save As cut off earlier left")
-                         && user.told.first().contains(beside) && user.told.first().contains(inside)
+                         && user.told.first().contains(beside) && !user.told.first().contains(inside)
                          && user.told.last().startsWith("Save as project: The project was saved")
                          && user.told.last().endsWith(remove ? "They are removed." : "They are kept."),
                      qPrintable(user.told.join('\n')));
             QCOMPARE(QFileInfo::exists(beside), !remove);
-            QCOMPARE(QFileInfo::exists(inside), !remove);
+            QVERIFY(!QFileInfo::exists(inside));
         }
         QCOMPARE(fileBytes(site.app().filePath("Projects/copy.notes")), QByteArray("mine"));
     }

@@ -3,22 +3,26 @@
 // another project there without asking) and stops at <stop>, prints
 // "between" and waits there to be killed (SIGKILL), as a crash or a power
 // cut would end it:
-//   copy    once the first file other than a database is copied whole,
-//           before the next one is;
-//   own     once a database file with other names got a file of its own,
-//           before the commit;
-//   commit  inside SQLite's commit of the databases over their files, once
-//           the project database is written and before the log is;
-//   log     at the first write into a file named Log.db, whatever the
-//           databases' journal mode;
-//   rename  at the first rename that puts a built file in place (after
-//           the databases were committed);
-//   prj     at the rename that puts the .prj in place;
-//   drop    at the removal of the .prj name of the project replaced;
-//   tidy    at the removal of the commit's mark, once everything is in place.
-// Without a stop it prints "saved <code> <refusal>".
+//   copy      once the first file other than a database is copied whole,
+//             before the next one is;
+//   database  at SQLite's first write into the copy's QovFireSystem.db;
+//   dbsync    at the sync of the copy's QovFireSystem.db, once written;
+//   log       at SQLite's first write into the copy's Log.db;
+//   logsync   at the sync of the copy's Log.db, once written;
+//   mark      at the rename of the mark that says the copy is whole;
+//   switch    at the exchange of the build and the target;
+//   switched  right after the exchange;
+//   halfway   between the two renames that stand in for the exchange
+//             (the target renamed aside, the build not yet in its place);
+//   remove    inside the removal of the project replaced, part of it gone;
+//   tidy      at the removal of the mark from the target;
+//   prj       at the rename that puts the .prj in place (a build inside an
+//             empty folder).
+// With "noexchange" (or at halfway) the exchange is refused as a
+// filesystem that cannot exchange refuses it (EINVAL): the two renames
+// stand in for it. Without a stop it prints "saved <code> <refusal>".
 //
-//   qov_saveas <project's .prj file> <target folder> [copy|own|commit|log|rename|prj|drop|tidy]
+//   qov_saveas <project's .prj file> <target folder> [stop] [noexchange]
 
 #include "CommitStop.h"
 #include "Manager/fileManager.h"
@@ -26,9 +30,11 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 
@@ -39,6 +45,9 @@ using CommitStop::stopHere;
 
 namespace {
 const char* g_stop = "";
+bool g_noExchange = false;
+bool g_switched = false;
+int g_markRenames = 0;
 
 bool is(const char* stop)
 {
@@ -52,29 +61,62 @@ bool isFolder(int fd)
 }
 } // namespace
 
-// The program's renames and syncs come here first (the program exports these).
+// The program's renames, removals and syncs come here first (the program
+// exports these).
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
+{
+    using Rename = int (*)(int, const char*, int, const char*, unsigned int);
+    static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "renameat2"));
+    if (flags & RENAME_EXCHANGE) {
+        if (is("switch"))
+            stopHere();
+        if (g_noExchange) {
+            errno = EINVAL;
+            return -1;
+        }
+        const int result = real(fromDir, from, toDir, to, flags);
+        g_switched = result == 0;
+        if (g_switched && is("switched"))
+            stopHere();
+        return result;
+    }
+    if (is("prj") && endsWith(to, ".prj"))
+        stopHere();
+    const int result = real(fromDir, from, toDir, to, flags);
+    if (result == 0 && endsWith(from, ".QovCfg-build"))
+        g_switched = true;
+    return result;
+}
+
 extern "C" int rename(const char* from, const char* to)
 {
     using Rename = int (*)(const char*, const char*);
     static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
-    const bool fromBuild = std::strstr(from, "/.QovCfg.save-as/") && !std::strstr(to, "/.QovCfg.save-as/");
-    // A database renamed out of the build is one given a file of its own.
-    if (fromBuild && isDatabase(to)) {
-        const int result = real(from, to);
-        if (is("own"))
-            stopHere();
-        return result;
-    }
-    if (fromBuild && (is("rename") || (is("prj") && endsWith(to, ".prj"))))
+    if (endsWith(to, "/.QovCfg.build-mark") && ++g_markRenames == 2 && is("mark"))
         stopHere();
+    if (endsWith(from, ".QovCfg-build")) {
+        if (is("halfway"))
+            stopHere();
+        g_switched = true;
+    }
     return real(from, to);
+}
+
+extern "C" int unlinkat(int dir, const char* path, int flags)
+{
+    using Unlink = int (*)(int, const char*, int);
+    static const auto real = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlinkat"));
+    static int removed = 0;
+    if (g_switched && is("remove") && ++removed == 3)
+        stopHere();
+    return real(dir, path, flags);
 }
 
 extern "C" int unlink(const char* path)
 {
     using Unlink = int (*)(const char*);
     static const auto real = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlink"));
-    if ((is("drop") && endsWith(path, ".prj")) || (is("tidy") && endsWith(path, "/.QovCfg.save-as/commit.db")))
+    if (is("tidy") && g_switched && endsWith(path, "/.QovCfg.build-mark"))
         stopHere();
     return real(path);
 }
@@ -83,13 +125,17 @@ extern "C" int fsync(int fd)
 {
     using Sync = int (*)(int);
     static const auto real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
+    if (CommitStop::armed()) {
+        const std::string path = pathOf(fd);
+        if ((is("dbsync") && endsWith(path, "/QovFireSystem.db")) || (is("logsync") && endsWith(path, "/Log.db")))
+            stopHere();
+    }
     const int result = real(fd);
     if (is("copy")) {
         const std::string path = pathOf(fd);
         static int copied = 0;
-        // A file copied whole is synced once; databases and folders are SQLite's and the end's.
-        if (!isDatabase(path) && path.find("-journal") == std::string::npos && path.find("-mj") == std::string::npos
-            && !isFolder(fd) && ++copied == 2)
+        // A file copied whole is synced once; databases, the mark and folders are not counted.
+        if (!isDatabase(path) && path.find("QovCfg.build-mark") == std::string::npos && !isFolder(fd) && ++copied == 2)
             stopHere();
     }
     return result;
@@ -100,19 +146,21 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        QTextStream(stderr) << "usage: qov_saveas <project's .prj file> <target folder> [copy|own|commit|log|rename|prj|drop|tidy]\n";
+        QTextStream(stderr) << "usage: qov_saveas <project's .prj file> <target folder> [stop] [noexchange]\n";
         return 2;
     }
     static QByteArray stop = args.value(3).toLatin1();
     g_stop = stop.constData();
+    g_noExchange = stop == "halfway" || args.contains(QStringLiteral("noexchange"));
     if (fileManager::openPrj(args.at(1)) != fileManager::SUCCESS) {
         QTextStream(stderr) << "the project does not open\n";
         return 1;
     }
-    if (stop == "log")
+    if (stop == "database")
+        CommitStop::stopAtFile() = "/QovFireSystem.db";
+    else if (stop == "log")
         CommitStop::stopAtFile() = "/Log.db";
-    CommitStop::stopInsideCommit() = stop == "commit";
-    if ((stop == "commit" || stop == "log") && !CommitStop::hookWrites()) {
+    if ((stop == "database" || stop == "log") && !CommitStop::hookWrites()) {
         QTextStream(stderr) << "the database's writes could not be watched\n";
         return 1;
     }
