@@ -1052,9 +1052,9 @@ private slots:
     // member of the group writes it.
     void saveAsOverAGroupProjectKeepsItsGroup()
     {
-        const QString why = noOtherUsers();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
+        const OtherUserProgram saveAs(QStringLiteral(QOV_SAVEAS));
+        if (!saveAs.why().isEmpty())
+            QSKIP(qPrintable(saveAs.why()));
         TempProject site;
         QVERIFY(site.isValid());
         QTemporaryDir place;
@@ -1075,8 +1075,7 @@ private slots:
         QCOMPARE(folderMode, 02770);
 
         QProcess saving;
-        saving.start("setpriv", {"--reuid=4251", "--regid=4251", "--groups=4250", QOV_SAVEAS, site.filePath("site.prj"),
-                                 target});
+        saveAs.start(saving, 4251, {site.filePath("site.prj"), target}, "4250");
         QVERIFY(saving.waitForFinished(30000));
         QCOMPARE(saving.readAllStandardOutput(), QByteArray("saved 0 \n"));
         struct stat info;
@@ -1120,9 +1119,9 @@ private slots:
             QCOMPARE(folderBytes(disk.path()), before);
             QCOMPARE(QDir(QFileInfo(disk.path()).path()).entryList(QDir::AllEntries | QDir::Hidden), around);
         }
-        const QString why = noOtherUsers();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
+        const OtherUserProgram saveAs(QStringLiteral(QOV_SAVEAS));
+        if (!saveAs.why().isEmpty())
+            QSKIP(qPrintable(saveAs.why()));
         QTemporaryDir place;
         const QString locked = place.filePath("locked");
         const QString target = locked + "/project";
@@ -1134,7 +1133,7 @@ private slots:
         openToOthers(place.path());
         const QMap<QString, QByteArray> before = folderBytes(locked);
         QProcess saving;
-        saving.start("setpriv", asUser(4251, QOV_SAVEAS) << site.filePath("site.prj") << target);
+        saveAs.start(saving, 4251, {site.filePath("site.prj"), target});
         QVERIFY(saving.waitForFinished(30000));
         const QString said = QString::fromLocal8Bit(saving.readAllStandardOutput());
         QVERIFY2(said.startsWith(QString("saved %1 Save As cannot replace the project in %2: this user may not write "
