@@ -119,6 +119,25 @@ QString PanelText::receivedFormula(int panelType, const QString& text)
     }
 }
 
+QString PanelText::formulaRefusal(int panelType, const QString& text)
+{
+    return panelType == CONTROLLER_VelaN ? CIOCOM_VelaN::formulaRefusal(text) : QString();
+}
+
+QString PanelText::formulaFromAnswer(int panelType, const QString& stored, const QString& answered,
+                                     const QByteArray& bytes)
+{
+    // An answer that came without its bytes (another link's) is its text.
+    if (panelType != CONTROLLER_VelaN || (bytes.isEmpty() && !answered.isEmpty()))
+        return answered;
+    return CIOCOM_VelaN::formulaText(bytes, stored);
+}
+
+bool PanelText::isHeldFormulaBytes(int panelType, const QString& text)
+{
+    return panelType == CONTROLLER_VelaN && CIOCOM_VelaN::isHeldBytes(text);
+}
+
 int PanelText::widestFamily(const QList<int>& panelTypes)
 {
     if (panelTypes.isEmpty())

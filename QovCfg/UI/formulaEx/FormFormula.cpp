@@ -1,6 +1,7 @@
 #include "FormFormula.h"
 #include "ui_FormFormula.h"
 
+#include "Comm/PanelText.h"
 #include "Manager/formulaExManager.h"
 #include "UI/EditAction.h"
 #include "UI/formulaEx/formulaDelegate.h"
@@ -222,6 +223,16 @@ QString FormFormula::composeFormula() const
     return qualifies ? text : QString();
 }
 
+bool FormFormula::panelHoldsWhole(const QString& text)
+{
+    const QString why = PanelText::formulaRefusal(dbManager::getPanelType(m_nPanelId), text);
+    if (why.isEmpty())
+        return true;
+    QMessageBox::warning(this, tr("Note"),
+                         tr("The formula %1 is not saved: the panel cannot hold it whole, as %2.").arg(text, why));
+    return false;
+}
+
 void FormFormula::on_btnSaveFormula_clicked()
 {
     const int row = m_nShownRow;
@@ -230,7 +241,7 @@ void FormFormula::on_btnSaveFormula_clicked()
         return;
     }
     const QString text = composeFormula();
-    if (!m_pManager || text.isEmpty())
+    if (!m_pManager || text.isEmpty() || !panelHoldsWhole(text))
         return;
     setCell(ui->tableWidget, row, 0, text);
     if (saveFormula2Manager())
@@ -240,7 +251,7 @@ void FormFormula::on_btnSaveFormula_clicked()
 void FormFormula::on_btnSaveNewFormula_clicked()
 {
     const QString text = composeFormula();
-    if (!m_pManager || text.isEmpty())
+    if (!m_pManager || text.isEmpty() || !panelHoldsWhole(text))
         return;
     const int row = ui->tableWidget->rowCount();
     {
