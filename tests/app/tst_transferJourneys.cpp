@@ -1358,9 +1358,9 @@ private slots:
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
         transfer::Periods quick;
-        quick.answer = 300;
-        quick.afterHeart = 300;
-        quick.silenceNotice = 400;
+        quick.answer = 500;
+        quick.afterHeart = 500;
+        quick.silenceNotice = 300;
         quick.silenceTick = 100;
         w.window.getTransfer()->setPeriods(quick);
         QVERIFY(clickItem(w.tree, {"1-Main", "Repeater"}));
@@ -1368,6 +1368,7 @@ private slots:
         QVERIFY(label);
         const QString waiting = "No answer from the panel for %1 s; still waiting. Cancel stops the transfer.";
         QStringList shown; // the label's texts in order, each change once
+        bool resumed = false;
         QElapsedTimer silent;
         qint64 saidAfter = -1;
         QTimer watch;
@@ -1376,9 +1377,11 @@ private slots:
             if (!shown.isEmpty() && shown.last() == text)
                 return;
             shown << text;
-            // The panel answered again after the first silence: now it stops for good.
-            if (!silent.isValid() && shown.size() >= 3 && shown.at(shown.size() - 2) == waiting.arg(1)) {
-                panel.setMode(FakeUdpPanel::Silent);
+            if (!resumed && text == waiting.arg(1)) {
+                // The panel answers the resend under way, then falls silent for good.
+                resumed = true;
+                panel.dropAnswers(1000000, 1);
+            } else if (resumed && !silent.isValid()) {
                 silent.start();
             } else if (silent.isValid() && text == waiting.arg(1) && saidAfter < 0) {
                 saidAfter = silent.elapsed();
