@@ -656,6 +656,9 @@ QByteArray CIOCOM_VelaN::translateElement(QString item)
 
 QString CIOCOM_VelaN::formulaAsHeld(const QString& text)
 {
+    QByteArray kept;
+    if (isHeldBytes(text, &kept))
+        return formula_array2String(kept);
     const QString sent = withoutBlanks(text);
     return sent.isEmpty() ? QString() : formula_array2String(formula_string2Array(sent));
 }
@@ -719,12 +722,10 @@ bool wholeItem(const QString& item, bool effect, QString* why)
 {
     const int length = effect ? kEffectItemLength : kConditionItemLength;
     if (item.size() != length) {
+        const QString kind = effect ? CIOCOM_VelaN::tr("an effect item has %1").arg(length)
+                                    : CIOCOM_VelaN::tr("a condition item has %1").arg(length);
         *why = item.isEmpty() ? CIOCOM_VelaN::tr("an item is empty")
-                              : CIOCOM_VelaN::tr("item %1 has %2 characters, a %3 item has %4")
-                                    .arg(item)
-                                    .arg(item.size())
-                                    .arg(effect ? CIOCOM_VelaN::tr("effect") : CIOCOM_VelaN::tr("condition"))
-                                    .arg(length);
+                              : CIOCOM_VelaN::tr("item %1 has %2 characters, %3").arg(item).arg(item.size()).arg(kind);
         return false;
     }
     const bool devices = item.startsWith(QLatin1Char('S'));
@@ -792,10 +793,14 @@ QByteArray CIOCOM_VelaN::formulaBytes(const QString& text)
 
 QString CIOCOM_VelaN::formulaText(const QByteArray& bytes, const QString& stored)
 {
-    if (!stored.isEmpty() && formulaBytes(stored) == bytes)
+    // Only a text To Panel sends (a whole one) sends the bytes back.
+    const auto sendsBack = [&bytes](const QString& text) {
+        return formulaBytes(text) == bytes && formulaRefusal(text).isEmpty();
+    };
+    if (!stored.isEmpty() && sendsBack(stored))
         return stored;
     const QString read = formula_array2String(bytes);
-    if (formulaBytes(read) == bytes)
+    if (read.isEmpty() ? bytes.isEmpty() : sendsBack(read))
         return read;
     return heldBytesText(bytes);
 }

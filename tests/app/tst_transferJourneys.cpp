@@ -1273,6 +1273,16 @@ private slots:
                  (QStringList{"1|Panel bytes: F3 01 01 00 00 F4", "2|G00101203=G0020040105",
                               "3|Panel bytes: F1 02 AA 03 F4 01 01 01 01 00"}));
 
+        // The compare takes the kept bytes for the panel's own: all agree.
+        w.driver.clear();
+        w.driver.fillDialog(port, "OK");
+        w.driver.chooseMenu("Compare with Panel");
+        w.button("btnUpload")->showMenu();
+        const QWidget* compared = w.window.findChild<QWidget*>("PanelCompareWindow");
+        QVERIFY(compared);
+        QCOMPARE(compared->findChild<QLabel*>("labelSummary")->text(), QString("C&E: all 3 formulas agree"));
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+
         panel.setFormulas({});
         w.driver.clear();
         w.press("btnDownload", port);
