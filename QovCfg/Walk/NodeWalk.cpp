@@ -588,6 +588,10 @@ QString NodeWalk::endLine() const
         if (m_bWalkCancelled)
             return tr("To Panel cancelled: %1").arg(sent);
         // Formulas whose text the panel cannot hold whole were not sent.
+        if (!m_walkRefused.isEmpty() && m_walkRecords == 0)
+            return tr("To Panel done: nothing of %1 was sent; not sent, as the panel cannot hold their text whole: "
+                      "%2. The panel keeps what it holds.")
+                .arg(what, m_walkRefused.join(QStringLiteral(", ")));
         if (!m_walkRefused.isEmpty())
             return tr("To Panel done: %1 sent (%2 record(s)); not sent, as the panel cannot hold their text whole: %3.")
                 .arg(what)

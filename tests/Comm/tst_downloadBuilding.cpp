@@ -181,13 +181,18 @@ private slots:
             FormulaExPtr formula(new FormulaEx);
             formula->nId = 10 + i;
             formula->nPanelId = 1;
-            formula->content = QStringLiteral("c%1").arg(i);
+            formula->content = QStringList{"G00100103=", "G00100203=", "G00100303="}.at(i);
             formulas << formula;
         }
         QCOMPARE(build(CONTROLLER_VelaN, bran_formula, variants(formulas)),
-                 (QStringList{"1#109#10$0$0$$3$0", "1#109#10$1$0$c0$3$0", "1#109#11$3$0$c1$3$1",
-                              "1#109#12$3$0$c2$3$2"}));
+                 (QStringList{"1#109#10$0$0$$3$0", "1#109#10$1$0$G00100103=$3$0", "1#109#11$3$0$G00100203=$3$1",
+                              "1#109#12$3$0$G00100303=$3$2"}));
         QVERIFY(build(CONTROLLER_VelaN, bran_formula, {}).isEmpty());
+        // A text the VelaN define would send empty or cut is left out; the
+        // others are numbered as sent.
+        formulas[1]->content = QStringLiteral("S0010010=S0020010");
+        QCOMPARE(build(CONTROLLER_VelaN, bran_formula, variants(formulas)),
+                 (QStringList{"1#109#10$0$0$$2$0", "1#109#10$1$0$G00100103=$2$0", "1#109#12$3$0$G00100303=$2$1"}));
     }
 
     void linkageFormulas()

@@ -1307,8 +1307,8 @@ private slots:
         const QByteArray before = QByteArray::fromHex("010c0103f40104020105");
         const QString refused = "Formula 1: item S0010010 has 8 characters, a condition item has 9";
         QTest::newRow("alone") << QStringList{"S0010010=S0020010"} << QList<QByteArray>{before}
-                               << "To Panel done: C&E sent (0 record(s)); not sent, as the panel cannot hold their "
-                                  "text whole: Formula 1."
+                               << "To Panel done: nothing of C&E was sent; not sent, as the panel cannot hold their "
+                                  "text whole: Formula 1. The panel keeps what it holds."
                                << "Note: C&E of 2-Vela: not sent, as this panel cannot hold their text whole (nothing "
                                   "was sent, so the panel keeps the formulas it holds):\n" + refused << 0;
         QTest::newRow("beside a whole one")
