@@ -121,7 +121,11 @@ QString PanelText::receivedFormula(int panelType, const QString& text)
 
 QString PanelText::formulaRefusal(int panelType, const QString& text)
 {
-    return panelType == CONTROLLER_VelaN ? CIOCOM_VelaN::formulaRefusal(text) : QString();
+    switch (panelType) {
+    case CONTROLLER_VelaN: return CIOCOM_VelaN::formulaRefusal(text);
+    case CONTROLLER_Lumo8: return CIOCOM_Lumo8::formulaRefusal(text);
+    default: return QString();
+    }
 }
 
 QString PanelText::formulaFromAnswer(int panelType, const QString& stored, const QString& answered,

@@ -54,7 +54,9 @@ public:
     // Why the family's define would not leave the formula's text whole on
     // the panel (no byte form, or one that cuts it), empty when it would:
     // To Panel names such a formula and does not send it, the formula page
-    // refuses it. The VelaN byte form is judged; other families send theirs.
+    // refuses it. The serial families are judged (the VelaN byte form item by
+    // item, a Lumo8 text by its frame's room); the network family sends its
+    // text as it is.
     static QString formulaRefusal(int panelType, const QString& text);
     // The text the project keeps for a formula the panel answered: its text
     // as read; for a family that answers a byte form (`bytes`), a text whose
