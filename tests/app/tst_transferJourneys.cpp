@@ -35,6 +35,7 @@
 #include <QStatusBar>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -1272,6 +1273,13 @@ private slots:
         QCOMPARE(TempProject::rows("SELECT FormulaId, Content FROM FormulaEx WHERE ControllerId = 2 ORDER BY FormulaId"),
                  (QStringList{"1|Panel bytes: F3 01 01 00 00 F4", "2|G00101203=G0020040105",
                               "3|Panel bytes: F1 02 AA 03 F4 01 01 01 01 00"}));
+
+        // The formula page lists them as they are kept, marked.
+        const QTableWidget* listed = w.window.findChild<QTableWidget*>("tableWidget");
+        QVERIFY(listed && listed->rowCount() == 3);
+        QCOMPARE(listed->item(0, 0)->text(), QString("Panel bytes: F3 01 01 00 00 F4"));
+        QVERIFY(listed->item(0, 0)->toolTip().startsWith("As the panel holds it"));
+        QVERIFY(listed->item(1, 0)->toolTip().isEmpty());
 
         // The compare takes the kept bytes for the panel's own: all agree.
         w.driver.clear();

@@ -99,8 +99,15 @@ void FormFormula::fillFormulaList()
     table->clearContents();
     table->setRowCount(formulas.size());
     table->setCurrentCell(-1, -1);
-    for (int row = 0; row < formulas.size(); ++row)
-        table->setItem(row, 0, new QTableWidgetItem(formulas.at(row)->content));
+    const int panelType = dbManager::getPanelType(m_nPanelId);
+    for (int row = 0; row < formulas.size(); ++row) {
+        auto* item = new QTableWidgetItem(formulas.at(row)->content);
+        // Bytes no formula text gives, kept as the panel sent them.
+        if (PanelText::isHeldFormulaBytes(panelType, item->text()))
+            item->setToolTip(tr("As the panel holds it: no formula text gives these bytes. To Panel sends them back "
+                                "as they are; Save replaces them by the formula of the tables."));
+        table->setItem(row, 0, item);
+    }
     m_nShownRow = -1;
 }
 
