@@ -714,6 +714,11 @@ void MainWindow::progressWaiting(const QString& text)
     progressShow(true);
 }
 
+void MainWindow::progressSilence(int seconds)
+{
+    m_progressDlg.setSilence(seconds);
+}
+
 void MainWindow::progressValue(int value)
 {
     m_progressDlg.setValue(value);

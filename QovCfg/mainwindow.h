@@ -194,6 +194,7 @@ private:
     void progressMaximum(int max) override;
     void progressValue(int value) override;
     void progressWaiting(const QString& text) override;
+    void progressSilence(int seconds) override;
 
     Ui::MainWindow* ui;
     project* m_project;

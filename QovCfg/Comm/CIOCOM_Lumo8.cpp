@@ -345,6 +345,17 @@ QString CIOCOM_Lumo8::formulaAsHeld(const QString& text)
     return sent.isEmpty() ? QString() : formulaFromData(formulaData(sent).left(kMaxFormulaData));
 }
 
+QString CIOCOM_Lumo8::formulaRefusal(const QString& text)
+{
+    const QString sent = formulaWithoutBlanks(text);
+    if (sent.isEmpty())
+        return tr("the formula is empty");
+    const int bytes = formulaData(sent).size();
+    if (bytes > kMaxFormulaData)
+        return tr("it needs %1 bytes, a formula frame holds %2").arg(bytes).arg(kMaxFormulaData);
+    return QString();
+}
+
 QByteArray CIOCOM_Lumo8::textField(const QString& text, int width)
 {
     QByteArray field = Description2QovCode(text).left(width);

@@ -45,6 +45,10 @@ public:
     // back: what the data bytes cannot carry is gone. Empty for a text the
     // define sends as a clear.
     static QString formulaAsHeld(const QString& text);
+    // Why a define would not leave the text whole on the panel: an empty
+    // one goes as a clear, a longer one than a frame holds is cut. Empty
+    // when it would.
+    static QString formulaRefusal(const QString& text);
 
 protected:
     // A define the panel refused is reported as a refusal.

@@ -278,11 +278,15 @@ QByteArray CIOCOM_VelaN::encodeDefine(CfgEvent* event)
 QByteArray CIOCOM_VelaN::encodeFormula(CfgEvent* event)
 {
     auto* e = static_cast<FormulaDefineEvent*>(event);
-    e->m_strContend = withoutBlanks(e->m_strContend);
     qDebug() << "CIOCOM_VelaN::cfgEvent2String=====down formula:" << e->m_strContend;
-    if (e->m_strContend.isEmpty())
-        return withSum(clearFormula());
-    const QByteArray body = formula_string2Array(e->m_strContend);
+    // Bytes kept as a panel held them go back as they came.
+    QByteArray body;
+    if (!isHeldBytes(e->m_strContend, &body)) {
+        e->m_strContend = withoutBlanks(e->m_strContend);
+        if (e->m_strContend.isEmpty())
+            return withSum(clearFormula());
+        body = formula_string2Array(e->m_strContend);
+    }
     QByteArray f = QByteArray() + byteOf(e->m_nPanelId) + byteOf(body.size() + 6) + byteOf(e->m_nSerialId + 6)
         + kCmdFormula + byteOf(e->m_nType) + body;
     return withSum(f);
@@ -408,6 +412,7 @@ QList<CfgEvent*> CIOCOM_VelaN::decodeFormula()
     auto* e = new FormulaDefineEvent;
     e->m_nPanelId = m_nPanelId;
     e->m_strContend = formula_array2String(body);
+    e->m_baFormula = body;
     e->m_nId = m_indexFormula;
     qDebug() << "======up formula:" << e->m_nId << e->m_strContend;
     return {e};
@@ -651,6 +656,9 @@ QByteArray CIOCOM_VelaN::translateElement(QString item)
 
 QString CIOCOM_VelaN::formulaAsHeld(const QString& text)
 {
+    QByteArray kept;
+    if (isHeldBytes(text, &kept))
+        return formula_array2String(kept);
     const QString sent = withoutBlanks(text);
     return sent.isEmpty() ? QString() : formula_array2String(formula_string2Array(sent));
 }
@@ -681,4 +689,136 @@ QString CIOCOM_VelaN::formula_array2String(QByteArray bytes)
         text += item;
     }
     return trimTrailingBlanks(text);
+}
+
+// ---------------------------------------------------------------- whole byte forms
+
+namespace {
+
+const QString kHeldBytesMark = QStringLiteral("Panel bytes: ");
+
+// A number field of an item as one byte: three (or two) decimal digits of
+// at most 255; *why says what is wrong otherwise.
+bool byteField(const QString& item, const QString& field, const QString& name, int most, QString* why)
+{
+    bool digits = !field.isEmpty();
+    for (const QChar c : field)
+        digits = digits && c.isDigit();
+    if (!digits) {
+        *why = CIOCOM_VelaN::tr("%1 of item %2 is no number").arg(name, item);
+        return false;
+    }
+    if (field.toInt() > most) {
+        *why = CIOCOM_VelaN::tr("%1 of item %2 is above %3").arg(name, item).arg(most);
+        return false;
+    }
+    return true;
+}
+
+// Whether one item has a byte form that keeps it: its length, numbers of
+// one byte each, and a kind the wildcards allow ("S" alone counts devices
+// of any zone or type; one device names its zone and type).
+bool wholeItem(const QString& item, bool effect, QString* why)
+{
+    const int length = effect ? kEffectItemLength : kConditionItemLength;
+    if (item.size() != length) {
+        const QString kind = effect ? CIOCOM_VelaN::tr("an effect item has %1").arg(length)
+                                    : CIOCOM_VelaN::tr("a condition item has %1").arg(length);
+        *why = item.isEmpty() ? CIOCOM_VelaN::tr("an item is empty")
+                              : CIOCOM_VelaN::tr("item %1 has %2 characters, %3").arg(item).arg(item.size()).arg(kind);
+        return false;
+    }
+    const bool devices = item.startsWith(QLatin1Char('S'));
+    const QString zone = item.mid(1, 3);
+    const QString type = item.mid(7, 2);
+    const bool anyZone = zone.contains(QLatin1Char('*'));
+    const bool anyType = type.contains(QLatin1Char('*'));
+    if ((anyZone || anyType) && !devices) {
+        *why = CIOCOM_VelaN::tr("item %1 names one device in any zone or of any type").arg(item);
+        return false;
+    }
+    if (anyType && !anyZone) {
+        *why = CIOCOM_VelaN::tr("item %1 names any device type in one zone").arg(item);
+        return false;
+    }
+    if (!anyZone && !byteField(item, zone, CIOCOM_VelaN::tr("the zone"), 255, why))
+        return false;
+    if (!byteField(item, item.mid(4, 3), devices ? CIOCOM_VelaN::tr("the quantity") : CIOCOM_VelaN::tr("the address"),
+                   255, why))
+        return false;
+    if (!anyType && !byteField(item, type, CIOCOM_VelaN::tr("the device type"), 99, why))
+        return false;
+    return !effect || byteField(item, item.mid(9, 2), CIOCOM_VelaN::tr("the delay"), 99, why);
+}
+
+} // namespace
+
+QString CIOCOM_VelaN::formulaRefusal(const QString& text)
+{
+    if (isHeldBytes(text))
+        return QString();
+    const QString sent = withoutBlanks(text);
+    if (sent.isEmpty())
+        return tr("the formula is empty");
+    const QStringList parts = sent.split(QLatin1Char('='), Qt::KeepEmptyParts);
+    if (parts.size() != 2)
+        return parts.size() < 2 ? tr("it has no \"=\" between its conditions and its effects")
+                                : tr("it has more than one \"=\"");
+    if (parts.at(0).isEmpty())
+        return tr("it has no condition");
+    QString why;
+    int columns = 0;
+    for (const QStringList& row : string2List_in(parts.at(0), columns)) {
+        for (const QString& item : row) {
+            if (!wholeItem(item, false, &why))
+                return why;
+        }
+    }
+    const QString& effects = parts.at(1);
+    for (int pos = 0; pos < effects.size(); pos += kEffectItemLength) {
+        if (!wholeItem(effects.mid(pos, kEffectItemLength), true, &why))
+            return why;
+    }
+    return QString();
+}
+
+QByteArray CIOCOM_VelaN::formulaBytes(const QString& text)
+{
+    QByteArray bytes;
+    if (isHeldBytes(text, &bytes))
+        return bytes;
+    const QString sent = withoutBlanks(text);
+    return sent.isEmpty() ? QByteArray() : formula_string2Array(sent);
+}
+
+QString CIOCOM_VelaN::formulaText(const QByteArray& bytes, const QString& stored)
+{
+    // Only a text To Panel sends (a whole one) sends the bytes back.
+    const auto sendsBack = [&bytes](const QString& text) {
+        return formulaBytes(text) == bytes && formulaRefusal(text).isEmpty();
+    };
+    if (!stored.isEmpty() && sendsBack(stored))
+        return stored;
+    const QString read = formula_array2String(bytes);
+    if (read.isEmpty() ? bytes.isEmpty() : sendsBack(read))
+        return read;
+    return heldBytesText(bytes);
+}
+
+QString CIOCOM_VelaN::heldBytesText(const QByteArray& bytes)
+{
+    return kHeldBytesMark + QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+bool CIOCOM_VelaN::isHeldBytes(const QString& text, QByteArray* bytes)
+{
+    if (!text.startsWith(kHeldBytesMark))
+        return false;
+    static const QRegularExpression hex(QStringLiteral("\\A[0-9A-F]{2}( [0-9A-F]{2})*\\z"));
+    const QString digits = text.mid(kHeldBytesMark.size());
+    if (!hex.match(digits).hasMatch())
+        return false;
+    if (bytes)
+        *bytes = QByteArray::fromHex(digits.toLatin1());
+    return true;
 }

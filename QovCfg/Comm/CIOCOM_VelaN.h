@@ -48,6 +48,24 @@ public:
     // define sends as a clear.
     static QString formulaAsHeld(const QString& text);
 
+    // Why a define of the text would not leave it whole on the panel (no
+    // byte form, or one the define would cut or fill), empty when it would.
+    // A text that keeps a panel's own bytes (heldBytesText) is whole.
+    static QString formulaRefusal(const QString& text);
+    // The byte form a define of the text carries: the codec's, or the kept
+    // bytes of a heldBytesText.
+    static QByteArray formulaBytes(const QString& text);
+    // The text the project keeps for the byte form a panel answered: a text
+    // whose define sends exactly those bytes back (the codec's reading, or
+    // `stored` when it sends them); where the text form has none, the bytes
+    // themselves as a heldBytesText.
+    static QString formulaText(const QByteArray& bytes, const QString& stored = QString());
+    // A panel's bytes that no formula text gives, kept as they came and
+    // marked as such: "Panel bytes: F3 01 01 00 00 F4".
+    static QString heldBytesText(const QByteArray& bytes);
+    // True for such a text; *bytes gets the bytes.
+    static bool isHeldBytes(const QString& text, QByteArray* bytes = nullptr);
+
 protected:
     // A define the panel refused is reported as a refusal.
     eumCONNECTERROR answerResult(const CfgEvent* event) const override;

@@ -3,6 +3,8 @@
 
 #include "Comm/CfgEvent.h"
 
+#include <QByteArray>
+
 // One linkage formula, as the panel formula text (network panels) or the extended formula text
 // (serial panels).
 class FormulaDefineEvent : public CfgEvent
@@ -20,6 +22,9 @@ public:
     QString m_strContend;  // formula text
     int m_nCount = 0;  // size of the whole set
     int m_nCurID = 0;  // current record number
+    // The byte form a serial answer carried, as it came (not part of the
+    // text form): what the panel holds, whatever text reads it.
+    QByteArray m_baFormula;
 };
 
 #endif // FORMULADEFINEEVENT_H

@@ -119,6 +119,29 @@ QString PanelText::receivedFormula(int panelType, const QString& text)
     }
 }
 
+QString PanelText::formulaRefusal(int panelType, const QString& text)
+{
+    switch (panelType) {
+    case CONTROLLER_VelaN: return CIOCOM_VelaN::formulaRefusal(text);
+    case CONTROLLER_Lumo8: return CIOCOM_Lumo8::formulaRefusal(text);
+    default: return QString();
+    }
+}
+
+QString PanelText::formulaFromAnswer(int panelType, const QString& stored, const QString& answered,
+                                     const QByteArray& bytes)
+{
+    // An answer that came without its bytes (another link's) is its text.
+    if (panelType != CONTROLLER_VelaN || (bytes.isEmpty() && !answered.isEmpty()))
+        return answered;
+    return CIOCOM_VelaN::formulaText(bytes, stored);
+}
+
+bool PanelText::isHeldFormulaBytes(int panelType, const QString& text)
+{
+    return panelType == CONTROLLER_VelaN && CIOCOM_VelaN::isHeldBytes(text);
+}
+
 int PanelText::widestFamily(const QList<int>& panelTypes)
 {
     if (panelTypes.isEmpty())

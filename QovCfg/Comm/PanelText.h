@@ -1,6 +1,7 @@
 #ifndef PANELTEXT_H
 #define PANELTEXT_H
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -50,6 +51,21 @@ public:
     // panel, as To PC reads it back (the link's own formula conversion both
     // ways). The text itself for other families.
     static QString receivedFormula(int panelType, const QString& text);
+    // Why the family's define would not leave the formula's text whole on
+    // the panel (no byte form, or one that cuts it), empty when it would:
+    // To Panel names such a formula and does not send it, the formula page
+    // refuses it. The serial families are judged (the VelaN byte form item by
+    // item, a Lumo8 text by its frame's room); the network family sends its
+    // text as it is.
+    static QString formulaRefusal(int panelType, const QString& text);
+    // The text the project keeps for a formula the panel answered: its text
+    // as read; for a family that answers a byte form (`bytes`), a text whose
+    // define sends those bytes back (`stored` when it does), or else the
+    // bytes themselves, kept as they came and marked.
+    static QString formulaFromAnswer(int panelType, const QString& stored, const QString& answered,
+                                     const QByteArray& bytes);
+    // True for a formula text that keeps a panel's bytes no text gives.
+    static bool isHeldFormulaBytes(int panelType, const QString& text);
 
     // The families of the given panel types that take texts best first: the
     // one with the widest fields (the network family before Lumo8 before

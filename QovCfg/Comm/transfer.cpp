@@ -9,6 +9,7 @@
 #include "Comm/DevNameDefineEvent.h"
 #include "Comm/FormulaClearEvent.h"
 #include "Comm/FormulaDefineEvent.h"
+#include "Comm/PanelText.h"
 #include "Comm/GroupInfoDefineEvent.h"
 #include "Comm/HeartEvent.h"
 #include "Comm/LoopInfoDefineEvent.h"
@@ -244,6 +245,8 @@ bool transfer::send()
     // Keep the event alive while the link works: a receiver may reset us.
     const EventPtr current = m_curSendEvent;
     writeCurrent(period);
+    if (current->type() != CfgEvent::Heart && m_curSendEvent == current && !m_bCancel)
+        watchSilence();
     if (current->type() == CfgEvent::Heart) {
         // The search verdict of the link answers a heartbeat; it is never resent.
         m_bRecved = true;
@@ -355,6 +358,10 @@ int transfer::getFormulaCountIndex(eumTreeBranchType type)
 
 void transfer::timerEvent(QTimerEvent* event)
 {
+    if (m_nSilenceTimer != 0 && event->timerId() == m_nSilenceTimer) {
+        tickSilence();
+        return;
+    }
     if (m_nTimer == 0 || event->timerId() != m_nTimer)
         return;
     if (m_bAwaitingOwed) {
@@ -391,6 +398,50 @@ void transfer::timerEvent(QTimerEvent* event)
     if (m_nPanelType == Lumox_LPCB)
         return; // the network panel is waited for until it answers or the user cancels
     timeOut();
+}
+
+void transfer::watchSilence()
+{
+    if (m_nPanelType != Lumox_LPCB)
+        return;
+    // A new event: the panel answered the last one just now.
+    m_silence.start();
+    if (m_nSilenceTimer == 0)
+        m_nSilenceTimer = startTimer(m_periods.silenceTick);
+}
+
+void transfer::heardPanel()
+{
+    if (m_silence.isValid())
+        m_silence.restart();
+    if (m_bSilenceSaid) {
+        m_bSilenceSaid = false;
+        emit sigPanelSilent(0);
+    }
+}
+
+void transfer::endSilenceWatch()
+{
+    if (m_nSilenceTimer != 0)
+        killTimer(m_nSilenceTimer);
+    m_nSilenceTimer = 0;
+    m_silence.invalidate();
+    if (m_bSilenceSaid) {
+        m_bSilenceSaid = false;
+        emit sigPanelSilent(0);
+    }
+}
+
+void transfer::tickSilence()
+{
+    // Nothing is awaited between a run's end and the next event.
+    if (!m_silence.isValid() || m_bCancel || m_bFinished || !m_curSendEvent)
+        return;
+    const qint64 silent = m_silence.elapsed();
+    if (silent < m_periods.silenceNotice)
+        return;
+    m_bSilenceSaid = true;
+    emit sigPanelSilent(int(qMax<qint64>(1, silent / 1000)));
 }
 
 void transfer::timeOut()
@@ -430,6 +481,7 @@ void transfer::sltRecvEvent(CfgEvent* event, eumCONNECTERROR error)
     }
     stopTimer();
     m_nReSendTimes = 0;
+    heardPanel();
     if (!makeErrorString(event, error))
         return;
     if (!answer)
@@ -551,6 +603,7 @@ void transfer::initMem()
     if (m_bAwaitingOwed)
         stopTimer();
     m_bAwaitingOwed = false;
+    endSilenceWatch();
 }
 
 void transfer::releaseIO()
@@ -746,7 +799,9 @@ void transfer::makeFormulaExEvents(const QList<QVariant>& list)
     QList<FormulaExPtr> formulas;
     for (const QVariant& var : list) {
         const FormulaExPtr formula = recordOf<FormulaExPtr>(var);
-        if (formula)
+        // A text the define would send empty or cut stays in the project
+        // (unsentFormulas names it).
+        if (formula && PanelText::formulaRefusal(m_nPanelType, formula->content).isEmpty())
             formulas.append(formula);
     }
     if (formulas.isEmpty())
@@ -858,6 +913,20 @@ QStringList transfer::unsentZones(const QList<QVariant>& list, eumTreeBranchType
         const ZoneInfoPtr zone = recordOf<ZoneInfoPtr>(var);
         if (zone && serialZoneNumber(m_nPanelType, zone) == 0)
             unsent << zone->strZoneId;
+    }
+    return unsent;
+}
+
+QStringList transfer::unsentFormulas(const QList<QVariant>& list, eumTreeBranchType type) const
+{
+    QStringList unsent;
+    if (type != bran_formula)
+        return unsent;
+    for (const QVariant& var : list) {
+        const FormulaExPtr formula = recordOf<FormulaExPtr>(var);
+        const QString why = formula ? PanelText::formulaRefusal(m_nPanelType, formula->content) : QString();
+        if (!why.isEmpty())
+            unsent << tr("Formula %1: %2").arg(formula->nId).arg(why);
     }
     return unsent;
 }

@@ -5,6 +5,7 @@
 #include "Comm/CfgEvent.h"
 #include "Comm/CIODevice.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -38,6 +39,10 @@ public:
         int answer = 3000;      // every event
         int serialLog = 4000;   // log requests on the serial panels
         int afterHeart = 120000; // the first event after the heartbeat (panel type 241)
+        // A network panel that has not answered for this long is said to be
+        // silent (sigPanelSilent), then again at every tick while it stays so.
+        int silenceNotice = 5000;
+        int silenceTick = 1000;
     };
 
     explicit transfer(QObject* parent = nullptr);
@@ -56,6 +61,10 @@ public:
     // The zone numbers of the branch's rows a serial panel does not hold:
     // neither sent by a download nor asked for by an upload.
     QStringList unsentZones(const QList<QVariant>& list, eumTreeBranchType type) const;
+    // The serial formulas of a download that are not sent, each as
+    // "Formula n: why": a text the family's define would not leave whole on
+    // the panel (PanelText::formulaRefusal) is never sent empty or cut.
+    QStringList unsentFormulas(const QList<QVariant>& list, eumTreeBranchType type) const;
     int panelType() const { return m_nPanelType; }
     void setCancelState(bool bCancel);
     bool getCancelState() const;
@@ -94,6 +103,10 @@ signals:
     // the event in flight came, false when its period ran out without them
     // (the panel may or may not have taken it).
     void sigStopped(bool answered);
+    // A network panel is waited for until it answers or the run is
+    // cancelled: while it is silent this tells for how long, in whole
+    // seconds, growing; 0 once it answers again or the run ends.
+    void sigPanelSilent(int seconds);
 
 public slots:
     void sltRecvEvent(CfgEvent* event, eumCONNECTERROR error);
@@ -118,6 +131,12 @@ private:
     void startPeriod(int period);
     void sltWritten();
     void timeOut();
+    // The silence of a network panel: watched from the first write of each
+    // event, restarted by every answer, ended with the run.
+    void watchSilence();
+    void heardPanel();
+    void endSilenceWatch();
+    void tickSilence();
     // Ends a stopAfterCurrent.
     void finishStop(bool answered);
     // Before a serial request whose answers name no item, answers still owed
@@ -192,6 +211,9 @@ private:
     bool m_bWriting = false;
     int m_nWritingPeriod = 0;
     Periods m_periods;
+    QElapsedTimer m_silence;
+    int m_nSilenceTimer = 0;
+    bool m_bSilenceSaid = false;
 };
 
 #endif // TRANSFER_H

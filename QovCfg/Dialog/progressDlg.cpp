@@ -15,6 +15,7 @@ progressDlg::~progressDlg()
 void progressDlg::init()
 {
     setWindowTitle(tr("Progress"));
+    m_text.clear();
     ui->label->setText(QString());
     m_minValue = 0;
     m_maxValue = 100;
@@ -25,7 +26,18 @@ void progressDlg::init()
 
 void progressDlg::setLableText(const QString& text)
 {
+    m_text = text;
     ui->label->setText(text);
+}
+
+void progressDlg::setSilence(int seconds)
+{
+    if (seconds <= 0) {
+        ui->label->setText(m_text);
+        return;
+    }
+    ui->label->setText(
+        tr("No answer from the panel for %1 s; still waiting. Cancel stops the transfer.").arg(seconds));
 }
 
 void progressDlg::setMinimum(int value)

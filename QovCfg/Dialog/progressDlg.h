@@ -23,6 +23,10 @@ public:
     void setMaximum(int value);
     void setAutoClose(bool autoClose);
     void setCancelStatus();
+    // A run whose panel has not answered for `seconds` s and is still
+    // waited for: the text says so, with how long; 0 shows the run's text
+    // again.
+    void setSilence(int seconds);
 
     // Escape and the title bar's close button cancel the run as the Cancel
     // button does: hiding the dialog alone would leave the run going with
@@ -41,6 +45,7 @@ private:
     int m_maxValue = 100;
     int m_minValue = 0;
     bool m_bAutoClose = false;
+    QString m_text; // the run's text, shown when the panel answers
     Ui::progressDlg* ui;
 };
 

@@ -11,13 +11,13 @@
 
 namespace {
 const int kMaxZoneQty = 3000;
-const QString kDigits = QStringLiteral("[0-9]{0,4}");
+const QString kQtyPattern = QStringLiteral("[0-9]{0,4}");
 
 // The quantity in the field: digits only, at most kMaxZoneQty; an empty
 // field is 0. False for anything else (a sign reads as 0 otherwise).
 bool quantityOf(const QString& text, int* quantity)
 {
-    if (!QRegularExpression(QRegularExpression::anchoredPattern(kDigits)).match(text).hasMatch())
+    if (!QRegularExpression(QRegularExpression::anchoredPattern(kQtyPattern)).match(text).hasMatch())
         return false;
     *quantity = text.toInt();
     return *quantity <= kMaxZoneQty;
@@ -40,7 +40,7 @@ void setZoneQtyDlg::initUI()
     setWindowTitle(tr("Set Zone Qty"));
     // Digits only (an integer validator lets a sign in); four-digit numbers
     // above the limit are caught by Ok.
-    ui->lineEditQty->setValidator(new QRegularExpressionValidator(QRegularExpression(kDigits), this));
+    ui->lineEditQty->setValidator(new QRegularExpressionValidator(QRegularExpression(kQtyPattern), this));
     ui->lineEditQty->setText(QString::number(config::instance()->getSysSetXmlInfo().nMaxZone));
 }
 

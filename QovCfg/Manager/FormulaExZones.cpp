@@ -1,6 +1,7 @@
 #include "FormulaExZones.h"
 
 #include "COM/config.h"
+#include "Comm/CIOCOM_VelaN.h"
 
 namespace {
 const int kFieldLength = 3;
@@ -59,6 +60,24 @@ void forEachField(const QString& content, int panelType, Visit visit)
         start = i + 1;
     }
 }
+// A VelaN formula kept as the panel's bytes names zones in its items: the
+// third byte of an item of one device (0x01) or of devices in one zone
+// (0xF3); items take five bytes with what follows them.
+QList<int> heldZoneBytes(const QByteArray& bytes)
+{
+    QList<int> at;
+    for (int pos = 0; pos + 5 <= bytes.size(); pos += 5) {
+        const uchar kind = static_cast<uchar>(bytes.at(pos));
+        if (kind == 0x01 || kind == 0xF3)
+            at << pos + 2;
+    }
+    return at;
+}
+
+bool heldBytes(const QString& content, int panelType, QByteArray* bytes)
+{
+    return panelType == CONTROLLER_VelaN && CIOCOM_VelaN::isHeldBytes(content, bytes);
+}
 } // namespace
 
 namespace FormulaExZones {
@@ -66,6 +85,15 @@ namespace FormulaExZones {
 QList<int> named(const QString& content, int panelType)
 {
     QList<int> zones;
+    QByteArray bytes;
+    if (heldBytes(content, panelType, &bytes)) {
+        for (int pos : heldZoneBytes(bytes)) {
+            const int zone = static_cast<uchar>(bytes.at(pos));
+            if (!zones.contains(zone))
+                zones << zone;
+        }
+        return zones;
+    }
     forEachField(content, panelType, [&](int pos) {
         const int zone = content.midRef(pos, kFieldLength).toInt();
         if (!zones.contains(zone))
@@ -81,6 +109,21 @@ QString renumbered(const QString& content, int panelType, int from, int to, int*
     QString text = content;
     if (from < 0 || from > kLargestField)
         return text;
+    QByteArray bytes;
+    if (heldBytes(content, panelType, &bytes)) {
+        for (int pos : heldZoneBytes(bytes)) {
+            if (static_cast<uchar>(bytes.at(pos)) != from)
+                continue;
+            ++*count;
+            bytes[pos] = static_cast<char>(to);
+        }
+        // A zone byte holds up to 255.
+        if (*count > 0 && (to < 0 || to > 255)) {
+            *fits = false;
+            return content;
+        }
+        return *count > 0 ? CIOCOM_VelaN::heldBytesText(bytes) : content;
+    }
     const QString field = QStringLiteral("%1").arg(to, kFieldLength, 10, QLatin1Char('0'));
     forEachField(content, panelType, [&](int pos) {
         if (content.midRef(pos, kFieldLength).toInt() != from)

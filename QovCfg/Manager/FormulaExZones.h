@@ -9,6 +9,8 @@
 // panel a "G" or "S" code at its characters 1 to 3 (counted from 0; "***"
 // for any zone names none), on the other serial panels a device code of
 // eight digits at its characters 0 to 2 (the pattern codes name none).
+// A VelaN formula kept as the panel's bytes names a zone in the zone byte
+// of each item of one device or of devices in one zone.
 namespace FormulaExZones {
 
 // The zone numbers (as numbers) the codes of the text name, once each.

@@ -1,5 +1,6 @@
 #include "Manager/formulaExManager.h"
 
+#include "COM/config.h"
 #include "Comm/FormulaDefineEvent.h"
 #include "Comm/PanelText.h"
 #include "Manager/DbTransaction.h"
@@ -109,17 +110,36 @@ FormulaExPtr formulaExManager::event2FormulaInfo(EventPtr event, bool* ok)
     return formula;
 }
 
+FormulaExPtr formulaExManager::answered(const EventPtr& event, const QMap<QString, QVariant>& stored, bool* ok)
+{
+    const FormulaExPtr formula = event2FormulaInfo(event, ok);
+    if (!*ok)
+        return formula;
+    const FormulaExPtr before = stored.value(QString::number(formula->nId)).value<FormulaExPtr>();
+    formula->content = PanelText::formulaFromAnswer(m_nPanelType, before ? before->content : QString(),
+                                                    formula->content,
+                                                    event.staticCast<FormulaDefineEvent>()->m_baFormula);
+    return formula;
+}
+
 bool formulaExManager::saveValue(QList<EventPtr> list)
 {
     // The import clears the controller's formulas before it stores the
     // uploaded ones: a cancelled or failed import rolls back so the formulas
-    // stored before stay.
+    // stored before stay. Each keeps its stored text when that text sends
+    // back what the panel holds.
     bool cleared = false;
-    return importEvents(list, [this, &cleared](const EventPtr& event) -> StoreResult {
+    const QMap<QString, QVariant> stored = m_mapData;
+    return importEvents(list, [this, &cleared, &stored](const EventPtr& event) -> StoreResult {
         bool ok = false;
-        const FormulaExPtr formula = event2FormulaInfo(event, &ok);
+        const FormulaExPtr formula = answered(event, stored, &ok);
         if (!ok)
             return StoreSkipped;
+        if (PanelText::isHeldFormulaBytes(m_nPanelType, formula->content))
+            addImportNote(tr("Formula %1: the panel holds bytes that no formula text gives; they are kept as the "
+                             "panel sent them (%2) and go back to it as they are")
+                              .arg(formula->nId)
+                              .arg(formula->content));
         if (!cleared) {
             const WriteResult deleted = deleteRows();
             if (!deleted)
@@ -137,7 +157,7 @@ bool formulaExManager::answerRows(const QList<EventPtr>& events, AnswerRows* row
 {
     for (const EventPtr& event : events) {
         bool ok = false;
-        const FormulaExPtr formula = event2FormulaInfo(event, &ok);
+        const FormulaExPtr formula = answered(event, m_mapData, &ok);
         if (ok)
             rows->insert(QString::number(formula->nId), QVariant::fromValue(formula));
     }
@@ -150,9 +170,11 @@ bool formulaExManager::sentRows(const QList<QVariant>& sent, QStringList* keys, 
         const FormulaExPtr formula = value.value<FormulaExPtr>();
         if (!formula)
             continue;
-        // What the panel holds is the text the define carries, read back.
+        // What the panel holds is the text the define carries, read back:
+        // a byte form that answers with the same bytes keeps its text.
         FormulaExPtr held(new FormulaEx(*formula));
-        held->content = PanelText::receivedFormula(m_nPanelType, formula->content);
+        if (m_nPanelType != CONTROLLER_VelaN)
+            held->content = PanelText::receivedFormula(m_nPanelType, formula->content);
         const QString key = QString::number(formula->nId);
         *keys << key;
         rows->insert(key, QVariant::fromValue(held));

@@ -39,6 +39,10 @@ protected:
 
 private:
     WriteResult deleteRows();
+    // The formula of an answer as the project keeps it over `stored` (the
+    // rows before the upload): a text whose define sends back what the
+    // panel holds (PanelText::formulaFromAnswer).
+    FormulaExPtr answered(const EventPtr& event, const QMap<QString, QVariant>& stored, bool* ok);
 };
 
 #endif // FORMULAEXMANAGER_H

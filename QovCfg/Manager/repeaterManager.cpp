@@ -1,6 +1,7 @@
 #include "repeaterManager.h"
 
 #include "COM/DeviceFields.h"
+#include "COM/RepeaterRecord.h"
 #include "Comm/PanelText.h"
 #include "Comm/QovCodeTable.h"
 #include "Comm/RepeaterInfoDefineEvent.h"
@@ -80,7 +81,7 @@ dbManager::WriteResult repeaterManager::saveValue(QVariant var)
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("update DeviceInfo set ZoneNo = ?, ZoneLocalNo = ?, Description = ?, "
                                  "IsOnline = ? where ControllerID = ? and DevOneCode = ? and type = 3;"));
-    query.addBindValue(info->strZoneNo.rightJustified(6, QLatin1Char('0')));
+    query.addBindValue(RepeaterRecord::storedZone(info->strZoneNo));
     query.addBindValue(info->nZoneLocalNo);
     // A repeater without a note stores an empty text, never NULL.
     query.addBindValue(info->strDescription.isNull() ? QStringLiteral("") : info->strDescription);
@@ -127,6 +128,9 @@ void keepStored(int family, const RepeaterInfo& stored, RepeaterInfo& answer, co
         return UploadTally::fromAnswer(kept, received, answered, changed);
     };
     if (DeviceFields::carriesRepeaterField(family, DeviceFields::RepZoneNo)) {
+        // The zone as the store would keep the answer's: an unused record
+        // answered with an empty code is zone 000000 as well.
+        answer.strZoneNo = RepeaterRecord::storedZone(answer.strZoneNo);
         // The device code To Panel sends, read back as an answer's.
         const QString code = stored.strZoneNo
             + QString::number(stored.nZoneLocalNo).rightJustified(3, QLatin1Char('0')) + QLatin1Char('0');
@@ -158,8 +162,11 @@ bool repeaterManager::saveValue(QList<EventPtr> list)
             return StoreSkipped;
         const RepeaterInfoPtr before = m_mapData.value(QString::number(info->nOneCode)).value<RepeaterInfoPtr>();
         bool changed = !before;
-        if (before)
+        if (before) {
             keepStored(m_nPanelType, *before, *info, table, &changed);
+            // Changed by the panel: what the row holds once stored differs.
+            changed = !RepeaterRecord::same(*before, *info);
+        }
         const WriteResult written = saveValue(QVariant::fromValue(info));
         if (written)
             tally.note(changed);

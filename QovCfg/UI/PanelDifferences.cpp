@@ -1,6 +1,7 @@
 #include "UI/PanelDifferences.h"
 
 #include "COM/DeviceFields.h"
+#include "COM/RepeaterRecord.h"
 #include "COM/ZoneSettings.h"
 #include "Manager/FormulaText.h"
 #include "Manager/devManager.h"
@@ -78,6 +79,11 @@ public:
             }
         } else if (node.type == bran_repeater) {
             useModel(node, new repeaterManager, new repeaterModel);
+            m_same = [](const QVariant& ours, const QVariant& theirs) {
+                const RepeaterInfoPtr a = ours.value<RepeaterInfoPtr>();
+                const RepeaterInfoPtr b = theirs.value<RepeaterInfoPtr>();
+                return a && b && RepeaterRecord::same(*a, *b);
+            };
             for (int column : {repeaterModel::ColZoneNo, repeaterModel::ColDevId, repeaterModel::ColDevType,
                                repeaterModel::ColDescription, repeaterModel::ColOnline}) {
                 if (DeviceFields::carriesRepeaterField(node.panelType, column))

@@ -85,6 +85,12 @@ NodeWalk::NodeWalk(WalkHost* host, QSharedPointer<transfer> engine, IOFactory& f
     connect(m_pTransfer.data(), &transfer::sigSendUploadCount, this, &NodeWalk::sltUploadCount);
     connect(m_pTransfer.data(), &transfer::sigSendErrorMsg, this, &NodeWalk::sltTransError);
     connect(m_pTransfer.data(), &transfer::sigStopped, this, &NodeWalk::sltStopped);
+    // A silent network panel is still waited for: the progress display says
+    // so, unless a cancel already says what it waits for.
+    connect(m_pTransfer.data(), &transfer::sigPanelSilent, this, [this](int seconds) {
+        if (!m_bStopping || seconds == 0)
+            m_host->progressSilence(seconds);
+    });
 }
 
 NodeWalk::~NodeWalk()
@@ -479,7 +485,7 @@ void NodeWalk::finishWalk(const QString& moreNotes)
     // What was refused or failed is a warning; the rest only says what the
     // walk did.
     const bool refused = m_bWalkFailed || !m_walkError.isEmpty() || !m_walkRefusal.isEmpty()
-        || m_walkNotes.size() > notes;
+        || m_walkNotes.size() > notes || (m_bDownload && !m_walkRefused.isEmpty());
     const QString notesText = m_walkNotes.join(QLatin1Char('\n'));
     if (!m_walkNotes.isEmpty() && refused)
         m_host->showBox(WalkHost::WarningBox, tr("Note"), notesText);
@@ -525,6 +531,7 @@ void NodeWalk::resetWalkTally(const QString& what, bool bDownload)
     m_walkMaybe = 0;
     m_walkStored = 0;
     m_walkUnsent.clear();
+    m_walkRefused.clear();
     m_walkKept = 0;
     m_walkChanged = 0;
     m_bLinkFailed = false;
@@ -580,6 +587,16 @@ QString NodeWalk::endLine() const
                 .arg(m_walkError.isEmpty() ? tr("a run was refused.") : asSentence(m_walkError), sent);
         if (m_bWalkCancelled)
             return tr("To Panel cancelled: %1").arg(sent);
+        // Formulas whose text the panel cannot hold whole were not sent.
+        if (!m_walkRefused.isEmpty() && m_walkRecords == 0)
+            return tr("To Panel done: nothing of %1 was sent; not sent, as the panel cannot hold their text whole: "
+                      "%2. The panel keeps what it holds.")
+                .arg(what, m_walkRefused.join(QStringLiteral(", ")));
+        if (!m_walkRefused.isEmpty())
+            return tr("To Panel done: %1 sent (%2 record(s)); not sent, as the panel cannot hold their text whole: %3.")
+                .arg(what)
+                .arg(m_walkRecords)
+                .arg(m_walkRefused.join(QStringLiteral(", ")));
         if (!m_walkUnsent.isEmpty() && m_walkRecords == 0)
             return tr("To Panel done: %1 holds nothing to send; the panel keeps what it holds.").arg(what);
         if (!m_walkUnsent.isEmpty())
@@ -729,15 +746,21 @@ bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list,
 {
     m_pTransfer->setSendData(list, eumTreeBranchType(branch), bDownload);
     const QStringList unsent = m_pTransfer->unsentZones(list, eumTreeBranchType(branch));
-    const int sent = list.size() - unsent.size();
+    const QStringList refused =
+        bDownload ? m_pTransfer->unsentFormulas(list, eumTreeBranchType(branch)) : QStringList();
+    const int sent = list.size() - unsent.size() - refused.size();
     if (!unsent.isEmpty())
         noteUnsentZones(unsent, bDownload);
+    if (!refused.isEmpty())
+        noteUnsentFormulas(node, refused, sent);
     if (sent == 0 && !unsent.isEmpty()) {
         // No row is one the panel can hold: nothing to send or ask for, no fault.
         if (bDownload)
             noteNothingSent(node);
         return true;
     }
+    if (sent == 0 && !refused.isEmpty())
+        return true;
     if (!m_pTransfer->checkUpdownloadData())
         return false;
     m_host->progressStart(0, m_pTransfer->getNeededRecvCount(), getTransProgressText(node, bDownload, false), false);
@@ -956,6 +979,22 @@ void NodeWalk::endRun()
 void NodeWalk::noteUnsentZones(const QStringList& numbers, bool bDownload)
 {
     const QString line = ZoneNumber::outsideNote(m_pTransfer->panelType(), numbers, bDownload);
+    qWarning().noquote() << line;
+    m_walkNotes << line;
+}
+
+void NodeWalk::noteUnsentFormulas(TreeNode* node, const QStringList& refused, int sent)
+{
+    const QString caption = m_host->nodeCaption(node);
+    const QString controller = m_host->controllerCaption(node);
+    const QString place = controller.isEmpty() ? caption : tr("%1 of %2").arg(caption, controller);
+    for (const QString& formula : refused)
+        m_walkRefused << formula.section(QLatin1Char(':'), 0, 0);
+    // With none sent the panel's formulas are not cleared either.
+    const QString held = sent == 0 ? tr("nothing was sent, so the panel keeps the formulas it holds")
+                                   : tr("the panel holds only the formulas sent");
+    const QString line = tr("%1: not sent, as this panel cannot hold their text whole (%2):\n%3")
+                             .arg(place, held, refused.join(QLatin1Char('\n')));
     qWarning().noquote() << line;
     m_walkNotes << line;
 }

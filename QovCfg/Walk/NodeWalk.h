@@ -141,6 +141,9 @@ private:
     int confirmedRecords(int records) const;
     void noteUnsentZones(const QStringList& numbers, bool bDownload);
     void noteUnsentKeys(TreeNode* node);
+    // Serial formulas a download does not send (`refused`: "Formula n: why"),
+    // beside the `sent` ones.
+    void noteUnsentFormulas(TreeNode* node, const QStringList& refused, int sent);
     // A node of a download with nothing of its own to send: the panel keeps
     // what it holds of that kind, which the walk's end says.
     void noteNothingSent(TreeNode* node);
@@ -198,6 +201,7 @@ private:
     int m_walkMaybe = 0;        // download: records that may have reached the panel
     int m_walkStored = 0;       // upload runs whose answers were stored
     QStringList m_walkUnsent;   // download: the nodes that had nothing to send
+    QStringList m_walkRefused;  // download: the formulas whose text the panel cannot hold whole
     int m_walkKept = 0;         // records uploaded as the project held them
     int m_walkChanged = 0;      // records uploaded with a value the panel changed
     bool m_bLinkFailed = false; // getIO: a link was chosen but did not open

@@ -70,6 +70,9 @@ public:
     // on the wire: the progress display shows again, saying so in `text`,
     // and its Cancel ends the wait.
     virtual void progressWaiting(const QString& text) { Q_UNUSED(text) }
+    // The panel has not answered for `seconds` s and is still waited for:
+    // the progress display says so instead of its text; 0 gives its text back.
+    virtual void progressSilence(int seconds) { Q_UNUSED(seconds) }
 };
 
 #endif // WALKHOST_H

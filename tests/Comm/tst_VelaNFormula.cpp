@@ -76,6 +76,67 @@ private slots:
                      QString(text).remove(QLatin1Char(' ')))), text);
     }
 
+    // Whether a define leaves the text whole on the panel: the reason when
+    // it would not (nothing, a clear, or cut bytes would go out), none when
+    // it would, whatever text the answer reads back.
+    void wholeByteForm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("devices and delays") << "G00101203xG00201501+S00300104=G0020040105 G0100990260" << "";
+        QTest::newRow("wildcard zone, any type") << "S***00203xS***002**=" << "";
+        QTest::newRow("kept panel bytes") << "Panel bytes: F3 01 01 00 00 F4" << "";
+        QTest::newRow("items of 8") << "S0010010=S0020010"
+                                    << "item S0010010 has 8 characters, a condition item has 9";
+        QTest::newRow("effect cut") << "G00101203=G002004010" << "item G002004010 has 10 characters, an effect item has 11";
+        QTest::newRow("no =") << "S00100100" << "it has no \"=\" between its conditions and its effects";
+        QTest::newRow("two =") << "G00101203=G0020040105=" << "it has more than one \"=\"";
+        QTest::newRow("no condition") << "=G0020040105" << "it has no condition";
+        QTest::newRow("empty") << "  " << "the formula is empty";
+        QTest::newRow("relation on the last") << "G00101203x=G0020040105" << "an item is empty";
+        QTest::newRow("zone past a byte") << "G30001203=G0020040105" << "the zone of item G30001203 is above 255";
+        QTest::newRow("quantity past a byte") << "S00130003=G0020040105" << "the quantity of item S00130003 is above 255";
+        QTest::newRow("no number") << "G0010A203=G0020040105" << "the address of item G0010A203 is no number";
+        QTest::newRow("one device in any zone") << "G***01203=G0020040105"
+                                                << "item G***01203 names one device in any zone or of any type";
+        QTest::newRow("any type in one zone") << "S001002**=G0020040105"
+                                              << "item S001002** names any device type in one zone";
+    }
+    void wholeByteForm()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        QCOMPARE(CIOCOM_VelaN::formulaRefusal(text), refusal);
+    }
+
+    // The text the project keeps for a formula's bytes sends them back: the
+    // stored text when it does, else the answer's reading when it does, else
+    // the bytes themselves, marked.
+    void textKeptForBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("kept");
+        const QByteArray plain = QByteArray::fromHex("010c0103f40104020105");
+        const QByteArray wildcard = QByteArray::fromHex("f102aa03f4");
+        QTest::newRow("read back") << plain << "" << "G00101203=G0020040105";
+        QTest::newRow("stored sends the same") << plain << "G00101203=G0020040105" << "G00101203=G0020040105";
+        QTest::newRow("stored sends other bytes") << plain << "G00101204=G0020040105" << "G00101203=G0020040105";
+        QTest::newRow("wildcard kept by its text") << wildcard << "S***00203=" << "S***00203=";
+        QTest::newRow("wildcard without its text") << wildcard << "" << "Panel bytes: F1 02 AA 03 F4";
+        QTest::newRow("item with a delay, no effects") << QByteArray::fromHex("f301010000f4") << "S0010010=S0020010"
+                                                       << "Panel bytes: F3 01 01 00 00 F4";
+        QTest::newRow("nothing held") << QByteArray() << "" << "";
+    }
+    void textKeptForBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, stored);
+        QFETCH(QString, kept);
+        QCOMPARE(CIOCOM_VelaN::formulaText(bytes, stored), kept);
+        QCOMPARE(CIOCOM_VelaN::formulaBytes(kept), bytes);
+    }
+
     void elementParts()
     {
         ElementInfo in = m_link->getElement(QStringLiteral("S***00203"));

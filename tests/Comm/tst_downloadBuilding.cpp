@@ -181,13 +181,51 @@ private slots:
             FormulaExPtr formula(new FormulaEx);
             formula->nId = 10 + i;
             formula->nPanelId = 1;
-            formula->content = QStringLiteral("c%1").arg(i);
+            formula->content = QStringList{"G00100103=", "G00100203=", "G00100303="}.at(i);
             formulas << formula;
         }
         QCOMPARE(build(CONTROLLER_VelaN, bran_formula, variants(formulas)),
-                 (QStringList{"1#109#10$0$0$$3$0", "1#109#10$1$0$c0$3$0", "1#109#11$3$0$c1$3$1",
-                              "1#109#12$3$0$c2$3$2"}));
+                 (QStringList{"1#109#10$0$0$$3$0", "1#109#10$1$0$G00100103=$3$0", "1#109#11$3$0$G00100203=$3$1",
+                              "1#109#12$3$0$G00100303=$3$2"}));
         QVERIFY(build(CONTROLLER_VelaN, bran_formula, {}).isEmpty());
+        // A text the VelaN define would send empty or cut is left out; the
+        // others are numbered as sent.
+        formulas[1]->content = QStringLiteral("S0010010=S0020010");
+        QCOMPARE(build(CONTROLLER_VelaN, bran_formula, variants(formulas)),
+                 (QStringList{"1#109#10$0$0$$2$0", "1#109#10$1$0$G00100103=$2$0", "1#109#12$3$0$G00100303=$2$1"}));
+    }
+
+    // The serial formulas a download names and does not send: a text the
+    // family's define would send empty (a clear) or cut.
+    void formulasNotSentWhole_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("unsent");
+        QTest::newRow("VelaN whole") << int(CONTROLLER_VelaN) << "G00101203=G0020040105" << QStringList{};
+        QTest::newRow("VelaN items of 8") << int(CONTROLLER_VelaN) << "S0010010=S0020010"
+                                          << QStringList{"Formula 7: item S0010010 has 8 characters, a condition "
+                                                         "item has 9"};
+        QTest::newRow("VelaN empty") << int(CONTROLLER_VelaN) << " " << QStringList{"Formula 7: the formula is empty"};
+        QTest::newRow("Lumo8 whole") << int(CONTROLLER_Lumo8) << "00101203x00201501=0020040105" << QStringList{};
+        QTest::newRow("Lumo8 empty") << int(CONTROLLER_Lumo8) << "" << QStringList{"Formula 7: the formula is empty"};
+        QTest::newRow("Lumo8 past a frame") << int(CONTROLLER_Lumo8) << QString("00101203x").repeated(60) + "=0020040105"
+                                            << QStringList{"Formula 7: it needs 306 bytes, a formula frame holds 252"};
+    }
+    void formulasNotSentWhole()
+    {
+        QFETCH(int, family);
+        QFETCH(QString, text);
+        QFETCH(QStringList, unsent);
+        FormulaExPtr formula(new FormulaEx);
+        formula->nId = 7;
+        formula->nPanelId = 1;
+        formula->content = text;
+        transfer engine;
+        engine.setPanelInfo(1, family);
+        QCOMPARE(engine.unsentFormulas(variants(QList<FormulaExPtr>{formula}), bran_formula), unsent);
+        // Such a formula is not among the defines.
+        QCOMPARE(build(family, bran_formula, variants(QList<FormulaExPtr>{formula})).isEmpty(), !unsent.isEmpty());
     }
 
     void linkageFormulas()

@@ -30,6 +30,25 @@ private slots:
         QCOMPARE(label->text(), QString("Downloading"));
     }
 
+    // A silent panel: the text says so with how long, the run's text
+    // (also one set meanwhile) comes back once it answers; the bar stays.
+    void silence()
+    {
+        progressDlg dlg;
+        auto* label = dlg.findChild<QLabel*>("label");
+        dlg.setMaximum(10);
+        dlg.setValue(4);
+        dlg.setLableText("Downloading Repeater");
+        dlg.setSilence(45);
+        QCOMPARE(label->text(),
+                 QString("No answer from the panel for 45 s; still waiting. Cancel stops the transfer."));
+        dlg.setSilence(46);
+        QVERIFY(label->text().startsWith("No answer from the panel for 46 s"));
+        QCOMPARE(dlg.findChild<QProgressBar*>("progressBar")->value(), 4);
+        dlg.setSilence(0);
+        QCOMPARE(label->text(), QString("Downloading Repeater"));
+    }
+
     // A shown dialog given minimum, maximum and auto-close, then the
     // minimum and the values of the run.
     void run_data()

@@ -1,4 +1,6 @@
 #include "Manager/formulaExManager.h"
+#include "Manager/FormulaExZones.h"
+#include "COM/config.h"
 #include "Comm/FormulaDefineEvent.h"
 #include "Comm/HeartEvent.h"
 #include "TempAppDb.h"
@@ -137,6 +139,28 @@ private slots:
         QVERIFY(!m_manager->saveValue({defineEvent(5, 1, "new1"), defineEvent(5, 2, "new2")}));
         QCOMPARE(rows(), QString("5:1:old1|5:2:old2"));
         QCOMPARE(contents(*m_manager), mapBefore);
+    }
+
+    // A VelaN formula kept as the panel's bytes names its zones in the zone
+    // bytes of its one-zone items: a renumber moves them, a wildcard (0xAA
+    // of 0xF1) names none, and a zone past a byte is refused.
+    void keptBytesNameTheirZones()
+    {
+        const QString kept = "Panel bytes: 01 05 02 03 F6 F3 01 01 00 F7 F1 02 AA 03 F4";
+        QCOMPARE(FormulaExZones::named(kept, CONTROLLER_VelaN), (QList<int>{2, 1}));
+        int count = 0;
+        bool fits = false;
+        QCOMPARE(FormulaExZones::renumbered(kept, CONTROLLER_VelaN, 2, 60, &count, &fits),
+                 QString("Panel bytes: 01 05 3C 03 F6 F3 01 01 00 F7 F1 02 AA 03 F4"));
+        QCOMPARE(count, 1);
+        QVERIFY(fits);
+        QCOMPARE(FormulaExZones::renumbered(kept, CONTROLLER_VelaN, 1, 300, &count, &fits), kept);
+        QCOMPARE(count, 1);
+        QVERIFY(!fits);
+        QCOMPARE(FormulaExZones::renumbered(kept, CONTROLLER_VelaN, 7, 8, &count, &fits), kept);
+        QCOMPARE(count, 0);
+        // Another family reads no bytes into such a text.
+        QCOMPARE(FormulaExZones::named(kept, CONTROLLER_Lumo8), QList<int>());
     }
 };
 

@@ -505,6 +505,40 @@ private slots:
         QCOMPARE(folderBytes(w.fixture.folder()), files);
     }
 
+    // Repeaters a network panel leaves unused, answered with an empty code
+    // where To Panel sent zeros, are the records the project holds: two To
+    // PCs keep every row as it was and change none, and a compare after
+    // them agrees.
+    void unusedRepeatersAnsweredEmpty()
+    {
+        NetworkCompare c;
+        QVERIFY(c.begin({"1-Main", "Repeater"}));
+        int unused = 0;
+        changeRecords(c.panel, 106, [&unused](QStringList& fields) {
+            if (fields.at(2) == "0000000000") {
+                fields[2] = QString();
+                ++unused;
+            }
+        });
+        QVERIFY(unused > 0);
+        const QString rowsSql = "SELECT * FROM DeviceInfo WHERE ControllerID = 1 AND type = 3 ORDER BY DevOneCode";
+        const QStringList before = TempProject::rows(rowsSql);
+        for (int upload = 0; upload < 2; ++upload) {
+            c.w.press("btnUpload", kLoopback);
+            QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+            QCOMPARE(c.w.window.statusBar()->currentMessage(),
+                     QString("To PC done: Repeater read and stored (64 record(s): 64 kept as stored, 0 changed by "
+                             "the panel)."));
+        }
+        QCOMPARE(TempProject::rows(rowsSql), before);
+        c.files = folderBytes(c.w.fixture.folder());
+        c.compare();
+        QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        QCOMPARE(c.rows(), QStringList());
+        QCOMPARE(c.summary(), QString("Repeater: all 64 repeaters agree"));
+        QVERIFY(c.unchanged());
+    }
+
     // A VelaN key panel against a panel whose keys each start one device
     // (loop 1, address 1) where the project's silence: each key differs in
     // the fields a VelaN key's frame carries, its function named as the
@@ -781,16 +815,17 @@ private slots:
 
     // A serial panel's formulas by number, compared as the panel holds the
     // project's text: a panel that holds what To Panel sent agrees, also
-    // where its byte form cannot carry the project's text whole (the first
-    // formula), and one formula changed on the panel is the one difference,
-    // named as the formula table names it.
+    // where the text its answer reads back is not the project's (the first
+    // formula: a VelaN wildcard zone reads back as 170, a Lumo8 text loses
+    // what its data bytes cannot carry), and one formula changed on the
+    // panel is the one difference, named as the formula table names it.
     void serialFormulas_data()
     {
         QTest::addColumn<bool>("velaN");
         QTest::addColumn<QStringList>("formulas");     // the project's
         QTest::addColumn<QString>("panelSecond");      // the panel's second, as read
         QTest::newRow("VelaN") << true
-                               << QStringList{"S0010010=S0020010", "G00201501=G0030010105",
+                               << QStringList{"S***00203=G0010010100", "G00201501=G0030010105",
                                               "G00101203xG00201501+G00300104=G0020040105 G0100990260"}
                                << "G00101203=G0020040105";
         QTest::newRow("Lumo8") << false

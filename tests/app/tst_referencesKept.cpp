@@ -867,7 +867,7 @@ private slots:
         QCOMPARE(text("select ZoneNo from ZoneInfo where id = 1"), QString("000060"));
         QCOMPARE(references("000001"), QList<int>({0, 0, 0, 0}));
         QCOMPARE(references("000060"), QList<int>({3, 2, 2, 2}));
-        QCOMPARE(text("select Content from FormulaEx where ControllerId = 2"), QString("S0600010=S0020010"));
+        QCOMPARE(text("select Content from FormulaEx where ControllerId = 2"), QString("S06000103=S0020010100"));
         QCOMPARE(text("select Content from FormulaEx where ControllerId = 10"),
                  QString("06000103+00200103=0600020305"));
 

@@ -27,6 +27,7 @@
 #include "Manager/dbManager.h"
 #include "Comm/CIOUDP.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLockFile>
 #include <QMessageBox>
@@ -34,6 +35,7 @@
 #include <QStatusBar>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -89,7 +91,8 @@ const QStringList kSerialJourneys = {"serialUploadsRefusedStoreNothing", "serial
                                      "zoneUploadsAfterRenumbers", "zoneDownloadsAfterRenumbers",
                                      "serialPanelRoundTrip", "zonesPastTheFamilyAreNotAsked",
                                      "cancelCountsTheZoneInFlight", "windowAnswersDuringSerialRecords",
-                                     "wireKeepsEachBytesPause"};
+                                     "wireKeepsEachBytesPause", "velaNFormulaBytesRoundTrip",
+                                     "velaNFormulaTextWithoutByteForm"};
 
 bool serialHalf()
 {
@@ -1242,6 +1245,192 @@ private slots:
 
     // A Lumo8 panel on a pseudo-terminal: a few devices come up into the
     // project and go back down; the panel ends as it began.
+    // A VelaN formula whose bytes no text gives back (one item with a delay
+    // byte and no effect part, as a cut define left it) comes into the
+    // project as those bytes, marked and said, and goes back byte for byte;
+    // a formula a text does give back is stored as that text.
+    void velaNFormulaBytesRoundTrip()
+    {
+        FakeVelaNPanel panel(FixtureProject::VelaId);
+        const QByteArray odd = QByteArray::fromHex("f301010000f4");
+        const QByteArray plain = QByteArray::fromHex("010c0103f40104020105");
+        const QByteArray wildcard = QByteArray::fromHex("f102aa03f40101010100");
+        panel.setFormulas({{1, odd}, {3, plain}, {3, wildcard}});
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        const QVariantMap port = {{"comboBox", panel.portName()}};
+        QVERIFY(clickItem(w.tree, {"2-Vela", "C&E"}));
+
+        w.press("btnUpload", port);
+        QCOMPARE(w.window.statusBar()->currentMessage(), QString("To PC done: C&E read and stored (3 record(s))."));
+        // The third reads back as "S17000203=G0010010100", whose define would
+        // send F3 for F1: its bytes are kept too.
+        const QString kept = "Formula %1: the panel holds bytes that no formula text gives; they are kept as the "
+                             "panel sent them (Panel bytes: %2) and go back to it as they are";
+        QCOMPARE(w.driver.boxTexts(),
+                 QStringList{"Note: " + kept.arg("1", "F3 01 01 00 00 F4") + "\n" + kept.arg("3", "F1 02 AA 03 F4 01 01 01 01 00")});
+        QCOMPARE(TempProject::rows("SELECT FormulaId, Content FROM FormulaEx WHERE ControllerId = 2 ORDER BY FormulaId"),
+                 (QStringList{"1|Panel bytes: F3 01 01 00 00 F4", "2|G00101203=G0020040105",
+                              "3|Panel bytes: F1 02 AA 03 F4 01 01 01 01 00"}));
+
+        // The formula page lists them as they are kept, marked.
+        const QTableWidget* listed = w.window.findChild<QTableWidget*>("tableWidget");
+        QVERIFY(listed && listed->rowCount() == 3);
+        QCOMPARE(listed->item(0, 0)->text(), QString("Panel bytes: F3 01 01 00 00 F4"));
+        QVERIFY(listed->item(0, 0)->toolTip().startsWith("As the panel holds it"));
+        QVERIFY(listed->item(1, 0)->toolTip().isEmpty());
+
+        // The compare takes the kept bytes for the panel's own: all agree.
+        w.driver.clear();
+        w.driver.fillDialog(port, "OK");
+        w.driver.chooseMenu("Compare with Panel");
+        w.button("btnUpload")->showMenu();
+        const QWidget* compared = w.window.findChild<QWidget*>("PanelCompareWindow");
+        QVERIFY(compared);
+        QCOMPARE(compared->findChild<QLabel*>("labelSummary")->text(), QString("C&E: all 3 formulas agree"));
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+
+        panel.setFormulas({});
+        w.driver.clear();
+        w.press("btnDownload", port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(w.window.statusBar()->currentMessage(), QString("To Panel done: C&E sent (3 record(s))."));
+        QList<QByteArray> held;
+        for (const FakeVelaNPanel::Formula& formula : panel.formulas())
+            held << formula.bytes;
+        QCOMPARE(held, (QList<QByteArray>{odd, plain, wildcard}));
+    }
+
+    // A VelaN formula whose text its define would send empty or cut is
+    // named and not sent; the others go. With none to send the panel keeps
+    // what it holds: nothing clears it.
+    void velaNFormulaTextWithoutByteForm_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<QByteArray>>("held");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("clears");
+        const QByteArray before = QByteArray::fromHex("010c0103f40104020105");
+        const QString refused = "Formula 1: item S0010010 has 8 characters, a condition item has 9";
+        QTest::newRow("alone") << QStringList{"S0010010=S0020010"} << QList<QByteArray>{before}
+                               << "To Panel done: nothing of C&E was sent; not sent, as the panel cannot hold their "
+                                  "text whole: Formula 1. The panel keeps what it holds."
+                               << "Note: C&E of 2-Vela: not sent, as this panel cannot hold their text whole (nothing "
+                                  "was sent, so the panel keeps the formulas it holds):\n" + refused << 0;
+        QTest::newRow("beside a whole one")
+            << QStringList{"S0010010=S0020010", "G00201501=G0030010105", "S00100100"}
+            << QList<QByteArray>{QByteArray::fromHex("010f0201f40101030105")}
+            << "To Panel done: C&E sent (1 record(s)); not sent, as the panel cannot hold their text whole: Formula "
+               "1, Formula 3."
+            << "Note: C&E of 2-Vela: not sent, as this panel cannot hold their text whole (the panel holds only the "
+               "formulas sent):\n" + refused + "\nFormula 3: it has no \"=\" between its conditions and its effects" << 1;
+    }
+    void velaNFormulaTextWithoutByteForm()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QList<QByteArray>, held);
+        QFETCH(QString, line);
+        QFETCH(QString, box);
+        QFETCH(int, clears);
+        FakeVelaNPanel panel(FixtureProject::VelaId);
+        panel.setFormulas({{1, QByteArray::fromHex("010c0103f40104020105")}});
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QVERIFY(TempProject::exec("DELETE FROM FormulaEx WHERE ControllerId = 2"));
+        for (int i = 0; i < texts.size(); ++i)
+            QVERIFY(TempProject::exec("INSERT INTO FormulaEx (ControllerId, FormulaId, Content) VALUES (2, ?, ?)",
+                                      {i + 1, texts.at(i)}));
+        QVERIFY(clickItem(w.tree, {"2-Vela", "C&E"}));
+        w.press("btnDownload", {{"comboBox", panel.portName()}});
+
+        QCOMPARE(w.window.statusBar()->currentMessage(), line);
+        QCOMPARE(w.driver.boxTexts(), QStringList{box});
+        QCOMPARE(w.driver.boxes().at(0).icon, int(QMessageBox::Warning));
+        QList<QByteArray> bytes;
+        for (const FakeVelaNPanel::Formula& formula : panel.formulas())
+            bytes << formula.bytes;
+        QCOMPARE(bytes, held);
+        // No formula frame went out empty: the clear that opens a download
+        // is the only one, and only ahead of a formula sent.
+        int cleared = 0;
+        for (const QByteArray& frame : panel.frames())
+            cleared += frame.size() == 16 && uchar(frame.at(3)) == 0xD2
+                && frame.mid(5, 10) == QByteArray::fromHex("00000000f40000000000");
+        QCOMPARE(cleared, clears);
+        // The project keeps its texts.
+        QCOMPARE(TempProject::rows("SELECT Content FROM FormulaEx WHERE ControllerId = 2 ORDER BY FormulaId"), texts);
+    }
+
+    // A network panel that stops answering is waited for until it answers
+    // or the user cancels: meanwhile the progress dialog says so and for how
+    // long, it shows the progress again once answers come back, and Cancel
+    // still ends the walk.
+    void silentNetworkPanelIsSaid()
+    {
+        FakeUdpPanel panel(FixtureProject::MainId);
+        panel.dropAnswers(2, 4); // after the search and three repeaters: one define and its first resend
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        transfer::Periods quick;
+        quick.answer = 500;
+        quick.afterHeart = 500;
+        quick.silenceNotice = 300;
+        quick.silenceTick = 100;
+        w.window.getTransfer()->setPeriods(quick);
+        QVERIFY(clickItem(w.tree, {"1-Main", "Repeater"}));
+        const QLabel* label = progressDialog()->findChild<QLabel*>("label");
+        QVERIFY(label);
+        const QString waiting = "No answer from the panel for %1 s; still waiting. Cancel stops the transfer.";
+        QStringList shown; // the label's texts in order, each change once
+        bool resumed = false;
+        QElapsedTimer silent;
+        qint64 saidAfter = -1;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QString text = label->text();
+            if (!shown.isEmpty() && shown.last() == text)
+                return;
+            shown << text;
+            if (!resumed && text == waiting.arg(1)) {
+                // The panel answers the resend under way, then falls silent for good.
+                resumed = true;
+                panel.dropAnswers(1000000, 1);
+            } else if (resumed && !silent.isValid()) {
+                silent.start();
+            } else if (silent.isValid() && text == waiting.arg(1) && saidAfter < 0) {
+                saidAfter = silent.elapsed();
+            } else if (silent.isValid() && text == waiting.arg(2)) {
+                watch.stop();
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [] {
+                        QTest::mouseClick(progressDialog()->findChild<QPushButton*>("btnCanccel"), Qt::LeftButton);
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+        watch.start(20);
+        w.press("btnDownload", kLoopback);
+        watch.stop();
+
+        QVERIFY2(silent.isValid(), qPrintable(shown.join('\n')));
+        QVERIFY2(saidAfter >= 0 && saidAfter < 3000, qPrintable(QString::number(saidAfter)));
+        // The progress text, the waiting words, the progress text again.
+        const int first = shown.indexOf(waiting.arg(1));
+        QVERIFY(first > 0);
+        QCOMPARE(shown.at(first + 1), shown.at(first - 1));
+        QVERIFY2(shown.at(first - 1).startsWith("Downloading "), qPrintable(shown.at(first - 1)));
+        QVERIFY(shown.contains(waiting.arg(2)));
+        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To Panel cancelled: "),
+                 qPrintable(w.window.statusBar()->currentMessage()));
+        QVERIFY(progressDialog()->isHidden());
+        QVERIFY(!InputBlocker::isBlocked(&w.window));
+    }
+
     void serialPanelRoundTrip()
     {
         FakeLumo8Panel panel(FixtureProject::Lumo8Id);

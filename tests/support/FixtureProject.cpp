@@ -280,7 +280,9 @@ bool FixtureProject::addFormulas()
         FormulaExPtr f(new FormulaEx);
         f->nId = 1;
         f->nPanelId = panelId;
-        f->content = QStringLiteral("S0010010=S0020010");
+        // Each family's own form: a VelaN item has 9 characters (11 with
+        // its delay), as its define carries them whole.
+        f->content = panelId == VelaId ? QStringLiteral("S00100103=S0020010100") : QStringLiteral("S0010010=S0020010");
         if (!check(ex.saveValue(QVariant::fromValue(f)), "extended formula"))
             return false;
     }

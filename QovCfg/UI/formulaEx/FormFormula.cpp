@@ -1,6 +1,7 @@
 #include "FormFormula.h"
 #include "ui_FormFormula.h"
 
+#include "Comm/PanelText.h"
 #include "Manager/formulaExManager.h"
 #include "UI/EditAction.h"
 #include "UI/formulaEx/formulaDelegate.h"
@@ -98,8 +99,15 @@ void FormFormula::fillFormulaList()
     table->clearContents();
     table->setRowCount(formulas.size());
     table->setCurrentCell(-1, -1);
-    for (int row = 0; row < formulas.size(); ++row)
-        table->setItem(row, 0, new QTableWidgetItem(formulas.at(row)->content));
+    const int panelType = dbManager::getPanelType(m_nPanelId);
+    for (int row = 0; row < formulas.size(); ++row) {
+        auto* item = new QTableWidgetItem(formulas.at(row)->content);
+        // Bytes no formula text gives, kept as the panel sent them.
+        if (PanelText::isHeldFormulaBytes(panelType, item->text()))
+            item->setToolTip(tr("As the panel holds it: no formula text gives these bytes. To Panel sends them back "
+                                "as they are; Save replaces them by the formula of the tables."));
+        table->setItem(row, 0, item);
+    }
     m_nShownRow = -1;
 }
 
@@ -222,6 +230,16 @@ QString FormFormula::composeFormula() const
     return qualifies ? text : QString();
 }
 
+bool FormFormula::panelHoldsWhole(const QString& text)
+{
+    const QString why = PanelText::formulaRefusal(dbManager::getPanelType(m_nPanelId), text);
+    if (why.isEmpty())
+        return true;
+    QMessageBox::warning(this, tr("Note"),
+                         tr("The formula %1 is not saved: the panel cannot hold it whole, as %2.").arg(text, why));
+    return false;
+}
+
 void FormFormula::on_btnSaveFormula_clicked()
 {
     const int row = m_nShownRow;
@@ -230,7 +248,7 @@ void FormFormula::on_btnSaveFormula_clicked()
         return;
     }
     const QString text = composeFormula();
-    if (!m_pManager || text.isEmpty())
+    if (!m_pManager || text.isEmpty() || !panelHoldsWhole(text))
         return;
     setCell(ui->tableWidget, row, 0, text);
     if (saveFormula2Manager())
@@ -240,7 +258,7 @@ void FormFormula::on_btnSaveFormula_clicked()
 void FormFormula::on_btnSaveNewFormula_clicked()
 {
     const QString text = composeFormula();
-    if (!m_pManager || text.isEmpty())
+    if (!m_pManager || text.isEmpty() || !panelHoldsWhole(text))
         return;
     const int row = ui->tableWidget->rowCount();
     {

@@ -55,6 +55,9 @@ private:
     bool insertRow(QTableWidget* table);
     // The text of the tables; empty when it may not be stored.
     QString composeFormula() const;
+    // False, with a box saying why, for a text the panel's define would not
+    // leave whole on it (PanelText::formulaRefusal): it is never stored.
+    bool panelHoldsWhole(const QString& text);
     bool saveFormula2Manager();
     void applyQuantity(QTableWidget* table, QTableWidgetItem* item);
     // Loads the tables from list row `row` (none: empty tables); Save

@@ -240,9 +240,9 @@ private slots:
     void saveAndDelete()
     {
         makePage(FixtureProject::VelaId);
-        QCOMPARE(columnTexts(list()->model(), 0), QStringList{"S0010010=S0020010"});
-        QCOMPARE(tableRows(conditions()), QStringList{"S0010010|1|"});
-        QCOMPARE(tableRows(effects()), QStringList{"S0020010|1|00"});
+        QCOMPARE(columnTexts(list()->model(), 0), QStringList{"S00100103=S0020010100"});
+        QCOMPARE(tableRows(conditions()), QStringList{"S00100103|1|"});
+        QCOMPARE(tableRows(effects()), QStringList{"S00200101|1|00"});
         QCOMPARE(comboTexts(child<QComboBox>("cmbBoxAction")), QStringList{"="});
         QCOMPARE(headerTexts(effects()), (QStringList{"Device", "Device Qty", "Delay Time"}));
 
@@ -257,21 +257,21 @@ private slots:
         typeCell(effects(), 0, 2, "7");
         click("btnSaveNewFormula");
         QCOMPARE(storedFormulas(FixtureProject::VelaId),
-                 (QStringList{"1:S0010010=S0020010", "2:S00100203=S002001007"}));
+                 (QStringList{"1:S00100103=S0020010100", "2:S00100203=S0020010107"}));
         QCOMPARE(list()->rowCount(), 2);
         saveScreenshot(m_page, QStringLiteral("formula_ex"));
 
         clickListRow(0);
-        QCOMPARE(tableRows(conditions()), QStringList{"S0010010|1|"});
+        QCOMPARE(tableRows(conditions()), QStringList{"S00100103|1|"});
         click("btnDelFormula");
-        QCOMPARE(storedFormulas(FixtureProject::VelaId), QStringList{"1:S00100203=S002001007"});
+        QCOMPARE(storedFormulas(FixtureProject::VelaId), QStringList{"1:S00100203=S0020010107"});
         QCOMPARE(m_manager->m_mapData.keys(), QStringList{"1"});
 
         // Delete without a current row stores the rows again.
         m_manager->initData(FixtureProject::VelaId, 0);
         makePage(FixtureProject::VelaId);
         click("btnDelFormula");
-        QCOMPARE(storedFormulas(FixtureProject::VelaId), QStringList{"1:S00100203=S002001007"});
+        QCOMPARE(storedFormulas(FixtureProject::VelaId), QStringList{"1:S00100203=S0020010107"});
     }
 
     // The tables show the current row however it became current (mouse,
@@ -286,20 +286,20 @@ private slots:
         QCOMPARE(list()->currentRow(), 1);
         typeCell(conditions(), 0, 0, "G00100603");
         click("btnSaveFormula");
-        QCOMPARE(storedFormulas(vela), (QStringList{"1:S0010010=S0020010", "2:G00100603=S002001000"}));
+        QCOMPARE(storedFormulas(vela), (QStringList{"1:S00100103=S0020010100", "2:G00100603=S0020010100"}));
 
         clickListRow(0);
         QTest::keyClick(list(), Qt::Key_Down);
         QCOMPARE(tableRows(conditions()), QStringList{"G00100603|0|"});
         click("btnSaveFormula");
-        QCOMPARE(storedFormulas(vela), (QStringList{"1:S0010010=S0020010", "2:G00100603=S002001000"}));
+        QCOMPARE(storedFormulas(vela), (QStringList{"1:S00100103=S0020010100", "2:G00100603=S0020010100"}));
 
         clickListRow(0);
         click("btnDelFormula");
         QCOMPARE(tableRows(conditions()), QStringList{"G00100603|0|"});
         typeCell(conditions(), 0, 0, "G00100703");
         click("btnSaveFormula");
-        QCOMPARE(storedFormulas(vela), QStringList{"1:G00100703=S002001000"});
+        QCOMPARE(storedFormulas(vela), QStringList{"1:G00100703=S0020010100"});
 
         click("btnDelFormula");
         QCOMPARE(storedFormulas(vela), QStringList{});
@@ -374,11 +374,47 @@ private slots:
             QTest::keyClick(edit, Qt::Key_Enter);
             QTRY_COMPARE(m_driver->boxes().size(), 1);
             QVERIFY2(m_driver->boxes().at(0).text.startsWith(r.second), qPrintable(m_driver->boxes().at(0).text));
-            QCOMPARE(item->text(), QStringLiteral("S0010010"));
+            QCOMPARE(item->text(), QStringLiteral("S00100103"));
             m_driver.reset(new ModalDriver);
         }
         click("btnSaveFormula");
-        QCOMPARE(storedFormulas(vela), QStringList{"1:S0010010=S002001000"});
+        QCOMPARE(storedFormulas(vela), QStringList{"1:S00100103=S0020010100"});
+    }
+
+    // A text the VelaN define would not carry whole (an address or a
+    // quantity past one byte, which the frame would cut) is refused as Save
+    // or Save New composes it, with a box saying why: nothing is stored and
+    // the list keeps the stored text.
+    void textWithoutByteFormRefused_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("address, Save New") << 0 << "G00130003" << "btnSaveNewFormula" << "G00130003=S0020010100"
+                                           << "the address of item G00130003 is above 255";
+        QTest::newRow("quantity, Save") << 1 << "300" << "btnSaveFormula" << "S00130003=S0020010100"
+                                        << "the quantity of item S00130003 is above 255";
+    }
+    void textWithoutByteFormRefused()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QFETCH(QString, why);
+        const int vela = FixtureProject::VelaId;
+        makePage(vela);
+        clickListRow(0);
+        typeCell(conditions(), 0, column, typed);
+        click(button.toLatin1().constData());
+        QCOMPARE(m_driver->boxes().size(), 1);
+        QCOMPARE(m_driver->boxes().at(0).text,
+                 QString("The formula %1 is not saved: the panel cannot hold it whole, as %2.").arg(text, why));
+        QCOMPARE(m_driver->boxes().at(0).icon, int(QMessageBox::Warning));
+        QCOMPARE(storedFormulas(vela), QStringList{"1:S00100103=S0020010100"});
+        QCOMPARE(columnTexts(list()->model(), 0), QStringList{"S00100103=S0020010100"});
     }
 
     void seventeenRows()
@@ -418,10 +454,10 @@ private slots:
                                       {FixtureProject::VelaId, id, QStringLiteral("G%1=G1").arg(id)}));
         }
         makePage(FixtureProject::VelaId);
-        QCOMPARE(columnTexts(list()->model(), 0), (QStringList{"S0010010=S0020010", "G2=G1", "G5=G1"}));
+        QCOMPARE(columnTexts(list()->model(), 0), (QStringList{"S00100103=S0020010100", "G2=G1", "G5=G1"}));
         click("btnSaveNewFormula");
         QCOMPARE(storedFormulas(FixtureProject::VelaId),
-                 (QStringList{"1:S0010010=S0020010", "2:G2=G1", "3:G5=G1", "4:S0010010=S002001000"}));
+                 (QStringList{"1:S00100103=S0020010100", "2:G2=G1", "3:G5=G1", "4:S00100103=S0020010100"}));
 
         // A store the database refuses keeps the stored formulas.
         QVERIFY(TempProject::exec("CREATE TRIGGER refuse BEFORE INSERT ON FormulaEx "
