@@ -73,6 +73,11 @@ int namedCount(const QString& names, const QString& name)
     return count;
 }
 
+QString rectText(const QRect& rect)
+{
+    return QString("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
 QWidget* compareWindow(MainWindow& window)
 {
     return window.findChild<QWidget*>("PanelCompareWindow");
@@ -204,8 +209,18 @@ private slots:
         QVERIFY(c.begin({"1-Main", "Loop", "Loop1"}));
         QCOMPARE(c.panel.records(101).size(), 242);
 
+        // On a laptop's screen the window opens beside the tree and below
+        // the button row it came from, both left in sight.
+        c.w.window.resize(1366, 728);
+        QTest::qWait(0);
         c.compare();
         QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        const auto global = [](QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+        const QRect placed = c.shown()->frameGeometry();
+        QVERIFY2(!placed.intersects(global(c.w.tree)), qPrintable(rectText(placed)));
+        QVERIFY2(!placed.intersects(global(c.w.window.findChild<QWidget*>("widgetTitle"))), qPrintable(rectText(placed)));
+        QVERIFY2(c.w.window.frameGeometry().contains(placed), qPrintable(rectText(placed)));
+        QVERIFY2(placed.width() >= 800 && placed.height() >= 450, qPrintable(rectText(placed)));
         QCOMPARE(c.rows(), QStringList());
         QCOMPARE(c.summary(), QString("Loop1: all 242 devices agree"));
         QCOMPARE(c.w.window.statusBar()->currentMessage(),
