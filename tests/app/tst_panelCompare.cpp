@@ -689,12 +689,21 @@ private slots:
         QVERIFY2(w.driver.boxTexts().contains("Note: " + note), qPrintable(w.driver.boxTexts().join('\n')));
     }
 
-    // A whole network controller compared, then compared again and cancelled
-    // while a loop is read: every node of the walk is still named, in the
-    // summary, the node filter and the status line; the nodes the read did
-    // not reach say so and count nothing as agreeing or missing.
-    void wholeControllerCancelled()
+    // A whole network controller compared, then compared again and cut
+    // short while a loop is read, by Cancel or by a panel that refuses its
+    // requests: every node of the walk is still named, in the summary, the
+    // node filter and the status line; the nodes the read did not reach say
+    // so and why, and count nothing as agreeing or missing.
+    void wholeControllerCutShort_data()
     {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("Cancel") << true;
+        QTest::newRow("refused answers") << false;
+    }
+
+    void wholeControllerCutShort()
+    {
+        QFETCH(bool, cancel);
         NetworkCompare c;
         QVERIFY(c.begin({"1-Main"}));
         QVERIFY(clickItem(c.w.tree, {"1-Main"}));
@@ -708,47 +717,56 @@ private slots:
                  qPrintable(nodes.join(", ")));
         QCOMPARE(c.summary().split('\n').size(), nodes.size());
 
-        // The panel falls silent once Loop2 is asked for; Cancel follows.
-        bool silenced = false;
+        // Once Loop2 is asked for, the panel falls silent and Cancel
+        // follows, or it refuses every request.
+        bool cut = false;
         QTimer watch;
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [&] {
             auto* label = progressDialog()->findChild<QLabel*>("label");
-            if (!silenced && label && label->text() == "Uploading Loop2") {
-                silenced = true;
-                c.panel.setMode(FakeUdpPanel::Silent);
+            if (cut || !label || label->text() != "Uploading Loop2")
+                return;
+            cut = true;
+            c.panel.setMode(cancel ? FakeUdpPanel::Silent : FakeUdpPanel::Refuse);
+            if (cancel)
                 QTimer::singleShot(400, progressDialog(), [] {
                     if (auto* button = progressDialog()->findChild<QPushButton*>("btnCanccel"))
                         QTest::mouseClick(button, Qt::LeftButton);
                 });
-            }
         });
         watch.start();
         QVERIFY(clickItem(c.w.tree, {"1-Main"}));
         c.compare();
         watch.stop();
-        QVERIFY(silenced);
-        QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
-        QStringList cancelled;
+        QVERIFY(cut);
+        QCOMPARE(c.w.driver.boxes().size(), cancel ? 0 : 1);
+        QStringList reached;
         for (int i = 1; i < filter->count(); ++i)
-            cancelled << filter->itemText(i);
-        QCOMPARE(cancelled, nodes);
+            reached << filter->itemText(i);
+        QCOMPARE(reached, nodes);
         const QStringList summary = c.summary().split('\n');
         QCOMPARE(summary.size(), nodes.size());
-        const QString status = c.w.window.statusBar()->currentMessage();
-        QVERIFY2(status.startsWith("Compare with Panel cancelled: "), qPrintable(status));
         const int loop2 = nodes.indexOf("Loop2");
-        QVERIFY2(summary.at(loop2).startsWith("Loop2: ") && summary.at(loop2).contains(" of 242 devices read before "
-                                                                                          "Cancel; the rest not compared"),
-                 qPrintable(summary.at(loop2)));
+        const QRegularExpression partly("^Loop2: \\d+ of 242 devices read (before .*); the rest not compared");
+        const QRegularExpressionMatch match = partly.match(summary.at(loop2));
+        QVERIFY2(match.hasMatch(), qPrintable(summary.at(loop2)));
+        const QString before = match.captured(1);
+        if (cancel)
+            QCOMPARE(before, QString("before Cancel"));
+        else
+            QCOMPARE(before, "before the read stopped (" + c.w.driver.boxes().at(0).text + ")");
+        const QString status = c.w.window.statusBar()->currentMessage();
+        QVERIFY2(status.startsWith(cancel ? "Compare with Panel cancelled: " : "Compare with Panel failed: "),
+                 qPrintable(status));
         for (int i = loop2 + 1; i < nodes.size(); ++i) {
-            QVERIFY2(summary.at(i).startsWith(nodes.at(i) + ": not reached before Cancel; "), qPrintable(summary.at(i)));
+            QVERIFY2(summary.at(i).startsWith(nodes.at(i) + ": not reached " + before + "; "),
+                     qPrintable(summary.at(i)));
             QVERIFY2(!summary.at(i).contains("agree") && !summary.at(i).contains("only"), qPrintable(summary.at(i)));
             QVERIFY2(status.contains(summary.at(i)), qPrintable(nodes.at(i)));
         }
-        QCOMPARE(summary.at(nodes.indexOf("Loop5")), QString("Loop5: not reached before Cancel; its 242 devices not read"));
-        QCOMPARE(summary.at(nodes.indexOf("Net Group")), QString("Net Group: not reached before Cancel; not read"));
-        // Each node not reached names its rows as not read, never missing.
+        QCOMPARE(summary.at(nodes.indexOf("Loop5")), "Loop5: not reached " + before + "; its 242 devices not read");
+        QCOMPARE(summary.at(nodes.indexOf("Net Group")), "Net Group: not reached " + before + "; not read");
+        // The rows not read are named as such, never as missing.
         for (const QString& row : c.rows()) {
             QVERIFY2(!row.contains("not on the panel") && !row.contains("not in the project"), qPrintable(row));
             QVERIFY2(row.contains("|Not read|in the project|not r"), qPrintable(row));
@@ -756,8 +774,8 @@ private slots:
         filter->setCurrentText("Loop5");
         const QStringList loop5 = c.rows();
         QCOMPARE(loop5.size(), 1);
-        QVERIFY2(loop5.at(0).startsWith("Loop5|Address 1, Address 2, ") && loop5.at(0).endsWith(
-                     " and 232 more|Not read|in the project|not reached before Cancel"),
+        QVERIFY2(loop5.at(0).startsWith("Loop5|Address 1, Address 2, ")
+                     && loop5.at(0).endsWith(" and 232 more|Not read|in the project|not reached " + before),
                  qPrintable(loop5.at(0)));
         QVERIFY(c.unchanged());
     }
