@@ -267,13 +267,11 @@ QString PanelDifferences::narrowedNote()
               "has no place for are not compared.");
 }
 
-QString PanelDifferences::namesOf(const QStringList& names)
+QString PanelDifferences::namesOf(const QStringList& names, int count)
 {
-    // The first ten, as the walks' end notes name zones and keys.
-    const int shown = 10;
-    QString list = QStringList(names.mid(0, shown)).join(QStringLiteral(", "));
-    if (names.size() > shown)
-        list = tr("%1 and %2 more").arg(list).arg(names.size() - shown);
+    QString list = names.join(QStringLiteral(", "));
+    if (count > names.size())
+        list = tr("%1 and %2 more").arg(list).arg(count - names.size());
     return list;
 }
 
@@ -291,10 +289,11 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
     const auto notRead = [&](const QStringList& keys, const QString& why) {
         if (keys.isEmpty() || !texts.isValid())
             return;
+        // The first ten, as the walks' end notes name zones and keys.
         QStringList names;
-        for (const QString& key : keys)
+        for (const QString& key : keys.mid(0, 10))
             names << texts.rowName(key, node.project.value(key));
-        m_rows << Row{caption, namesOf(names), tr("Not read"), tr("in the project"), why};
+        m_rows << Row{caption, namesOf(names, keys.size()), tr("Not read"), tr("in the project"), why};
     };
     if (!node.reached) {
         // The walk stopped before this node: nothing of it was read.

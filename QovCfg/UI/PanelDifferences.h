@@ -41,9 +41,9 @@ public:
 
 private:
     void compareNode(const ComparedNode& node, const QString& cutShortBy, int* differing);
-    // Row names as the walks' end notes list them: the first ten, then how
-    // many more.
-    static QString namesOf(const QStringList& names);
+    // Row names as the walks' end notes list them: the names given, then
+    // how many more of `count`.
+    static QString namesOf(const QStringList& names, int count);
 
     QList<Row> m_rows;
     QStringList m_summary;
