@@ -706,6 +706,10 @@ void NodeWalk::transNodeData(TreeNode* node, bool bDownload)
         } else if (m_bComparing && (passing || cutShort())) {
             m_answerSink(node, it.key(), it.value(), QList<EventPtr>(), NotReached);
         } else {
+            // Cut short during an earlier entry of the node (a network
+            // panel's formula types): the walk ends, the later ones unsent.
+            if (cutShort())
+                return;
             if (!runEntry(node, it.key(), it.value(), bDownload))
                 return;
             if (node->type == bran_zcb && !m_bComparing && !m_pTransfer->getCancelState())

@@ -269,6 +269,32 @@ private slots:
         QVERIFY(!InputBlocker::isBlocked(&d.window));
     }
 
+    // Cancel during the first formula type of a network controller's C&E
+    // ends the walk there: the later types are not sent after it.
+    void cancelDuringAFormulaType()
+    {
+        Drive d;
+        d.quickTimeOuts();
+        QVERIFY(clickItem(d.tree, {"1-Main"}));
+        d.setUp = [&d](AnsweringLink* link) {
+            link->held << CfgEvent::FormulaInfoDefine;
+            link->onSend = [&d](CfgEvent* event) {
+                if (event->type() != CfgEvent::FormulaInfoDefine)
+                    return;
+                QTimer::singleShot(0, [&d] {
+                    QPushButton* cancel = progressDialog()->findChild<QPushButton*>("btnCanccel");
+                    if (cancel && progressDialog()->isVisible())
+                        QTest::mouseClick(cancel, Qt::LeftButton);
+                });
+            };
+        };
+        d.press("btnDownload", false);
+        QCOMPARE(d.link()->formulaTypes, QList<int>{FormulaType_Alarm});
+        QVERIFY2(d.window.statusBar()->currentMessage().startsWith("To Panel cancelled: "),
+                 qPrintable(d.window.statusBar()->currentMessage()));
+        QVERIFY(!InputBlocker::isBlocked(&d.window));
+    }
+
     // A zone node asks for its target panel first.
     void zoneTargetPanel()
     {
