@@ -16,9 +16,13 @@ QString outsideNote(int panelType, const QStringList& numbers, bool download)
     QString list = QStringList(numbers.mid(0, shown)).join(QStringLiteral(", "));
     if (numbers.size() > shown)
         list = QCoreApplication::translate("ZoneNumber", "%1 and %2 more").arg(list).arg(numbers.size() - shown);
-    const char* text = download ? "Zone: %1 not sent, the panel takes zones %2"
-                                : "Zone: %1 not asked for, the panel holds zones %2";
-    return QCoreApplication::translate("ZoneNumber", text).arg(list, rangeText(panelType));
+    return QCoreApplication::translate("ZoneNumber", "Zone: %1 %2").arg(list, outsideWords(panelType, download));
+}
+
+QString outsideWords(int panelType, bool download)
+{
+    const char* text = download ? "not sent, the panel takes zones %1" : "not asked for, the panel holds zones %1";
+    return QCoreApplication::translate("ZoneNumber", text).arg(rangeText(panelType));
 }
 
 QString refusal(int panelId, int panelType, const QString& number)

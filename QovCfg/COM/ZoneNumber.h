@@ -63,6 +63,8 @@ QString rangeText(int panelType);
 // not sent by a download, not asked for by an upload. The first ten are
 // named.
 QString outsideNote(int panelType, const QStringList& numbers, bool download);
+// Why, in those words: "not asked for, the panel holds zones 000001 to 000060".
+QString outsideWords(int panelType, bool download);
 // Why a row of controller `panelId` (of that family) cannot name `number`;
 // empty when it can.
 QString refusal(int panelId, int panelType, const QString& number);

@@ -3,6 +3,7 @@
 #include "COM/CGlobal.h"
 #include "COM/DeviceFields.h"
 #include "COM/config.h"
+#include "COM/KeyPanel.h"
 #include "COM/ZoneNumber.h"
 #include "Comm/AnswerMatcher.h"
 #include "Comm/CardInfoDefineEvent.h"
@@ -1121,14 +1122,17 @@ void transfer::makeZcbRequests(const QList<QVariant>& list)
         }
     }
     if (m_nPanelType == CONTROLLER_VelaN) {
-        for (int key = 1; key <= 32; ++key) {
+        // Every key the panel holds, one at a time: the same keys the editor
+        // shows and To Panel sends.
+        const int keys = KeyPanel::keys(m_nPanelType);
+        for (int key = 1; key <= keys; ++key) {
             RequestZCPKeyEvent* request = new RequestZCPKeyEvent;
             request->m_nZCPPanelId = zcbId;
             request->m_nStartKey = key;
             request->m_nCount = 1;
             queueEvent(request, 1);
         }
-        emit sigSendUploadCount(33);
+        emit sigSendUploadCount(keys + 1);
         return;
     }
     for (int start : {1, 11}) {

@@ -2,6 +2,7 @@
 
 #include "COM/DeviceFields.h"
 #include "COM/DeviceTexts.h"
+#include "COM/KeyPanel.h"
 #include "COM/ZoneSettings.h"
 #include "Excel/WzExcel.h"
 #include "Manager/devManager.h"
@@ -15,10 +16,10 @@
 
 namespace {
 
-const int kVelaNKeys = 64;
+const int kVelaNKeys = KeyPanel::keys(CONTROLLER_VelaN);
 const int kEventSliceMs = 15;
-const int kLumoxLeds = 40;
-const int kLumoxKeys = 20;
+const int kLumoxLeds = KeyPanel::leds(Lumox_LPCB);
+const int kLumoxKeys = KeyPanel::keys(Lumox_LPCB);
 
 QString padded3(int value)
 {

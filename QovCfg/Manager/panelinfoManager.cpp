@@ -1,6 +1,7 @@
 #include "panelinfoManager.h"
 
 #include "COM/CGlobal.h"
+#include "COM/KeyPanel.h"
 #include "COM/config.h"
 #include "Manager/DbTransaction.h"
 
@@ -45,12 +46,12 @@ int panelinfoManager::devicesPerLoop() const
 
 int panelinfoManager::keyCount(int panelType)
 {
-    return panelType == CONTROLLER_VelaN ? 64 : 20;
+    return KeyPanel::keys(panelType);
 }
 
 int panelinfoManager::ledCount(int panelType)
 {
-    return panelType == CONTROLLER_VelaN ? 0 : 40;
+    return KeyPanel::leds(panelType);
 }
 
 int panelinfoManager::repeaterCount(int panelType)

@@ -69,10 +69,12 @@ PanelCompareWindow::PanelCompareWindow(QWidget* parent)
     // Within a 1366x768 screen, its task bar and the window's frame.
     resize(1000, 600);
     setMaximumSize(1366, 728);
+    // Placed by showResult, not over the middle of the window that opened it.
 }
 
-void PanelCompareWindow::showResult(const PanelDifferences& differences)
+void PanelCompareWindow::showResult(const PanelDifferences& differences, const QRect& room)
 {
+    m_room = room;
     m_rows = differences.rows();
     m_summary->setText(differences.summary().join(QLatin1Char('\n')));
     const QSignalBlocker block(m_filter);
@@ -80,9 +82,27 @@ void PanelCompareWindow::showResult(const PanelDifferences& differences)
     m_filter->addItem(tr("All nodes"));
     m_filter->addItems(differences.nodes());
     fillTable();
+    place();
     show();
+    // The frame is known once shown: the window is placed again with it.
+    place();
     raise();
     activateWindow();
+}
+
+void PanelCompareWindow::place()
+{
+    if (!m_room.isValid())
+        return;
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(),
+                         frameGeometry().bottom() - geometry().bottom());
+    const QSize room = m_room.marginsRemoved(frame).size();
+    // Its own size where the room holds it, never below what its layout needs.
+    const QSize wanted = isVisible() ? size() : QSize(1000, 600);
+    resize(wanted.boundedTo(room).expandedTo(minimumSizeHint()).boundedTo(maximumSize()));
+    // Against the room's top left corner: beside the tree, below the buttons.
+    move(m_room.topLeft());
 }
 
 void PanelCompareWindow::sltFilter()

@@ -20,7 +20,10 @@ class PanelCompareWindow : public QDialog
 public:
     explicit PanelCompareWindow(QWidget* parent = nullptr);
 
-    void showResult(const PanelDifferences& differences);
+    // Shows the differences within `room` (global coordinates), as large
+    // as it fits there up to its own size: the window that opens it keeps
+    // what lies outside the room in sight.
+    void showResult(const PanelDifferences& differences, const QRect& room);
 
 private slots:
     void sltFilter();
@@ -29,6 +32,8 @@ private slots:
 
 private:
     void fillTable();
+    // Sizes and moves the window, frame included, into m_room.
+    void place();
     // An existing workbook: add the sheet (`replace` false) or replace it;
     // false when the user cancels.
     bool askAddOrReplace(const QString& fileName, bool* replace);
@@ -40,6 +45,7 @@ private:
     QComboBox* m_filter;
     QTableWidget* m_table;
     QList<PanelDifferences::Row> m_rows;
+    QRect m_room;
 };
 
 #endif // PANELCOMPAREWINDOW_H

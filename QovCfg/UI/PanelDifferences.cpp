@@ -273,6 +273,14 @@ QString PanelDifferences::narrowedNote()
               "has no place for are not compared.");
 }
 
+QString PanelDifferences::namesOf(const QStringList& names, int count)
+{
+    QString list = names.join(QStringLiteral(", "));
+    if (count > names.size())
+        list = tr("%1 and %2 more").arg(list).arg(count - names.size());
+    return list;
+}
+
 void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutShortBy, int* differing)
 {
     // A network panel's formula types are read one by one: each is named.
@@ -280,14 +288,44 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
     const QString caption = type.isEmpty() ? node.caption : tr("%1 %2").arg(node.caption, type);
     m_nodes << caption;
     const TableTexts texts(node);
+    const QString before = cutShortBy == tr("Cancel") || cutShortBy.isEmpty()
+        ? tr("before Cancel")
+        : tr("before the read stopped (%1)").arg(cutShortBy);
+    // The rows not read, named in one row of the table with the reason.
+    const auto notRead = [&](const QStringList& keys, const QString& why) {
+        if (keys.isEmpty() || !texts.isValid())
+            return;
+        // The first ten, as the walks' end notes name zones and keys.
+        QStringList names;
+        for (const QString& key : keys.mid(0, 10))
+            names << texts.rowName(key, node.project.value(key));
+        m_rows << Row{caption, namesOf(names, keys.size()), tr("Not read"), tr("in the project"), why};
+    };
+    if (!node.reached) {
+        // The walk stopped before this node: nothing of it was read.
+        if (texts.isValid())
+            m_summary << tr("%1: not reached %2; its %3 %4 not read")
+                             .arg(caption, before)
+                             .arg(node.keys.size())
+                             .arg(texts.unit());
+        else
+            m_summary << tr("%1: not reached %2; not read").arg(caption, before);
+        notRead(node.keys, tr("not reached %1").arg(before));
+        if (!node.unaskedNote.isEmpty())
+            m_summary << node.unaskedNote;
+        notRead(node.unasked, node.unaskedWhy);
+        return;
+    }
     if (!node.compared || !texts.isValid()) {
-        m_summary << tr("%1: read; its records are not compared").arg(caption);
+        m_summary << (node.whole ? tr("%1: read; its records are not compared").arg(caption)
+                                 : tr("%1: read in part %2; its records are not compared").arg(caption, before));
         return;
     }
     int agree = 0;
     int differ = 0;
     int onlyProject = 0;
     int read = 0;
+    QStringList unread;
     for (const QString& key : node.keys) {
         const QVariant project = node.project.value(key);
         if (!node.panel.contains(key)) {
@@ -296,6 +334,8 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
                 ++onlyProject;
                 m_rows << Row{caption, texts.rowName(key, project), tr("Record"), tr("in the project"),
                               tr("not on the panel")};
+            } else {
+                unread << key;
             }
             continue;
         }
@@ -331,17 +371,22 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
         m_rows << Row{caption, texts.rowName(it.key(), it.value()), tr("Record"), tr("not in the project"),
                       tr("on the panel")};
     }
+    notRead(unread, tr("not read %1").arg(before));
     *differing += differ + onlyProject + onlyPanel;
     QString line;
+    if (node.keys.isEmpty() && !node.unasked.isEmpty()) {
+        // The panel holds none of them: nothing was asked for.
+        m_summary << tr("%1: %2 %3 not read").arg(caption).arg(node.unasked.size()).arg(texts.unit());
+        m_summary << node.unaskedNote;
+        notRead(node.unasked, node.unaskedWhy);
+        return;
+    }
     if (!node.whole) {
-        const QString why = cutShortBy == tr("Cancel") || cutShortBy.isEmpty()
-            ? tr("before Cancel")
-            : tr("before the read stopped (%1)").arg(cutShortBy);
         line = tr("%1: %2 of %3 %4 read %5; the rest not compared")
                    .arg(caption)
                    .arg(read)
                    .arg(node.keys.size())
-                   .arg(texts.unit(), why);
+                   .arg(texts.unit(), before);
         if (read > 0)
             line += tr("; of those read, %1 agree, %2 differ").arg(agree).arg(differ);
     } else if (differ + onlyProject + onlyPanel == 0) {
@@ -358,5 +403,10 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
         if (onlyPanel > 0)
             line += tr("; %1 only on the panel").arg(onlyPanel);
     }
+    if (!node.unasked.isEmpty())
+        line += tr("; %1 not read").arg(node.unasked.size());
     m_summary << line;
+    if (!node.unaskedNote.isEmpty())
+        m_summary << node.unaskedNote;
+    notRead(node.unasked, node.unaskedWhy);
 }

@@ -11,7 +11,9 @@
 // What a compare read comes to, as the tables show it: one row per field
 // that differs (the node, the row named as its table names it, the field's
 // column caption, the project's and the panel's text), a row for a record
-// one side has and the other has not, and a summary line per node.
+// one side has and the other has not, a row naming the records of a node
+// that were not read and why (never counted as agreeing or missing), and a
+// summary line per node.
 class PanelDifferences
 {
     Q_DECLARE_TR_FUNCTIONS(PanelDifferences)
@@ -39,6 +41,9 @@ public:
 
 private:
     void compareNode(const ComparedNode& node, const QString& cutShortBy, int* differing);
+    // Row names as the walks' end notes list them: the names given, then
+    // how many more of `count`.
+    static QString namesOf(const QStringList& names, int count);
 
     QList<Row> m_rows;
     QStringList m_summary;

@@ -1,5 +1,6 @@
 #include "Walk/NodeWalk.h"
 
+#include "COM/KeyPanel.h"
 #include "COM/PanelFamily.h"
 #include "COM/ZoneNumber.h"
 #include "Comm/IOFactory.h"
@@ -39,9 +40,6 @@ bool sendsNothingItself(const TreeNode* node)
         return true;
     return node->type == bran_zcbs && node->nPanelType == CONTROLLER_VelaN;
 }
-
-// A key panel goes out as its first 60 keys.
-const int KeysSent = 60;
 
 // A reason as a sentence of the end line: the engine's own texts end in
 // "!" or nothing.
@@ -111,7 +109,8 @@ QList<int> NodeWalk::getRange(TreeNode* node)
         rows << 0;
         break;
     case bran_zcb:
-        for (int r = 0; r < 60; ++r)
+        // The keys (and LEDs) the panel holds, whatever is selected.
+        for (int r = 0; r < KeyPanel::records(node->nPanelType); ++r)
             rows << r;
         break;
     case bran_group:
@@ -691,11 +690,22 @@ IOPTR NodeWalk::getIO(int nPanelType)
     return io;
 }
 
+bool NodeWalk::cutShort() const
+{
+    return m_pTransfer->getCancelState() || m_bWalkFailed || (m_bComparing && !m_walkError.isEmpty());
+}
+
 void NodeWalk::transNodeData(TreeNode* node, bool bDownload)
 {
-    if (!node || m_pTransfer->getCancelState() || m_bWalkFailed)
+    if (!node)
         return;
-    m_pTransfer->setPanelInfo(node->nPanelId, node->nPanelType);
+    // A compare cut short goes on through the nodes it did not reach,
+    // reading nothing, so that it can name each of them.
+    const bool passing = cutShort();
+    if (passing && (!m_bComparing || m_bPanelRefused))
+        return;
+    if (!passing)
+        m_pTransfer->setPanelInfo(node->nPanelId, node->nPanelType);
     const QMap<int, QList<QVariant>> payload = getTransData(node);
     for (auto it = payload.cbegin(); it != payload.cend(); ++it) {
         if (it.value().isEmpty() && it.key() != bran_root && node->type != bran_formula
@@ -710,11 +720,17 @@ void NodeWalk::transNodeData(TreeNode* node, bool bDownload)
             // The serial families clear their formulas only ahead of new
             // ones: with none there is nothing to send, which is no fault.
             noteNothingSent(node);
+        } else if (m_bComparing && (passing || cutShort())) {
+            m_answerSink(node, it.key(), it.value(), QList<EventPtr>(), NotReached);
         } else {
+            // Cut short during an earlier entry of the node (a network
+            // panel's formula types): the walk ends, the later ones unsent.
+            if (cutShort())
+                return;
             if (!runEntry(node, it.key(), it.value(), bDownload))
                 return;
-            if (bDownload && node->type == bran_zcb && !m_pTransfer->getCancelState())
-                noteUnsentKeys(node);
+            if (node->type == bran_zcb && !m_bComparing && !m_pTransfer->getCancelState())
+                noteUnsentKeys(node, bDownload);
         }
         if (!bDownload && !m_bComparing) {
             TreeNode* next = m_host->rebuiltNode(node);
@@ -735,8 +751,10 @@ void NodeWalk::walkChildren(TreeNode* node, bool bDownload)
     // A copy: the list holds the children alive while they are walked.
     const QList<QSharedPointer<TreeNode>> children = node->children;
     for (const QSharedPointer<TreeNode>& child : children) {
-        // Shown first: a child's row range is taken from its own table.
-        m_host->showNode(child.data());
+        // Shown first: a child's row range is taken from its own table. A
+        // compare cut short only names the nodes it passes.
+        if (!cutShort())
+            m_host->showNode(child.data());
         if (child->type != bran_log)
             transNodeData(child.data(), bDownload);
     }
@@ -757,6 +775,8 @@ bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list,
         // No row is one the panel can hold: nothing to send or ask for, no fault.
         if (bDownload)
             noteNothingSent(node);
+        if (m_bComparing)
+            m_answerSink(node, branch, list, QList<EventPtr>(), ReadWhole);
         return true;
     }
     if (sent == 0 && !refused.isEmpty())
@@ -802,7 +822,7 @@ bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list,
     // A compare is handed what a run cut short had read.
     if (m_bComparing && !m_bSinkFed)
         m_answerSink(node, branch, list, m_pTransfer->takeDroppedAnswers(),
-                     m_bTransFinished && !m_pTransfer->getCancelState());
+                     m_bTransFinished && !m_pTransfer->getCancelState() ? ReadWhole : ReadCutShort);
     if (m_bTransFinished && !m_pTransfer->getCancelState()) {
         if (bDownload)
             m_walkRecords += sent;
@@ -923,7 +943,7 @@ void NodeWalk::connectUpload(TreeNode* node)
         m_runConnections << connect(m_pTransfer.data(), &transfer::sigSendAllRecvData, this,
                                     [this, node](QList<EventPtr> list) {
                                         m_bSinkFed = true;
-                                        m_answerSink(node, m_runBranch, m_runAsked, list, true);
+                                        m_answerSink(node, m_runBranch, m_runAsked, list, ReadWhole);
                                         endRun();
                                         m_bTransFinished = true;
                                         quitWait();
@@ -999,22 +1019,21 @@ void NodeWalk::noteUnsentFormulas(TreeNode* node, const QStringList& refused, in
     m_walkNotes << line;
 }
 
-void NodeWalk::noteUnsentKeys(TreeNode* node)
+void NodeWalk::noteUnsentKeys(TreeNode* node, bool bDownload)
 {
+    // The project keeps the keys past what the panel holds; the ones that
+    // define something are named, as neither sent nor asked for.
     const dbManager* manager = node->pManager.data();
     const QStringList keys = manager ? keysByNumber(manager->m_mapData) : QStringList();
     QStringList unsent;
-    for (int row = KeysSent; row < keys.size(); ++row) {
+    for (int row = KeyPanel::records(node->nPanelType); row < keys.size(); ++row) {
         const HKPtr key = manager->m_mapData.value(keys.at(row)).value<HKPtr>();
         if (key && key->keyDefineType != HK_UNDEFINE)
             unsent << QString::number(key->id);
     }
     if (unsent.isEmpty())
         return;
-    const QString line = tr("ZCP%1: keys %2 not sent, the panel takes keys 1 to %3")
-                             .arg(node->id)
-                             .arg(unsent.join(QStringLiteral(", ")))
-                             .arg(KeysSent);
+    const QString line = KeyPanel::outsideNote(node->nPanelType, node->id, unsent, bDownload);
     qWarning().noquote() << line;
     m_walkNotes << line;
 }
@@ -1155,7 +1174,8 @@ bool NodeWalk::exportNode(TreeNode* node, ExportRun& run)
     writer.setDbManager(node->pManager.data());
     writer.setPanelType(node->nPanelType);
     const int count =
-        node->type == bran_zcb && node->nPanelType == CONTROLLER_VelaN ? 64 : writer.getSaveCount();
+        node->type == bran_zcb && node->nPanelType == CONTROLLER_VelaN ? KeyPanel::keys(CONTROLLER_VelaN)
+                                                                       : writer.getSaveCount();
     // Nothing of its own: the walk goes on; the end says when nothing at all was written.
     if (count == 0)
         return true;

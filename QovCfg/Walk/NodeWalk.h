@@ -45,15 +45,19 @@ public:
     // Shows the walk's end line, then its notes (with `moreNotes`, what the
     // window's rebuilds could not store) in one box.
     void finishWalk(const QString& moreNotes);
-    // What a compare is handed for every run it reads, in place of the
-    // store: the node, the branch the run read (a formula type is a run of
-    // its own), the project's records the run asked for, the panel's
-    // answers, and whether the run ended whole (false: the answers a cancel,
-    // a lost link or a refused answer cut short).
+    // How far a compare's run got: read whole; cut short by a cancel, a
+    // lost link or a refused answer; or never started, the walk having been
+    // cut short before it.
+    enum RunRead { ReadWhole, ReadCutShort, NotReached };
+    // What a compare is handed for every run of the walk, in place of the
+    // store: the node, the branch the run reads (a formula type is a run of
+    // its own), the project's records the run asks for, the panel's
+    // answers, and how far the run got.
     using AnswerSink = std::function<void(TreeNode* node, int branch, const QList<QVariant>& asked,
-                                          const QList<EventPtr>& answers, bool whole)>;
+                                          const QList<EventPtr>& answers, RunRead read)>;
     // Reads the node and its descendants as To PC does, over the same
-    // dialogs and runs, and hands the answers to `sink`: nothing is stored
+    // dialogs and runs, and hands the answers to `sink` (a compare cut
+    // short hands on every run it did not reach, unread): nothing is stored
     // and no node is rebuilt. The panel is judged before anything is read:
     // a network panel whose first answer names another id, or a serial line
     // on which the first request goes unanswered for one answer period (a
@@ -140,10 +144,13 @@ private:
     // cut short.
     int confirmedRecords(int records) const;
     void noteUnsentZones(const QStringList& numbers, bool bDownload);
-    void noteUnsentKeys(TreeNode* node);
+    // The keys of a key panel past what the panel holds: not sent, not asked for.
+    void noteUnsentKeys(TreeNode* node, bool bDownload);
     // Serial formulas a download does not send (`refused`: "Formula n: why"),
     // beside the `sent` ones.
     void noteUnsentFormulas(TreeNode* node, const QStringList& refused, int sent);
+    // The walk was cut short: cancelled, failed or refused.
+    bool cutShort() const;
     // A node of a download with nothing of its own to send: the panel keeps
     // what it holds of that kind, which the walk's end says.
     void noteNothingSent(TreeNode* node);

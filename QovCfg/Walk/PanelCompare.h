@@ -26,8 +26,15 @@ struct ComparedNode
     dbManager::AnswerRows project; // by row-map key
     dbManager::AnswerRows panel;   // answered, by row-map key
     bool compared = true;  // false: its kind of record is read, not compared
-    bool whole = true;     // false: the read was cut short
+    bool whole = true;     // false: the read was cut short, or never started
+    bool reached = true;   // false: the walk was cut short before this run
     bool ownRows = false;  // keyed by the node's row map (not by what was sent)
+    // The project's rows the panel was not asked for, as it cannot hold
+    // them, in table order, and why in the words To PC says it ("not asked
+    // for, the panel holds zones 000001 to 000060"); and To PC's whole note.
+    QStringList unasked;
+    QString unaskedWhy;
+    QString unaskedNote;
 };
 
 // Compare with Panel over a node and its descendants: the read of To PC, run
@@ -49,11 +56,14 @@ public:
 
 private:
     void take(TreeNode* node, int branch, const QList<QVariant>& asked, const QList<EventPtr>& answers,
-              bool whole);
+              NodeWalk::RunRead read);
     // The node's entry of m_nodes for the run's branch, made at its first run.
     ComparedNode& entry(TreeNode* node, int branch, const QList<QVariant>& asked);
-    // The rows of the node the walk asks for, by row-map key.
-    QStringList askedKeys(TreeNode* node) const;
+    // The rows of the node the walk asks for, by row-map key; the rows it
+    // selects that the panel cannot hold go to the entry's unasked rows.
+    QStringList askedKeys(TreeNode* node, ComparedNode* compared) const;
+    // The keys of a key panel past what the panel holds.
+    void noteUnaskedKeys(TreeNode* node, ComparedNode* compared) const;
 
     WalkHost* m_host;
     NodeWalk* m_walk;

@@ -154,10 +154,11 @@ private slots:
                            "1#4#3$11$10 x10", "1#4#3$21$10 x10", "1#4#3$31$10 x10"}
             << 61;
         QStringList velaKeys;
-        for (int key = 1; key <= 32; ++key)
+        for (int key = 1; key <= 64; ++key)
             velaKeys << QStringLiteral("1#3#3$%1$1 x1").arg(key);
-        QTest::newRow("22 key panel: 32 single keys")
-            << int(CONTROLLER_VelaN) << int(bran_zcb) << keys(3, 64) << velaKeys << 33;
+        // Every key of the 64 the key editor shows and To Panel sends.
+        QTest::newRow("22 key panel: 64 single keys")
+            << int(CONTROLLER_VelaN) << int(bran_zcb) << keys(3, 64) << velaKeys << 65;
         QTest::newRow("241 loops: card info per page of rows")
             << int(Lumox_LPCB) << int(bran_loops) << plain(1) << QStringList{heart, "1#15# x1"} << 2;
         QTest::newRow("241 formulas: card info, nothing announced")

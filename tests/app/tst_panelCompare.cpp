@@ -28,6 +28,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLockFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -53,6 +55,27 @@ QStringList differenceRows(QWidget* window)
         rows << cells.join('|');
     }
     return rows;
+}
+
+// How many rows a "not read" row names: "Address 3, Address 4 and 7 more"
+// names nine; -1 when a name does not begin with `name`.
+int namedCount(const QString& names, const QString& name)
+{
+    const QRegularExpression more(" and (\\d+) more$");
+    const QRegularExpressionMatch match = more.match(names);
+    const QString listed = QString(names).remove(more);
+    int count = match.hasMatch() ? match.captured(1).toInt() : 0;
+    for (const QString& one : listed.split(", ")) {
+        if (!one.startsWith(name))
+            return -1;
+        ++count;
+    }
+    return count;
+}
+
+QString rectText(const QRect& rect)
+{
+    return QString("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
 QWidget* compareWindow(MainWindow& window)
@@ -186,8 +209,18 @@ private slots:
         QVERIFY(c.begin({"1-Main", "Loop", "Loop1"}));
         QCOMPARE(c.panel.records(101).size(), 242);
 
+        // On a laptop's screen the window opens beside the tree and below
+        // the button row it came from, both left in sight.
+        c.w.window.resize(1366, 728);
+        QTest::qWait(0);
         c.compare();
         QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        const auto global = [](QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+        const QRect placed = c.shown()->frameGeometry();
+        QVERIFY2(!placed.intersects(global(c.w.tree)), qPrintable(rectText(placed)));
+        QVERIFY2(!placed.intersects(global(c.w.window.findChild<QWidget*>("widgetTitle"))), qPrintable(rectText(placed)));
+        QVERIFY2(c.w.window.frameGeometry().contains(placed), qPrintable(rectText(placed)));
+        QVERIFY2(placed.width() >= 800 && placed.height() >= 450, qPrintable(rectText(placed)));
         QCOMPARE(c.rows(), QStringList());
         QCOMPARE(c.summary(), QString("Loop1: all 242 devices agree"));
         QCOMPARE(c.w.window.statusBar()->currentMessage(),
@@ -558,8 +591,227 @@ private slots:
                                               "ZCP1|Key 1|Index|000|1001"}));
         for (const QString& row : rows)
             QVERIFY2(!row.contains("|Status|") && !row.contains("|LED "), qPrintable(row));
-        QVERIFY2(summaryOf(w.window).startsWith("ZCP1: 0 of 60 keys agree; "), qPrintable(summaryOf(w.window)));
+        QVERIFY2(summaryOf(w.window).startsWith("ZCP1: 0 of 64 keys agree; "), qPrintable(summaryOf(w.window)));
         QCOMPARE(folderBytes(w.fixture.folder()), files);
+    }
+
+    // A VelaN key panel holds 64 keys: the key editor shows 64, To Panel
+    // sends 64, To PC asks for 64 and Compare compares 64. A key the
+    // project holds beyond them (row 65, defined) is kept and named by each
+    // in the same words, never sent, and the compare names it as not read,
+    // never as missing on the panel. After To Panel and To PC every key asked
+    // for agrees.
+    void velaNKeyRoundTrip()
+    {
+        FakeVelaNPanel panel(FixtureProject::VelaId);
+        QVERIFY(panel.start());
+        const QVariantMap port{{"comboBox", panel.portName()}};
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        {
+            QSqlQuery insert(QSqlDatabase::database(dbManager::projectConnection()));
+            QVERIFY(insert.prepare("insert into KeyInfo (ControllerID, PanelNo, KeyNo, Type, KeyType, ZoneNo) "
+                                   "values (?, 1, 65, ?, ?, '000007')"));
+            insert.addBindValue(int(FixtureProject::VelaId));
+            insert.addBindValue(int(KEY));
+            insert.addBindValue(int(HK_ZONE));
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+        }
+        QVERIFY(clickItem(w.tree, {"2-Vela", "ZCP", "ZCP1"}));
+        QCOMPARE(w.tree->getCurTreeNode()->pManager->m_mapData.size(), 65);
+        // The key editor's tiles, once the page is shown from the event loop.
+        const auto tiles = [&w] {
+            int shown = 0;
+            for (QWidget* tile : w.window.findChildren<QWidget*>(QRegularExpression("^pbLabelKey_\\d+$")))
+                shown += tile->isVisible() ? 1 : 0;
+            return shown;
+        };
+        QTRY_COMPARE(tiles(), 64);
+
+        const QString sentWords = "ZCP1: keys 65 not sent, the panel takes keys 1 to 64";
+        const QString askedWords = "ZCP1: keys 65 not asked for, the panel holds keys 1 to 64";
+        w.press("btnDownload", port);
+        QCOMPARE(w.driver.boxTexts(), QStringList{"Note: " + sentWords});
+        QList<int> oneTo64;
+        for (int key = 1; key <= 64; ++key)
+            oneTo64 << key;
+        QCOMPARE(panel.keys(), oneTo64);
+        w.driver.clear();
+
+        const int framesBefore = panel.frames().size();
+        w.press("btnUpload", port);
+        QCOMPARE(w.driver.boxTexts(), QStringList{"Note: " + askedWords});
+        QList<int> asked;
+        for (const QByteArray& frame : panel.frames().mid(framesBefore)) {
+            if (uchar(frame.at(3)) == 0xD9)
+                asked << uchar(frame.at(4));
+        }
+        QCOMPARE(asked, oneTo64);
+        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC done: ZCP1 read and stored (64 record(s)"),
+                 qPrintable(w.window.statusBar()->currentMessage()));
+        // Key 65 is kept as the project held it.
+        QVERIFY(clickItem(w.tree, {"2-Vela", "ZCP", "ZCP1"}));
+        const HKPtr kept = w.tree->getCurTreeNode()->pManager->m_mapData.value("65").value<HKPtr>();
+        QVERIFY(kept && kept->keyDefineType == HK_ZONE && kept->zone == "000007");
+        w.driver.clear();
+
+        const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());
+        compare(w, port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(summaryOf(w.window), "ZCP1: all 64 keys agree; 1 not read\n" + askedWords);
+        QCOMPARE(differenceRows(compareWindow(w.window)),
+                 QStringList{"ZCP1|Key 65|Not read|in the project|not asked for, the panel holds keys 1 to 64"});
+        QCOMPARE(w.window.statusBar()->currentMessage(),
+                 "Compare with Panel done: ZCP1: all 64 keys agree; 1 not read; " + askedWords
+                     + ". Nothing was changed.");
+        QCOMPARE(folderBytes(w.fixture.folder()), files);
+    }
+
+    // VelaN zones past what the panel holds (000061 on) are named as not
+    // read, in the words To PC says of them, and counted neither as agreeing
+    // nor as missing; the zones the panel holds are compared.
+    void velaNZonesPastHeld_data()
+    {
+        QTest::addColumn<int>("first"); // zone numbers selected
+        QTest::addColumn<int>("last");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("000055 to 000065") << 55 << 65 << "Zone: all 6 zones agree; 5 not read";
+        QTest::newRow("000061 to 000065") << 61 << 65 << "Zone: 5 zones not read";
+    }
+
+    void velaNZonesPastHeld()
+    {
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(QString, line);
+        FakeVelaNPanel panel(FixtureProject::VelaId);
+        QVERIFY(panel.start());
+        const QVariantMap port{{"comboBox", panel.portName()}};
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        QVERIFY(clickItem(w.tree, {"Zone"}));
+        const auto select = [&] {
+            w.view->clearSelection();
+            const QItemSelection rows(w.view->model()->index(first - 1, 0), w.view->model()->index(last - 1, 0));
+            w.view->selectionModel()->select(rows, QItemSelectionModel::Select);
+            w.driver.fillDialog({{"comboBox_PanelType", "2-Vela"}}, "OK");
+        };
+        QStringList unread;
+        for (int zone = 61; zone <= last; ++zone)
+            unread << QString("%1").arg(zone, 6, 10, QLatin1Char('0'));
+        const QString note = "Zone: " + unread.join(", ") + " not asked for, the panel holds zones 000001 to 000060";
+        // The panel holds the zones it can; its names go cut.
+        select();
+        w.driver.answerBox(QMessageBox::Ok);
+        w.press("btnDownload", port);
+        w.driver.clear();
+
+        select();
+        compare(w, port);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(summaryOf(w.window), line + "\n" + note);
+        QStringList zones;
+        for (const QString& number : unread)
+            zones << "Zone " + number;
+        QCOMPARE(differenceRows(compareWindow(w.window)),
+                 QStringList{"Zone|" + zones.join(", ")
+                             + "|Not read|in the project|not asked for, the panel holds zones 000001 to 000060"});
+
+        // To PC of the same selection says the same of them.
+        select();
+        w.press("btnUpload", port);
+        QVERIFY2(w.driver.boxTexts().contains("Note: " + note), qPrintable(w.driver.boxTexts().join('\n')));
+    }
+
+    // A whole network controller compared, then compared again and cut
+    // short while a loop is read, by Cancel or by a panel that refuses its
+    // requests: every node of the walk is still named, in the summary, the
+    // node filter and the status line; the nodes the read did not reach say
+    // so and why, and count nothing as agreeing or missing.
+    void wholeControllerCutShort_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("Cancel") << true;
+        QTest::newRow("refused answers") << false;
+    }
+
+    void wholeControllerCutShort()
+    {
+        QFETCH(bool, cancel);
+        NetworkCompare c;
+        QVERIFY(c.begin({"1-Main"}));
+        QVERIFY(clickItem(c.w.tree, {"1-Main"}));
+        c.compare();
+        QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
+        auto* filter = c.shown()->findChild<QComboBox*>("comboNode");
+        QStringList nodes;
+        for (int i = 1; i < filter->count(); ++i)
+            nodes << filter->itemText(i);
+        QVERIFY2(nodes.contains("Loop2") && nodes.contains("Net Group") && nodes.contains("C&E Mix"),
+                 qPrintable(nodes.join(", ")));
+        QCOMPARE(c.summary().split('\n').size(), nodes.size());
+
+        // Once Loop2 is asked for, the panel falls silent and Cancel
+        // follows, or it refuses every request.
+        bool cut = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* label = progressDialog()->findChild<QLabel*>("label");
+            if (cut || !label || label->text() != "Uploading Loop2")
+                return;
+            cut = true;
+            c.panel.setMode(cancel ? FakeUdpPanel::Silent : FakeUdpPanel::Refuse);
+            if (cancel)
+                QTimer::singleShot(400, progressDialog(), [] {
+                    if (auto* button = progressDialog()->findChild<QPushButton*>("btnCanccel"))
+                        QTest::mouseClick(button, Qt::LeftButton);
+                });
+        });
+        watch.start();
+        QVERIFY(clickItem(c.w.tree, {"1-Main"}));
+        c.compare();
+        watch.stop();
+        QVERIFY(cut);
+        QCOMPARE(c.w.driver.boxes().size(), cancel ? 0 : 1);
+        QStringList reached;
+        for (int i = 1; i < filter->count(); ++i)
+            reached << filter->itemText(i);
+        QCOMPARE(reached, nodes);
+        const QStringList summary = c.summary().split('\n');
+        QCOMPARE(summary.size(), nodes.size());
+        const int loop2 = nodes.indexOf("Loop2");
+        const QRegularExpression partly("^Loop2: \\d+ of 242 devices read (before .*); the rest not compared");
+        const QRegularExpressionMatch match = partly.match(summary.at(loop2));
+        QVERIFY2(match.hasMatch(), qPrintable(summary.at(loop2)));
+        const QString before = match.captured(1);
+        if (cancel)
+            QCOMPARE(before, QString("before Cancel"));
+        else
+            QCOMPARE(before, "before the read stopped (" + c.w.driver.boxes().at(0).text + ")");
+        const QString status = c.w.window.statusBar()->currentMessage();
+        QVERIFY2(status.startsWith(cancel ? "Compare with Panel cancelled: " : "Compare with Panel failed: "),
+                 qPrintable(status));
+        for (int i = loop2 + 1; i < nodes.size(); ++i) {
+            QVERIFY2(summary.at(i).startsWith(nodes.at(i) + ": not reached " + before + "; "),
+                     qPrintable(summary.at(i)));
+            QVERIFY2(!summary.at(i).contains("agree") && !summary.at(i).contains("only"), qPrintable(summary.at(i)));
+            QVERIFY2(status.contains(summary.at(i)), qPrintable(nodes.at(i)));
+        }
+        QCOMPARE(summary.at(nodes.indexOf("Loop5")), "Loop5: not reached " + before + "; its 242 devices not read");
+        QCOMPARE(summary.at(nodes.indexOf("Net Group")), "Net Group: not reached " + before + "; not read");
+        // The rows not read are named as such, never as missing.
+        for (const QString& row : c.rows()) {
+            QVERIFY2(!row.contains("not on the panel") && !row.contains("not in the project"), qPrintable(row));
+            QVERIFY2(row.contains("|Not read|in the project|not r"), qPrintable(row));
+        }
+        filter->setCurrentText("Loop5");
+        const QStringList loop5 = c.rows();
+        QCOMPARE(loop5.size(), 1);
+        QVERIFY2(loop5.at(0).startsWith("Loop5|Address 1, Address 2, ")
+                     && loop5.at(0).endsWith(" and 232 more|Not read|in the project|not reached " + before),
+                 qPrintable(loop5.at(0)));
+        QVERIFY(c.unchanged());
     }
 
     // A read cut short, by Cancel or by a panel that falls silent, says how
@@ -646,7 +898,16 @@ private slots:
         QVERIFY2(summary.endsWith(QString("; of those read, %1 agree, 0 differ").arg(read)), qPrintable(summary));
         QVERIFY(w.window.statusBar()->currentMessage().startsWith(cancel ? "Compare with Panel cancelled: Loop1: "
                                                                          : "Compare with Panel failed: "));
-        QCOMPARE(differenceRows(compareWindow(w.window)), QStringList());
+        // The rows not read are named, not counted: the first ten and how
+        // many more.
+        const QStringList rows = differenceRows(compareWindow(w.window));
+        QCOMPARE(rows.size(), 1);
+        const QStringList cells = rows.value(0).split('|');
+        QCOMPARE(cells.mid(2), (QStringList{"Not read", "in the project",
+                                            cancel ? "not read before Cancel"
+                                                   : "not read before the read stopped (Communication time out!)"}));
+        QCOMPARE(cells.at(0), QString("Loop1"));
+        QCOMPARE(namedCount(cells.at(1), "Address "), devices - read);
         QVERIFY(!InputBlocker::isBlocked(&w.window));
         QCOMPARE(folderBytes(w.fixture.folder()), files);
     }

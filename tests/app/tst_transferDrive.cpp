@@ -156,16 +156,23 @@ private slots:
         QCOMPARE(d.link()->repeaters, oneTo(repeaters));
     }
 
-    // A key panel goes out as its first 60 keys, whatever is selected; a
-    // definition beyond them is named at the end. A group sends 250.
+    // A VelaN key panel goes out as the 64 keys the panel holds, whatever
+    // is selected; a definition the project holds beyond them (a key row
+    // 65) is kept, named at the end and never sent. A group sends 250.
     void keyPanelAndGroup()
     {
         Drive d;
         {
+            QSqlQuery insert(QSqlDatabase::database(dbManager::projectConnection()));
+            QVERIFY(insert.prepare("insert into KeyInfo (ControllerID, PanelNo, KeyNo, Type) values (?, 1, 65, ?)"));
+            insert.addBindValue(int(FixtureProject::VelaId));
+            insert.addBindValue(int(KEY));
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
             handKeyManager keys;
             keys.setPanelType(CONTROLLER_VelaN);
             keys.initData(FixtureProject::VelaId, 1);
-            HKPtr key = keys.m_mapData.value("62").value<HKPtr>();
+            QCOMPARE(keys.m_mapData.size(), 65);
+            HKPtr key = keys.m_mapData.value("65").value<HKPtr>();
             QVERIFY(key);
             key->keyDefineType = HK_ZONE;
             key->zone = "000001";
@@ -173,10 +180,10 @@ private slots:
         }
         QVERIFY(clickItem(d.tree, {"2-Vela", "ZCP", "ZCP1"}));
         d.press("btnDownload", true);
-        QCOMPARE(d.link()->keys, oneTo(60));
+        QCOMPARE(d.link()->keys, oneTo(64));
         QCOMPARE(d.driver.boxes().size(), 1);
         QCOMPARE(d.driver.boxes().at(0).title, QString("Note"));
-        QVERIFY2(d.driver.boxes().at(0).text.contains("keys 62 not sent"), qPrintable(d.driver.boxes().at(0).text));
+        QCOMPARE(d.driver.boxes().at(0).text, QString("ZCP1: keys 65 not sent, the panel takes keys 1 to 64"));
         QVERIFY(g_log.contains(d.driver.boxes().at(0).text));
 
         QVERIFY(clickItem(d.tree, {"1-Main", "Net Group"}));
@@ -259,6 +266,32 @@ private slots:
         QVERIFY(!d.link()->loops.isEmpty());
         QCOMPARE(QSet<int>(d.link()->loops.begin(), d.link()->loops.end()), QSet<int>{1});
         QVERIFY(d.window.getTransfer()->getCancelState());
+        QVERIFY(!InputBlocker::isBlocked(&d.window));
+    }
+
+    // Cancel during the first formula type of a network controller's C&E
+    // ends the walk there: the later types are not sent after it.
+    void cancelDuringAFormulaType()
+    {
+        Drive d;
+        d.quickTimeOuts();
+        QVERIFY(clickItem(d.tree, {"1-Main"}));
+        d.setUp = [&d](AnsweringLink* link) {
+            link->held << CfgEvent::FormulaInfoDefine;
+            link->onSend = [&d](CfgEvent* event) {
+                if (event->type() != CfgEvent::FormulaInfoDefine)
+                    return;
+                QTimer::singleShot(0, [&d] {
+                    QPushButton* cancel = progressDialog()->findChild<QPushButton*>("btnCanccel");
+                    if (cancel && progressDialog()->isVisible())
+                        QTest::mouseClick(cancel, Qt::LeftButton);
+                });
+            };
+        };
+        d.press("btnDownload", false);
+        QCOMPARE(d.link()->formulaTypes, QList<int>{FormulaType_Alarm});
+        QVERIFY2(d.window.statusBar()->currentMessage().startsWith("To Panel cancelled: "),
+                 qPrintable(d.window.statusBar()->currentMessage()));
         QVERIFY(!InputBlocker::isBlocked(&d.window));
     }
 

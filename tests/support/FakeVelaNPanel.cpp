@@ -112,6 +112,12 @@ QByteArray FakeVelaNPanel::repeaterNote(int number) const
     return m_repeaterNotes.value(number);
 }
 
+QList<int> FakeVelaNPanel::keys() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_keys.keys();
+}
+
 void FakeVelaNPanel::setZoneName(int zone, const QByteArray& name)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -386,8 +392,8 @@ QByteArray FakeVelaNPanel::answerRequest(const QByteArray& f)
     case 0xD7: // zone: number, seven note codes (of the eight a define stores)
         body = QByteArray(1, f.at(5)) + m_zoneNames.value(at(f, 5), QByteArray("Zone   ")).left(7);
         break;
-    case 0xD9: // key: key, address, loop, kind (2 = one device)
-        body = QByteArray() + f.at(4) + char(1) + char(1) + char(2);
+    case 0xD9: // key: key, then the three bytes its define stored (address, loop or zone, kind)
+        body = QByteArray(1, f.at(4)) + m_keys.value(at(f, 4), QByteArray() + char(1) + char(1) + char(2));
         break;
     case 0xDB: // repeater: number, eight note codes
         body = QByteArray(1, f.at(4)) + m_repeaterNotes.value(at(f, 4), QByteArray("Repeater"));
@@ -433,6 +439,10 @@ QByteArray FakeVelaNPanel::answerDefine(const QByteArray& f)
     case 0xD3: // zone: 02, 01, number, eight codes
         if (length == 16)
             m_zoneNames.insert(at(f, 6), f.mid(7, 8));
+        break;
+    case 0xD8: // key: number, three key bytes
+        if (length == 9)
+            m_keys.insert(at(f, 4), f.mid(5, 3));
         break;
     case 0xDA: // repeater: number, eight codes
         if (length == 14)

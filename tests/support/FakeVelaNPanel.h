@@ -66,6 +66,9 @@ public:
     void setZoneName(int zone, const QByteArray& name);
     void setRepeaterNote(int number, const QByteArray& note);
     QByteArray devName(int id) const;
+    // The key numbers a define stored, ascending. A key never defined is
+    // answered as starting device 1 of loop 1.
+    QList<int> keys() const;
     void setFormulas(const QList<Formula>& formulas);
     QList<Formula> formulas() const;
     void setLogCount(int count);
@@ -120,6 +123,7 @@ private:
     QMap<int, QByteArray> m_devNames;
     QMap<int, QByteArray> m_zoneNames;
     QMap<int, QByteArray> m_repeaterNotes;
+    QMap<int, QByteArray> m_keys; // the three key bytes of a define
     QList<Formula> m_formulas;
     int m_logCount = 0;
     bool m_silent = false;

@@ -1,5 +1,6 @@
 #include "QWidgetHandKeySet_VelaN.h"
 
+#include "COM/KeyPanel.h"
 #include "Manager/handKeyManager.h"
 #include "Manager/panelManager.h"
 #include "Manager/zoneManager.h"
@@ -15,7 +16,7 @@
 namespace {
 const int kColumns = 6;
 const int kRows = 11;
-const int kKeys = 64;
+const int kKeys = KeyPanel::keys(CONTROLLER_VelaN);
 const int kLoopFactor = 1000;
 }
 

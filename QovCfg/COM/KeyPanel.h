@@ -1,0 +1,40 @@
+#ifndef KEYPANEL_H
+#define KEYPANEL_H
+
+#include "COM/config.h"
+
+#include <QString>
+#include <QStringList>
+
+// What a manual key panel holds, by family: a VelaN key panel 64 keys and
+// no LEDs, every other family 20 keys and 40 LEDs. The editors, To Panel,
+// To PC and Compare with Panel all take the panel's size from here, so that
+// what is shown, sent, asked for and compared is the same set of keys.
+namespace KeyPanel {
+
+inline int keys(int panelType)
+{
+    return panelType == CONTROLLER_VelaN ? 64 : 20;
+}
+
+inline int leds(int panelType)
+{
+    return panelType == CONTROLLER_VelaN ? 0 : 40;
+}
+
+// The records one key panel takes and gives: its keys, then its LEDs.
+inline int records(int panelType)
+{
+    return keys(panelType) + leds(panelType);
+}
+
+// The end note of a walk on keys `numbers` of key panel `zcbId` the panel
+// does not hold: not sent by a download, not asked for by an upload or a
+// compare. The first ten are named.
+QString outsideNote(int panelType, int zcbId, const QStringList& numbers, bool download);
+// Why, in those words: "not asked for, the panel holds keys 1 to 64".
+QString outsideWords(int panelType, bool download);
+
+} // namespace KeyPanel
+
+#endif // KEYPANEL_H
