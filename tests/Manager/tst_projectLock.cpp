@@ -361,8 +361,9 @@ private slots:
     }
 
     // A build in a folder no other user may enter (a checkout in root's
-    // home): its program, run from there as a second user, never starts;
-    // its copy for other users does, and holds the project.
+    // home): a second user cannot read what the loader must read there (the
+    // program's library); the copy for other users runs and holds the
+    // project.
     void aPrivateBuildRunsForAnotherUser()
     {
         const QString why = holderForOthers().why();
@@ -373,21 +374,21 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(build.path()).constData(), 0700), 0);
         const QString program = build.filePath("qov_projectholder");
         QVERIFY(QFile::copy(QStringLiteral(QOV_PROJECTHOLDER), program));
+        const QString library = build.filePath("libqovcfg_core.so");
+        QVERIFY(QFile::copy(QStringLiteral(QOV_CORE_LIBRARY), library));
         QCOMPARE(OtherUserProgram::closedFolderOf(program), build.path());
         SharedSite shared;
         QVERIFY(shared.isValid());
-        const QString folder = shared.folder;
 
-        QProcess fromBuild;
-        fromBuild.setProcessChannelMode(QProcess::MergedChannels);
-        fromBuild.start("setpriv", asUser(4241, program) << folder);
-        QVERIFY(fromBuild.waitForFinished(10000));
-        QVERIFY2(fromBuild.exitCode() != 0 && !fromBuild.readAll().startsWith("open "), "ran from a private folder");
+        QProcess reader;
+        reader.start("setpriv", asUser(4241, "cat") << library);
+        QVERIFY(reader.waitForFinished(10000));
+        QVERIFY2(reader.exitCode() != 0 && reader.readAllStandardOutput().isEmpty(), "read from a private folder");
 
         const OtherUserProgram copy(program);
         QVERIFY2(copy.why().isEmpty(), qPrintable(copy.why()));
         QVERIFY(OtherUserProgram::closedFolderOf(copy.path()).isEmpty());
-        UserHolder holder(4241, folder, copy);
+        UserHolder holder(4241, shared.folder, copy);
         QVERIFY2(holder.holds(), qPrintable(holder.said()));
     }
 
