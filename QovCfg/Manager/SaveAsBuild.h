@@ -43,6 +43,8 @@ public:
     SaveAsBuild& operator=(const SaveAsBuild&) = delete;
 
     QString path() const { return m_path; }
+    // True when the build replaces a folder there (a project), once begun.
+    bool replaces() const { return m_over; }
 
     // Makes the build folder with its mark. Beside a target that exists, the
     // folder takes the target's mode and group (and owner where this user

@@ -242,6 +242,54 @@ QStringList besideOf(const QString& target)
                                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// A user's own entries in a project folder, none of them the project's: a
+// file at the top, files in the project's folder and in one of the user's,
+// an empty folder and a link leading to `outside`.
+const QMap<QString, QByteArray> kUsersFiles{
+    {"notes.txt", "mine"}, {"reports/notes.txt", "the report"}, {"csvconfig/archive/x.csv", "1;2;3"}};
+
+bool plantUsersEntries(const QString& folder, const QString& outside)
+{
+    for (auto it = kUsersFiles.begin(); it != kUsersFiles.end(); ++it) {
+        const QString file = folder + '/' + it.key();
+        if (!QDir().mkpath(QFileInfo(file).path()) || !writeFileBytes(file, it.value()))
+            return false;
+    }
+    return QDir().mkpath(folder + "/drafts") && QFile::link(outside, folder + "/outside.lnk");
+}
+
+QString linkText(const QString& path)
+{
+    char text[4096];
+    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), text, sizeof(text));
+    return size < 0 ? QString() : QFile::decodeName(QByteArray(text, int(size)));
+}
+
+// The first of the user's entries in `folder` that is not as planted; empty
+// when all are.
+QString usersEntryNotKept(const QString& folder, const QString& outside)
+{
+    for (auto it = kUsersFiles.begin(); it != kUsersFiles.end(); ++it) {
+        if (fileBytes(folder + '/' + it.key()) != it.value())
+            return it.key();
+    }
+    const QFileInfo drafts(folder + "/drafts");
+    if (!drafts.isDir() || drafts.isSymLink() || !QDir(drafts.filePath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        return "drafts";
+    if (!QFileInfo(folder + "/outside.lnk").isSymLink() || linkText(folder + "/outside.lnk") != outside)
+        return "outside.lnk";
+    return QString();
+}
+
+// Device, inode and link count of a file, not following a link.
+QString fileIdOf(const QString& path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString();
+    return QString("%1:%2 links %3").arg(info.st_dev).arg(info.st_ino).arg(info.st_nlink);
+}
+
 // The next claim of `target`, as every way the program comes to write a
 // place makes it: the folder's, or (where it is missing) the place's.
 QString claimPlace(const QString& target)
@@ -415,14 +463,16 @@ private slots:
     // The target then opens, with no question, as the whole old project or
     // the whole saved one, never a mix; the next claim of the place
     // completes or removes what the cut left beside or inside it (a line
-    // says so), and nothing else: a file of the user's beside it stays. A
-    // Save As there then saves whole.
+    // says so), and nothing else: a file of the user's beside it stays, and
+    // so do the user's own entries in a project folder, the very files (a
+    // cut while they are carried into the copy leaves them whole, and their
+    // second names in the build go). A Save As there then saves whole.
     void saveAsCutOffLeavesOneProjectWhole_data()
     {
         QTest::addColumn<QString>("stop");
         QTest::addColumn<QString>("into"); // "over", "over, no exchange", "new", "empty"
         QTest::addColumn<QString>("holds"); // "old", "new", "nothing"
-        for (const char* stop : {"copy", "database", "dbsync", "log", "logsync", "mark", "switch"})
+        for (const char* stop : {"copy", "database", "dbsync", "log", "logsync", "carry", "mark", "switch"})
             QTest::newRow(qPrintable(QString("over, ") + stop)) << stop << "over" << "old";
         for (const char* stop : {"switched", "remove", "tidy"})
             QTest::newRow(qPrintable(QString("over, ") + stop)) << stop << "over" << "new";
@@ -454,6 +504,14 @@ private slots:
         if (into == "empty")
             QVERIFY(QDir().mkpath(target + "/minutes"));
         QVERIFY(writeFileBytes(site.app().filePath("Projects/site.notes"), "mine"));
+        const QString outside = site.app().filePath("Projects/site.notes");
+        const bool over = into.startsWith("over");
+        QMap<QString, QString> ids;
+        if (over) {
+            QVERIFY(plantUsersEntries(target, outside));
+            for (const QString& name : kUsersFiles.keys())
+                ids.insert(name, fileIdOf(target + '/' + name));
+        }
         const QStringList db = dbContent(site.filePath("QovFireSystem.db"));
         const QStringList log = dbContent(site.filePath("Log.db"));
         const QByteArray settings = fileBytes(site.filePath("SysSet.xml"));
@@ -475,6 +533,11 @@ private slots:
         QVERIFY2(words != "not claimed", qPrintable(words));
         QCOMPARE(besideOf(target), QStringList());
         QCOMPARE(fileBytes(site.app().filePath("Projects/site.notes")), QByteArray("mine"));
+        if (over) {
+            QCOMPARE(usersEntryNotKept(target, outside), QString());
+            for (const QString& name : kUsersFiles.keys())
+                QCOMPARE(fileIdOf(target + '/' + name), ids.value(name));
+        }
         if (holds == "nothing") {
             QVERIFY2(into == "empty" ? namesIn(target) == QStringList("minutes") : !QFileInfo::exists(target),
                      qPrintable(namesIn(target).join(", ")));
@@ -490,6 +553,8 @@ private slots:
             QStringList whole{"Log.db", "QovFireSystem.db", "SysSet.xml", "csvconfig", saved ? "site.prj" : "old.prj"};
             if (into == "empty")
                 whole << "minutes";
+            if (over)
+                whole << "notes.txt" << "reports" << "drafts" << "outside.lnk";
             whole.sort();
             QCOMPARE(names, whole);
         }
@@ -510,6 +575,10 @@ private slots:
         QCOMPARE(QDir(target).entryList({"*.prj"}), QStringList("site.prj"));
         QCOMPARE(besideOf(target), QStringList());
         QVERIFY(!QFileInfo::exists(target + "/" + SaveAsBuild::markName()));
+        if (over) {
+            QCOMPARE(usersEntryNotKept(target, outside), QString());
+            QCOMPARE(fileBytes(outside), QByteArray("mine"));
+        }
     }
 
     // What a cut left is settled at the next open of the folder (Open, or
@@ -1049,7 +1118,7 @@ private slots:
     // Over a project in a folder a group shares (setgid, owned by root), a
     // Save As by a second user of the group: the copy switched in keeps the
     // folder's group and mode and its files' modes, is the group's, and a
-    // member of the group writes it.
+    // member of the group writes it. The folder's own reports stay in it.
     void saveAsOverAGroupProjectKeepsItsGroup()
     {
         const OtherUserProgram saveAs(QStringLiteral(QOV_SAVEAS));
@@ -1062,7 +1131,7 @@ private slots:
         const QString target = shared + "/project";
         QVERIFY(QDir().mkpath(shared));
         QVERIFY(makeOther(site.folder(), target, 5));
-        QVERIFY(QDir().mkpath(target + "/reports"));
+        QVERIFY(QDir().mkpath(target + "/reports") && writeFileBytes(target + "/reports/notes.txt", "the report"));
         QCOMPARE(QProcess::execute("chgrp", {"-R", "4250", shared}), 0);
         QCOMPARE(QProcess::execute("chmod", {"-R", "u=rwX,g=rwX,o=", shared}), 0);
         QCOMPARE(QProcess::execute("find", {shared, "-type", "d", "-exec", "chmod", "g+s", "{}", "+"}), 0);
@@ -1089,7 +1158,11 @@ private slots:
             QCOMPARE(int(info.st_mode & 07777), 0660);
         }
         QCOMPARE(modeOf(target + "/csvconfig"), 02770);
-        QVERIFY(!QFileInfo::exists(target + "/reports"));
+        // The folder's own reports stay, the group's as they were.
+        QCOMPARE(modeOf(target + "/reports"), 02770);
+        QCOMPARE(::stat(QFile::encodeName(target + "/reports").constData(), &info), 0);
+        QCOMPARE(int(info.st_gid), 4250);
+        QCOMPARE(fileBytes(target + "/reports/notes.txt"), QByteArray("the report"));
         QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
         QCOMPARE(besideOf(target), QStringList());
         QVERIFY(groupMemberWrites(target, "QovFireSystem.db Log.db SysSet.xml csvconfig ."));
@@ -1300,7 +1373,10 @@ private slots:
 
     // Save As over another project asks first, naming it: No writes nothing;
     // Replace leaves one project in the folder, named once. An older copy of
-    // the same project (its .prj of the same name) is replaced without a question.
+    // the same project (its .prj of the same name) is replaced without a
+    // question. Either way the user's own entries in the folder stay, the
+    // very files, and the link there leads where it led, nothing written
+    // through it.
     void saveAsOverAnotherProjectAsksFirst()
     {
         TempProject site("Site");
@@ -1312,6 +1388,10 @@ private slots:
         const QString old = site.app().filePath("Projects/Old");
         QVERIFY(execIn(old + "/QovFireSystem.db",
                        "insert into ControllerInfo (ControllerID, ControllerName) values (1, 'x'), (2, 'y')"));
+        const QString outside = site.app().filePath("outside.txt");
+        QVERIFY(writeFileBytes(outside, "not the project's"));
+        QVERIFY(plantUsersEntries(old, outside));
+        const QString notesId = fileIdOf(old + "/reports/notes.txt");
         closeProjectConnection();
 
         project prj;
@@ -1332,6 +1412,8 @@ private slots:
                  qPrintable(user.told.join('\n')));
         QCOMPARE(QDir(old).entryList({"*.prj"}), QStringList({"Site.prj"}));
         QCOMPARE(dbContent(old + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+        QCOMPARE(usersEntryNotKept(old, outside), QString());
+        QCOMPARE(fileIdOf(old + "/reports/notes.txt"), notesId);
 
         QVERIFY(TempProject::exec("insert into ControllerInfo (ControllerID, ControllerName) values (4, 'd')"));
         user.told.clear();
@@ -1339,6 +1421,52 @@ private slots:
         QVERIFY2(user.told.size() == 1 && user.told.at(0).startsWith("Save as project: The project was saved"),
                  qPrintable(user.told.join('\n')));
         QCOMPARE(dbContent(old + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+        QCOMPARE(QDir(old).entryList({"*.prj"}), QStringList({"Site.prj"}));
+        QCOMPARE(usersEntryNotKept(old, outside), QString());
+        QCOMPARE(fileIdOf(old + "/reports/notes.txt"), notesId);
+        QCOMPARE(fileBytes(outside), QByteArray("not the project's"));
+        QCOMPARE(besideOf(old), QStringList());
+    }
+
+    // What the folder holds that cannot be carried into the copy (a named
+    // pipe, at the top or in a folder) refuses the Save As before the
+    // switch, naming it: the folder stays as it was, the build goes.
+    void saveAsRefusesWhatItCannotCarry_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a named pipe in a folder") << "reports/pipe";
+    }
+
+    void saveAsRefusesWhatItCannotCarry()
+    {
+        QFETCH(QString, entry);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = site.app().filePath("target");
+        QVERIFY(makeOther(site.folder(), target, 5));
+        QVERIFY(QDir().mkpath(target + "/reports") && writeFileBytes(target + "/reports/notes.txt", "the report"));
+        QCOMPARE(::mkfifo(QFile::encodeName(target + '/' + entry).constData(), 0644), 0);
+        closeProjectConnection();
+        QMap<QString, QByteArray> before = folderBytes(target);
+        before.remove('/' + ProjectLock::fileName());
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        session.saveAs(target);
+        QCOMPARE(user.told, QStringList("warning: Save As could not keep " + target + '/' + entry + ", which " + target
+                                        + " holds beside its project, in the copy: it is a named pipe (FIFO). Nothing "
+                                          "was copied."));
+        QMap<QString, QByteArray> after = folderBytes(target);
+        after.remove('/' + ProjectLock::fileName());
+        QCOMPARE(after, before);
+        struct stat info;
+        QCOMPARE(::lstat(QFile::encodeName(target + '/' + entry).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        QVERIFY(fileIdOf(target + "/reports/notes.txt").endsWith(" links 1"));
+        QCOMPARE(besideOf(target), QStringList());
     }
 
     // Save As says why it copies nothing: into the open project's own folder
