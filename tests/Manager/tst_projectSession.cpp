@@ -1042,8 +1042,9 @@ private slots:
     }
 
     // A full disk at each step of a Save As over an earlier copy that takes
-    // room (its mark, a file, the project database, the log): the words name the full disk, the copy there stays byte for
-    // byte, and nothing of the Save As is left beside it.
+    // room (its mark, a file, the project database, the log, the links of the
+    // folder's own it carries): the words name the full disk, the copy there
+    // stays byte for byte, and nothing of the Save As is left beside it.
     void saveAsOnAFullDiskLeavesTheTargetAsItWas_data()
     {
         QTest::addColumn<QString>("step");
@@ -1052,6 +1053,7 @@ private slots:
         QTest::newRow("a file") << "file" << "";
         QTest::newRow("the database") << "database" << "the databases";
         QTest::newRow("the log") << "log" << "the databases";
+        QTest::newRow("the folder's own links") << "carry" << "";
     }
 
     void saveAsOnAFullDiskLeavesTheTargetAsItWas()
@@ -1073,6 +1075,11 @@ private slots:
         session.saveAs(target);
         QVERIFY2(user.told.last().startsWith("Save as project: The project was saved"), qPrintable(user.told.join('\n')));
         QVERIFY(TempProject::exec("create table filler as select * from DeviceInfo"));
+        // Links of the user's whose text takes a page each on this disk:
+        // more than the pages left to spare after the log below.
+        const QString far = "/nowhere/" + QString(200, 'x');
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(QFile::link(far + QString::number(i), target + "/link" + QString::number(i)));
         QMap<QString, QByteArray> before = folderBytes(target);
         before.remove('/' + ProjectLock::fileName());
 
@@ -1089,19 +1096,23 @@ private slots:
         for (const QString& name : filesBesideDatabases(site.folder()).keys())
             files += pages(QFileInfo(site.folder() + name).size());
         const qint64 db = copySize(site.filePath("QovFireSystem.db"));
-        QVERIFY(db > 8192 && copySize(site.filePath("Log.db")) > 0 && files > 0);
+        const qint64 log = copySize(site.filePath("Log.db"));
+        QVERIFY(db > 8192 && log > 0 && files > 0);
         const qint64 room = step == "mark" ? 0
             : step == "file"              ? mark
             : step == "database"          ? mark + files + pages(db / 2)
-                                          : mark + files + db;
+            : step == "log"               ? mark + files + db
+                                          : mark + files + db + log + 4 * 4096;
         QVERIFY(disk.fillLeaving(room));
         user.told.clear();
         session.saveAs(target);
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("warning: Save As could not copy ")
-                     && user.told.first().contains("No space left on device")
-                     && user.told.first().endsWith("Nothing was copied.")
-                     && (what.isEmpty() ? !user.told.first().contains("copy the ")
-                                        : user.told.first().contains("copy " + what + " into " + target)),
+        const QString said = user.told.value(0);
+        const bool named = step == "carry"
+            ? said.startsWith("warning: Save As could not keep " + target + "/link")
+            : said.startsWith("warning: Save As could not copy ")
+                && (what.isEmpty() ? !said.contains("copy the ") : said.contains("copy " + what + " into " + target));
+        QVERIFY2(user.told.size() == 1 && named && said.contains("No space left on device")
+                     && said.endsWith("Nothing was copied."),
                  qPrintable(user.told.join('\n')));
         QMap<QString, QByteArray> after = folderBytes(target);
         after.remove('/' + ProjectLock::fileName());
@@ -1113,6 +1124,7 @@ private slots:
         session.saveAs(target);
         QVERIFY2(user.told.last().startsWith("Save as project: The project was saved"), qPrintable(user.told.join('\n')));
         QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+        QCOMPARE(linkText(target + "/link7"), far + "7");
     }
 
     // Over a project in a folder a group shares (setgid, owned by root), a
