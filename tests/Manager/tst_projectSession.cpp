@@ -38,6 +38,7 @@
 #include <memory>
 #include <iostream>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1130,7 +1131,9 @@ private slots:
     // Over a project in a folder a group shares (setgid, owned by root), a
     // Save As by a second user of the group: the copy switched in keeps the
     // folder's group and mode and its files' modes, is the group's, and a
-    // member of the group writes it. The folder's own reports stay in it.
+    // member of the group writes it. The folder's own reports stay in it: one
+    // the user may only read (the system refuses a hard link to it) as a copy
+    // with its bytes, mode, group and time.
     void saveAsOverAGroupProjectKeepsItsGroup()
     {
         const OtherUserProgram saveAs(QStringLiteral(QOV_SAVEAS));
@@ -1148,6 +1151,13 @@ private slots:
         QCOMPARE(QProcess::execute("chmod", {"-R", "u=rwX,g=rwX,o=", shared}), 0);
         QCOMPARE(QProcess::execute("find", {shared, "-type", "d", "-exec", "chmod", "g+s", "{}", "+"}), 0);
         QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 02775), 0);
+        const QString readOnly = target + "/reports/read-only.txt";
+        QVERIFY(writeFileBytes(readOnly, "read only"));
+        QCOMPARE(::chown(QFile::encodeName(readOnly).constData(), 0, 4250), 0);
+        QCOMPARE(::chmod(QFile::encodeName(readOnly).constData(), 0640), 0);
+        const struct timespec past[2] = {{1600000000, 0}, {1600000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(readOnly).constData(), past, 0), 0);
+        const QString readOnlyId = fileIdOf(readOnly);
         QCOMPARE(QProcess::execute("chmod", {"-R", "o+rX", site.folder()}), 0);
         openToOthers(site.folder());
         openToOthers(place.path());
@@ -1175,9 +1185,47 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(target + "/reports").constData(), &info), 0);
         QCOMPARE(int(info.st_gid), 4250);
         QCOMPARE(fileBytes(target + "/reports/notes.txt"), QByteArray("the report"));
+        QCOMPARE(fileBytes(readOnly), QByteArray("read only"));
+        QCOMPARE(::stat(QFile::encodeName(readOnly).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0640);
+        QCOMPARE(int(info.st_gid), 4250);
+        QCOMPARE(qint64(info.st_mtim.tv_sec), qint64(1600000000));
+        QVERIFY(fileIdOf(readOnly) != readOnlyId);
         QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
         QCOMPARE(besideOf(target), QStringList());
         QVERIFY(groupMemberWrites(target, "QovFireSystem.db Log.db SysSet.xml csvconfig ."));
+    }
+
+    // A second user's project holding a folder of that user's made
+    // read-only: the copy keeps it, read-only, with its file, and the
+    // replaced project goes whole, its read-only folder too.
+    void saveAsOverAReadOnlyFolderOfTheUsers()
+    {
+        const OtherUserProgram saveAs(QStringLiteral(QOV_SAVEAS));
+        if (!saveAs.why().isEmpty())
+            QSKIP(qPrintable(saveAs.why()));
+        TempProject site;
+        QVERIFY(site.isValid());
+        QTemporaryDir place;
+        const QString target = place.filePath("project");
+        const QString archive = target + "/archive";
+        QVERIFY(makeOther(site.folder(), target, 5));
+        QVERIFY(QDir().mkpath(archive) && writeFileBytes(archive + "/2025.txt", "last year"));
+        QCOMPARE(QProcess::execute("chown", {"-R", "4251:4251", place.path()}), 0);
+        QCOMPARE(::chmod(QFile::encodeName(archive).constData(), 0555), 0);
+        QCOMPARE(QProcess::execute("chmod", {"-R", "o+rX", site.folder()}), 0);
+        openToOthers(site.folder());
+        openToOthers(place.path());
+        closeProjectConnection();
+
+        QProcess saving;
+        saveAs.start(saving, 4251, {site.filePath("site.prj"), target});
+        QVERIFY(saving.waitForFinished(30000));
+        QCOMPARE(saving.readAllStandardOutput(), QByteArray("saved 0 \n"));
+        QCOMPARE(besideOf(target), QStringList());
+        QCOMPARE(modeOf(archive), 0555);
+        QCOMPARE(fileBytes(archive + "/2025.txt"), QByteArray("last year"));
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
     }
 
     // Where the copy cannot be switched for the project there (a mount
