@@ -309,11 +309,14 @@ bool SaveAsCarry::isOldLeftover(const QString& name)
 bool SaveAsCarry::carry(const QString& target, const QString& build, QString* entry, QString* why)
 {
     Walk walk;
-    Folder from(::open(QFile::encodeName(target).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    Folder to(::open(QFile::encodeName(build).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Folder from(openFolder(AT_FDCWD, QFile::encodeName(target).constData()));
+    const int fromError = errno;
+    Folder to(openFolder(AT_FDCWD, QFile::encodeName(build).constData()));
     struct stat info;
     bool carried = false;
-    if (from.fd() < 0 || to.fd() < 0 || ::fstat(from.fd(), &info) != 0)
+    if (from.fd() < 0)
+        carried = walk.failed(QString(), fromError);
+    else if (to.fd() < 0 || ::fstat(from.fd(), &info) != 0)
         carried = walk.failed(QString(), errno);
     else {
         walk.dev = info.st_dev;
