@@ -1489,24 +1489,51 @@ private slots:
     }
 
     // What the folder holds that cannot be carried into the copy (a named
-    // pipe, at the top or in a folder) refuses the Save As before the
-    // switch, naming it: the folder stays as it was, the build goes.
+    // pipe, at the top or in a folder; a disk mounted in a folder) refuses
+    // the Save As before the switch, naming it: the folder stays as it
+    // was, the build goes.
     void saveAsRefusesWhatItCannotCarry_data()
     {
         QTest::addColumn<QString>("entry");
-        QTest::newRow("a named pipe") << "pipe";
-        QTest::newRow("a named pipe in a folder") << "reports/pipe";
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a named pipe") << "pipe" << "it is a named pipe (FIFO)";
+        QTest::newRow("a named pipe in a folder") << "reports/pipe" << "it is a named pipe (FIFO)";
+        QTest::newRow("a disk mounted in a folder")
+            << "reports/disk" << "another disk or folder is mounted there, which cannot be moved into the copy";
     }
 
     void saveAsRefusesWhatItCannotCarry()
     {
         QFETCH(QString, entry);
+        QFETCH(QString, why);
         TempProject site;
         QVERIFY(site.isValid());
         const QString target = site.app().filePath("target");
+        const QString path = target + '/' + entry;
         QVERIFY(makeOther(site.folder(), target, 5));
         QVERIFY(QDir().mkpath(target + "/reports") && writeFileBytes(target + "/reports/notes.txt", "the report"));
-        QCOMPARE(::mkfifo(QFile::encodeName(target + '/' + entry).constData(), 0644), 0);
+        const bool mount = entry.endsWith("disk");
+        // The disk goes before the folders, whatever the test's end.
+        struct Unmount
+        {
+            QString path;
+            ~Unmount()
+            {
+                if (!path.isEmpty())
+                    QProcess::execute("umount", {path});
+            }
+        } unmount;
+        if (mount) {
+            if (::geteuid() != 0)
+                QSKIP("a disk is mounted by root only");
+            QVERIFY(QDir().mkpath(path));
+            if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", path}) != 0)
+                QSKIP("no disk to mount here");
+            unmount.path = path;
+            QVERIFY(writeFileBytes(path + "/on-the-disk.txt", "mounted"));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        }
         closeProjectConnection();
         QMap<QString, QByteArray> before = folderBytes(target);
         before.remove('/' + ProjectLock::fileName());
@@ -1516,15 +1543,16 @@ private slots:
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         session.saveAs(target);
-        QCOMPARE(user.told, QStringList("warning: Save As could not keep " + target + '/' + entry + ", which " + target
-                                        + " holds beside its project, in the copy: it is a named pipe (FIFO). Nothing "
-                                          "was copied."));
         QMap<QString, QByteArray> after = folderBytes(target);
         after.remove('/' + ProjectLock::fileName());
-        QCOMPARE(after, before);
         struct stat info;
-        QCOMPARE(::lstat(QFile::encodeName(target + '/' + entry).constData(), &info), 0);
-        QVERIFY(S_ISFIFO(info.st_mode));
+        const bool stays = ::lstat(QFile::encodeName(path).constData(), &info) == 0
+            && (mount ? S_ISDIR(info.st_mode) : S_ISFIFO(info.st_mode));
+        QCOMPARE(user.told, QStringList("warning: Save As could not keep " + path + ", which " + target
+                                        + " holds beside its project, in the copy: " + why
+                                        + ". Nothing was copied."));
+        QCOMPARE(after, before);
+        QVERIFY(stays);
         QVERIFY(fileIdOf(target + "/reports/notes.txt").endsWith(" links 1"));
         QCOMPARE(besideOf(target), QStringList());
     }
