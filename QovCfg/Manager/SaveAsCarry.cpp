@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QRegularExpression>
 #include <QVector>
 
 #include <cerrno>
@@ -290,12 +291,15 @@ bool SaveAsCarry::isProjectsOwn(const QString& name, bool isFolder)
 {
     if (!isFolder && name.endsWith(QLatin1String(".prj")))
         return true;
-    for (const char* db : {ProjectFiles::Database, ProjectFiles::LogDatabase}) {
-        const QString file = QLatin1String(db);
-        // Its journals, WAL and shared memory files are SQLite's.
-        if (name == file || name.startsWith(file + QLatin1Char('-')))
-            return true;
-    }
+    // The databases and the files SQLite keeps beside them (a journal, a
+    // WAL, its shared memory, a super-journal "-mj" and 9 hex digits); a
+    // user's "QovFireSystem.db-backup" is the user's.
+    static const QRegularExpression sqlite(
+        QStringLiteral("^(%1|%2)(-journal|-wal|-shm|-mj[0-9A-Fa-f]{9})?$")
+            .arg(QRegularExpression::escape(QLatin1String(ProjectFiles::Database)),
+                 QRegularExpression::escape(QLatin1String(ProjectFiles::LogDatabase))));
+    if (sqlite.match(name).hasMatch())
+        return true;
     return name == ProjectLock::fileName() || name.startsWith(SaveAsBuild::markName())
         || name == QFileInfo(SaveAsBuild::insideName(QStringLiteral("/"))).fileName()
         || name == QLatin1String(".QovCfg.save-as") || name == QLatin1String(".QovCfg.saving");

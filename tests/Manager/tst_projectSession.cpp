@@ -244,10 +244,13 @@ QStringList besideOf(const QString& target)
 }
 
 // A user's own entries in a project folder, none of them the project's: a
-// file at the top, files in the project's folder and in one of the user's,
-// an empty folder and a link leading to `outside`.
-const QMap<QString, QByteArray> kUsersFiles{
-    {"notes.txt", "mine"}, {"reports/notes.txt", "the report"}, {"csvconfig/archive/x.csv", "1;2;3"}};
+// file at the top (one named after the database), files in the project's
+// folder and in one of the user's, an empty folder and a link leading to
+// `outside`.
+const QMap<QString, QByteArray> kUsersFiles{{"notes.txt", "mine"},
+                                            {"QovFireSystem.db-backup", "a backup"},
+                                            {"reports/notes.txt", "the report"},
+                                            {"csvconfig/archive/x.csv", "1;2;3"}};
 
 bool plantUsersEntries(const QString& folder, const QString& outside)
 {
@@ -555,7 +558,7 @@ private slots:
             if (into == "empty")
                 whole << "minutes";
             if (over)
-                whole << "notes.txt" << "reports" << "drafts" << "outside.lnk";
+                whole << "notes.txt" << "QovFireSystem.db-backup" << "reports" << "drafts" << "outside.lnk";
             whole.sort();
             QCOMPARE(names, whole);
         }
