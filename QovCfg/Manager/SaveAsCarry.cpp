@@ -222,14 +222,16 @@ bool carryEntry(int from, int to, const QByteArray& name, const QString& relativ
     struct stat info;
     if (::fstatat(from, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? true : walk.failed(path, errno);
-    if (SaveAsCarry::isOldLeftover(decoded) || (relative.isEmpty() && SaveAsCarry::isProjectsOwn(decoded, S_ISDIR(info.st_mode))))
+    const bool top = relative.isEmpty();
+    if (SaveAsCarry::isOldLeftover(decoded) || (top && SaveAsCarry::isProjectsOwn(decoded, S_ISDIR(info.st_mode))))
         return true;
     if (S_ISDIR(info.st_mode) && isMount(from, name.constData(), info, walk.dev))
         return walk.fail(path, QObject::tr("another disk or folder is mounted there, which cannot be moved into the "
                                            "copy"));
     struct stat there;
     if (::fstatat(to, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
-        // The copy holds this path: the copy's wins, but a folder's entries are carried into the copy's folder.
+        // The copy holds this path: the copy's wins, but a folder's entries
+        // are carried into the copy's folder of that name.
         if (!S_ISDIR(info.st_mode))
             return true;
         if (!S_ISDIR(there.st_mode))
@@ -255,8 +257,11 @@ bool carryEntry(int from, int to, const QByteArray& name, const QString& relativ
     if (!S_ISDIR(info.st_mode))
         return walk.fail(path, kindOf(info.st_mode));
     Folder source(openFolder(from, name.constData()));
-    if (source.fd() < 0)
+    struct stat opened;
+    if (source.fd() < 0 || ::fstat(source.fd(), &opened) != 0)
         return walk.failed(path, errno);
+    if (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)
+        return walk.failed(path, kChanged);
     if (::mkdirat(to, name.constData(), 0700) != 0)
         return walk.failed(path, errno);
     // Its group first: what is made inside takes it.

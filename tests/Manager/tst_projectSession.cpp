@@ -278,7 +278,8 @@ QString usersEntryNotKept(const QString& folder, const QString& outside)
             return it.key();
     }
     const QFileInfo drafts(folder + "/drafts");
-    if (!drafts.isDir() || drafts.isSymLink() || !QDir(drafts.filePath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    if (!drafts.isDir() || drafts.isSymLink() || !QDir(drafts.filePath()).isEmpty(all))
         return "drafts";
     if (!QFileInfo(folder + "/outside.lnk").isSymLink() || linkText(folder + "/outside.lnk") != outside)
         return "outside.lnk";
