@@ -18,6 +18,11 @@ namespace {
 // 0 or the first errno that kept something.
 int emptyFolder(int fd, dev_t dev)
 {
+    // A read-only folder of this user's (one a Save As carried with its
+    // mode) lets its names be removed.
+    struct stat self;
+    if (::fstat(fd, &self) == 0 && self.st_uid == ::geteuid() && (self.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(fd, (self.st_mode & 07777) | S_IRWXU);
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         const int error = errno;

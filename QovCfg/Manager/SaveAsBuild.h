@@ -13,7 +13,9 @@
 //     so the same disk) under a reserved name; the two folders are then
 //     exchanged at once (renameat2 RENAME_EXCHANGE). Where the filesystem
 //     cannot exchange, the target is renamed aside to a second reserved name
-//     and the build into its place. The replaced project goes afterwards.
+//     and the build into its place. The replaced project goes afterwards;
+//     what its folder held beside it was carried into the build first
+//     (SaveAsCarry), so nothing but the project goes with it.
 //   - into a new folder, the build beside is renamed into place.
 //   - into an existing empty folder (which keeps its owner, group, mode and
 //     mount), the build is a hidden folder inside it whose entries are
@@ -43,6 +45,8 @@ public:
     SaveAsBuild& operator=(const SaveAsBuild&) = delete;
 
     QString path() const { return m_path; }
+    // True when the build replaces a folder there (a project), once begun.
+    bool replaces() const { return m_over; }
 
     // Makes the build folder with its mark. Beside a target that exists, the
     // folder takes the target's mode and group (and owner where this user

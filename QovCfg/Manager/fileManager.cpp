@@ -7,6 +7,7 @@
 #include "Manager/ProjectDbCheck.h"
 #include "Manager/ProjectDbCopy.h"
 #include "Manager/ProjectSession.h"
+#include "Manager/SaveAsCarry.h"
 
 #include <QDebug>
 #include <QDir>
@@ -399,6 +400,15 @@ fileManager::errorCode fileManager::saveInto(const QString& target, SaveAsBuild:
     }
     if (!copyDatabases(build, &why))
         return failed(QObject::tr("the databases"));
+    // What the folder holds beside the project it replaces stays there.
+    QString entry;
+    if (build.replaces() && !SaveAsCarry::carry(target, build.path(), &entry, &why)) {
+        const errorCode code = failed(QObject::tr("the project"));
+        m_refusal = QObject::tr("Save As could not keep %1, which %2 holds beside its project, in the copy: %3. "
+                                "Nothing was copied.")
+                        .arg(QDir::toNativeSeparators(entry), shown, why);
+        return code;
+    }
     if (!build.finish(&why))
         return failed(QObject::tr("the project"));
     QString notes;

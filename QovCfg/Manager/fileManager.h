@@ -51,7 +51,10 @@ public:
     // Copies the open project folder into `path`; the open project does not
     // change. The copy is built whole (SaveAsBuild): over a project, in a
     // folder beside it, switched for it in one step, and the replaced
-    // project removed; into a new folder, beside it and renamed into place;
+    // project removed (what its folder held beside the project, a user's
+    // files, links and folders, is carried into the copy first and stays:
+    // a special file or a mount there refuses the Save As, refusal() naming
+    // it); into a new folder, beside it and renamed into place;
     // into an existing empty folder (which keeps its owner, group, mode and
     // mount), inside it and renamed out, the .prj last. The databases are
     // written by SQLite into new files (ProjectDbCopy); nothing is written

@@ -143,7 +143,9 @@ private slots:
     }
 
     // Over an older copy of the project: every file is the project's again,
-    // the databases by what they hold.
+    // the databases by what they hold; what the folder held that the
+    // project does not (a folder of the user's, one the project no longer
+    // has) stays.
     void saveAsCopiesWholeFolderOverwritingFiles()
     {
         TempAppDir app;
@@ -166,9 +168,14 @@ private slots:
         }
         QSqlDatabase::removeDatabase("changed");
 
-        QVERIFY(QDir().mkpath(target + "/left/over") && QDir().rmdir(project + "/reports"));
+        QVERIFY(QDir().mkpath(target + "/left/over") && writeFile(target + "/left/over/kept.txt", "mine"));
+        QVERIFY(QDir().rmdir(project + "/reports"));
         QCOMPARE(fm.saveAsPrj(target), fileManager::SUCCESS);
-        QCOMPARE(entries(target), entries(project));
+        QStringList kept = entries(project) << "left" << "reports";
+        kept.sort();
+        QCOMPARE(entries(target), kept);
+        QCOMPARE(readFile(target + "/left/over/kept.txt"), QByteArray("mine"));
+        QVERIFY(QFileInfo(target + "/reports").isDir());
         for (const char* file : {"SysSet.xml", "p.prj", "csvconfig/spec_EN.csv"})
             QCOMPARE(readFile(target + '/' + file), readFile(project + '/' + file));
         for (const char* file : {"QovFireSystem.db", "Log.db"})

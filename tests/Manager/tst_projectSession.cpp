@@ -38,6 +38,7 @@
 #include <memory>
 #include <iostream>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,6 +243,58 @@ QStringList besideOf(const QString& target)
                                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// A user's own entries in a project folder, none of them the project's: a
+// file at the top (one named after the database), files in the project's
+// folder and in one of the user's, an empty folder and a link leading to
+// `outside`.
+const QMap<QString, QByteArray> kUsersFiles{{"notes.txt", "mine"},
+                                            {"QovFireSystem.db-backup", "a backup"},
+                                            {"reports/notes.txt", "the report"},
+                                            {"csvconfig/archive/x.csv", "1;2;3"}};
+
+bool plantUsersEntries(const QString& folder, const QString& outside)
+{
+    for (auto it = kUsersFiles.begin(); it != kUsersFiles.end(); ++it) {
+        const QString file = folder + '/' + it.key();
+        if (!QDir().mkpath(QFileInfo(file).path()) || !writeFileBytes(file, it.value()))
+            return false;
+    }
+    return QDir().mkpath(folder + "/drafts") && QFile::link(outside, folder + "/outside.lnk");
+}
+
+QString linkText(const QString& path)
+{
+    char text[4096];
+    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), text, sizeof(text));
+    return size < 0 ? QString() : QFile::decodeName(QByteArray(text, int(size)));
+}
+
+// The first of the user's entries in `folder` that is not as planted; empty
+// when all are.
+QString usersEntryNotKept(const QString& folder, const QString& outside)
+{
+    for (auto it = kUsersFiles.begin(); it != kUsersFiles.end(); ++it) {
+        if (fileBytes(folder + '/' + it.key()) != it.value())
+            return it.key();
+    }
+    const QFileInfo drafts(folder + "/drafts");
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    if (!drafts.isDir() || drafts.isSymLink() || !QDir(drafts.filePath()).isEmpty(all))
+        return "drafts";
+    if (!QFileInfo(folder + "/outside.lnk").isSymLink() || linkText(folder + "/outside.lnk") != outside)
+        return "outside.lnk";
+    return QString();
+}
+
+// Device, inode and link count of a file, not following a link.
+QString fileIdOf(const QString& path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString();
+    return QString("%1:%2 links %3").arg(info.st_dev).arg(info.st_ino).arg(info.st_nlink);
+}
+
 // The next claim of `target`, as every way the program comes to write a
 // place makes it: the folder's, or (where it is missing) the place's.
 QString claimPlace(const QString& target)
@@ -415,14 +468,16 @@ private slots:
     // The target then opens, with no question, as the whole old project or
     // the whole saved one, never a mix; the next claim of the place
     // completes or removes what the cut left beside or inside it (a line
-    // says so), and nothing else: a file of the user's beside it stays. A
-    // Save As there then saves whole.
+    // says so), and nothing else: a file of the user's beside it stays, and
+    // so do the user's own entries in a project folder, the very files (a
+    // cut while they are carried into the copy leaves them whole, and their
+    // second names in the build go). A Save As there then saves whole.
     void saveAsCutOffLeavesOneProjectWhole_data()
     {
         QTest::addColumn<QString>("stop");
         QTest::addColumn<QString>("into"); // "over", "over, no exchange", "new", "empty"
         QTest::addColumn<QString>("holds"); // "old", "new", "nothing"
-        for (const char* stop : {"copy", "database", "dbsync", "log", "logsync", "mark", "switch"})
+        for (const char* stop : {"copy", "database", "dbsync", "log", "logsync", "carry", "mark", "switch"})
             QTest::newRow(qPrintable(QString("over, ") + stop)) << stop << "over" << "old";
         for (const char* stop : {"switched", "remove", "tidy"})
             QTest::newRow(qPrintable(QString("over, ") + stop)) << stop << "over" << "new";
@@ -454,6 +509,14 @@ private slots:
         if (into == "empty")
             QVERIFY(QDir().mkpath(target + "/minutes"));
         QVERIFY(writeFileBytes(site.app().filePath("Projects/site.notes"), "mine"));
+        const QString outside = site.app().filePath("Projects/site.notes");
+        const bool over = into.startsWith("over");
+        QMap<QString, QString> ids;
+        if (over) {
+            QVERIFY(plantUsersEntries(target, outside));
+            for (const QString& name : kUsersFiles.keys())
+                ids.insert(name, fileIdOf(target + '/' + name));
+        }
         const QStringList db = dbContent(site.filePath("QovFireSystem.db"));
         const QStringList log = dbContent(site.filePath("Log.db"));
         const QByteArray settings = fileBytes(site.filePath("SysSet.xml"));
@@ -475,6 +538,11 @@ private slots:
         QVERIFY2(words != "not claimed", qPrintable(words));
         QCOMPARE(besideOf(target), QStringList());
         QCOMPARE(fileBytes(site.app().filePath("Projects/site.notes")), QByteArray("mine"));
+        if (over) {
+            QCOMPARE(usersEntryNotKept(target, outside), QString());
+            for (const QString& name : kUsersFiles.keys())
+                QCOMPARE(fileIdOf(target + '/' + name), ids.value(name));
+        }
         if (holds == "nothing") {
             QVERIFY2(into == "empty" ? namesIn(target) == QStringList("minutes") : !QFileInfo::exists(target),
                      qPrintable(namesIn(target).join(", ")));
@@ -490,6 +558,8 @@ private slots:
             QStringList whole{"Log.db", "QovFireSystem.db", "SysSet.xml", "csvconfig", saved ? "site.prj" : "old.prj"};
             if (into == "empty")
                 whole << "minutes";
+            if (over)
+                whole << "notes.txt" << "QovFireSystem.db-backup" << "reports" << "drafts" << "outside.lnk";
             whole.sort();
             QCOMPARE(names, whole);
         }
@@ -510,6 +580,10 @@ private slots:
         QCOMPARE(QDir(target).entryList({"*.prj"}), QStringList("site.prj"));
         QCOMPARE(besideOf(target), QStringList());
         QVERIFY(!QFileInfo::exists(target + "/" + SaveAsBuild::markName()));
+        if (over) {
+            QCOMPARE(usersEntryNotKept(target, outside), QString());
+            QCOMPARE(fileBytes(outside), QByteArray("mine"));
+        }
     }
 
     // What a cut left is settled at the next open of the folder (Open, or
@@ -973,8 +1047,9 @@ private slots:
     }
 
     // A full disk at each step of a Save As over an earlier copy that takes
-    // room (its mark, a file, the project database, the log): the words name the full disk, the copy there stays byte for
-    // byte, and nothing of the Save As is left beside it.
+    // room (its mark, a file, the project database, the log, the links of the
+    // folder's own it carries): the words name the full disk, the copy there
+    // stays byte for byte, and nothing of the Save As is left beside it.
     void saveAsOnAFullDiskLeavesTheTargetAsItWas_data()
     {
         QTest::addColumn<QString>("step");
@@ -983,6 +1058,7 @@ private slots:
         QTest::newRow("a file") << "file" << "";
         QTest::newRow("the database") << "database" << "the databases";
         QTest::newRow("the log") << "log" << "the databases";
+        QTest::newRow("the folder's own links") << "carry" << "";
     }
 
     void saveAsOnAFullDiskLeavesTheTargetAsItWas()
@@ -1004,6 +1080,11 @@ private slots:
         session.saveAs(target);
         QVERIFY2(user.told.last().startsWith("Save as project: The project was saved"), qPrintable(user.told.join('\n')));
         QVERIFY(TempProject::exec("create table filler as select * from DeviceInfo"));
+        // Links of the user's whose text takes a page each on this disk:
+        // more than the pages left to spare after the log below.
+        const QString far = "/nowhere/" + QString(200, 'x');
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(QFile::link(far + QString::number(i), target + "/link" + QString::number(i)));
         QMap<QString, QByteArray> before = folderBytes(target);
         before.remove('/' + ProjectLock::fileName());
 
@@ -1020,19 +1101,23 @@ private slots:
         for (const QString& name : filesBesideDatabases(site.folder()).keys())
             files += pages(QFileInfo(site.folder() + name).size());
         const qint64 db = copySize(site.filePath("QovFireSystem.db"));
-        QVERIFY(db > 8192 && copySize(site.filePath("Log.db")) > 0 && files > 0);
+        const qint64 log = copySize(site.filePath("Log.db"));
+        QVERIFY(db > 8192 && log > 0 && files > 0);
         const qint64 room = step == "mark" ? 0
             : step == "file"              ? mark
             : step == "database"          ? mark + files + pages(db / 2)
-                                          : mark + files + db;
+            : step == "log"               ? mark + files + db
+                                          : mark + files + db + log + 4 * 4096;
         QVERIFY(disk.fillLeaving(room));
         user.told.clear();
         session.saveAs(target);
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("warning: Save As could not copy ")
-                     && user.told.first().contains("No space left on device")
-                     && user.told.first().endsWith("Nothing was copied.")
-                     && (what.isEmpty() ? !user.told.first().contains("copy the ")
-                                        : user.told.first().contains("copy " + what + " into " + target)),
+        const QString said = user.told.value(0);
+        const bool named = step == "carry"
+            ? said.startsWith("warning: Save As could not keep " + target + "/link")
+            : said.startsWith("warning: Save As could not copy ")
+                && (what.isEmpty() ? !said.contains("copy the ") : said.contains("copy " + what + " into " + target));
+        QVERIFY2(user.told.size() == 1 && named && said.contains("No space left on device")
+                     && said.endsWith("Nothing was copied."),
                  qPrintable(user.told.join('\n')));
         QMap<QString, QByteArray> after = folderBytes(target);
         after.remove('/' + ProjectLock::fileName());
@@ -1044,12 +1129,15 @@ private slots:
         session.saveAs(target);
         QVERIFY2(user.told.last().startsWith("Save as project: The project was saved"), qPrintable(user.told.join('\n')));
         QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+        QCOMPARE(linkText(target + "/link7"), far + "7");
     }
 
     // Over a project in a folder a group shares (setgid, owned by root), a
     // Save As by a second user of the group: the copy switched in keeps the
     // folder's group and mode and its files' modes, is the group's, and a
-    // member of the group writes it.
+    // member of the group writes it. The folder's own reports stay in it: one
+    // the user may only read (the system refuses a hard link to it) as a copy
+    // with its bytes, mode, group and time.
     void saveAsOverAGroupProjectKeepsItsGroup()
     {
         const OtherUserProgram saveAs(QStringLiteral(QOV_SAVEAS));
@@ -1062,11 +1150,18 @@ private slots:
         const QString target = shared + "/project";
         QVERIFY(QDir().mkpath(shared));
         QVERIFY(makeOther(site.folder(), target, 5));
-        QVERIFY(QDir().mkpath(target + "/reports"));
+        QVERIFY(QDir().mkpath(target + "/reports") && writeFileBytes(target + "/reports/notes.txt", "the report"));
         QCOMPARE(QProcess::execute("chgrp", {"-R", "4250", shared}), 0);
         QCOMPARE(QProcess::execute("chmod", {"-R", "u=rwX,g=rwX,o=", shared}), 0);
         QCOMPARE(QProcess::execute("find", {shared, "-type", "d", "-exec", "chmod", "g+s", "{}", "+"}), 0);
         QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 02775), 0);
+        const QString readOnly = target + "/reports/read-only.txt";
+        QVERIFY(writeFileBytes(readOnly, "read only"));
+        QCOMPARE(::chown(QFile::encodeName(readOnly).constData(), 0, 4250), 0);
+        QCOMPARE(::chmod(QFile::encodeName(readOnly).constData(), 0640), 0);
+        const struct timespec past[2] = {{1600000000, 0}, {1600000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(readOnly).constData(), past, 0), 0);
+        const QString readOnlyId = fileIdOf(readOnly);
         QCOMPARE(QProcess::execute("chmod", {"-R", "o+rX", site.folder()}), 0);
         openToOthers(site.folder());
         openToOthers(place.path());
@@ -1089,10 +1184,52 @@ private slots:
             QCOMPARE(int(info.st_mode & 07777), 0660);
         }
         QCOMPARE(modeOf(target + "/csvconfig"), 02770);
-        QVERIFY(!QFileInfo::exists(target + "/reports"));
+        // The folder's own reports stay, the group's as they were.
+        QCOMPARE(modeOf(target + "/reports"), 02770);
+        QCOMPARE(::stat(QFile::encodeName(target + "/reports").constData(), &info), 0);
+        QCOMPARE(int(info.st_gid), 4250);
+        QCOMPARE(fileBytes(target + "/reports/notes.txt"), QByteArray("the report"));
+        QCOMPARE(fileBytes(readOnly), QByteArray("read only"));
+        QCOMPARE(::stat(QFile::encodeName(readOnly).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0640);
+        QCOMPARE(int(info.st_gid), 4250);
+        QCOMPARE(qint64(info.st_mtim.tv_sec), qint64(1600000000));
+        QVERIFY(fileIdOf(readOnly) != readOnlyId);
         QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
         QCOMPARE(besideOf(target), QStringList());
         QVERIFY(groupMemberWrites(target, "QovFireSystem.db Log.db SysSet.xml csvconfig ."));
+    }
+
+    // A second user's project holding a folder of that user's made
+    // read-only: the copy keeps it, read-only, with its file, and the
+    // replaced project goes whole, its read-only folder too.
+    void saveAsOverAReadOnlyFolderOfTheUsers()
+    {
+        const OtherUserProgram saveAs(QStringLiteral(QOV_SAVEAS));
+        if (!saveAs.why().isEmpty())
+            QSKIP(qPrintable(saveAs.why()));
+        TempProject site;
+        QVERIFY(site.isValid());
+        QTemporaryDir place;
+        const QString target = place.filePath("project");
+        const QString archive = target + "/archive";
+        QVERIFY(makeOther(site.folder(), target, 5));
+        QVERIFY(QDir().mkpath(archive) && writeFileBytes(archive + "/2025.txt", "last year"));
+        QCOMPARE(QProcess::execute("chown", {"-R", "4251:4251", place.path()}), 0);
+        QCOMPARE(::chmod(QFile::encodeName(archive).constData(), 0555), 0);
+        QCOMPARE(QProcess::execute("chmod", {"-R", "o+rX", site.folder()}), 0);
+        openToOthers(site.folder());
+        openToOthers(place.path());
+        closeProjectConnection();
+
+        QProcess saving;
+        saveAs.start(saving, 4251, {site.filePath("site.prj"), target});
+        QVERIFY(saving.waitForFinished(30000));
+        QCOMPARE(saving.readAllStandardOutput(), QByteArray("saved 0 \n"));
+        QCOMPARE(besideOf(target), QStringList());
+        QCOMPARE(modeOf(archive), 0555);
+        QCOMPARE(fileBytes(archive + "/2025.txt"), QByteArray("last year"));
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
     }
 
     // Where the copy cannot be switched for the project there (a mount
@@ -1300,7 +1437,10 @@ private slots:
 
     // Save As over another project asks first, naming it: No writes nothing;
     // Replace leaves one project in the folder, named once. An older copy of
-    // the same project (its .prj of the same name) is replaced without a question.
+    // the same project (its .prj of the same name) is replaced without a
+    // question. Either way the user's own entries in the folder stay, the
+    // very files, and the link there leads where it led, nothing written
+    // through it.
     void saveAsOverAnotherProjectAsksFirst()
     {
         TempProject site("Site");
@@ -1312,6 +1452,10 @@ private slots:
         const QString old = site.app().filePath("Projects/Old");
         QVERIFY(execIn(old + "/QovFireSystem.db",
                        "insert into ControllerInfo (ControllerID, ControllerName) values (1, 'x'), (2, 'y')"));
+        const QString outside = site.app().filePath("outside.txt");
+        QVERIFY(writeFileBytes(outside, "not the project's"));
+        QVERIFY(plantUsersEntries(old, outside));
+        const QString notesId = fileIdOf(old + "/reports/notes.txt");
         closeProjectConnection();
 
         project prj;
@@ -1332,6 +1476,8 @@ private slots:
                  qPrintable(user.told.join('\n')));
         QCOMPARE(QDir(old).entryList({"*.prj"}), QStringList({"Site.prj"}));
         QCOMPARE(dbContent(old + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+        QCOMPARE(usersEntryNotKept(old, outside), QString());
+        QCOMPARE(fileIdOf(old + "/reports/notes.txt"), notesId);
 
         QVERIFY(TempProject::exec("insert into ControllerInfo (ControllerID, ControllerName) values (4, 'd')"));
         user.told.clear();
@@ -1339,6 +1485,80 @@ private slots:
         QVERIFY2(user.told.size() == 1 && user.told.at(0).startsWith("Save as project: The project was saved"),
                  qPrintable(user.told.join('\n')));
         QCOMPARE(dbContent(old + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+        QCOMPARE(QDir(old).entryList({"*.prj"}), QStringList({"Site.prj"}));
+        QCOMPARE(usersEntryNotKept(old, outside), QString());
+        QCOMPARE(fileIdOf(old + "/reports/notes.txt"), notesId);
+        QCOMPARE(fileBytes(outside), QByteArray("not the project's"));
+        QCOMPARE(besideOf(old), QStringList());
+    }
+
+    // What the folder holds that cannot be carried into the copy (a named
+    // pipe, at the top or in a folder; a disk mounted in a folder) refuses
+    // the Save As before the switch, naming it: the folder stays as it
+    // was, the build goes.
+    void saveAsRefusesWhatItCannotCarry_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a named pipe") << "pipe" << "it is a named pipe (FIFO)";
+        QTest::newRow("a named pipe in a folder") << "reports/pipe" << "it is a named pipe (FIFO)";
+        QTest::newRow("a disk mounted in a folder")
+            << "reports/disk" << "another disk or folder is mounted there, which cannot be moved into the copy";
+    }
+
+    void saveAsRefusesWhatItCannotCarry()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, why);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = site.app().filePath("target");
+        const QString path = target + '/' + entry;
+        QVERIFY(makeOther(site.folder(), target, 5));
+        QVERIFY(QDir().mkpath(target + "/reports") && writeFileBytes(target + "/reports/notes.txt", "the report"));
+        const bool mount = entry.endsWith("disk");
+        // The disk goes before the folders, whatever the test's end.
+        struct Unmount
+        {
+            QString path;
+            ~Unmount()
+            {
+                if (!path.isEmpty())
+                    QProcess::execute("umount", {path});
+            }
+        } unmount;
+        if (mount) {
+            if (::geteuid() != 0)
+                QSKIP("a disk is mounted by root only");
+            QVERIFY(QDir().mkpath(path));
+            if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", path}) != 0)
+                QSKIP("no disk to mount here");
+            unmount.path = path;
+            QVERIFY(writeFileBytes(path + "/on-the-disk.txt", "mounted"));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        }
+        closeProjectConnection();
+        QMap<QString, QByteArray> before = folderBytes(target);
+        before.remove('/' + ProjectLock::fileName());
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        session.saveAs(target);
+        QMap<QString, QByteArray> after = folderBytes(target);
+        after.remove('/' + ProjectLock::fileName());
+        struct stat info;
+        const bool stays = ::lstat(QFile::encodeName(path).constData(), &info) == 0
+            && (mount ? S_ISDIR(info.st_mode) : S_ISFIFO(info.st_mode));
+        QCOMPARE(user.told, QStringList("warning: Save As could not keep " + path + ", which " + target
+                                        + " holds beside its project, in the copy: " + why
+                                        + ". Nothing was copied."));
+        QCOMPARE(after, before);
+        QVERIFY(stays);
+        QVERIFY(fileIdOf(target + "/reports/notes.txt").endsWith(" links 1"));
+        QCOMPARE(besideOf(target), QStringList());
     }
 
     // Save As says why it copies nothing: into the open project's own folder

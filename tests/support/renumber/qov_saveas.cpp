@@ -9,6 +9,8 @@
 //   dbsync    at the sync of the copy's QovFireSystem.db, once written;
 //   log       at SQLite's first write into the copy's Log.db;
 //   logsync   at the sync of the copy's Log.db, once written;
+//   carry     at the second file the build carries over from the target
+//             (a hard link), the first carried;
 //   mark      at the rename of the mark that says the copy is whole;
 //   switch    at the exchange of the build and the target;
 //   switched  right after the exchange;
@@ -86,6 +88,16 @@ extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* t
     if (result == 0 && endsWith(from, ".QovCfg-build"))
         g_switched = true;
     return result;
+}
+
+extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
+{
+    using Link = int (*)(int, const char*, int, const char*, int);
+    static const auto real = reinterpret_cast<Link>(dlsym(RTLD_NEXT, "linkat"));
+    static int linked = 0;
+    if (is("carry") && ++linked == 2)
+        stopHere();
+    return real(fromDir, from, toDir, to, flags);
 }
 
 extern "C" int rename(const char* from, const char* to)
