@@ -76,20 +76,8 @@ bool FileCopy::makeEmpty(const QString& file, QString* why)
     return true;
 }
 
-bool FileCopy::copyFile(const QString& from, const QString& to, QString* why)
+int FileCopy::copyBytes(int in, int out)
 {
-    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0) {
-        *why = SystemError::text(errno);
-        return false;
-    }
-    const QByteArray target = QFile::encodeName(to);
-    const int out = makeNew(target);
-    if (out < 0) {
-        *why = SystemError::text(errno);
-        ::close(in);
-        return false;
-    }
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     int error = 0;
     for (;;) {
@@ -112,6 +100,24 @@ bool FileCopy::copyFile(const QString& from, const QString& to, QString* why)
         if (error)
             break;
     }
+    return error;
+}
+
+bool FileCopy::copyFile(const QString& from, const QString& to, QString* why)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) {
+        *why = SystemError::text(errno);
+        return false;
+    }
+    const QByteArray target = QFile::encodeName(to);
+    const int out = makeNew(target);
+    if (out < 0) {
+        *why = SystemError::text(errno);
+        ::close(in);
+        return false;
+    }
+    int error = copyBytes(in, out);
     if (!error && ::fsync(out) != 0)
         error = errno;
     if (::close(out) != 0 && !error)

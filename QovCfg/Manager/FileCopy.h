@@ -11,6 +11,8 @@ class FileCopy
 public:
     // Copies `from` to the new file `to` (never over one that exists).
     static bool copyFile(const QString& from, const QString& to, QString* why);
+    // Copies what is left to read of `in` to `out`; 0 or errno.
+    static int copyBytes(int in, int out);
     // Makes the new, empty file `file`.
     static bool makeEmpty(const QString& file, QString* why);
     // The folder's entries (names made, renamed) on disk.

@@ -3,6 +3,7 @@
 #include "COM/ProjectFiles.h"
 #include "COM/ProjectLock.h"
 #include "COM/SystemError.h"
+#include "Manager/FileCopy.h"
 #include "Manager/SaveAsBuild.h"
 
 #include <QFile>
@@ -129,28 +130,7 @@ int copyFile(int from, int to, const char* name, const struct stat& info)
         ::close(in);
         return error;
     }
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    int error = 0;
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            error = got < 0 ? errno : 0;
-            break;
-        }
-        for (ssize_t done = 0; done < got && !error;) {
-            const ssize_t put = ::write(out, buffer.constData() + done, size_t(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                error = put < 0 ? errno : EIO;
-            else
-                done += put;
-        }
-        if (error)
-            break;
-    }
+    int error = FileCopy::copyBytes(in, out);
     if (!error && ::fchown(out, info.st_uid, info.st_gid) != 0)
         (void)!::fchown(out, uid_t(-1), info.st_gid);
     if (!error && ::fchmod(out, info.st_mode & 0777) != 0)

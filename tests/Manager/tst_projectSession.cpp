@@ -1172,7 +1172,8 @@ private slots:
         QProcess saving;
         saveAs.start(saving, 4251, {site.filePath("site.prj"), target}, "4250");
         QVERIFY(saving.waitForFinished(30000));
-        QCOMPARE(saving.readAllStandardOutput(), QByteArray("saved 0 \n"));
+        const QByteArray said = saving.readAllStandardOutput();
+        QVERIFY2(said == "saved 0 \n", qPrintable(said + saving.readAllStandardError()));
         struct stat info;
         QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
         QCOMPARE(int(info.st_gid), 4250);
