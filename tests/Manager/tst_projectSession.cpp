@@ -1246,7 +1246,14 @@ private slots:
         if (disk.isMounted()) {
             QVERIFY(copyTree(site.folder(), disk.path(), {ProjectLock::fileName()}));
             const QMap<QString, QByteArray> before = folderBytes(disk.path());
-            const QStringList around = QDir(QFileInfo(disk.path()).path()).entryList(QDir::AllEntries | QDir::Hidden);
+            // The disk's folder sits in the shared temporary folder, which
+            // other tests change: only names made after it count.
+            const auto around = [&disk] {
+                return QDir(QFileInfo(disk.path()).path())
+                    .entryList({"*" + QFileInfo(disk.path()).fileName() + "*"},
+                               QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            };
+            const QStringList aroundBefore = around();
             fileManager files;
             QCOMPARE(fileManager::openPrj(site.filePath("site.prj")), fileManager::SUCCESS);
             QCOMPARE(files.saveAsPrj(disk.path()), fileManager::TARGET_REFUSED);
@@ -1255,7 +1262,7 @@ private slots:
                                       "copy. Nothing was copied. Save As into a new folder inside it, or into another "
                                       "folder.");
             QCOMPARE(folderBytes(disk.path()), before);
-            QCOMPARE(QDir(QFileInfo(disk.path()).path()).entryList(QDir::AllEntries | QDir::Hidden), around);
+            QCOMPARE(around(), aroundBefore);
         }
         const OtherUserProgram saveAs(QStringLiteral(QOV_SAVEAS));
         if (!saveAs.why().isEmpty())
