@@ -13,6 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifndef STATX_ATTR_MOUNT_ROOT
+#define STATX_ATTR_MOUNT_ROOT 0x00002000
+#endif
+
 namespace {
 // Empties the folder open as `fd` (which it closes), on the device `dev`;
 // 0 or the first errno that kept something.
@@ -101,6 +105,14 @@ int FileCopy::copyBytes(int in, int out)
             break;
     }
     return error;
+}
+
+bool FileCopy::isMountRoot(int at, const char* name)
+{
+    // The kernel marks a mount's root.
+    struct statx extended;
+    return ::statx(at, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &extended) == 0
+        && (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 }
 
 bool FileCopy::copyFile(const QString& from, const QString& to, QString* why)

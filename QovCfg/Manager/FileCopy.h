@@ -15,6 +15,9 @@ public:
     static int copyBytes(int in, int out);
     // Makes the new, empty file `file`.
     static bool makeEmpty(const QString& file, QString* why);
+    // True when `name` of the folder `at` is the root of a mount, a bind
+    // mount of the same filesystem too (the device alone cannot tell).
+    static bool isMountRoot(int at, const char* name);
     // The folder's entries (names made, renamed) on disk.
     static bool syncFolder(const QString& folder);
     // Removes the folder `folder` and everything under it, never following

@@ -2,6 +2,7 @@
 
 #include "COM/AppDir.h"
 #include "Manager/ProjectDbCheck.h"
+#include "Manager/SaveAsBuild.h"
 #include "Manager/dbManager.h"
 #include "Manager/logManager.h"
 #include "Manager/project.h"
@@ -18,10 +19,6 @@
 
 namespace {
 const char* const kTitle = "QOVDEF V4.1";
-// The record an older version's Save As kept in the folder it wrote.
-const char* const kOldSaveAsRecord = ".QovCfg.saving";
-// The build an older version's Save As made inside the folder it wrote.
-const char* const kOldSaveAsBuild = ".QovCfg.save-as";
 
 // A folder's device and inode; zeros when it is not there.
 QPair<quint64, quint64> folderId(const QString& folder)
@@ -340,7 +337,7 @@ void ProjectSession::tellOldSaveAs(const QString& folder)
 {
     static QSet<QString> told;
     struct stat info;
-    const QString build = folder + QLatin1Char('/') + QLatin1String(kOldSaveAsBuild);
+    const QString build = folder + QLatin1Char('/') + QLatin1String(SaveAsBuild::OldBuildName);
     if (::lstat(QFile::encodeName(build).constData(), &info) == 0 && !told.contains(build)) {
         told.insert(build);
         m_user->tell(tr("Unfinished Save As"),
@@ -350,7 +347,7 @@ void ProjectSession::tellOldSaveAs(const QString& folder)
                          .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(build)),
                      false);
     }
-    if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kOldSaveAsRecord)).constData(), &info) != 0
+    if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(SaveAsBuild::OldRecordName)).constData(), &info) != 0
         || told.contains(folder))
         return;
     told.insert(folder);
@@ -359,7 +356,7 @@ void ProjectSession::tellOldSaveAs(const QString& folder)
                     "off: its record %2 and copies named *.saving beside the files they were to replace. This "
                     "program neither puts them in place nor removes them: the project opens as its files are. "
                     "Look at the copies, then move or delete them and the record yourself.")
-                     .arg(QDir::toNativeSeparators(folder), QLatin1String(kOldSaveAsRecord)),
+                     .arg(QDir::toNativeSeparators(folder), QLatin1String(SaveAsBuild::OldRecordName)),
                  false);
 }
 

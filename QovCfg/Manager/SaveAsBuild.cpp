@@ -22,9 +22,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#ifndef STATX_ATTR_MOUNT_ROOT
-#define STATX_ATTR_MOUNT_ROOT 0x00002000
-#endif
 
 namespace {
 const char* const kMark = ".QovCfg.build-mark";
@@ -221,12 +218,7 @@ bool isMember(gid_t gid)
 
 bool isMountPoint(const QString& folder, const struct stat& info, const struct stat& parent)
 {
-    if (info.st_dev != parent.st_dev)
-        return true;
-    // A bind mount of the same filesystem: the kernel marks a mount's root.
-    struct statx extended;
-    return ::statx(AT_FDCWD, encoded(folder).constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &extended) == 0
-        && (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    return info.st_dev != parent.st_dev || FileCopy::isMountRoot(AT_FDCWD, encoded(folder).constData());
 }
 } // namespace
 

@@ -38,6 +38,10 @@ public:
     static QString besideName(const QString& target);
     static QString replacedName(const QString& target);
     static QString insideName(const QString& target);
+    // What an older version's Save As kept inside the folder it wrote: its
+    // record, and its build.
+    static constexpr const char* OldRecordName = ".QovCfg.saving";
+    static constexpr const char* OldBuildName = ".QovCfg.save-as";
 
     SaveAsBuild(const QString& target, Place place);
     ~SaveAsBuild();

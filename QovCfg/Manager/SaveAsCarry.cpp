@@ -19,10 +19,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifndef STATX_ATTR_MOUNT_ROOT
-#define STATX_ATTR_MOUNT_ROOT 0x00002000
-#endif
-
 namespace {
 // A file that changed between its look and its open is not taken.
 const int kChanged = -1;
@@ -96,12 +92,7 @@ bool namesIn(int fd, QVector<QByteArray>& names)
 
 bool isMount(int at, const char* name, const struct stat& info, dev_t dev)
 {
-    if (info.st_dev != dev)
-        return true;
-    // A bind mount of the same filesystem: the kernel marks a mount's root.
-    struct statx extended;
-    return ::statx(at, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &extended) == 0
-        && (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    return info.st_dev != dev || FileCopy::isMountRoot(at, name);
 }
 
 // The owner and group of `info` where this user may give them, else the group alone.
@@ -287,7 +278,7 @@ bool SaveAsCarry::isProjectsOwn(const QString& name, bool isFolder)
         return true;
     return name == ProjectLock::fileName() || name.startsWith(SaveAsBuild::markName())
         || name == QFileInfo(SaveAsBuild::insideName(QStringLiteral("/"))).fileName()
-        || name == QLatin1String(".QovCfg.save-as") || name == QLatin1String(".QovCfg.saving");
+        || name == QLatin1String(SaveAsBuild::OldBuildName) || name == QLatin1String(SaveAsBuild::OldRecordName);
 }
 
 bool SaveAsCarry::isOldLeftover(const QString& name)

@@ -130,8 +130,8 @@ bool listFiles(const QString& folder, const QString& relative, QStringList& file
         if (relative == QLatin1String("/") && (isDatabaseFile(entry.fileName()) || entry.fileName() == ProjectLock::fileName()))
             continue;
         // What a Save As (of this or an older version) keeps in a folder is none of the project's.
-        if (entry.fileName().contains(QLatin1String(".unfinished-save-as-"))
-            || entry.fileName() == QLatin1String(".QovCfg.save-as") || entry.fileName() == SaveAsBuild::markName()
+        if (SaveAsCarry::isOldLeftover(entry.fileName())
+            || entry.fileName() == QLatin1String(SaveAsBuild::OldBuildName) || entry.fileName() == SaveAsBuild::markName()
             || entry.filePath() == SaveAsBuild::insideName(folder))
             continue;
         if (entry.isDir()) {
