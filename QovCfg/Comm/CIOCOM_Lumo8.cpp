@@ -350,6 +350,13 @@ QString CIOCOM_Lumo8::formulaRefusal(const QString& text)
     const QString sent = formulaWithoutBlanks(text);
     if (sent.isEmpty())
         return tr("the formula is empty");
+    // One character would go as a define without data (or a lone mark).
+    if (sent.size() == 1)
+        return tr("it has only one character");
+    // The define sends the hexadecimal form two digits a byte.
+    const int digits = formulaToHexText(sent).size();
+    if (digits % 2 != 0)
+        return tr("its hexadecimal form has %1 digits, an odd number: the define would lose the last one").arg(digits);
     const int bytes = formulaData(sent).size();
     if (bytes > kMaxFormulaData)
         return tr("it needs %1 bytes, a formula frame holds %2").arg(bytes).arg(kMaxFormulaData);

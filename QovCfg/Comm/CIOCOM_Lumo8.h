@@ -46,8 +46,9 @@ public:
     // define sends as a clear.
     static QString formulaAsHeld(const QString& text);
     // Why a define would not leave the text whole on the panel: an empty
-    // one goes as a clear, a longer one than a frame holds is cut. Empty
-    // when it would.
+    // one goes as a clear, one character as a define without data, a
+    // hexadecimal form of an odd length loses its last digit, a longer one
+    // than a frame holds is cut. Empty when it would.
     static QString formulaRefusal(const QString& text);
 
 protected:

@@ -54,6 +54,8 @@ const uchar kNextRow = 0xF7;
 const uchar kEffects = 0xF4;
 const int kConditionItemLength = 9;
 const int kEffectItemLength = 11;
+// The define's one length byte counts the formula bytes and six more.
+const int kMaxFormulaBytes = 255 - 6;
 
 // A formula's text as its define carries it: blanks are not sent.
 QString withoutBlanks(QString text)
@@ -401,7 +403,9 @@ QList<CfgEvent*> CIOCOM_VelaN::decodeFormula()
     qDebug() << "VelaN=====up formula:" << m_recvArray.toHex(' ');
     if (m_recvArray.size() < 15 || !isDataAnswer())
         return {};
-    const int len = s(1);
+    // The length byte is unsigned: an answer of 123 formula bytes or more
+    // says 128 or more.
+    const int len = u(1);
     // The length byte is not trusted: an answer that claims more than came
     // waits for the rest, and nothing past the received bytes is read.
     if (len > m_recvArray.size())
@@ -665,6 +669,11 @@ QString CIOCOM_VelaN::formulaAsHeld(const QString& text)
 
 QString CIOCOM_VelaN::formula_array2String(QByteArray bytes)
 {
+    return itemsText(bytes, false);
+}
+
+QString CIOCOM_VelaN::itemsText(const QByteArray& bytes, bool wildcards)
+{
     auto at = [&bytes](int i) { return static_cast<uchar>(bytes.at(i)); };
     QString text;
     bool inCondition = true;
@@ -672,7 +681,14 @@ QString CIOCOM_VelaN::formula_array2String(QByteArray bytes)
     for (int pos = 0; pos + 5 <= bytes.size(); pos += 5) {
         const uchar kind = at(pos);
         QString item = kind == kItemOneDevice ? QStringLiteral("G") : QStringLiteral("S");
-        item += QString::asprintf("%03d%03d%02d", at(pos + 2), at(pos + 1), at(pos + 3));
+        // The wildcard positions of the any-zone kinds as the formula page
+        // writes them; the caller checks that the text sends the bytes back.
+        const bool anyZone = wildcards && (kind == kItemAnyZone || kind == kItemAnyZoneAnyType)
+            && at(pos + 2) == kWildcard;
+        const bool anyType = anyZone && kind == kItemAnyZoneAnyType && at(pos + 3) == kWildcard;
+        item += anyZone ? QStringLiteral("***") : QString::asprintf("%03d", at(pos + 2));
+        item += QString::asprintf("%03d", at(pos + 1));
+        item += anyType ? QStringLiteral("**") : QString::asprintf("%02d", at(pos + 3));
         const uchar next = at(pos + 4);
         if (inCondition) {
             if (next == kSameRow) {
@@ -753,10 +769,20 @@ bool wholeItem(const QString& item, bool effect, QString* why)
 
 } // namespace
 
+// The define carries the whole byte form only where its length byte can
+// count it.
+QString CIOCOM_VelaN::frameRoomRefusal(const QByteArray& bytes)
+{
+    if (bytes.size() <= kMaxFormulaBytes)
+        return QString();
+    return tr("it needs %1 bytes, a formula frame holds %2").arg(bytes.size()).arg(kMaxFormulaBytes);
+}
+
 QString CIOCOM_VelaN::formulaRefusal(const QString& text)
 {
-    if (isHeldBytes(text))
-        return QString();
+    QByteArray kept;
+    if (isHeldBytes(text, &kept))
+        return frameRoomRefusal(kept);
     const QString sent = withoutBlanks(text);
     if (sent.isEmpty())
         return tr("the formula is empty");
@@ -779,7 +805,7 @@ QString CIOCOM_VelaN::formulaRefusal(const QString& text)
         if (!wholeItem(effects.mid(pos, kEffectItemLength), true, &why))
             return why;
     }
-    return QString();
+    return frameRoomRefusal(formula_string2Array(sent));
 }
 
 QByteArray CIOCOM_VelaN::formulaBytes(const QString& text)
@@ -799,7 +825,7 @@ QString CIOCOM_VelaN::formulaText(const QByteArray& bytes, const QString& stored
     };
     if (!stored.isEmpty() && sendsBack(stored))
         return stored;
-    const QString read = formula_array2String(bytes);
+    const QString read = itemsText(bytes, true);
     if (read.isEmpty() ? bytes.isEmpty() : sendsBack(read))
         return read;
     return heldBytesText(bytes);

@@ -49,16 +49,18 @@ public:
     static QString formulaAsHeld(const QString& text);
 
     // Why a define of the text would not leave it whole on the panel (no
-    // byte form, or one the define would cut or fill), empty when it would.
-    // A text that keeps a panel's own bytes (heldBytesText) is whole.
+    // byte form, one the define would cut or fill, or more bytes than its
+    // frame's length byte counts), empty when it would. A text that keeps a
+    // panel's own bytes (heldBytesText) is judged by the frame alone.
     static QString formulaRefusal(const QString& text);
     // The byte form a define of the text carries: the codec's, or the kept
     // bytes of a heldBytesText.
     static QByteArray formulaBytes(const QString& text);
     // The text the project keeps for the byte form a panel answered: a text
-    // whose define sends exactly those bytes back (the codec's reading, or
-    // `stored` when it sends them); where the text form has none, the bytes
-    // themselves as a heldBytesText.
+    // whose define sends exactly those bytes back (`stored` when it sends
+    // them, else the codec's reading with the wildcards as the formula page
+    // writes them); where the text form has none, the bytes themselves as a
+    // heldBytesText.
     static QString formulaText(const QByteArray& bytes, const QString& stored = QString());
     // A panel's bytes that no formula text gives, kept as they came and
     // marked as such: "Panel bytes: F3 01 01 00 00 F4".
@@ -75,6 +77,11 @@ private:
     QByteArray encodeDefine(CfgEvent* event);
     QByteArray encodeFormula(CfgEvent* event);
     QByteArray textField(const QString& text, int width);
+    // The items of a byte form as text; with `wildcards` the 0xAA of an
+    // any-zone item is read as the page's "***" (zone) and "**" (type).
+    static QString itemsText(const QByteArray& bytes, bool wildcards);
+    // Why the define's frame cannot carry the byte form, empty when it can.
+    static QString frameRoomRefusal(const QByteArray& bytes);
     static QByteArray withSum(QByteArray frame);
 
     QList<CfgEvent*> decodeLoop();

@@ -136,10 +136,7 @@ bool formulaExManager::saveValue(QList<EventPtr> list)
         if (!ok)
             return StoreSkipped;
         if (PanelText::isHeldFormulaBytes(m_nPanelType, formula->content))
-            addImportNote(tr("Formula %1: the panel holds bytes that no formula text gives; they are kept as the "
-                             "panel sent them (%2) and go back to it as they are")
-                              .arg(formula->nId)
-                              .arg(formula->content));
+            addImportNote(heldBytesNote(*formula));
         if (!cleared) {
             const WriteResult deleted = deleteRows();
             if (!deleted)
@@ -151,6 +148,21 @@ bool formulaExManager::saveValue(QList<EventPtr> list)
         formula->nPanelId = m_nPanelId;
         return saveValue(QVariant::fromValue(formula));
     });
+}
+
+QString formulaExManager::heldBytesNote(const FormulaEx& formula) const
+{
+    // An answer may hold more bytes than a define carries back.
+    const QString why = PanelText::formulaRefusal(m_nPanelType, formula.content);
+    if (!why.isEmpty())
+        return tr("Formula %1: the panel holds bytes that To Panel cannot send back, as %2; they are kept as the "
+                  "panel sent them (%3)")
+            .arg(formula.nId)
+            .arg(why, formula.content);
+    return tr("Formula %1: the panel holds bytes that no formula text gives; they are kept as the panel sent them "
+              "(%2) and go back to it as they are")
+        .arg(formula.nId)
+        .arg(formula.content);
 }
 
 bool formulaExManager::answerRows(const QList<EventPtr>& events, AnswerRows* rows)

@@ -43,6 +43,8 @@ private:
     // rows before the upload): a text whose define sends back what the
     // panel holds (PanelText::formulaFromAnswer).
     FormulaExPtr answered(const EventPtr& event, const QMap<QString, QVariant>& stored, bool* ok);
+    // The walk's note for a formula kept as the panel's bytes.
+    QString heldBytesNote(const FormulaEx& formula) const;
 };
 
 #endif // FORMULAEXMANAGER_H

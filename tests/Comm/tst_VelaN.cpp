@@ -276,6 +276,28 @@ private slots:
         QVERIFY(answer(request(), QByteArray(good).replace(1, 1, "\x40")).isEmpty());
     }
 
+    // Every answer length the one length byte counts is read: 24 effects
+    // or more (123 formula bytes and up) make it 128 or more.
+    void formulaAnswerLengths_data()
+    {
+        QTest::addColumn<int>("effects");
+        QTest::newRow("23 effects") << 23;
+        QTest::newRow("24 effects") << 24;
+        QTest::newRow("49 effects, the longest answer") << 49;
+    }
+    void formulaAnswerLengths()
+    {
+        QFETCH(int, effects);
+        const QByteArray bytes = QByteArray("010c0103f4") + QByteArray("0104020105").repeated(effects);
+        const int length = bytes.size() / 2 + 5;
+        const QByteArray hex = "11" + QByteArray::number(length, 16).rightJustified(2, '0') + "0001" + bytes;
+        QScopedPointer<FormulaDefineEvent> e(single<FormulaDefineEvent>(
+            make<RequestFormulaEvent>(1, 1, [](RequestFormulaEvent* r) { r->m_nStartId = 4; }), withSum(hex.constData())));
+        QVERIFY(e);
+        QCOMPARE(e->m_baFormula.toHex(), bytes);
+        QCOMPARE(e->m_strContend, "G00101203=" + QStringLiteral("G0020040105 ").repeated(effects).trimmed());
+    }
+
     void zoneCardAndNameAnswers()
     {
         QScopedPointer<ZoneInfoDefineEvent> zone(single<ZoneInfoDefineEvent>(

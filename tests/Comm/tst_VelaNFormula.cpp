@@ -101,6 +101,16 @@ private slots:
                                                 << "item G***01203 names one device in any zone or of any type";
         QTest::newRow("any type in one zone") << "S001002**=G0020040105"
                                               << "item S001002** names any device type in one zone";
+        // The define's length byte counts the formula bytes and six more:
+        // 249 bytes fit (one condition and 48 effects, five bytes an item).
+        const QString condition = QStringLiteral("G00101203=");
+        const QString effect = QStringLiteral("G0020040105");
+        QTest::newRow("48 effects fill the frame") << condition + effect.repeated(48) << "";
+        QTest::newRow("49 effects overflow the frame") << condition + effect.repeated(49)
+                                                       << "it needs 250 bytes, a formula frame holds 249";
+        QTest::newRow("kept bytes that fit") << CIOCOM_VelaN::heldBytesText(QByteArray(249, '\x01')) << "";
+        QTest::newRow("kept bytes past the frame") << CIOCOM_VelaN::heldBytesText(QByteArray(250, '\x01'))
+                                                   << "it needs 250 bytes, a formula frame holds 249";
     }
     void wholeByteForm()
     {
@@ -123,7 +133,17 @@ private slots:
         QTest::newRow("stored sends the same") << plain << "G00101203=G0020040105" << "G00101203=G0020040105";
         QTest::newRow("stored sends other bytes") << plain << "G00101204=G0020040105" << "G00101203=G0020040105";
         QTest::newRow("wildcard kept by its text") << wildcard << "S***00203=" << "S***00203=";
-        QTest::newRow("wildcard without its text") << wildcard << "" << "Panel bytes: F1 02 AA 03 F4";
+        // Read back as the formula page writes the wildcards.
+        QTest::newRow("wildcard without its text") << wildcard << "" << "S***00203=";
+        QTest::newRow("any zone and type, effect too")
+            << QByteArray::fromHex("f005aaaaf4f102aa030c") << "" << "S***005**=S***0020312";
+        QTest::newRow("zone 170 is a number") << QByteArray::fromHex("f302aa03f4") << "" << "S17000203=";
+        // An any-zone item with a zone, a concrete-zone item with a wildcard
+        // type: no text gives them.
+        QTest::newRow("any-zone item naming a zone") << QByteArray::fromHex("f1020503f4") << ""
+                                                     << "Panel bytes: F1 02 05 03 F4";
+        QTest::newRow("one zone, any type") << QByteArray::fromHex("f30205aaf4") << ""
+                                            << "Panel bytes: F3 02 05 AA F4";
         QTest::newRow("item with a delay, no effects") << QByteArray::fromHex("f301010000f4") << "S0010010=S0020010"
                                                        << "Panel bytes: F3 01 01 00 00 F4";
         QTest::newRow("nothing held") << QByteArray() << "" << "";

@@ -211,6 +211,23 @@ private slots:
         QTest::newRow("Lumo8 empty") << int(CONTROLLER_Lumo8) << "" << QStringList{"Formula 7: the formula is empty"};
         QTest::newRow("Lumo8 past a frame") << int(CONTROLLER_Lumo8) << QString("00101203x").repeated(60) + "=0020040105"
                                             << QStringList{"Formula 7: it needs 306 bytes, a formula frame holds 252"};
+        // The VelaN define's length byte counts the formula bytes and six
+        // more: 48 effects (245 bytes) fit, 49 (250) would wrap it.
+        QTest::newRow("VelaN 48 effects") << int(CONTROLLER_VelaN) << "G00101203=" + QString("G0020040105").repeated(48)
+                                          << QStringList{};
+        QTest::newRow("VelaN 49 effects") << int(CONTROLLER_VelaN) << "G00101203=" + QString("G0020040105").repeated(49)
+                                          << QStringList{"Formula 7: it needs 250 bytes, a formula frame holds 249"};
+        QTest::newRow("VelaN kept bytes past a frame")
+            << int(CONTROLLER_VelaN) << "Panel bytes: " + QString("01 ").repeated(250).trimmed()
+            << QStringList{"Formula 7: it needs 250 bytes, a formula frame holds 249"};
+        // Lumo8 sends the hexadecimal form two digits a byte.
+        QTest::newRow("Lumo8 one character") << int(CONTROLLER_Lumo8) << "5"
+                                             << QStringList{"Formula 7: it has only one character"};
+        QTest::newRow("Lumo8 odd hexadecimal form")
+            << int(CONTROLLER_Lumo8) << "0010120="
+            << QStringList{"Formula 7: its hexadecimal form has 9 digits, an odd number: the define would lose the "
+                           "last one"};
+        QTest::newRow("Lumo8 even hexadecimal form") << int(CONTROLLER_Lumo8) << "00101203=" << QStringList{};
     }
     void formulasNotSentWhole()
     {

@@ -1,6 +1,7 @@
 #include "Manager/formulaExManager.h"
 #include "Manager/FormulaExZones.h"
 #include "COM/config.h"
+#include "Comm/CIOCOM_VelaN.h"
 #include "Comm/FormulaDefineEvent.h"
 #include "Comm/HeartEvent.h"
 #include "TempAppDb.h"
@@ -161,6 +162,32 @@ private slots:
         QCOMPARE(count, 0);
         // Another family reads no bytes into such a text.
         QCOMPARE(FormulaExZones::named(kept, CONTROLLER_Lumo8), QList<int>());
+    }
+
+    // A VelaN answer is kept as its text where one gives its bytes, else as
+    // the bytes; the note says whether To Panel can send them back: an
+    // answer may hold 250 bytes, a define carries 249.
+    void velaNAnswersKept()
+    {
+        m_manager->m_nPanelType = CONTROLLER_VelaN;
+        const auto answer = [](int id, const QByteArray& bytes) {
+            QSharedPointer<FormulaDefineEvent> ev(new FormulaDefineEvent);
+            ev->m_nPanelId = 5;
+            ev->m_nId = id;
+            ev->m_baFormula = bytes;
+            return EventPtr(ev);
+        };
+        const QByteArray past = QByteArray::fromHex("010c0103f4") + QByteArray::fromHex("0104020105").repeated(49);
+        QVERIFY(m_manager->saveValue({answer(1, QByteArray::fromHex("f102aa03f4")),
+                                      answer(2, QByteArray::fromHex("f301010000f4")), answer(3, past)}));
+        const QString pastText = CIOCOM_VelaN::heldBytesText(past);
+        QCOMPARE(rows(), "5:1:S***00203=|5:2:Panel bytes: F3 01 01 00 00 F4|5:3:" + pastText);
+        QCOMPARE(m_manager->importResult().notes,
+                 (QStringList{"Formula 2: the panel holds bytes that no formula text gives; they are kept as the "
+                              "panel sent them (Panel bytes: F3 01 01 00 00 F4) and go back to it as they are",
+                              "Formula 3: the panel holds bytes that To Panel cannot send back, as it needs 250 "
+                              "bytes, a formula frame holds 249; they are kept as the panel sent them (" + pastText
+                                  + ")"}));
     }
 };
 
