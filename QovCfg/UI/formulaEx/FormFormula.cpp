@@ -42,6 +42,7 @@ FormFormula::FormFormula(dbManager* manager, int panelId, QWidget* parent)
     : QWidget(parent), ui(new Ui::FormFormula), m_nPanelId(panelId)
 {
     ui->setupUi(this);
+    ui->labelHeldBytes->hide();
     m_pManager = dynamic_cast<formulaExManager*>(manager);
     if (m_pManager)
         connect(m_pManager.data(), &dbManager::sigRefreshUI, this, &FormFormula::initUI);
@@ -104,8 +105,7 @@ void FormFormula::fillFormulaList()
         auto* item = new QTableWidgetItem(formulas.at(row)->content);
         // Bytes no formula text gives, kept as the panel sent them.
         if (PanelText::isHeldFormulaBytes(panelType, item->text()))
-            item->setToolTip(tr("As the panel holds it: no formula text gives these bytes. To Panel sends them back "
-                                "as they are; Save replaces them by the formula of the tables."));
+            item->setToolTip(heldBytesNote());
         table->setItem(row, 0, item);
     }
     m_nShownRow = -1;
@@ -175,6 +175,22 @@ void FormFormula::formula2UIElements(const QString& text)
     };
     fill(ui->tableWidgetCondition, conditions, false);
     fill(ui->tableWidgetEffect, effects, true);
+    showHeldBytesNote(text);
+}
+
+// Said on the page, beside the empty tables: a tooltip alone goes unseen.
+void FormFormula::showHeldBytesNote(const QString& text)
+{
+    const bool held = PanelText::isHeldFormulaBytes(dbManager::getPanelType(m_nPanelId), text);
+    ui->labelHeldBytes->setText(held ? heldBytesNote() : QString());
+    ui->labelHeldBytes->setVisible(held);
+}
+
+QString FormFormula::heldBytesNote()
+{
+    return tr("Kept as the panel holds it: no formula text gives these bytes, so the tables cannot show them. "
+              "To Panel sends them back as they are. To replace them, fill the condition and effect tables and "
+              "press Save.");
 }
 
 void FormFormula::on_tableWidget_itemClicked(QTableWidgetItem* item)
@@ -194,7 +210,8 @@ void FormFormula::showRow(int row)
     const QTableWidgetItem* item = row >= 0 ? ui->tableWidget->item(row, 0) : nullptr;
     m_nShownRow = item ? row : -1;
     formula2UIElements(item ? item->text() : QString());
-    if (!item) {
+    // Kept panel bytes have no tables: empty rows to build their replacement in.
+    if (!item || !ui->labelHeldBytes->isHidden()) {
         ui->tableWidgetCondition->setRowCount(1);
         ui->tableWidgetEffect->setRowCount(1);
     }

@@ -63,6 +63,10 @@ private:
     // Loads the tables from list row `row` (none: empty tables); Save
     // writes back into that row.
     void showRow(int row);
+    // The note over the tables says when the shown text keeps a panel's
+    // bytes, what that means and how to replace them.
+    void showHeldBytesNote(const QString& text);
+    static QString heldBytesNote();
 
     Ui::FormFormula* ui;
     QPointer<formulaExManager> m_pManager;

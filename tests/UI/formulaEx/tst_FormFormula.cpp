@@ -309,7 +309,8 @@ private slots:
         QVERIFY(m_driver->errors().isEmpty());
     }
 
-    // A pattern code of the Lumo8 picker and its delay read back as made.
+    // A pattern code of the Lumo8 picker and its delay: refused where the
+    // define would cut the text, stored and read back as made where not.
     void patternCodeKept()
     {
         makePage(FixtureProject::Lumo8Id);
@@ -336,14 +337,22 @@ private slots:
         QTest::mouseDClick(edit, Qt::LeftButton);
         QTRY_COMPARE(tableRows(effects()), QStringList{"123*5600102|0|00"});
         typeCell(effects(), 0, 2, "5");
+        // Eleven characters and a delay of two: the hexadecimal form the
+        // define sends two digits a byte would lose the delay's last digit.
         click("btnSaveFormula");
-        QCOMPARE(storedFormulas(FixtureProject::Lumo8Id), QStringList{"1:S0010010=123*560010205"});
+        QCOMPARE(m_driver->boxTexts(),
+                 QStringList{"Note: The formula S0010010=123*560010205 is not saved: the panel cannot hold it whole, as its "
+                             "hexadecimal form has 23 digits, an odd number: the define would lose the last one."});
+        QCOMPARE(storedFormulas(FixtureProject::Lumo8Id), QStringList{"1:S0010010=S0020010"});
 
+        // Two of them make whole bytes: stored, and read back as made.
+        QVERIFY(TempProject::exec("UPDATE FormulaEx SET Content = ? WHERE ControllerId = ?",
+                                  {"S0010010=123*560010205 123*560010210", FixtureProject::Lumo8Id}));
         makePage(FixtureProject::Lumo8Id);
         clickListRow(0);
-        QCOMPARE(tableRows(effects()), QStringList{"123*5600102|0|05"});
+        QCOMPARE(tableRows(effects()), (QStringList{"123*5600102|0|05", "123*5600102|0|10"}));
         click("btnSaveFormula");
-        QCOMPARE(storedFormulas(FixtureProject::Lumo8Id), QStringList{"1:S0010010=123*560010205"});
+        QCOMPARE(storedFormulas(FixtureProject::Lumo8Id), QStringList{"1:S0010010=123*560010205 123*560010210"});
     }
 
     // A typed device code the picker could not make is refused in its cell
