@@ -103,7 +103,7 @@ public:
             // A slot by the name its table gives it, its card as the table
             // names it.
             useModel(node, new loopsManager, new loopsModel);
-            m_unit = tr("slots");
+            m_unit = {tr("slot"), tr("slots")};
             m_rowName = [this](const QString& key, const QVariant&) {
                 return m_model->data(m_model->index(key.toInt() - 1, 0)).toString();
             };
@@ -111,14 +111,14 @@ public:
                      [](const QVariant& v) { return v.value<CardInfo>().strName; });
         } else if (node.type == bran_zcbs) {
             useModel(node, new zcbsManager, new zcbsModel);
-            m_unit = tr("key panel counts");
+            m_unit = {tr("key panel count"), tr("key panel counts")};
             m_rowName = [this](const QString&, const QVariant&) {
                 return m_model->data(m_model->index(0, 0)).toString();
             };
             addField(m_model->headerData(1, Qt::Horizontal).toString(),
                      [](const QVariant& v) { return QString::number(v.value<PanelCardInfo>().nZcbCount); });
         } else if (node.type == bran_formula) {
-            m_unit = tr("formulas");
+            m_unit = {tr("formula"), tr("formulas")};
             m_rowName = [](const QString& key, const QVariant&) { return tr("Formula %1").arg(key); };
             if (DeviceFields::isSerial(node.panelType)) {
                 addField(tr("Formula"), [](const QVariant& v) { return v.value<FormulaExPtr>()->content; });
@@ -131,7 +131,8 @@ public:
                 m_whole = {tr("Formula text"), [](const QVariant& v) { return FormulaText::content(v.value<FormulaPtr>()); }};
             }
         } else if (node.type == bran_zcb) {
-            m_unit = node.panelType == CONTROLLER_VelaN ? tr("keys") : tr("keys and LEDs");
+            m_unit = node.panelType == CONTROLLER_VelaN ? Unit{tr("key"), tr("keys")}
+                                                         : Unit{tr("key or LED"), tr("keys and LEDs")};
             m_rowName = [](const QString&, const QVariant& v) {
                 const HKPtr key = v.value<HKPtr>();
                 return key->type == KEY ? tr("Key %1").arg(key->id) : tr("LED %1").arg(key->id);
@@ -197,18 +198,26 @@ public:
         return tr("Address %1").arg(key);
     }
 
-    QString unit() const
+    // What `count` rows of the node are called: one formula, 3 formulas.
+    QString unit(int count) const
     {
-        if (!m_unit.isEmpty())
-            return m_unit;
-        switch (m_type) {
-        case bran_zone: return tr("zones");
-        case bran_repeater: return tr("repeaters");
-        default: return tr("devices");
+        Unit unit = m_unit;
+        if (unit.many.isEmpty()) {
+            switch (m_type) {
+            case bran_zone: unit = {tr("zone"), tr("zones")}; break;
+            case bran_repeater: unit = {tr("repeater"), tr("repeaters")}; break;
+            default: unit = {tr("device"), tr("devices")}; break;
+            }
         }
+        return count == 1 ? unit.one : unit.many;
     }
 
 private:
+    struct Unit
+    {
+        QString one;
+        QString many;
+    };
     struct Field
     {
         QString caption;
@@ -243,7 +252,7 @@ private:
     std::unique_ptr<baseModel> m_model;
     QList<Field> m_fields;
     Field m_whole;
-    QString m_unit;
+    Unit m_unit;
     std::function<QString(const QString&, const QVariant&)> m_rowName;
     std::function<bool(const QVariant&, const QVariant&)> m_same;
 };
@@ -307,7 +316,7 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
             m_summary << tr("%1: not reached %2; its %3 %4 not read")
                              .arg(caption, before)
                              .arg(node.keys.size())
-                             .arg(texts.unit());
+                             .arg(texts.unit(node.keys.size()));
         else
             m_summary << tr("%1: not reached %2; not read").arg(caption, before);
         notRead(node.keys, tr("not reached %1").arg(before));
@@ -376,7 +385,7 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
     QString line;
     if (node.keys.isEmpty() && !node.unasked.isEmpty()) {
         // The panel holds none of them: nothing was asked for.
-        m_summary << tr("%1: %2 %3 not read").arg(caption).arg(node.unasked.size()).arg(texts.unit());
+        m_summary << tr("%1: %2 %3 not read").arg(caption).arg(node.unasked.size()).arg(texts.unit(node.unasked.size()));
         m_summary << node.unaskedNote;
         notRead(node.unasked, node.unaskedWhy);
         return;
@@ -386,17 +395,19 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
                    .arg(caption)
                    .arg(read)
                    .arg(node.keys.size())
-                   .arg(texts.unit(), before);
+                   .arg(texts.unit(node.keys.size()), before);
         if (read > 0)
             line += tr("; of those read, %1 agree, %2 differ").arg(agree).arg(differ);
     } else if (differ + onlyProject + onlyPanel == 0) {
-        line = tr("%1: all %2 %3 agree").arg(caption).arg(agree).arg(texts.unit());
+        // "all" and "agree" speak of more than one.
+        line = agree == 1 ? tr("%1: the one %2 agrees").arg(caption, texts.unit(1))
+                          : tr("%1: all %2 %3 agree").arg(caption).arg(agree).arg(texts.unit(agree));
     } else {
         line = tr("%1: %2 of %3 %4 agree; %5 differ")
                    .arg(caption)
                    .arg(agree)
                    .arg(node.keys.size())
-                   .arg(texts.unit())
+                   .arg(texts.unit(node.keys.size()))
                    .arg(differ);
         if (onlyProject > 0)
             line += tr("; %1 only in the project").arg(onlyProject);

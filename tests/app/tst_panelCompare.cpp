@@ -377,7 +377,7 @@ private slots:
         c.compare(true);
         QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
         QCOMPARE(c.rows(), QStringList({"Zone|Zone 000101|Record|not in the project|on the panel"}));
-        QCOMPARE(c.summary(), QString("Zone: 1 of 1 zones agree; 0 differ; 1 only on the panel"));
+        QCOMPARE(c.summary(), QString("Zone: 1 of 1 zone agree; 0 differ; 1 only on the panel"));
         QVERIFY(c.unchanged());
     }
 
@@ -402,7 +402,7 @@ private slots:
         QVERIFY(clickItem(c.w.tree, {"1-Main", "C&E"}));
         c.compare();
         QVERIFY2(c.w.driver.boxes().isEmpty(), qPrintable(c.boxes()));
-        QCOMPARE(c.summary(), QString("C&E Alarm: all 1 formulas agree"));
+        QCOMPARE(c.summary(), QString("C&E Alarm: the one formula agrees"));
 
         // Another cause, the trailer (description, title, lifetime) kept.
         changeRecords(c.panel, 109, [](QStringList& fields) {
@@ -411,7 +411,7 @@ private slots:
         c.compare();
         QStringList rows = c.rows();
         QVERIFY2(rows.size() == 1 && rows.at(0).startsWith("C&E Alarm|Formula 1|Matrix|"), qPrintable(rows.join('\n')));
-        QCOMPARE(c.summary(), QString("C&E Alarm: 0 of 1 formulas agree; 1 differ"));
+        QCOMPARE(c.summary(), QString("C&E Alarm: 0 of 1 formula agree; 1 differ"));
 
         changeRecords(c.panel, 103, [](QStringList& fields) {
             if (fields.at(1) == "3")
@@ -478,7 +478,7 @@ private slots:
         QVERIFY(clickItem(c.w.tree, {"1-Main", "ZCP"}));
         c.compare();
         QCOMPARE(nodeRows("ZCP"), QStringList());
-        QVERIFY2(c.summary().startsWith("ZCP: all 1 key panel counts agree\n"), qPrintable(c.summary()));
+        QVERIFY2(c.summary().startsWith("ZCP: the one key panel count agrees\n"), qPrintable(c.summary()));
 
         // A DACR card where the project has its network card; a third key panel.
         c.panel.setCards({6, 10, 106}, 3);
