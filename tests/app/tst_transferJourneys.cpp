@@ -1248,14 +1248,18 @@ private slots:
     // A VelaN formula whose bytes no text gives back (one item with a delay
     // byte and no effect part, as a cut define left it) comes into the
     // project as those bytes, marked and said, and goes back byte for byte;
-    // a formula a text does give back is stored as that text.
+    // a formula a text does give back is stored as that text: a wildcard
+    // item as the formula page writes it, and an answer of more than 127
+    // bytes whole.
     void velaNFormulaBytesRoundTrip()
     {
         FakeVelaNPanel panel(FixtureProject::VelaId);
         const QByteArray odd = QByteArray::fromHex("f301010000f4");
         const QByteArray plain = QByteArray::fromHex("010c0103f40104020105");
         const QByteArray wildcard = QByteArray::fromHex("f102aa03f40101010100");
-        panel.setFormulas({{1, odd}, {3, plain}, {3, wildcard}});
+        // 24 effects: 125 formula bytes, an answer length byte of 130.
+        const QByteArray effects24 = QByteArray::fromHex("010c0103f4") + QByteArray::fromHex("0104020105").repeated(24);
+        panel.setFormulas({{1, odd}, {3, plain}, {3, wildcard}, {3, effects24}});
         QVERIFY(panel.start());
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
@@ -1263,23 +1267,28 @@ private slots:
         QVERIFY(clickItem(w.tree, {"2-Vela", "C&E"}));
 
         w.press("btnUpload", port);
-        QCOMPARE(w.window.statusBar()->currentMessage(), QString("To PC done: C&E read and stored (3 record(s))."));
-        // The third reads back as "S17000203=G0010010100", whose define would
-        // send F3 for F1: its bytes are kept too.
-        const QString kept = "Formula %1: the panel holds bytes that no formula text gives; they are kept as the "
-                             "panel sent them (Panel bytes: %2) and go back to it as they are";
+        QCOMPARE(w.window.statusBar()->currentMessage(), QString("To PC done: C&E read and stored (4 record(s))."));
         QCOMPARE(w.driver.boxTexts(),
-                 QStringList{"Note: " + kept.arg("1", "F3 01 01 00 00 F4") + "\n" + kept.arg("3", "F1 02 AA 03 F4 01 01 01 01 00")});
+                 QStringList{"Note: Formula 1: the panel holds bytes that no formula text gives; they are kept as the "
+                             "panel sent them (Panel bytes: F3 01 01 00 00 F4) and go back to it as they are"});
         QCOMPARE(TempProject::rows("SELECT FormulaId, Content FROM FormulaEx WHERE ControllerId = 2 ORDER BY FormulaId"),
                  (QStringList{"1|Panel bytes: F3 01 01 00 00 F4", "2|G00101203=G0020040105",
-                              "3|Panel bytes: F1 02 AA 03 F4 01 01 01 01 00"}));
+                              "3|S***00203=G0010010100",
+                              "4|G00101203=" + QString("G0020040105 ").repeated(24).trimmed()}));
 
-        // The formula page lists them as they are kept, marked.
-        const QTableWidget* listed = w.window.findChild<QTableWidget*>("tableWidget");
-        QVERIFY(listed && listed->rowCount() == 3);
+        // The formula page lists them as they are kept; the kept bytes say on
+        // the page what they are and how to replace them.
+        QTableWidget* listed = w.window.findChild<QTableWidget*>("tableWidget");
+        QVERIFY(listed && listed->rowCount() == 4);
         QCOMPARE(listed->item(0, 0)->text(), QString("Panel bytes: F3 01 01 00 00 F4"));
-        QVERIFY(listed->item(0, 0)->toolTip().startsWith("As the panel holds it"));
-        QVERIFY(listed->item(1, 0)->toolTip().isEmpty());
+        const QLabel* note = w.window.findChild<QLabel*>("labelHeldBytes");
+        QVERIFY(note && note->isVisible());
+        QVERIFY2(note->text().startsWith("Kept as the panel holds it") && note->text().contains("To replace them"),
+                 qPrintable(note->text()));
+        listed->setCurrentCell(2, 0);
+        QVERIFY(!note->isVisible());
+        const QTableWidget* conditions = w.window.findChild<QTableWidget*>("tableWidgetCondition");
+        QCOMPARE(conditions->item(0, 0)->text(), QString("S***00203"));
 
         // The compare takes the kept bytes for the panel's own: all agree.
         w.driver.clear();
@@ -1288,18 +1297,18 @@ private slots:
         w.button("btnUpload")->showMenu();
         const QWidget* compared = w.window.findChild<QWidget*>("PanelCompareWindow");
         QVERIFY(compared);
-        QCOMPARE(compared->findChild<QLabel*>("labelSummary")->text(), QString("C&E: all 3 formulas agree"));
+        QCOMPARE(compared->findChild<QLabel*>("labelSummary")->text(), QString("C&E: all 4 formulas agree"));
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
 
         panel.setFormulas({});
         w.driver.clear();
         w.press("btnDownload", port);
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
-        QCOMPARE(w.window.statusBar()->currentMessage(), QString("To Panel done: C&E sent (3 record(s))."));
+        QCOMPARE(w.window.statusBar()->currentMessage(), QString("To Panel done: C&E sent (4 record(s))."));
         QList<QByteArray> held;
         for (const FakeVelaNPanel::Formula& formula : panel.formulas())
             held << formula.bytes;
-        QCOMPARE(held, (QList<QByteArray>{odd, plain, wildcard}));
+        QCOMPARE(held, (QList<QByteArray>{odd, plain, wildcard, effects24}));
     }
 
     // A VelaN formula whose text its define would send empty or cut is
@@ -1326,6 +1335,16 @@ private slots:
                "1, Formula 3."
             << "Note: C&E of 2-Vela: not sent, as this panel cannot hold their text whole (the panel holds only the "
                "formulas sent):\n" + refused + "\nFormula 3: it has no \"=\" between its conditions and its effects" << 1;
+        // The define's one length byte: 49 effects (250 bytes) would wrap it,
+        // 48 (245) go whole.
+        const QString condition = "G00101203=";
+        const QString effect = "G0020040105";
+        QTest::newRow("past the frame beside one that fills it")
+            << QStringList{condition + effect.repeated(49), condition + effect.repeated(48)}
+            << QList<QByteArray>{QByteArray::fromHex("010c0103f4") + QByteArray::fromHex("0104020105").repeated(48)}
+            << "To Panel done: C&E sent (1 record(s)); not sent, as the panel cannot hold their text whole: Formula 1."
+            << "Note: C&E of 2-Vela: not sent, as this panel cannot hold their text whole (the panel holds only the "
+               "formulas sent):\nFormula 1: it needs 250 bytes, a formula frame holds 249" << 1;
     }
     void velaNFormulaTextWithoutByteForm()
     {

@@ -12,7 +12,7 @@ const uchar kRequest = 0x20;
 const uchar kData = 0x10;
 const uchar kAck = 0x50;
 const int kMinFrame = 5;
-const int kMaxFrame = 64;
+const int kMaxFrame = 255; // what the one length byte counts
 // Well under the program's 350 ms before each frame, well over its 5 ms
 // between the bytes of one.
 const std::chrono::milliseconds kQuietBeforeFrame(200);
