@@ -55,8 +55,9 @@ public:
     // the panel (no byte form, or one that cuts it), empty when it would:
     // To Panel names such a formula and does not send it, the formula page
     // refuses it. The serial families are judged (the VelaN byte form item by
-    // item, a Lumo8 text by its frame's room); the network family sends its
-    // text as it is.
+    // item, a Lumo8 text by its whole bytes, and both by the room their
+    // define frame's length byte counts); the network family sends its text
+    // as it is.
     static QString formulaRefusal(int panelType, const QString& text);
     // The text the project keeps for a formula the panel answered: its text
     // as read; for a family that answers a byte form (`bytes`), a text whose
