@@ -92,7 +92,7 @@ const QStringList kSerialJourneys = {"serialUploadsRefusedStoreNothing", "serial
                                      "serialPanelRoundTrip", "zonesPastTheFamilyAreNotAsked",
                                      "cancelCountsTheZoneInFlight", "windowAnswersDuringSerialRecords",
                                      "wireKeepsEachBytesPause", "velaNFormulaBytesRoundTrip",
-                                     "velaNFormulaTextWithoutByteForm"};
+                                     "velaNFormulaTextWithoutByteForm", "lumo8FormulaTextWithoutWholeBytes"};
 
 bool serialHalf()
 {
@@ -1381,6 +1381,34 @@ private slots:
         QCOMPARE(cleared, clears);
         // The project keeps its texts.
         QCOMPARE(TempProject::rows("SELECT Content FROM FormulaEx WHERE ControllerId = 2 ORDER BY FormulaId"), texts);
+    }
+
+    // A Lumo8 formula goes as its hexadecimal form two digits a byte: a text
+    // of one character or of an odd number of digits is named and kept back;
+    // an even one beside them goes whole.
+    void lumo8FormulaTextWithoutWholeBytes()
+    {
+        FakeLumo8Panel panel(FixtureProject::Lumo8Id);
+        QVERIFY(panel.isValid());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        const QStringList texts = {"5", "0010120=", "00101203="};
+        QVERIFY(TempProject::exec("DELETE FROM FormulaEx WHERE ControllerId = ?", {FixtureProject::Lumo8Id}));
+        for (int i = 0; i < texts.size(); ++i)
+            QVERIFY(TempProject::exec("INSERT INTO FormulaEx (ControllerId, FormulaId, Content) VALUES (?, ?, ?)",
+                                      {FixtureProject::Lumo8Id, i + 1, texts.at(i)}));
+        QVERIFY(clickItem(w.tree, {"10-Lumo8", "C&E"}));
+        w.press("btnDownload", {{"comboBox", panel.portName()}});
+
+        QCOMPARE(w.window.statusBar()->currentMessage(),
+                 QString("To Panel done: C&E sent (1 record(s)); not sent, as the panel cannot hold their text whole: "
+                         "Formula 1, Formula 2."));
+        QCOMPARE(w.driver.boxTexts(),
+                 QStringList{"Note: C&E of 10-Lumo8: not sent, as this panel cannot hold their text whole (the panel "
+                             "holds only the formulas sent):\nFormula 1: it has only one character\nFormula 2: its "
+                             "hexadecimal form has 9 digits, an odd number: the define would lose the last one"});
+        QCOMPARE(panel.formulas(), QList<FakeLumo8Panel::Formula>{{FakeLumo8Panel::hexData("00101203eb")}});
+        QCOMPARE(TempProject::rows("SELECT Content FROM FormulaEx WHERE ControllerId = 10 ORDER BY FormulaId"), texts);
     }
 
     // A network panel that stops answering is waited for until it answers
