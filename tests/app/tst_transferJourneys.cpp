@@ -1243,8 +1243,6 @@ private slots:
         QVERIFY(!InputBlocker::isBlocked(&w.window));
     }
 
-    // A Lumo8 panel on a pseudo-terminal: a few devices come up into the
-    // project and go back down; the panel ends as it began.
     // A VelaN formula whose bytes no text gives back (one item with a delay
     // byte and no effect part, as a cut define left it) comes into the
     // project as those bytes, marked and said, and goes back byte for byte;
