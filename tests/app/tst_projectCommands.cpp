@@ -1,3 +1,5 @@
+#include "DbContent.h"
+#include "FileBytes.h"
 #include "FixtureProject.h"
 #include "ModalDriver.h"
 #include "ProjectHolder.h"
@@ -270,6 +272,57 @@ private slots:
         QVERIFY(driver.boxes().at(3).text.contains("holds files but no project"));
         QCOMPARE(filesBelow(app), programFiles);
         QCOMPARE(filesBelow(foreign.path()), QStringList({"csvconfig/spec_EN.csv:19"}));
+        QVERIFY(driver.errors().isEmpty());
+    }
+
+    // A user's folder holding a project database no .prj names (one someone
+    // sent) is replaced only after the question a project of another name
+    // gets: No keeps it all; Replace saves the project there, and the
+    // user's letter and photos stay.
+    void saveAsOverASentDatabaseAsksFirst()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString target = folder.path();
+        QVERIFY(QDir().mkpath(target + "/photos"));
+        QVERIFY(writeFileBytes(target + "/letter.txt", "Dear Sir"));
+        QVERIFY(writeFileBytes(target + "/photos/lobby.jpg", "a photo"));
+        QVERIFY(QFile::copy(AppDir::filePath("QovFireSystem.db"), target + "/QovFireSystem.db"));
+        const QMap<QString, QByteArray> before = folderBytes(target);
+        ModalDriver driver;
+        TestWindow w;
+        const QString question =
+            QString("%1 holds a project database that no project file (.prj) there names: it may be another "
+                    "project's, sent or copied there. Save As replaces it with this project: the controllers, "
+                    "settings and log it holds are lost, and the folder holds this project only.\nReplace the "
+                    "project database in %1?")
+                .arg(target);
+
+        driver.answerFile(target);
+        driver.answerBox(QMessageBox::No);
+        command(w, driver, kSaveAs);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0 && driver.boxes().size() == 2; }));
+        QCOMPARE(driver.boxes().at(0).title, QString("Save as project"));
+        QCOMPARE(driver.boxes().at(0).text, question);
+        QCOMPARE(driver.boxes().at(0).button, QString("No"));
+        QCOMPARE(driver.boxes().at(1).text, QString("Save As cancelled: nothing was copied."));
+        QCOMPARE(folderBytes(target), before);
+
+        driver.answerFile(target);
+        driver.answerBox(QMessageBox::Yes);
+        command(w, driver, kSaveAs);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0 && driver.boxes().size() == 4; }));
+        QCOMPARE(driver.boxes().at(2).text, question);
+        QCOMPARE(driver.boxes().at(2).button, QString("Replace"));
+        QCOMPARE(driver.boxes().at(3).text, QString("The project was saved to %1; this window keeps working on %2.")
+                                                .arg(target, fixture.name()));
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(fixture.filePath("QovFireSystem.db")));
+        QCOMPARE(QDir(target).entryList({"*.prj"}), QStringList(fixture.name() + ".prj"));
+        QCOMPARE(fileBytes(target + "/letter.txt"), QByteArray("Dear Sir"));
+        QCOMPARE(fileBytes(target + "/photos/lobby.jpg"), QByteArray("a photo"));
+        QCOMPARE(openDatabase(), fixture.filePath("QovFireSystem.db"));
         QVERIFY(driver.errors().isEmpty());
     }
 
