@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const char* const kNew = "\tNew project";
@@ -272,6 +274,54 @@ private slots:
         QVERIFY(driver.boxes().at(3).text.contains("holds files but no project"));
         QCOMPARE(filesBelow(app), programFiles);
         QCOMPARE(filesBelow(foreign.path()), QStringList({"csvconfig/spec_EN.csv:19"}));
+        QVERIFY(driver.errors().isEmpty());
+    }
+
+    // The project's folder is saved as it is, through the window: a link to
+    // a file, a dangling link and a link to a folder are made again as
+    // links, and the user's QovFireSystem.db-backup is copied; a named pipe
+    // there refuses the Save As in one box naming it, and nothing is written.
+    void saveAsCopiesLinksAndRefusesAPipe()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(writeFileBytes(fixture.filePath("QovFireSystem.db-backup"), "the backup"));
+        const QMap<QString, QString> links{
+            {"sheet.lnk", "csvconfig/spec_EN.csv"}, {"gone.lnk", "nowhere"}, {"csv.lnk", "csvconfig"}};
+        for (auto it = links.begin(); it != links.end(); ++it)
+            QVERIFY(QFile::link(it.value(), fixture.filePath(it.key())));
+        ModalDriver driver;
+        TestWindow w;
+
+        // The file dialog picks folders that exist: empty ones.
+        const QString copy = folder.filePath("copy");
+        const QString other = folder.filePath("other");
+        QVERIFY(QDir().mkpath(copy) && QDir().mkpath(other));
+        driver.answerFile(copy);
+        command(w, driver, kSaveAs);
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().at(0).text, QString("The project was saved to %1; this window keeps working on %2.")
+                                                .arg(copy, fixture.name()));
+        for (auto it = links.begin(); it != links.end(); ++it) {
+            const QFileInfo link(copy + "/" + it.key());
+            QVERIFY2(link.isSymLink() && QFile::symLinkTarget(link.filePath()) == QFileInfo(copy + "/" + it.value()).absoluteFilePath(),
+                     qPrintable(it.key()));
+        }
+        QCOMPARE(fileBytes(copy + "/QovFireSystem.db-backup"), QByteArray("the backup"));
+
+        const QString pipe = fixture.filePath("csvconfig/feed");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+        driver.answerFile(other);
+        command(w, driver, kSaveAs);
+        QCOMPARE(driver.boxes().size(), 2);
+        QCOMPARE(driver.boxes().at(1).title, QString("warning"));
+        QCOMPARE(driver.boxes().at(1).text, QString("Save As could not copy %1 of the project into %2: it is a named "
+                                                     "pipe (FIFO). Nothing was copied.")
+                                                 .arg(pipe, other));
+        QCOMPARE(QDir(other).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
         QVERIFY(driver.errors().isEmpty());
     }
 
