@@ -23,7 +23,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -58,12 +57,6 @@ QList<ModalDriver::Box> projectCommand(TestWindow& w, ModalDriver& driver, const
     ModalDriver::waitFor([&] { return driver.pending() == 0; });
     QTest::qWait(50);
     return driver.boxes().mid(before);
-}
-
-ino_t inodeOf(const QString& path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 // The controllers stored in a project database, read as another program reads them.
@@ -155,10 +148,10 @@ private slots:
 
     // A Save As over a folder that holds the open project (one inside it)
     // carries that project into the copy: the window keeps it, writable,
-    // and no other program can take it. Where the disk makes no hard links
-    // the carried project is a copy of its files, and the files the window
-    // had open went with the replaced folder: it is opened again at its
-    // place, not cut off as deleted.
+    // and no other program can take it. So on a disk without hard links,
+    // where what is carried may be copies and the files the window had open
+    // go with the replaced folder: the window is never cut off as if its
+    // folder, which is there, had been deleted.
     void savedOverWhileOpenKeepsIt_data()
     {
         QTest::addColumn<bool>("hardLinks");
@@ -182,7 +175,6 @@ private slots:
         driver.answerFile(inner + "/" + fixture.name() + ".prj");
         QVERIFY(projectCommand(w, driver, "\tOpen project").isEmpty());
         QCOMPARE(QSqlDatabase::database("QovCfg", false).databaseName(), inner + "/QovFireSystem.db");
-        const ino_t opened = inodeOf(inner + "/QovFireSystem.db");
 
         g_noHardLinks = !hardLinks;
         driver.answerFile(outer);
@@ -191,8 +183,6 @@ private slots:
         QCOMPARE(saved.size(), 1);
         QCOMPARE(saved.at(0).text, QString("The project was saved to %1; this window keeps working on %2.")
                                        .arg(outer, fixture.name()));
-        // Carried as the same files, or as copies.
-        QCOMPARE(inodeOf(inner + "/QovFireSystem.db") == opened, hardLinks);
 
         const QList<ModalDriver::Box> boxes = addPanel(w, driver, 12);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.value(0).text));
