@@ -242,12 +242,16 @@ void ProjectSession::saveAs(const QString& target)
     const auto ask = [this](fileManager::Question, const QString& text) {
         return m_user->askRemove(tr("Save as project"), text);
     };
+    // Where its lock is now tells, after the Save As, whether the Save As
+    // carried the project away from under this window.
+    const bool inPlace = m_lock.isHeld() && m_lock.moved().isEmpty();
     const fileManager::errorCode result = m_project->saveAsPrj(target, replaceOther, ask);
     // What a cut-off left there, or a log not copied, goes with the result.
     const QString notes = m_project->notes().isEmpty() ? QString() : QLatin1Char('\n') + m_project->notes();
     switch (result) {
     case fileManager::SUCCESS:
-        keepCarried();
+        if (inPlace)
+            keepCarried(target);
         m_user->tell(tr("Save as project"),
                      tr("The project was saved to %1; this window keeps working on %2.")
                              .arg(shown, QFileInfo(m_folder).fileName())
@@ -335,11 +339,13 @@ void ProjectSession::adopt(Claim& claimed, const QString& folder)
     tellOldSaveAs(folder);
 }
 
-void ProjectSession::keepCarried()
+void ProjectSession::keepCarried(const QString& target)
 {
     // Carried as the same files, the lock and the databases this window
     // holds are the ones at its place: nothing to do.
-    if (!m_lock.isHeld() || m_lock.moved().isEmpty()
+    const QString saved = QFileInfo(target).canonicalFilePath();
+    if (saved.isEmpty() || !QFileInfo(m_folder).canonicalFilePath().startsWith(saved + QLatin1Char('/'))
+        || !m_lock.isHeld() || m_lock.moved().isEmpty()
         || !QFileInfo(m_folder + QStringLiteral("/QovFireSystem.db")).isFile())
         return;
     Claim claimed;
