@@ -13,7 +13,7 @@ constexpr const char* SystemSettings = "SysSet.xml";
 // True for one of the two databases or a file SQLite keeps beside one (its
 // journal, WAL, shared memory, a super-journal "-mj" and 9 hex digits);
 // anything else of a similar name ("QovFireSystem.db-backup") is a user's.
-inline bool isDatabaseOrSqlites(const QString& name)
+inline bool isDatabaseOrSqliteFile(const QString& name)
 {
     static const QRegularExpression sqlite(QStringLiteral("^(%1|%2)(-journal|-wal|-shm|-mj[0-9A-Fa-f]{9})?$")
                                                .arg(QRegularExpression::escape(QLatin1String(Database)),

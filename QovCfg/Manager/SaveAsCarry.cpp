@@ -245,7 +245,7 @@ bool SaveAsCarry::isProjectsOwn(const QString& name, bool isFolder)
     if (!isFolder && name.endsWith(QLatin1String(".prj")))
         return true;
     // The databases and the files SQLite keeps beside them.
-    if (ProjectFiles::isDatabaseOrSqlites(name))
+    if (ProjectFiles::isDatabaseOrSqliteFile(name))
         return true;
     return name == ProjectLock::fileName() || name.startsWith(SaveAsBuild::markName())
         || name == QFileInfo(SaveAsBuild::insideName(QStringLiteral("/"))).fileName()

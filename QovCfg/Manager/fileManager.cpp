@@ -153,7 +153,7 @@ bool fileManager::listSource(const QString& folder, const QString& relative, Sou
     names.sort();
     const bool top = relative == QLatin1String("/");
     for (const QString& fileName : qAsConst(names)) {
-        if (top && (ProjectFiles::isDatabaseOrSqlites(fileName) || fileName == ProjectLock::fileName()))
+        if (top && (ProjectFiles::isDatabaseOrSqliteFile(fileName) || fileName == ProjectLock::fileName()))
             continue;
         // What a Save As (of this or an older version) keeps in a folder is none of the project's.
         if (SaveAsCarry::isOldLeftover(fileName) || fileName == QLatin1String(SaveAsBuild::OldBuildName)
