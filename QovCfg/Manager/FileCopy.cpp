@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 
 #include <cerrno>
 #include <dirent.h>
@@ -68,6 +69,33 @@ int makeNew(const QByteArray& path)
     return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 } // namespace
+
+int FileCopy::copyLink(int fromDir, const char* from, int toDir, const char* to)
+{
+    QByteArray text(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::readlinkat(fromDir, from, text.data(), size_t(text.size()));
+        if (got < 0)
+            return errno;
+        if (got < text.size()) {
+            text.truncate(int(got));
+            break;
+        }
+        text.resize(text.size() * 2);
+    }
+    return ::symlinkat(text.constData(), toDir, to) == 0 ? 0 : errno;
+}
+
+QString FileCopy::kindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QObject::tr("it is a named pipe (FIFO)");
+    if (S_ISSOCK(mode))
+        return QObject::tr("it is a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QObject::tr("it is a device file");
+    return QObject::tr("it is no file, link or folder");
+}
 
 bool FileCopy::makeEmpty(const QString& file, QString* why)
 {

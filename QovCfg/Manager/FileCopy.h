@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 // Files the program makes in a project folder: made 0666 less the umask (a
 // folder a group shares is written by the whole group), never through a
 // link, their data on disk before they count as made.
@@ -13,6 +15,13 @@ public:
     static bool copyFile(const QString& from, const QString& to, QString* why);
     // Copies what is left to read of `in` to `out`; 0 or errno.
     static int copyBytes(int in, int out);
+    // The symbolic link `from` of the folder `fromDir` made again as `to` of
+    // `toDir`, leading where it leads (never followed, dangling or not); 0
+    // or errno.
+    static int copyLink(int fromDir, const char* from, int toDir, const char* to);
+    // Why an entry of the mode `mode` is neither copied nor carried: what it
+    // is (a named pipe, a socket, a device file), in words.
+    static QString kindOf(mode_t mode);
     // Makes the new, empty file `file`.
     static bool makeEmpty(const QString& file, QString* why);
     // True when `name` of the folder `at` is the root of a mount, a bind

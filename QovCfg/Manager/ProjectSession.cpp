@@ -227,6 +227,13 @@ void ProjectSession::saveAs(const QString& target)
     }
     const QString shown = QDir::toNativeSeparators(target);
     const auto replaceOther = [this, &shown](const QString& other) {
+        if (other.isEmpty())
+            return m_user->askReplaceProject(
+                tr("%1 holds a project database that no project file (.prj) there names: it may be another "
+                   "project's, sent or copied there. Save As replaces it with this project: the controllers, "
+                   "settings and log it holds are lost, and the folder holds this project only.\nReplace the "
+                   "project database in %1?")
+                    .arg(shown));
         return m_user->askReplaceProject(
             tr("%1 holds the project \"%2\". Save As replaces it with this project: its controllers, settings "
                "and log there are lost, and the folder holds this project only.\nReplace the project \"%2\"?")
@@ -235,11 +242,16 @@ void ProjectSession::saveAs(const QString& target)
     const auto ask = [this](fileManager::Question, const QString& text) {
         return m_user->askRemove(tr("Save as project"), text);
     };
+    // Where its lock is now tells, after the Save As, whether the Save As
+    // carried the project away from under this window.
+    const bool inPlace = m_lock.isHeld() && m_lock.moved().isEmpty();
     const fileManager::errorCode result = m_project->saveAsPrj(target, replaceOther, ask);
     // What a cut-off left there, or a log not copied, goes with the result.
     const QString notes = m_project->notes().isEmpty() ? QString() : QLatin1Char('\n') + m_project->notes();
     switch (result) {
     case fileManager::SUCCESS:
+        if (inPlace)
+            keepCarried(target);
         m_user->tell(tr("Save as project"),
                      tr("The project was saved to %1; this window keeps working on %2.")
                              .arg(shown, QFileInfo(m_folder).fileName())
@@ -325,6 +337,33 @@ void ProjectSession::adopt(Claim& claimed, const QString& folder)
         m_releaseWatch.start();
     m_user->showAccess();
     tellOldSaveAs(folder);
+}
+
+void ProjectSession::keepCarried(const QString& target)
+{
+    // Carried as the same files, the lock and the databases this window
+    // holds are the ones at its place: nothing to do.
+    const QString saved = QFileInfo(target).canonicalFilePath();
+    if (saved.isEmpty() || !QFileInfo(m_folder).canonicalFilePath().startsWith(saved + QLatin1Char('/'))
+        || !m_lock.isHeld() || m_lock.moved().isEmpty()
+        || !QFileInfo(m_folder + QStringLiteral("/QovFireSystem.db")).isFile())
+        return;
+    Claim claimed;
+    ProjectLock::Owner owner;
+    QString settled;
+    if (!claimFolder(m_folder, claimed.lock, &owner, &settled)) {
+        m_user->tell(tr("warning"),
+                     ProjectLock::heldText(m_folder, owner) + QLatin1Char('\n')
+                         + tr("This window no longer writes it: open it again to write it here."),
+                     true);
+        return;
+    }
+    tellSettled(settled);
+    m_user->leaveProject();
+    if (!loadAnew(m_folder))
+        return;
+    adopt(claimed, m_folder);
+    m_user->showProject();
 }
 
 void ProjectSession::tellSettled(const QString& settled)

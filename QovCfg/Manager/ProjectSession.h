@@ -131,6 +131,13 @@ private:
     // PRAGMA data_version of the project connection: it changes whenever
     // another connection commits to the file.
     static qint64 projectDataVersion();
+    // A Save As into `target`, a folder that holds this window's project,
+    // carried that project into the copy: as copies where the disk makes no
+    // hard links, so that the lock and the databases this window holds are
+    // the replaced ones, gone. The project at its place, which holds what
+    // this window held, is claimed and opened again: the window keeps it,
+    // writable.
+    void keepCarried(const QString& target);
     // What became of a Save As cut off in the claimed folder, in one line.
     void tellSettled(const QString& settled);
     // A folder where an older version of the program left the record of a

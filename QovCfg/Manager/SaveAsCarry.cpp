@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
-#include <QRegularExpression>
 #include <QVector>
 
 #include <cerrno>
@@ -143,19 +142,8 @@ int copyFile(int from, int to, const char* name, const struct stat& info)
 // leads (never followed); 0 or errno.
 int copyLink(int from, int to, const char* name, const struct stat& info)
 {
-    QByteArray text(int(qMax<off_t>(info.st_size, 63)) + 1, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t got = ::readlinkat(from, name, text.data(), size_t(text.size()));
-        if (got < 0)
-            return errno;
-        if (got < text.size()) {
-            text.truncate(int(got));
-            break;
-        }
-        text.resize(text.size() * 2);
-    }
-    if (::symlinkat(text.constData(), to, name) != 0)
-        return errno;
+    if (const int error = FileCopy::copyLink(from, name, to, name))
+        return error;
     takeOwner(to, name, info);
     return 0;
 }
@@ -170,17 +158,6 @@ int carryFile(int from, int to, const char* name, const struct stat& info)
     if (error != EPERM && error != EXDEV && error != EMLINK && error != EOPNOTSUPP && error != EACCES)
         return error;
     return copyFile(from, to, name, info);
-}
-
-QString kindOf(mode_t mode)
-{
-    if (S_ISFIFO(mode))
-        return QObject::tr("it is a named pipe (FIFO)");
-    if (S_ISSOCK(mode))
-        return QObject::tr("it is a socket");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QObject::tr("it is a device file");
-    return QObject::tr("it is no file, link or folder");
 }
 
 bool carryFolder(int from, int to, const QString& relative, Walk& walk);
@@ -226,7 +203,7 @@ bool carryEntry(int from, int to, const QByteArray& name, const QString& relativ
         return error ? walk.failed(path, error) : true;
     }
     if (!S_ISDIR(info.st_mode))
-        return walk.fail(path, kindOf(info.st_mode));
+        return walk.fail(path, FileCopy::kindOf(info.st_mode));
     Folder source(openFolder(from, name.constData()));
     struct stat opened;
     if (source.fd() < 0 || ::fstat(source.fd(), &opened) != 0)
@@ -267,14 +244,8 @@ bool SaveAsCarry::isProjectsOwn(const QString& name, bool isFolder)
 {
     if (!isFolder && name.endsWith(QLatin1String(".prj")))
         return true;
-    // The databases and the files SQLite keeps beside them (a journal, a
-    // WAL, its shared memory, a super-journal "-mj" and 9 hex digits); a
-    // user's "QovFireSystem.db-backup" is the user's.
-    static const QRegularExpression sqlite(
-        QStringLiteral("^(%1|%2)(-journal|-wal|-shm|-mj[0-9A-Fa-f]{9})?$")
-            .arg(QRegularExpression::escape(QLatin1String(ProjectFiles::Database)),
-                 QRegularExpression::escape(QLatin1String(ProjectFiles::LogDatabase))));
-    if (sqlite.match(name).hasMatch())
+    // The databases and the files SQLite keeps beside them.
+    if (ProjectFiles::isDatabaseOrSqliteFile(name))
         return true;
     return name == ProjectLock::fileName() || name.startsWith(SaveAsBuild::markName())
         || name == QFileInfo(SaveAsBuild::insideName(QStringLiteral("/"))).fileName()

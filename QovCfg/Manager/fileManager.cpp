@@ -20,6 +20,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,44 +109,79 @@ bool isSameOrInside(const QString& path, const QString& folder)
     }
 }
 
-bool isDatabaseFile(const QString& name)
-{
-    for (const char* db : {ProjectFiles::Database, ProjectFiles::LogDatabase}) {
-        const QString file = QLatin1String(db);
-        // Its journals (a super-journal is "<file>-mj...") are SQLite's.
-        if (name == file || name.startsWith(file + QLatin1Char('-')))
-            return true;
-    }
-    return false;
-}
+} // namespace
 
-// The files of a project folder that are copied as they are: all but the
-// databases (SQLite copies those) and the folder's lock; `relative` names
-// them under `folder`. Links are followed for reading.
-bool listFiles(const QString& folder, const QString& relative, QStringList& files, QStringList& dirs)
+// The entries of a project folder copied as they are, by their names
+// relative to it ("/csvconfig/x.csv"): all but the databases and SQLite's
+// files beside them (SQLite copies the databases), the folder's lock and
+// what a Save As keeps there. A link is made again as a link, never
+// followed. A named pipe, a socket or a device refuses the copy: `refused`
+// names the first (its path) and `why` says what it is.
+struct fileManager::SourceEntries
 {
-    const QFileInfoList entries =
-        QDir(folder + relative).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        const QString name = relative + entry.fileName();
-        if (relative == QLatin1String("/") && (isDatabaseFile(entry.fileName()) || entry.fileName() == ProjectLock::fileName()))
+    QStringList dirs;
+    QStringList files;
+    QStringList links;
+    QString refused;
+    QString why;
+
+    bool refuse(const QString& path, const QString& words)
+    {
+        refused = path;
+        why = words;
+        return false;
+    }
+};
+
+bool fileManager::listSource(const QString& folder, const QString& relative, SourceEntries& entries)
+{
+    const QString here = folder + relative;
+    DIR* dir = ::opendir(QFile::encodeName(here).constData());
+    if (!dir)
+        return entries.refuse(here, SystemError::text(errno));
+    QStringList names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names << QFile::decodeName(entry->d_name);
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error)
+        return entries.refuse(here, SystemError::text(error));
+    names.sort();
+    const bool top = relative == QLatin1String("/");
+    for (const QString& fileName : qAsConst(names)) {
+        if (top && (ProjectFiles::isDatabaseOrSqliteFile(fileName) || fileName == ProjectLock::fileName()))
             continue;
         // What a Save As (of this or an older version) keeps in a folder is none of the project's.
-        if (SaveAsCarry::isOldLeftover(entry.fileName())
-            || entry.fileName() == QLatin1String(SaveAsBuild::OldBuildName) || entry.fileName() == SaveAsBuild::markName()
-            || entry.filePath() == SaveAsBuild::insideName(folder))
+        if (SaveAsCarry::isOldLeftover(fileName) || fileName == QLatin1String(SaveAsBuild::OldBuildName)
+            || fileName == SaveAsBuild::markName() || here + fileName == SaveAsBuild::insideName(folder))
             continue;
-        if (entry.isDir()) {
-            dirs << name;
-            if (!listFiles(folder, name + QLatin1Char('/'), files, dirs))
+        const QString name = relative + fileName;
+        struct stat info;
+        if (::lstat(QFile::encodeName(folder + name).constData(), &info) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return entries.refuse(folder + name, SystemError::text(errno));
+        }
+        if (S_ISLNK(info.st_mode)) {
+            entries.links << name;
+        } else if (S_ISREG(info.st_mode)) {
+            entries.files << name;
+        } else if (S_ISDIR(info.st_mode)) {
+            entries.dirs << name;
+            if (!listSource(folder, name + QLatin1Char('/'), entries))
                 return false;
-        } else if (entry.isFile()) {
-            files << name;
+        } else {
+            return entries.refuse(folder + name, FileCopy::kindOf(info.st_mode));
         }
     }
     return true;
 }
 
+namespace {
 QStringList prjNames(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.prj")}, QDir::Files | QDir::Hidden);
@@ -302,6 +339,13 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
                             .arg(QDir::toNativeSeparators(path));
         return FILE_COPYFAIL;
     }
+    // The source as it is: what cannot be copied refuses before anything is written.
+    SourceEntries entries;
+    if (!listSource(source, QStringLiteral("/"), entries)) {
+        m_refusal = QObject::tr("Save As could not copy %1 of the project into %2: %3. Nothing was copied.")
+                        .arg(QDir::toNativeSeparators(entries.refused), QDir::toNativeSeparators(path), entries.why);
+        return FILE_COPYFAIL;
+    }
     // The path as it is: a link to a folder is that folder.
     const QString target = resolvedPath(path);
     m_refusal = targetRefusal(path);
@@ -316,23 +360,30 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
     offerLeftovers(target, ask);
 
     // Another project there is replaced only when the user says so: one
-    // with a .prj file the open project does not have.
+    // with a .prj file the open project does not have, or a database no
+    // .prj names (sent or copied there, maybe of another project).
     const bool over = QFileInfo(target + QLatin1Char('/') + QLatin1String(ProjectFiles::Database)).isFile();
     QStringList others;
+    bool unnamed = false;
     if (over) {
         const QStringList mine = prjNames(source);
-        for (const QString& name : prjNames(target)) {
+        const QStringList theirs = prjNames(target);
+        for (const QString& name : theirs) {
             if (!mine.contains(name))
                 others << name;
         }
+        unnamed = theirs.isEmpty();
     }
-    if (!others.isEmpty()) {
-        QString name = others.first();
+    if (!others.isEmpty() || unnamed) {
+        QString name = others.value(0);
         name.chop(4);
         if (!replaceOther || !replaceOther(name)) {
             if (!replaceOther)
-                m_refusal = QObject::tr("%1 holds the project %2: nothing was copied.")
-                                .arg(QDir::toNativeSeparators(target), name);
+                m_refusal = unnamed ? QObject::tr("%1 holds a project database that no project file (.prj) there "
+                                                  "names: nothing was copied.")
+                                          .arg(QDir::toNativeSeparators(target))
+                                    : QObject::tr("%1 holds the project %2: nothing was copied.")
+                                          .arg(QDir::toNativeSeparators(target), name);
             return CANCELLED;
         }
     }
@@ -353,10 +404,11 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
                         .arg(QDir::toNativeSeparators(writes), SystemError::text(errno));
         return exists ? TARGET_REFUSED : DIR_MKFAIL;
     }
-    return saveInto(target, exists && !over ? SaveAsBuild::Inside : SaveAsBuild::Beside);
+    return saveInto(target, exists && !over ? SaveAsBuild::Inside : SaveAsBuild::Beside, entries);
 }
 
-fileManager::errorCode fileManager::saveInto(const QString& target, SaveAsBuild::Place place)
+fileManager::errorCode fileManager::saveInto(const QString& target, SaveAsBuild::Place place,
+                                             const SourceEntries& entries)
 {
     // An existing target is held as a writer while the copy is built: no
     // other program opens it or saves there meanwhile. Nothing is written
@@ -382,21 +434,25 @@ fileManager::errorCode fileManager::saveInto(const QString& target, SaveAsBuild:
     if (!build.begin(&why))
         return failed(QObject::tr("the project"));
     const QString source = m_strPrjPath;
-    QStringList files;
-    QStringList dirs;
-    listFiles(source, QStringLiteral("/"), files, dirs);
     // Every folder of the project, empty ones too.
-    for (const QString& dir : qAsConst(dirs)) {
+    for (const QString& dir : entries.dirs) {
         if (::mkdir(QFile::encodeName(build.path() + dir).constData(), 0777) != 0) {
             why = SystemError::text(errno);
             return failed(dir.mid(1));
         }
         build.takeModeFrom(dir.mid(1));
     }
-    for (const QString& file : qAsConst(files)) {
+    for (const QString& file : entries.files) {
         if (!FileCopy::copyFile(source + file, build.path() + file, &why))
             return failed(file.mid(1));
         build.takeModeFrom(file.mid(1));
+    }
+    for (const QString& link : entries.links) {
+        if (const int error = FileCopy::copyLink(AT_FDCWD, QFile::encodeName(source + link).constData(), AT_FDCWD,
+                                                 QFile::encodeName(build.path() + link).constData())) {
+            why = SystemError::text(error);
+            return failed(link.mid(1));
+        }
     }
     if (!copyDatabases(build, &why))
         return failed(QObject::tr("the databases"));

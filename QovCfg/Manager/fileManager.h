@@ -63,7 +63,8 @@ public:
     // first (completed or removed by its mark, said in notes()). A project
     // there under another name (a .prj file the open project does not
     // have) is replaced only when `replaceOther`, asked with its name, says
-    // so (CANCELLED otherwise). A log that cannot be read whole gives the
+    // so (CANCELLED otherwise); so is a project database no .prj file there
+    // names, asked with an empty name. A log that cannot be read whole gives the
     // copy an empty log, and notes() says so.
     // Refused with no open project (DIR_NOTEXIST); when `path` is the
     // project folder or lies inside it (FILE_COPYFAIL), when the project's
@@ -110,7 +111,10 @@ private:
     // Why `path` is never a Save As target; empty when it may be one.
     static QString targetRefusal(const QString& path);
     errorCode copyDir(const QString& from, const QString& to, bool coverFileIfExist);
-    errorCode saveInto(const QString& target, SaveAsBuild::Place place);
+    // The entries of the open project's folder a Save As copies as they are.
+    struct SourceEntries;
+    static bool listSource(const QString& folder, const QString& relative, SourceEntries& entries);
+    errorCode saveInto(const QString& target, SaveAsBuild::Place place, const SourceEntries& source);
     // The source's databases written into the build.
     bool copyDatabases(const SaveAsBuild& build, QString* why);
     // Copies a Save As cut off earlier left beside or inside `target`: told,

@@ -38,7 +38,11 @@
 #include <memory>
 #include <iostream>
 #include <string>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1566,6 +1570,176 @@ private slots:
         QCOMPARE(after, before);
         QVERIFY(stays);
         QVERIFY(fileIdOf(target + "/reports/notes.txt").endsWith(" links 1"));
+        QCOMPARE(besideOf(target), QStringList());
+    }
+
+    // The project's folder is copied as it is: a link is made again as the
+    // same link, never followed (to a file, to a folder, to a folder around
+    // it, dangling, leading outside); the user's "QovFireSystem.db-backup" is
+    // copied like any file (only SQLite's own files beside the databases are
+    // not), so that over an earlier copy the result holds the project's
+    // backup, not the replaced one's.
+    void saveAsCopiesTheSourceAsItIs()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString outside = site.app().filePath("outside");
+        QVERIFY(QDir().mkpath(outside) && writeFileBytes(outside + "/x.txt", "outside"));
+        QVERIFY(writeFileBytes(site.filePath("notes.txt"), "notes"));
+        QVERIFY(writeFileBytes(site.filePath("QovFireSystem.db-backup"), "the project's backup"));
+        QVERIFY(writeFileBytes(site.filePath("QovFireSystem-backup.db"), "another backup"));
+        const QMap<QString, QString> links{{"notes.lnk", "notes.txt"},
+                                           {"gone.lnk", "nowhere/at/all"},
+                                           {"csv.lnk", "csvconfig"},
+                                           {"csvconfig/up.lnk", ".."},
+                                           {"outside.lnk", outside}};
+        for (auto it = links.begin(); it != links.end(); ++it)
+            QCOMPARE(::symlink(QFile::encodeName(it.value()).constData(), QFile::encodeName(site.filePath(it.key())).constData()), 0);
+        const auto linksNotKept = [&links](const QString& folder) {
+            QStringList wrong;
+            for (auto it = links.begin(); it != links.end(); ++it) {
+                if (!QFileInfo(folder + '/' + it.key()).isSymLink() || linkText(folder + '/' + it.key()) != it.value())
+                    wrong << it.key();
+            }
+            return wrong;
+        };
+        closeProjectConnection();
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        const QString target = site.app().filePath("copy");
+        session.saveAs(target);
+        QVERIFY2(user.told.size() == 1 && user.told.at(0).startsWith("Save as project: The project was saved"),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(linksNotKept(target), QStringList());
+        QCOMPARE(fileBytes(target + "/notes.txt"), QByteArray("notes"));
+        QCOMPARE(fileBytes(target + "/QovFireSystem.db-backup"), QByteArray("the project's backup"));
+        QCOMPARE(fileBytes(target + "/QovFireSystem-backup.db"), QByteArray("another backup"));
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+
+        // Over that copy: the project's backup of now, not the copy's.
+        QVERIFY(writeFileBytes(target + "/QovFireSystem.db-backup", "the copy's own backup"));
+        QVERIFY(writeFileBytes(site.filePath("QovFireSystem.db-backup"), "the project's new backup"));
+        user.told.clear();
+        session.saveAs(target);
+        QVERIFY2(user.told.size() == 1 && user.told.at(0).startsWith("Save as project: The project was saved"),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(fileBytes(target + "/QovFireSystem.db-backup"), QByteArray("the project's new backup"));
+        QCOMPARE(linksNotKept(target), QStringList());
+        QCOMPARE(folderBytes(outside).keys(), QStringList({"/x.txt"}));
+        QCOMPARE(fileBytes(outside + "/x.txt"), QByteArray("outside"));
+        QCOMPARE(besideOf(target), QStringList());
+    }
+
+    // What the project's folder holds that is no file, link or folder (a
+    // named pipe, at the top or in a folder; a socket; a device) refuses
+    // the Save As before anything is written, naming it: an earlier copy
+    // stays as it was, a new folder is not made.
+    void saveAsRefusesWhatItCannotCopy_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a named pipe") << "pipe" << "it is a named pipe (FIFO)";
+        QTest::newRow("a named pipe in a folder") << "csvconfig/pipe" << "it is a named pipe (FIFO)";
+        QTest::newRow("a socket") << "socket" << "it is a socket";
+        QTest::newRow("a device") << "device" << "it is a device file";
+    }
+
+    void saveAsRefusesWhatItCannotCopy()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, why);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString over = site.app().filePath("over");
+        QVERIFY(makeOther(site.folder(), over, 5));
+        const QByteArray path = QFile::encodeName(site.filePath(entry));
+        if (entry.endsWith("pipe")) {
+            QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+        } else if (entry == "socket") {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            if (size_t(path.size()) >= sizeof(address.sun_path))
+                QSKIP("the temporary folder's path is too long for a socket");
+            std::strcpy(address.sun_path, path.constData());
+            QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+            ::close(fd);
+        } else if (::mknod(path.constData(), S_IFCHR | 0644, makedev(1, 3)) != 0) {
+            QSKIP("a device file is made by root only");
+        }
+        closeProjectConnection();
+        const QMap<QString, QByteArray> before = folderBytes(over);
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        const QString fresh = site.app().filePath("fresh");
+        for (const QString& target : {over, fresh}) {
+            user.told.clear();
+            session.saveAs(target);
+            QCOMPARE(user.told, QStringList("warning: Save As could not copy " + site.filePath(entry)
+                                            + " of the project into " + target + ": " + why
+                                            + ". Nothing was copied."));
+            QCOMPARE(besideOf(target), QStringList());
+        }
+        QCOMPARE(folderBytes(over), before);
+        QVERIFY(!QFileInfo::exists(fresh));
+    }
+
+    // A folder holding a project database that no .prj names (a user's
+    // folder with a database someone sent) is replaced only after the
+    // question a project of another name gets: No keeps it all; Replace
+    // puts the project there, and the user's own files stay. Without a
+    // question to ask, it is refused.
+    void saveAsOverAnUnnamedDatabaseAsksFirst()
+    {
+        TempProject site("Site");
+        QVERIFY(site.isValid());
+        const QString target = site.app().filePath("letters");
+        QVERIFY(QDir().mkpath(target + "/photos"));
+        QVERIFY(writeFileBytes(target + "/letter.txt", "Dear Sir"));
+        QVERIFY(writeFileBytes(target + "/photos/lobby.jpg", "a photo"));
+        QVERIFY(QFile::copy(site.filePath("QovFireSystem.db"), target + "/QovFireSystem.db"));
+        QVERIFY(execIn(target + "/QovFireSystem.db",
+                       "insert into ControllerInfo (ControllerID, ControllerName) values (9, 'Sent')"));
+        closeProjectConnection();
+        const QMap<QString, QByteArray> before = folderBytes(target);
+        const QString sent = dbContent(target + "/QovFireSystem.db").join('\n');
+        QVERIFY(sent.contains("Sent"));
+
+        fileManager files;
+        QVERIFY(files.openPrj(site.filePath("Site.prj")) == fileManager::SUCCESS);
+        QCOMPARE(files.saveAsPrj(target), fileManager::CANCELLED);
+        QCOMPARE(files.refusal(), target + " holds a project database that no project file (.prj) there names: "
+                                           "nothing was copied.");
+        QCOMPARE(folderBytes(target), before);
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("Site.prj")));
+        session.saveAs(target);
+        const QString question = "Replace? " + target + " holds a project database that no project file (.prj) "
+                                 "there names: it may be another project's, sent or copied there. Save As replaces "
+                                 "it with this project: the controllers, settings and log it holds are lost, and the "
+                                 "folder holds this project only.\nReplace the project database in " + target + "?";
+        QCOMPARE(user.told, QStringList({question, "Save as project: Save As cancelled: nothing was copied."}));
+        QCOMPARE(folderBytes(target), before);
+
+        user.replace = true;
+        user.told.clear();
+        session.saveAs(target);
+        QVERIFY2(user.told.size() == 2 && user.told.at(0) == question
+                     && user.told.at(1).startsWith("Save as project: The project was saved"),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
+        QCOMPARE(QDir(target).entryList({"*.prj"}), QStringList({"Site.prj"}));
+        QCOMPARE(fileBytes(target + "/letter.txt"), QByteArray("Dear Sir"));
+        QCOMPARE(fileBytes(target + "/photos/lobby.jpg"), QByteArray("a photo"));
         QCOMPARE(besideOf(target), QStringList());
     }
 

@@ -1,3 +1,5 @@
+#include "DbContent.h"
+#include "FileBytes.h"
 #include "FixtureProject.h"
 #include "ModalDriver.h"
 #include "ProjectHolder.h"
@@ -23,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -270,6 +274,105 @@ private slots:
         QVERIFY(driver.boxes().at(3).text.contains("holds files but no project"));
         QCOMPARE(filesBelow(app), programFiles);
         QCOMPARE(filesBelow(foreign.path()), QStringList({"csvconfig/spec_EN.csv:19"}));
+        QVERIFY(driver.errors().isEmpty());
+    }
+
+    // The project's folder is saved as it is, through the window: a link to
+    // a file, a dangling link and a link to a folder are made again as
+    // links, and the user's QovFireSystem.db-backup is copied; a named pipe
+    // there refuses the Save As in one box naming it, and nothing is written.
+    void saveAsCopiesLinksAndRefusesAPipe()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(writeFileBytes(fixture.filePath("QovFireSystem.db-backup"), "the backup"));
+        const QMap<QString, QString> links{
+            {"sheet.lnk", "csvconfig/spec_EN.csv"}, {"gone.lnk", "nowhere"}, {"csv.lnk", "csvconfig"}};
+        for (auto it = links.begin(); it != links.end(); ++it)
+            QVERIFY(QFile::link(it.value(), fixture.filePath(it.key())));
+        ModalDriver driver;
+        TestWindow w;
+
+        // The file dialog picks folders that exist: empty ones.
+        const QString copy = folder.filePath("copy");
+        const QString other = folder.filePath("other");
+        QVERIFY(QDir().mkpath(copy) && QDir().mkpath(other));
+        driver.answerFile(copy);
+        command(w, driver, kSaveAs);
+        QCOMPARE(driver.boxes().size(), 1);
+        QCOMPARE(driver.boxes().at(0).text, QString("The project was saved to %1; this window keeps working on %2.")
+                                                .arg(copy, fixture.name()));
+        for (auto it = links.begin(); it != links.end(); ++it) {
+            const QFileInfo link(copy + "/" + it.key());
+            QVERIFY2(link.isSymLink() && QFile::symLinkTarget(link.filePath()) == QFileInfo(copy + "/" + it.value()).absoluteFilePath(),
+                     qPrintable(it.key()));
+        }
+        QCOMPARE(fileBytes(copy + "/QovFireSystem.db-backup"), QByteArray("the backup"));
+
+        const QString pipe = fixture.filePath("csvconfig/feed");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+        driver.answerFile(other);
+        command(w, driver, kSaveAs);
+        QCOMPARE(driver.boxes().size(), 2);
+        QCOMPARE(driver.boxes().at(1).title, QString("warning"));
+        QCOMPARE(driver.boxes().at(1).text, QString("Save As could not copy %1 of the project into %2: it is a named "
+                                                     "pipe (FIFO). Nothing was copied.")
+                                                 .arg(pipe, other));
+        QCOMPARE(QDir(other).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(driver.errors().isEmpty());
+    }
+
+    // A user's folder holding a project database no .prj names (one someone
+    // sent) is replaced only after the question a project of another name
+    // gets: No keeps it all; Replace saves the project there, and the
+    // user's letter and photos stay.
+    void saveAsOverASentDatabaseAsksFirst()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString target = folder.path();
+        QVERIFY(QDir().mkpath(target + "/photos"));
+        QVERIFY(writeFileBytes(target + "/letter.txt", "Dear Sir"));
+        QVERIFY(writeFileBytes(target + "/photos/lobby.jpg", "a photo"));
+        QVERIFY(QFile::copy(AppDir::filePath("QovFireSystem.db"), target + "/QovFireSystem.db"));
+        const QMap<QString, QByteArray> before = folderBytes(target);
+        ModalDriver driver;
+        TestWindow w;
+        const QString question =
+            QString("%1 holds a project database that no project file (.prj) there names: it may be another "
+                    "project's, sent or copied there. Save As replaces it with this project: the controllers, "
+                    "settings and log it holds are lost, and the folder holds this project only.\nReplace the "
+                    "project database in %1?")
+                .arg(target);
+
+        driver.answerFile(target);
+        driver.answerBox(QMessageBox::No);
+        command(w, driver, kSaveAs);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0 && driver.boxes().size() == 2; }));
+        QCOMPARE(driver.boxes().at(0).title, QString("Save as project"));
+        QCOMPARE(driver.boxes().at(0).text, question);
+        QCOMPARE(driver.boxes().at(0).button, QString("No"));
+        QCOMPARE(driver.boxes().at(1).text, QString("Save As cancelled: nothing was copied."));
+        QCOMPARE(folderBytes(target), before);
+
+        driver.answerFile(target);
+        driver.answerBox(QMessageBox::Yes);
+        command(w, driver, kSaveAs);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0 && driver.boxes().size() == 4; }));
+        QCOMPARE(driver.boxes().at(2).text, question);
+        QCOMPARE(driver.boxes().at(2).button, QString("Replace"));
+        QCOMPARE(driver.boxes().at(3).text, QString("The project was saved to %1; this window keeps working on %2.")
+                                                .arg(target, fixture.name()));
+        QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(fixture.filePath("QovFireSystem.db")));
+        QCOMPARE(QDir(target).entryList({"*.prj"}), QStringList(fixture.name() + ".prj"));
+        QCOMPARE(fileBytes(target + "/letter.txt"), QByteArray("Dear Sir"));
+        QCOMPARE(fileBytes(target + "/photos/lobby.jpg"), QByteArray("a photo"));
+        QCOMPARE(openDatabase(), fixture.filePath("QovFireSystem.db"));
         QVERIFY(driver.errors().isEmpty());
     }
 
