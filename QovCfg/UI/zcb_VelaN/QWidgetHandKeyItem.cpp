@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QPushButton>
+#include <QStringList>
 
 namespace {
 const int kLineLength = 27;
@@ -60,10 +61,15 @@ void QWidgetHandKeyItem::setIndex(const int& keyNo)
 
 void QWidgetHandKeyItem::setText(const QString& text)
 {
-    if (text.size() <= kLineLength)
-        ui->pbLabelKey->setText(text);
-    else
-        ui->pbLabelKey->setText(text.left(kLineLength) + QLatin1Char('\n') + text.mid(kLineLength));
+    // A line longer than a tile holds goes on on the next line.
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.size() <= kLineLength)
+            lines << line;
+        else
+            lines << line.left(kLineLength) << line.mid(kLineLength);
+    }
+    ui->pbLabelKey->setText(lines.join(QLatin1Char('\n')));
 }
 
 QString QWidgetHandKeyItem::text() const
