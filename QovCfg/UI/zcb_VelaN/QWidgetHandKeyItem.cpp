@@ -23,14 +23,20 @@ struct Ui_QWidgetHandKeyItem
         form->setMaximumWidth(250);
         gridLayout = new QGridLayout(form);
         gridLayout->setObjectName(QStringLiteral("gridLayout"));
+        // Tight, so that six columns of defined keys fit a 1366 px screen.
+        gridLayout->setContentsMargins(2, 2, 2, 2);
+        gridLayout->setSpacing(3);
         pushButtonKey = new QPushButton(QStringLiteral("1"), form);
         pushButtonKey->setObjectName(QStringLiteral("pushButtonKey"));
-        pushButtonKey->setMaximumWidth(40);
+        pushButtonKey->setMaximumWidth(32);
         pushButtonKey->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         pbLabelKey = new QPushButton(QStringLiteral("Text"), form);
         pbLabelKey->setObjectName(QStringLiteral("pbLabelKey"));
         pbLabelKey->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         pbLabelKey->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);\nborder-radius:2px;"));
+        QFont small = pbLabelKey->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        pbLabelKey->setFont(small);
         gridLayout->addWidget(pushButtonKey, 0, 0);
         gridLayout->addWidget(pbLabelKey, 0, 1);
     }

@@ -87,6 +87,8 @@ bool QWidgetHandKeySet_VelaN::initManager(dbManager* manager)
 void QWidgetHandKeySet_VelaN::initKeyUI()
 {
     m_layout = new QGridLayout;
+    m_layout->setContentsMargins(6, 6, 6, 6);
+    m_layout->setSpacing(4);
     for (int c = 0; c < kColumns; ++c) {
         for (int r = 0; r < kRows; ++r) {
             const int k = c * kRows + r + 1;
