@@ -14,7 +14,9 @@
 #include "Manager/dbManager.h"
 #include "mainwindow.h"
 
+#include <QLabel>
 #include <QMessageBox>
+#include <QToolButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -213,6 +215,18 @@ private slots:
             else
                 QCOMPARE(after.at(key - 1), before.at(key - 1));
         }
+
+        // Compare reads the same keys and names the rest as not read, never
+        // as missing on the panel.
+        k.w.driver.clear();
+        k.w.driver.fillDialog(k.port, "OK");
+        k.w.driver.chooseMenu("Compare with Panel");
+        k.w.button("btnUpload")->showMenu();
+        auto* summary = k.w.window.findChild<QLabel*>("labelSummary");
+        QVERIFY(summary);
+        QVERIFY2(summary->text().startsWith("ZCP1: 32 of 64 keys read before the read stopped")
+                     && summary->text().contains("32 agree, 0 differ"),
+                 qPrintable(summary->text()));
     }
 };
 
