@@ -224,6 +224,9 @@ bool handKeyManager::answerRows(const QList<EventPtr>& events, AnswerRows* rows)
     const bool velaN = m_nPanelType == CONTROLLER_VelaN;
     QString zonesRefused;
     const VelaNKeyAnswer velaNAnswer(velaN ? velaNZones(&zonesRefused) : QSet<QString>());
+    // Without the project's zones a key's zone cannot be read as To PC reads it.
+    if (!zonesRefused.isEmpty())
+        return false;
     for (const EventPtr& event : events) {
         bool ok = false;
         const HKPtr answer = event2HandKey(event, &ok);
