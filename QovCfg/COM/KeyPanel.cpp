@@ -21,4 +21,20 @@ QString outsideWords(int panelType, bool download)
     return QCoreApplication::translate("KeyPanel", text).arg(keys(panelType));
 }
 
+QString unansweredNote(int zcbId, const QList<int>& numbers)
+{
+    QStringList runs;
+    for (int i = 0; i < numbers.size();) {
+        int j = i;
+        while (j + 1 < numbers.size() && numbers.at(j + 1) == numbers.at(j) + 1)
+            ++j;
+        runs << (j == i ? QString::number(numbers.at(i))
+                        : QCoreApplication::translate("KeyPanel", "%1 to %2").arg(numbers.at(i)).arg(numbers.at(j)));
+        i = j + 1;
+    }
+    return QCoreApplication::translate("KeyPanel", "ZCP%1: keys %2 not answered by the panel: kept as stored")
+        .arg(zcbId)
+        .arg(runs.join(QStringLiteral(", ")));
+}
+
 } // namespace KeyPanel

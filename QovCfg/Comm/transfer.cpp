@@ -395,6 +395,8 @@ void transfer::timerEvent(QTimerEvent* event)
         writeCurrent(m_nPeriod);
         return;
     }
+    if (endWithAnsweredKeys())
+        return;
     qDebug() << "Time Out!";
     if (m_nPanelType == Lumox_LPCB)
         return; // the network panel is waited for until it answers or the user cancels
@@ -453,6 +455,28 @@ void transfer::timeOut()
     initMem();
     m_bCancel = true;
     emit sigSendErrorMsg(tr("Communication time out!"));
+}
+
+bool transfer::endWithAnsweredKeys()
+{
+    if (!m_bKeepAnsweredKeys || m_nPanelType != CONTROLLER_VelaN || !m_curSendEvent
+        || m_curSendEvent->type() != CfgEvent::RequestZCPKeyInfo || m_listRecvEvent.isEmpty())
+        return false;
+    qDebug() << "transfer: key" << static_cast<RequestZCPKeyEvent*>(m_curSendEvent.data())->m_nStartKey
+             << "not answered; the run ends with the keys answered";
+    stopTimer();
+    m_nReSendTimes = 0;
+    m_listSendEvent.clear();
+    m_mapRecvCount.clear();
+    // A late answer finds no event in flight and is dropped.
+    m_curSendEvent.reset();
+    m_bFinished = true;
+    m_bCollecting = false;
+    endSilenceWatch();
+    const QList<EventPtr> all = m_listRecvEvent;
+    m_listRecvEvent.clear();
+    emit sigSendAllRecvData(all);
+    return true;
 }
 
 bool transfer::isStale(const CfgEvent* answer) const

@@ -84,6 +84,12 @@ public:
     // (alarm 0, fault 1, action 2, mix 3); -1 for other branches.
     static int getFormulaCountIndex(eumTreeBranchType type);
 
+    // An upload of a VelaN key panel that stops answering part way (a panel
+    // that holds fewer keys than are asked for) ends with the keys it
+    // answered, the rest not asked for, instead of timing out; none answered
+    // is a time-out still. Off by default: a compare reads it as cut short.
+    void setKeepsAnsweredKeys(bool keep) { m_bKeepAnsweredKeys = keep; }
+
     // Tests shorten the answer timer with this.
     void setPeriods(const Periods& periods) { m_periods = periods; }
 
@@ -131,6 +137,9 @@ private:
     void startPeriod(int period);
     void sltWritten();
     void timeOut();
+    // Ends the run with the keys answered so far (setKeepsAnsweredKeys);
+    // false when the run is not such a one.
+    bool endWithAnsweredKeys();
     // The silence of a network panel: watched from the first write of each
     // event, restarted by every answer, ended with the run.
     void watchSilence();
@@ -214,6 +223,7 @@ private:
     QElapsedTimer m_silence;
     int m_nSilenceTimer = 0;
     bool m_bSilenceSaid = false;
+    bool m_bKeepAnsweredKeys = false;
 };
 
 #endif // TRANSFER_H

@@ -1,7 +1,11 @@
 #include "Manager/handKeyManager.h"
 
+#include "COM/KeyPanel.h"
+#include "COM/ZoneNumber.h"
 #include "Comm/ZCPKeyDefineEvent.h"
 #include "Comm/ZCPLedDefineEvent.h"
+#include "Manager/VelaNKeyAnswer.h"
+#include "Manager/zoneManager.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -151,7 +155,12 @@ bool handKeyManager::saveValue(QList<EventPtr> events)
     const QList<HKPtr> keysBefore = m_listKey;
     const QList<HKPtr> ledsBefore = m_listLed;
     int progress = events.size();
-    const bool stored = importStore(events, [this](const EventPtr& event) -> StoreResult {
+    const bool velaN = m_nPanelType == CONTROLLER_VelaN;
+    QString zonesRefused;
+    const VelaNKeyAnswer velaNAnswer(velaN ? velaNZones(&zonesRefused) : QSet<QString>());
+    UploadTally tally;
+    QSet<int> answered;
+    const bool stored = importStore(events, [&](const EventPtr& event) -> StoreResult {
         bool ok = false;
         const HKPtr key = event2HandKey(event, &ok);
         if (!ok)
@@ -160,18 +169,64 @@ bool handKeyManager::saveValue(QList<EventPtr> events)
         // progress step, not a record stored.
         if (!hasRow(key))
             return StorePassed;
-        return saveValue(QVariant::fromValue(key));
+        if (!velaN || key->type != KEY)
+            return saveValue(QVariant::fromValue(key));
+        if (!zonesRefused.isEmpty())
+            return StoreResult(WriteResult::refused(zonesRefused));
+        const HKPtr held = m_listKey.at(listPosition(m_listKey, key->id));
+        const VelaNKeyAnswer::Reading reading =
+            velaNAnswer.read(held, *static_cast<const ZCPKeyDefineEvent*>(event.data()));
+        if (!reading.note.isEmpty())
+            addImportNote(reading.note);
+        const WriteResult written = saveValue(QVariant::fromValue(reading.stored));
+        if (written) {
+            tally.note(reading.changed);
+            answered.insert(key->id);
+        }
+        return written;
     }, progress);
     if (!stored) {
         m_listKey = keysBefore;
         m_listLed = ledsBefore;
+    } else if (velaN) {
+        setUploadTally(tally);
+        // A panel that holds fewer keys answers fewer: the rest stay as stored.
+        QList<int> unanswered;
+        for (int id = 1; id <= KeyPanel::keys(m_nPanelType) && !m_bCancel; ++id) {
+            if (!answered.contains(id) && listPosition(m_listKey, id) >= 0)
+                unanswered << id;
+        }
+        if (!unanswered.isEmpty() && !answered.isEmpty())
+            addImportNote(KeyPanel::unansweredNote(m_nId, unanswered));
     }
     emit sigSendSaveProcess(progress);
     return stored;
 }
 
+QSet<QString> handKeyManager::velaNZones(QString* refusal)
+{
+    QString why;
+    const QMap<QString, QString> zones = zoneManager::getZoneMap(&why);
+    QSet<QString> held;
+    if (!why.isEmpty()) {
+        *refusal = tr("the project's zones could not be read (%1)").arg(why);
+        return held;
+    }
+    for (auto it = zones.cbegin(); it != zones.cend(); ++it) {
+        if (ZoneNumber::heldBy(CONTROLLER_VelaN, it.key()))
+            held.insert(it.key());
+    }
+    return held;
+}
+
 bool handKeyManager::answerRows(const QList<EventPtr>& events, AnswerRows* rows)
 {
+    const bool velaN = m_nPanelType == CONTROLLER_VelaN;
+    QString zonesRefused;
+    const VelaNKeyAnswer velaNAnswer(velaN ? velaNZones(&zonesRefused) : QSet<QString>());
+    // Without the project's zones a key's zone cannot be read as To PC reads it.
+    if (!zonesRefused.isEmpty())
+        return false;
     for (const EventPtr& event : events) {
         bool ok = false;
         const HKPtr answer = event2HandKey(event, &ok);
@@ -179,6 +234,12 @@ bool handKeyManager::answerRows(const QList<EventPtr>& events, AnswerRows* rows)
             continue;
         const QString key = rowKey(answer->type, answer->id);
         const HKPtr stored = m_mapData.value(key).value<HKPtr>();
+        if (velaN && stored && answer->type == KEY) {
+            // As To PC would store it, shown with what the panel names.
+            rows->insert(key, QVariant::fromValue(
+                                  velaNAnswer.read(stored, *static_cast<const ZCPKeyDefineEvent*>(event.data())).shown));
+            continue;
+        }
         if (stored) {
             answer->endDevNum = stored->endDevNum;
             if (answer->type == KEY)

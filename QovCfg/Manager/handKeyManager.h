@@ -4,6 +4,8 @@
 #include "Manager/ColumnIndex.h"
 #include "Manager/dbManager.h"
 
+#include <QSet>
+
 // The keys and LEDs of one manual key panel of one controller (table KeyInfo).
 // Row-map keys: the key number for a key, the LED number plus 20 for an LED.
 // The rows are created when the key panel is added; this manager only
@@ -50,6 +52,9 @@ private:
     void clearList(const QList<HKPtr>& list, int count);
     // True when the key belongs to the loaded key panel and its number has a row.
     bool hasRow(const HKPtr& key) const;
+    // The project's zones a VelaN key can name; *refusal says why they
+    // could not be read.
+    static QSet<QString> velaNZones(QString* refusal);
     // Position of number `id` in `list`; -1 when the list has no such record.
     static int listPosition(const QList<HKPtr>& list, int id);
 

@@ -763,6 +763,8 @@ void NodeWalk::walkChildren(TreeNode* node, bool bDownload)
 bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list, bool bDownload)
 {
     m_pTransfer->setSendData(list, eumTreeBranchType(branch), bDownload);
+    // To PC keeps the keys a VelaN key panel answered; a compare names the rest as not read.
+    m_pTransfer->setKeepsAnsweredKeys(!bDownload && !m_bComparing);
     const QStringList unsent = m_pTransfer->unsentZones(list, eumTreeBranchType(branch));
     const QStringList refused =
         bDownload ? m_pTransfer->unsentFormulas(list, eumTreeBranchType(branch)) : QStringList();

@@ -682,7 +682,7 @@ private slots:
                     zones->setCurrentText(zone);
                     QCOMPARE(zones->currentText(), zone);
                     QTest::mouseClick(popup->findChild<QPushButton*>("btn_ok"), Qt::LeftButton);
-                    led[onOther] = "Sounder\n Z:" + zone;
+                    led[onOther] = "Zone Indication\nZ:" + zone;
                 } else {
                     QTest::mouseClick(popup->findChild<QPushButton*>("btn_cancel"), Qt::LeftButton);
                 }

@@ -11,6 +11,7 @@
 #include "TestWindow.h"
 #include "TransferWindow.h"
 #include "TreeItems.h"
+#include "VelaNKeyTiles.h"
 #include "XlsxProbe.h"
 #include "treeWidget.h"
 
@@ -587,20 +588,22 @@ private slots:
         compare(w, {{"comboBox", panel.portName()}});
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
         const QStringList rows = differenceRows(compareWindow(w.window));
-        QCOMPARE(rows.mid(0, 3), QStringList({"ZCP1|Key 1|Function|Silence|Start One Device", "ZCP1|Key 1|Zone||001",
-                                              "ZCP1|Key 1|Index|000|1001"}));
+        // Read as the key editor writes a device key: the zone it does not
+        // carry stays the project's.
+        QCOMPARE(rows.mid(0, 2),
+                 QStringList({"ZCP1|Key 1|Function|Silence|Start One Device", "ZCP1|Key 1|Index|000|1001"}));
         for (const QString& row : rows)
-            QVERIFY2(!row.contains("|Status|") && !row.contains("|LED "), qPrintable(row));
+            QVERIFY2(!row.contains("|Status|") && !row.contains("|LED ") && !row.contains("|Zone|"), qPrintable(row));
         QVERIFY2(summaryOf(w.window).startsWith("ZCP1: 0 of 64 keys agree; "), qPrintable(summaryOf(w.window)));
         QCOMPARE(folderBytes(w.fixture.folder()), files);
     }
 
     // A VelaN key panel holds 64 keys: the key editor shows 64, To Panel
-    // sends 64, To PC asks for 64 and Compare compares 64. A key the
-    // project holds beyond them (row 65, defined) is kept and named by each
-    // in the same words, never sent, and the compare names it as not read,
-    // never as missing on the panel. After To Panel and To PC every key asked
-    // for agrees.
+    // sends 64 and Compare compares 64. A key the project holds beyond them
+    // (row 65, defined) is kept and named by each in the same words, never
+    // sent, and the compare names it as not read, never as missing on the
+    // panel. Compare right after To Panel agrees on every key: those left as
+    // seeded and a zone, a device and a silence key set in the editor.
     void velaNKeyRoundTrip()
     {
         FakeVelaNPanel panel(FixtureProject::VelaId);
@@ -627,6 +630,7 @@ private slots:
             return shown;
         };
         QTRY_COMPARE(tiles(), 64);
+        QVERIFY(defineThreeVelaNKeys(w.window));
 
         const QString sentWords = "ZCP1: keys 65 not sent, the panel takes keys 1 to 64";
         const QString askedWords = "ZCP1: keys 65 not asked for, the panel holds keys 1 to 64";
@@ -636,23 +640,12 @@ private slots:
         for (int key = 1; key <= 64; ++key)
             oneTo64 << key;
         QCOMPARE(panel.keys(), oneTo64);
-        w.driver.clear();
-
-        const int framesBefore = panel.frames().size();
-        w.press("btnUpload", port);
-        QCOMPARE(w.driver.boxTexts(), QStringList{"Note: " + askedWords});
-        QList<int> asked;
-        for (const QByteArray& frame : panel.frames().mid(framesBefore)) {
-            if (uchar(frame.at(3)) == 0xD9)
-                asked << uchar(frame.at(4));
-        }
-        QCOMPARE(asked, oneTo64);
-        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC done: ZCP1 read and stored (64 record(s)"),
-                 qPrintable(w.window.statusBar()->currentMessage()));
-        // Key 65 is kept as the project held it.
-        QVERIFY(clickItem(w.tree, {"2-Vela", "ZCP", "ZCP1"}));
-        const HKPtr kept = w.tree->getCurTreeNode()->pManager->m_mapData.value("65").value<HKPtr>();
-        QVERIFY(kept && kept->keyDefineType == HK_ZONE && kept->zone == "000007");
+        // Address, zone or loop, kind: as the key editor set them (the device
+        // boxes of a zone or silence key show loop 1, address 1), and seeded.
+        QCOMPARE(panel.key(1).toHex(' '), QByteArray("01 07 01"));
+        QCOMPARE(panel.key(2).toHex(' '), QByteArray("05 01 02"));
+        QCOMPARE(panel.key(3).toHex(' '), QByteArray("01 00 03"));
+        QCOMPARE(panel.key(4).toHex(' '), QByteArray("00 00 03"));
         w.driver.clear();
 
         const QMap<QString, QByteArray> files = folderBytes(w.fixture.folder());

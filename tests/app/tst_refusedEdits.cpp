@@ -375,7 +375,7 @@ QList<EditPath> editPaths()
          "|1$5$0$0$$$0$0|", true},
         {"VelaN key", {"2-Vela", "ZCP", "ZCP1"}, defineVelaKey, [](Site& s) { return velaTile(s, 3)->text(); },
          "select KeyType from KeyInfo where ControllerID = 2 and PanelNo = 1 and KeyNo = 3",
-         "Sounder\n Z:000002",
+         "Zone Indication\nZ:000002",
          [](Site& s) {
              s.sent(true);
              return s.sentFields(CfgEvent::ZCPKeyInfoDefine);

@@ -2,6 +2,7 @@
 // 1366x768 screen less a title bar and a task bar; a page larger than that
 // scrolls rather than being squeezed below what it needs.
 #include "FixtureProject.h"
+#include "LayoutCheck.h"
 #include "ModalDriver.h"
 #include "Screenshot.h"
 #include "TableDriver.h"
@@ -10,6 +11,7 @@
 #include "treeWidget.h"
 
 #include "COM/CGlobal.h"
+#include "Manager/dbManager.h"
 #include "Dialog/CodeSelectDlg.h"
 #include "Dialog/NetModeDlg.h"
 #include "Dialog/addPanelDlg.h"
@@ -38,6 +40,8 @@
 #include "UI/zcb_VelaN/QWidgetHandKeyDefine_VelaN.h"
 
 #include <QLayout>
+#include <QScrollBar>
+#include <QSqlQuery>
 #include <QScrollArea>
 #include <QTableView>
 #include <QtTest>
@@ -146,6 +150,44 @@ private slots:
         if (!shot.isEmpty())
             QVERIFY(!saveScreenshot(&w.window, shot).isEmpty());
         QVERIFY2(driver.boxes().isEmpty(), qPrintable(driver.boxTexts().join('\n')));
+    }
+
+    // The 64 keys of a VelaN key panel, each defined (the longest texts a
+    // tile shows: a device of a three-digit address, a zone), fit a window
+    // of the screen's size: six whole columns with every tile's text whole.
+    void velaNKeysFitTheScreen()
+    {
+        FixtureProject fixture;
+        QVERIFY(fixture.isValid());
+        ModalDriver driver;
+        {
+            QSqlQuery update(QSqlDatabase::database(dbManager::projectConnection()));
+            QVERIFY(update.exec(QString("update KeyInfo set KeyType = case when KeyNo % 2 = 1 then %1 else %2 end, "
+                                        "DeviceNumber = 3242, ZoneNo = '000060' where ControllerID = %3")
+                                    .arg(int(HK_DEVICE))
+                                    .arg(int(HK_ZONE))
+                                    .arg(int(FixtureProject::VelaId))));
+        }
+        TableWindow w(kScreen);
+        QVERIFY(w.open({"2-Vela", "ZCP", "ZCP1"}));
+        settleEvents();
+        QWidget* page = shownPage(w.area);
+        QVERIFY(page);
+        QVERIFY(!saveScreenshot(&w.window, "screenFit_keyPanel22_defined").isEmpty());
+        auto* scroll = w.window.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        QStringList cut;
+        for (const QString& fault : layoutFaults(page, 0)) {
+            if (fault.contains("pbLabelKey"))
+                cut << fault;
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+        auto* tile = page->findChild<QWidget*>("pbLabelKey_64");
+        QVERIFY(tile && tile->isVisible());
+        QVERIFY2(QRect(QPoint(0, 0), scroll->viewport()->size())
+                     .contains(QRect(tile->mapTo(scroll->viewport(), QPoint(0, 0)), tile->size())),
+                 "key 64 is not in view");
     }
 
     // Every dialog and pop-up window of the program (the formula page's and

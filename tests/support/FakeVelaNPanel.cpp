@@ -118,6 +118,24 @@ QList<int> FakeVelaNPanel::keys() const
     return m_keys.keys();
 }
 
+QByteArray FakeVelaNPanel::key(int key) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_keys.value(key);
+}
+
+void FakeVelaNPanel::setKey(int key, const QByteArray& bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keys.insert(key, bytes.left(3));
+}
+
+void FakeVelaNPanel::setKeysHeld(int count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keysHeld = count;
+}
+
 void FakeVelaNPanel::setZoneName(int zone, const QByteArray& name)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -393,6 +411,8 @@ QByteArray FakeVelaNPanel::answerRequest(const QByteArray& f)
         body = QByteArray(1, f.at(5)) + m_zoneNames.value(at(f, 5), QByteArray("Zone   ")).left(7);
         break;
     case 0xD9: // key: key, then the three bytes its define stored (address, loop or zone, kind)
+        if (m_keysHeld >= 0 && at(f, 4) > m_keysHeld)
+            return QByteArray();
         body = QByteArray(1, f.at(4)) + m_keys.value(at(f, 4), QByteArray() + char(1) + char(1) + char(2));
         break;
     case 0xDB: // repeater: number, eight note codes

@@ -69,6 +69,15 @@ public:
     // The key numbers a define stored, ascending. A key never defined is
     // answered as starting device 1 of loop 1.
     QList<int> keys() const;
+    // The three bytes a define stored for `key` (address, loop or zone,
+    // kind); empty when none.
+    QByteArray key(int key) const;
+    // Key `key` as though a define had stored `bytes` (address, loop or
+    // zone, kind): a panel filled without a walk.
+    void setKey(int key, const QByteArray& bytes);
+    // The panel answers keys 1 to `count` only and leaves a request for any
+    // other unanswered (a panel that holds fewer keys); -1 answers every key.
+    void setKeysHeld(int count);
     void setFormulas(const QList<Formula>& formulas);
     QList<Formula> formulas() const;
     void setLogCount(int count);
@@ -124,6 +133,7 @@ private:
     QMap<int, QByteArray> m_zoneNames;
     QMap<int, QByteArray> m_repeaterNotes;
     QMap<int, QByteArray> m_keys; // the three key bytes of a define
+    int m_keysHeld = -1;
     QList<Formula> m_formulas;
     int m_logCount = 0;
     bool m_silent = false;

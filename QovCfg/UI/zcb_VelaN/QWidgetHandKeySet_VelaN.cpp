@@ -87,6 +87,8 @@ bool QWidgetHandKeySet_VelaN::initManager(dbManager* manager)
 void QWidgetHandKeySet_VelaN::initKeyUI()
 {
     m_layout = new QGridLayout;
+    m_layout->setContentsMargins(6, 6, 6, 6);
+    m_layout->setSpacing(4);
     for (int c = 0; c < kColumns; ++c) {
         for (int r = 0; r < kRows; ++r) {
             const int k = c * kRows + r + 1;
@@ -122,13 +124,15 @@ void QWidgetHandKeySet_VelaN::setKeyStyle(int keyNo, HKPtr key)
         item->setText(QString());
         return;
     }
+    // The function as the key editor names it, then what it acts on.
+    const QString function = QWidgetHandKeyDefine_VelaN::functionText(key);
     if (key->keyDefineType == HK_DEVICE) {
         const int devNum = key->devNum.toInt();
-        item->setText(tr("Loop:%1-Address:%2").arg(devNum / kLoopFactor).arg(devNum % kLoopFactor));
+        item->setText(tr("%1\nLoop:%2-Address:%3").arg(function).arg(devNum / kLoopFactor).arg(devNum % kLoopFactor));
     } else if (key->keyDefineType == HK_ZONE) {
-        item->setText(tr("Sounder\n Z:%1").arg(key->zone));
+        item->setText(tr("%1\nZ:%2").arg(function, key->zone));
     } else {
-        item->setText(tr("Silence"));
+        item->setText(function);
     }
 }
 

@@ -106,8 +106,9 @@ private slots:
         }
         QVERIFY(p.tile(64)->isVisible());
         QVERIFY(!p.tile(65)->isVisible() && !p.tile(66)->isVisible());
-        QCOMPARE(p.text(3), QString("Loop:3-Address:27"));
-        QCOMPARE(p.text(4), QString("Sounder\n Z:000012"));
+        // Each tile names its function as the key editor does.
+        QCOMPARE(p.text(3), QString("Start One Device\nLoop:3-Address:27"));
+        QCOMPARE(p.text(4), QString("Zone Indication\nZ:000012"));
         QCOMPARE(p.text(5), QString("Silence"));
         QCOMPARE(p.text(65), QString()); // no record
         QCOMPARE(p.tile(64)->findChild<QPushButton*>("pushButtonKey")->text(), QString("64"));
@@ -124,7 +125,7 @@ private slots:
         // Cancel leaves record and tile alone.
         p.press("btn_cancel");
         QVERIFY(!p.popup()->isVisible());
-        QCOMPARE(p.text(4), QString("Sounder\n Z:000012"));
+        QCOMPARE(p.text(4), QString("Zone Indication\nZ:000012"));
         QCOMPARE(storedKey(4), QVariantList({int(HK_ZONE), 0, QString("000012")}));
     }
 
@@ -146,7 +147,7 @@ private slots:
         p.combo("comboBox_dev_addr")->setCurrentText("15");
         p.press("btn_ok");
         QVERIFY(!p.popup()->isVisible());
-        QCOMPARE(p.text(5), QString("Loop:1-Address:15"));
+        QCOMPARE(p.text(5), QString("Start One Device\nLoop:1-Address:15"));
         QCOMPARE(storedKey(5).mid(0, 2), QVariantList({int(HK_DEVICE), 1015}));
 
         // "Silence" writes the number and zone of the hidden boxes when the

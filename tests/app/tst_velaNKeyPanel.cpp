@@ -1,0 +1,234 @@
+// To PC of a VelaN key panel through the main window against the fake VelaN
+// panel: the keys come back in the form the key editor stores, so a key the
+// panel holds as it was sent leaves its row byte for byte, a zone renumber
+// moves the keys read back, and a panel that holds fewer keys keeps the keys
+// it answered and names the rest.
+#include "FakeVelaNPanel.h"
+#include "TableDriver.h"
+#include "TransferWindow.h"
+#include "TreeItems.h"
+#include "VelaNKeyTiles.h"
+#include "treeWidget.h"
+
+#include "Comm/transfer.h"
+#include "Manager/dbManager.h"
+#include "mainwindow.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QToolButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QtTest>
+
+namespace {
+
+QSqlDatabase db()
+{
+    return QSqlDatabase::database(dbManager::projectConnection());
+}
+
+bool exec(const QString& sql)
+{
+    QSqlQuery query(db());
+    if (query.exec(sql))
+        return true;
+    qWarning() << sql << query.lastError().text();
+    return false;
+}
+
+// Every column of the VelaN panel's key rows, one text per row.
+QStringList keyRows()
+{
+    QStringList rows;
+    QSqlQuery query(db());
+    query.exec(QString("select * from KeyInfo where ControllerID = %1 order by PanelNo, Type, KeyNo")
+                   .arg(int(FixtureProject::VelaId)));
+    while (query.next()) {
+        QStringList cells;
+        for (int c = 0; c < query.record().count(); ++c)
+            cells << query.value(c).toString();
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+// "KeyType|ZoneNo|DeviceNumber" of key `key`.
+QString keyRow(int key)
+{
+    QSqlQuery query(db());
+    query.exec(QString("select KeyType||'|'||ZoneNo||'|'||DeviceNumber from KeyInfo where ControllerID = %1 "
+                       "and PanelNo = 1 and Type = %2 and KeyNo = %3")
+                   .arg(int(FixtureProject::VelaId))
+                   .arg(int(KEY))
+                   .arg(key));
+    return query.next() ? query.value(0).toString() : QString("<none>");
+}
+
+// The three key bytes a define of the stored key carries, by the frame's
+// layout: the address, then the zone of a zone or silence key or the loop
+// of a device key, then the kind.
+QByteArray sentBytes(int key)
+{
+    const QStringList f = keyRow(key).split('|');
+    const int function = f.value(0).toInt();
+    const int number = f.value(2).toInt();
+    const char address = char(number % 1000);
+    if (function == HK_ZONE)
+        return QByteArray() + address + char(f.value(1).toInt()) + char(1);
+    if (function == HK_UNDEFINE)
+        return QByteArray() + address + char(f.value(1).toInt()) + char(3);
+    return QByteArray() + address + char(number / 1000) + char(number % 1000 == 0 ? 4 : 2);
+}
+
+// The keys the panel was asked for, in order, from frame `from` on.
+QList<int> askedKeys(const FakeVelaNPanel& panel, int from)
+{
+    QList<int> asked;
+    for (const QByteArray& frame : panel.frames().mid(from)) {
+        if (uchar(frame.at(3)) == 0xD9)
+            asked << uchar(frame.at(4));
+    }
+    return asked;
+}
+
+QList<int> range(int first, int last)
+{
+    QList<int> numbers;
+    for (int n = first; n <= last; ++n)
+        numbers << n;
+    return numbers;
+}
+
+struct KeyPanelWindow
+{
+    FakeVelaNPanel panel{FixtureProject::VelaId};
+    TransferWindow w;
+    QVariantMap port;
+
+    bool begin()
+    {
+        if (!panel.start() || !w.fixture.isValid())
+            return false;
+        port = {{"comboBox", panel.portName()}};
+        return clickItem(w.tree, {"2-Vela", "ZCP", "ZCP1"});
+    }
+
+    // The fake holds every key as To Panel sends the project's rows.
+    void fillAsSent()
+    {
+        for (int key = 1; key <= 64; ++key)
+            panel.setKey(key, sentBytes(key));
+    }
+
+    QString statusLine() { return w.window.statusBar()->currentMessage(); }
+};
+
+} // namespace
+
+class tst_velaNKeyPanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The panel holds the keys as To Panel sends them, two changed at the
+    // panel: every other row stays byte for byte and is counted kept, the
+    // changed zone key is taken with the project's zone number, a zone the
+    // project does not have keeps the row and is named. A renumber then
+    // moves the keys read back, the kept one and the taken one.
+    void toPCKeepsTheRowsAndRenumberMovesThem()
+    {
+        KeyPanelWindow k;
+        QVERIFY(k.begin());
+        // Numbers free for the renumbers below.
+        QVERIFY(exec("update ZoneInfo set ZoneNo = '000950' where id = 60"));
+        QVERIFY(exec("update ZoneInfo set ZoneNo = '000951' where id = 59"));
+        QVERIFY(defineThreeVelaNKeys(k.w.window));
+        QCOMPARE(keyRow(1), QString("2|000007|1001"));
+        QCOMPARE(keyRow(2), QString("1||1005"));
+        QCOMPARE(keyRow(3), QString("0||1001"));
+        k.fillAsSent();
+        k.panel.setKey(10, QByteArray::fromHex("000501")); // zone 000005
+        k.panel.setKey(11, QByteArray::fromHex("00c801")); // zone 200: none of the project's
+        QStringList expected = keyRows();
+        const QStringList before = expected;
+
+        const int framesBefore = k.panel.frames().size();
+        k.w.press("btnUpload", k.port);
+        QCOMPARE(askedKeys(k.panel, framesBefore), range(1, 64));
+        QCOMPARE(k.statusLine(),
+                 QString("To PC done: ZCP1 read and stored (64 record(s): 63 kept as stored, 1 changed by the panel)."));
+        QCOMPARE(k.w.driver.boxTexts(),
+                 QStringList{"Note: ZCP1 key 11: the panel names zone 000200, which is no zone of this project; the "
+                             "key is kept as stored"});
+        k.w.driver.clear();
+        const QStringList after = keyRows();
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < before.size(); ++i) {
+            if (before.at(i).split('|').value(3) == "10")
+                continue;
+            QCOMPARE(after.at(i), before.at(i));
+        }
+        QCOMPARE(keyRow(10), QString("2|000005|0"));
+
+        // Zones 000007 (key 1, read back as stored) and 000005 (key 10,
+        // taken from the panel) renumbered: both keys follow.
+        QVERIFY(clickItem(k.w.tree, {"Zone"}));
+        for (const auto& renumber : QList<QPair<int, QString>>{{6, "60"}, {4, "59"}}) {
+            k.w.driver.answerBox(QMessageBox::Yes);
+            QTest::qWait(QApplication::doubleClickInterval() + 20);
+            QWidget* editor = doubleClickCell(k.w.view, renumber.first, 0);
+            QVERIFY(editor && typeAndEnter(editor, renumber.second));
+            settleEvents();
+        }
+        QCOMPARE(keyRow(1), QString("2|000060|1001"));
+        QCOMPARE(keyRow(10), QString("2|000059|0"));
+    }
+
+    // A panel that answers keys 1 to 32 only: To PC keeps the 32 it read,
+    // asks no further once key 33 goes unanswered, and names the rest as
+    // kept.
+    void toPCOfAPanelAnsweringHalfTheKeys()
+    {
+        KeyPanelWindow k;
+        QVERIFY(k.begin());
+        transfer::Periods quick;
+        quick.answer = 300;
+        k.w.window.getTransfer()->setPeriods(quick);
+        const QStringList before = keyRows();
+        for (int key = 1; key <= 64; ++key)
+            k.panel.setKey(key, QByteArray::fromHex("000501")); // zone 000005
+        k.panel.setKeysHeld(32);
+
+        const int framesBefore = k.panel.frames().size();
+        k.w.press("btnUpload", k.port);
+        QCOMPARE(k.statusLine(),
+                 QString("To PC done: ZCP1 read and stored (32 record(s): 0 kept as stored, 32 changed by the panel)."));
+        QCOMPARE(k.w.driver.boxTexts(),
+                 QStringList{"Note: ZCP1: keys 33 to 64 not answered by the panel: kept as stored"});
+        // Key 33 asked three times (twice again unanswered), then no more.
+        QCOMPARE(askedKeys(k.panel, framesBefore), range(1, 32) + QList<int>({33, 33, 33}));
+        const QStringList after = keyRows();
+        for (int key = 1; key <= 64; ++key) {
+            if (key <= 32)
+                QCOMPARE(keyRow(key), QString("2|000005|0"));
+            else
+                QCOMPARE(after.at(key - 1), before.at(key - 1));
+        }
+
+        // Compare reads the same keys and names the rest as not read, never
+        // as missing on the panel.
+        k.w.driver.clear();
+        k.w.driver.fillDialog(k.port, "OK");
+        k.w.driver.chooseMenu("Compare with Panel");
+        k.w.button("btnUpload")->showMenu();
+        auto* summary = k.w.window.findChild<QLabel*>("labelSummary");
+        QVERIFY(summary);
+        QVERIFY2(summary->text().startsWith("ZCP1: 32 of 64 keys read before the read stopped")
+                     && summary->text().contains("32 agree, 0 differ"),
+                 qPrintable(summary->text()));
+    }
+};
+
+QTEST_MAIN(tst_velaNKeyPanel)
+#include "tst_velaNKeyPanel.moc"
