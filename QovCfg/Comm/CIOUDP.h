@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
-#include <QPair>
 #include <QString>
 
 class HeartEvent;
