@@ -495,21 +495,8 @@ void MainWindow::startCompare()
     showEndLine(differences.endLine());
     if (!m_compareWindow)
         m_compareWindow = new PanelCompareWindow(this);
-    m_compareWindow->showResult(differences, compareRoom());
+    m_compareWindow->showResult(differences, ui->tree, ui->widgetTitle);
     closeIfAsked();
-}
-
-QRect MainWindow::compareRoom() const
-{
-    const QRect tree(ui->tree->mapToGlobal(QPoint(0, 0)), ui->tree->size());
-    const QRect buttons(ui->widgetTitle->mapToGlobal(QPoint(0, 0)), ui->widgetTitle->size());
-    // The screen the window is on; where the window reaches past it, the
-    // window's own frame as well.
-    QRect bounds = frameGeometry();
-    if (const QScreen* shown = screen())
-        bounds = bounds.united(shown->availableGeometry());
-    const QPoint corner(qMax(tree.right(), bounds.left() - 1) + 1, qMax(buttons.bottom(), tree.top() - 1) + 1);
-    return QRect(corner, bounds.bottomRight());
 }
 
 void MainWindow::restoreChosen(const TreeNode& place, bool reload)

@@ -118,9 +118,6 @@ private:
     // `reload`: a fresh node from the database (an upload rebuilt nodes of
     // its subtree).
     void restoreChosen(const TreeNode& place, bool reload);
-    // Where the compare window opens: right of the tree and below the
-    // button row, up to the screen's edges (global coordinates).
-    QRect compareRoom() const;
     // A close asked for during a walk happens now.
     void closeIfAsked();
 

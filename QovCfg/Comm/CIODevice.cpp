@@ -79,3 +79,8 @@ int CIODevice::owedAnswersFor(int limitMs) const
 void CIODevice::forgetOwedAnswers()
 {
 }
+
+qint64 CIODevice::answerAge() const
+{
+    return 0;
+}

@@ -47,6 +47,10 @@ public:
     virtual int owedAnswersFor(int limitMs) const;
     // Answers still owed are not waited for any more.
     virtual void forgetOwedAnswers();
+    // How long before its delivery, in ms, the panel sent what the answer
+    // being delivered is made of: 0 for a link that delivers each answer as
+    // it comes; a search verdict comes at the end of its window.
+    virtual qint64 answerAge() const;
 
     void setPanelId(int nPanelId);
     void setPanelType(int nPanelType);

@@ -20,7 +20,10 @@ QString datagramText(const QByteArray& datagram)
 
 } // namespace
 
-CIOUDP::CIOUDP() = default;
+CIOUDP::CIOUDP()
+{
+    m_clock.start();
+}
 
 CIOUDP::~CIOUDP()
 {
@@ -136,7 +139,7 @@ void CIOUDP::readyRead()
         qDebug() << "CIOUDP::readyRead=====1";
         if (m_nCheckTimer != 0) {
             qDebug() << "CIOUDP::readyRead=====add m_panels";
-            m_panels.append(qMakePair(m_revIP, str));
+            m_panels.append({m_revIP, str, m_clock.elapsed()});
         } else {
             qDebug() << "CIOUDP::readyRead=====handleRevData";
             handleRevData(str);
@@ -147,6 +150,7 @@ void CIOUDP::readyRead()
 void CIOUDP::handleRevData(QString strQuery)
 {
     qDebug() << "CIOUDP::handleRevData======strQuery:" << strQuery;
+    m_nAnswerAge = 0;
     const QList<CfgEvent*> events = CfgEvent::Factory(strQuery);
     for (CfgEvent* event : events) {
         eumCONNECTERROR code = CE_SUCCESS;
@@ -175,8 +179,8 @@ void CIOUDP::endSearch()
     QList<SearchAnswer> maintained;
     bool collected = false;
     for (const auto& answer : qAsConst(m_panels)) {
-        const QList<CfgEvent*> events = CfgEvent::Factory(answer.second);
-        qDebug() << "CIOUDP::timerEvent=====1:" << answer.first << events.size();
+        const QList<CfgEvent*> events = CfgEvent::Factory(answer.text);
+        qDebug() << "CIOUDP::timerEvent=====1:" << answer.from << events.size();
         // A datagram made only of heartbeats of another search (another run,
         // another sender) is no answer to this one.
         bool stray = !events.isEmpty();
@@ -187,12 +191,12 @@ void CIOUDP::endSearch()
                 const HeartEvent* heart = static_cast<HeartEvent*>(parsed);
                 qDebug() << "CIOUDP::timerEvent=====2:" << heart->m_nStatus;
                 if (!isSearchAnswer(heart)) {
-                    qDebug() << "CIOUDP::timerEvent=====stray heartbeat ignored:" << answer.first
+                    qDebug() << "CIOUDP::timerEvent=====stray heartbeat ignored:" << answer.from
                              << heart->m_nSerialId;
                 } else {
                     stray = false;
                     if (heart->m_nStatus == 0)
-                        maintained.append({answer.first, heart->m_nPanelId, heart->m_nSerialId,
+                        maintained.append({answer.from, heart->m_nPanelId, heart->m_nSerialId,
                                            heart->m_nVersion, heart->m_nStatus});
                 }
             }
@@ -208,6 +212,7 @@ void CIOUDP::endSearch()
     }
     qDebug() << "CIOUDP::timerEvent=====m_maintainPanels.count():" << unique.size();
 
+    m_nAnswerAge = unique.size() == 1 ? m_clock.elapsed() - lastHeardFrom(unique.first()) : 0;
     m_panels.clear();
     if (collected && maintained.isEmpty()) {
         qDebug() << "CIOUDP::timerEvent=====3:";
@@ -230,6 +235,16 @@ void CIOUDP::endSearch()
     }
     qDebug() << "CIOUDP::timerEvent=====CE_NOTONE:";
     deliverAnswer(nullptr, CE_NOTONE);
+}
+
+qint64 CIOUDP::lastHeardFrom(const QHostAddress& address) const
+{
+    qint64 last = -1;
+    for (const Heard& heard : m_panels) {
+        if (heard.from.isEqual(address, QHostAddress::TolerantConversion))
+            last = qMax(last, heard.at);
+    }
+    return last < 0 ? m_clock.elapsed() : last;
 }
 
 bool CIOUDP::isSearchAnswer(const HeartEvent* heart) const

@@ -3,9 +3,9 @@
 
 #include "Comm/CIODevice.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
-#include <QPair>
 #include <QString>
 
 class HeartEvent;
@@ -45,6 +45,10 @@ public:
     // the panel found, or nowhere while none is known.
     void sendEventToPanel(CfgEvent* event) override;
 
+    // The verdict of a search is delivered as its window ends: its age is
+    // that of the found panel's last datagram in the window.
+    qint64 answerAge() const override { return m_nAnswerAge; }
+
     void sendUDPData(QString str, bool bIsBroadCast);
     void handleRevData(QString strQuery);
 
@@ -65,7 +69,16 @@ private:
         int status;
     };
 
+    // A datagram collected by the search, with when it came (m_clock).
+    struct Heard {
+        QHostAddress from;
+        QString text;
+        qint64 at;
+    };
+
     void endSearch();
+    // When the search last heard `address` (m_clock), or now.
+    qint64 lastHeardFrom(const QHostAddress& address) const;
     // True for a heartbeat that answers a heartbeat of the running search.
     bool isSearchAnswer(const HeartEvent* heart) const;
     QList<SearchAnswer> askedPanelFirst(const QList<SearchAnswer>& maintained) const;
@@ -74,7 +87,9 @@ private:
     QHostAddress m_revIP;
     QHostAddress m_panelIP;
     int m_nCheckTimer = 0;
-    QList<QPair<QHostAddress, QString>> m_panels;
+    QList<Heard> m_panels;
+    QElapsedTimer m_clock;
+    qint64 m_nAnswerAge = 0;
     // Serial numbers of the heartbeats broadcast by the running search.
     QList<int> m_searchSerials;
 };

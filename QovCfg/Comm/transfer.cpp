@@ -246,7 +246,7 @@ bool transfer::send()
     // Keep the event alive while the link works: a receiver may reset us.
     const EventPtr current = m_curSendEvent;
     writeCurrent(period);
-    if (current->type() != CfgEvent::Heart && m_curSendEvent == current && !m_bCancel)
+    if (m_curSendEvent == current && !m_bCancel)
         watchSilence();
     if (current->type() == CfgEvent::Heart) {
         // The search verdict of the link answers a heartbeat; it is never resent.
@@ -407,17 +407,27 @@ void transfer::watchSilence()
 {
     if (m_nPanelType != Lumox_LPCB)
         return;
-    // A new event: the panel answered the last one just now.
-    m_silence.start();
+    // The run's first write starts the watch; from then on only what the
+    // panel sends restarts it, so a search that outlasts the panel's last
+    // answer counts in the silence.
+    if (!m_silence.isValid()) {
+        m_silence.start();
+        m_nSilenceBefore = 0;
+    }
     if (m_nSilenceTimer == 0)
         m_nSilenceTimer = startTimer(m_periods.silenceTick);
 }
 
 void transfer::heardPanel()
 {
-    if (m_silence.isValid())
+    // A search verdict is delivered as its window ends: the silence runs
+    // from the panel's own answer in it.
+    const qint64 age = m_pIO ? m_pIO->answerAge() : 0;
+    if (m_silence.isValid()) {
         m_silence.restart();
-    if (m_bSilenceSaid) {
+        m_nSilenceBefore = age;
+    }
+    if (m_bSilenceSaid && age < m_periods.silenceNotice) {
         m_bSilenceSaid = false;
         emit sigPanelSilent(0);
     }
@@ -440,7 +450,7 @@ void transfer::tickSilence()
     // Nothing is awaited between a run's end and the next event.
     if (!m_silence.isValid() || m_bCancel || m_bFinished || !m_curSendEvent)
         return;
-    const qint64 silent = m_silence.elapsed();
+    const qint64 silent = m_silence.elapsed() + m_nSilenceBefore;
     if (silent < m_periods.silenceNotice)
         return;
     m_bSilenceSaid = true;

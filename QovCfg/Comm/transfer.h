@@ -140,8 +140,9 @@ private:
     // Ends the run with the keys answered so far (setKeepsAnsweredKeys);
     // false when the run is not such a one.
     bool endWithAnsweredKeys();
-    // The silence of a network panel: watched from the first write of each
-    // event, restarted by every answer, ended with the run.
+    // The silence of a network panel: watched from the run's first write
+    // (its search included), restarted by every answer as of when the panel
+    // sent it, ended with the run.
     void watchSilence();
     void heardPanel();
     void endSilenceWatch();
@@ -221,6 +222,7 @@ private:
     int m_nWritingPeriod = 0;
     Periods m_periods;
     QElapsedTimer m_silence;
+    qint64 m_nSilenceBefore = 0; // how long the panel was silent when m_silence started
     int m_nSilenceTimer = 0;
     bool m_bSilenceSaid = false;
     bool m_bKeepAnsweredKeys = false;

@@ -70,12 +70,13 @@ void progressDlg::setValue(int v)
         hide();
 }
 
-// Hidden and reset before the signal, so a receiver that starts the next
-// run at once finds the dialog ready for it.
+// Hidden before the signal, so a receiver that starts the next run at once
+// finds the dialog ready for it (a run's start sets its range and value).
+// The bar keeps the progress reached: a run that waits for the record on the
+// wire shows the dialog again, and an empty bar would say nothing was done.
 void progressDlg::setCancelStatus()
 {
     hide();
-    ui->progressBar->reset();
     emit wasCanceled();
 }
 

@@ -632,6 +632,18 @@ void dbManager::note(const UndoNote& note)
     emit sigUndoEnabled(true);
 }
 
+QVariantList dbManager::storedValues(const QVariant& record) const
+{
+    Q_UNUSED(record)
+    return QVariantList();
+}
+
+bool dbManager::storesSame(const QVariant& a, const QVariant& b) const
+{
+    const QVariantList values = storedValues(a);
+    return !values.isEmpty() && values == storedValues(b);
+}
+
 bool dbManager::insertUndoList(QString key, QVariant oldValue)
 {
     const QVariant copied = deepCopy(oldValue);

@@ -64,6 +64,12 @@ public:
     // leaves the row as it was.
     virtual WriteResult setDefault(const QString& key);
     virtual QVariant deepCopy(QVariant value);
+    // What storing the record writes, in a fixed order: two records with
+    // the same values are one stored row, whatever texts they hold in
+    // memory. Empty for a manager that does not say.
+    virtual QVariantList storedValues(const QVariant& record) const;
+    // True when the manager says the two records store the same.
+    bool storesSame(const QVariant& a, const QVariant& b) const;
 
     // How long a statement waits for a lock another process holds on a
     // database before it is refused; every connection to a project waits

@@ -260,6 +260,32 @@ int devManager::packedToStore(const DevInfoPtr& info) const
     return packPropertys(info, m_nPanelType);
 }
 
+template <class Bind>
+void devManager::bindDevice(const DeviceInfo& info, int packed, Bind bind) const
+{
+    bind(0, normalizeZone(info.strZoneNo));
+    bind(1, info.nDeviceType);
+    // An empty description is stored as an empty text, never as NULL.
+    bind(2, info.strDescription.isNull() ? QStringLiteral("") : info.strDescription);
+    bind(3, info.nZoneLocalNo);
+    bind(4, packed);
+    bind(5, info.nIsOnline);
+    bind(6, info.nSpec);
+    bind(7, info.nDayNight);
+    bind(8, m_nPanelId);
+    bind(9, m_nId);
+    bind(10, info.nOneCode);
+}
+
+QVariantList devManager::storedValues(const QVariant& record) const
+{
+    const DevInfoPtr info = record.value<DevInfoPtr>();
+    QVariantList values;
+    if (info)
+        bindDevice(*info, packedToStore(info), [&values](int, const auto& value) { values << QVariant(value); });
+    return values;
+}
+
 void devManager::logStore(bool ok, const QSqlQuery& update, const QString& what)
 {
     const QString statement = update.lastQuery();
@@ -273,18 +299,7 @@ dbManager::WriteResult devManager::storeDevice(ChangedBinds& update, const QVari
     if (!info || info->nLoopId != m_nId || info->nPanelId != m_nPanelId)
         return WriteResult::refused(tr("the device is not one of loop %1 of controller %2").arg(m_nId).arg(m_nPanelId));
 
-    update.bind(0, normalizeZone(info->strZoneNo));
-    update.bind(1, info->nDeviceType);
-    // An empty description is stored as an empty text, never as NULL.
-    update.bind(2, info->strDescription.isNull() ? QStringLiteral("") : info->strDescription);
-    update.bind(3, info->nZoneLocalNo);
-    update.bind(4, packed);
-    update.bind(5, info->nIsOnline);
-    update.bind(6, info->nSpec);
-    update.bind(7, info->nDayNight);
-    update.bind(8, m_nPanelId);
-    update.bind(9, m_nId);
-    update.bind(10, info->nOneCode);
+    bindDevice(*info, packed, [&update](int pos, const auto& value) { update.bind(pos, value); });
     WriteResult stored = execWrite(update.query());
     // An update that found no row stored nothing: the device is not there.
     if (stored && update.query().numRowsAffected() < 1)
@@ -316,6 +331,14 @@ dbManager::WriteResult devManager::setDefault(const QString& string)
     info->strDescription.clear();
     info->nIsOnline = 0;
     info->nSpec = 0;
+    // The row holds the texts the stored properties read as (a serial
+    // family's sensitivity is a number): what is shown is what is stored,
+    // and an edit to the same number is no change.
+    info->nPacked = packPropertys(info, m_nPanelType);
+    const QStringList props = unPackPropertys(info->nPacked, info->nDeviceType, m_nPanelType);
+    info->strProperty1 = props.at(0);
+    info->strProperty2 = props.at(1);
+    info->strProperty3 = props.at(2);
     // The record is shared with the views: a refused write puts it back.
     const WriteResult stored = saveValue(var);
     if (!stored)

@@ -38,6 +38,7 @@ public:
     bool saveValue(QList<EventPtr> list) override;
     bool answerRows(const QList<EventPtr>& events, AnswerRows* rows) override;
     WriteResult setDefault(const QString& string) override;
+    QVariantList storedValues(const QVariant& record) const override;
 
     // The stored rows of a loop as they were when it was copied: what a
     // paste writes, whatever the source loop holds by then.
@@ -112,6 +113,10 @@ private:
     // is when it still reads as the device's properties (several values read
     // as the same texts), else the packing of the texts.
     int packedToStore(const DevInfoPtr& info) const;
+    // Gives `bind` (position, value) each value the UPDATE binds for the
+    // device, its place last.
+    template <class Bind>
+    void bindDevice(const DeviceInfo& info, int packed, Bind bind) const;
     static void logStore(bool ok, const QSqlQuery& update, const QString& what);
     ChangedBinds prepareUpdate() const;
     void loadModels();

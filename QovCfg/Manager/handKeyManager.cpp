@@ -127,18 +127,8 @@ dbManager::WriteResult handKeyManager::saveValue(QVariant value)
         "update KeyInfo set KeyType = ?, KeyEventType = ?, DeviceType = ?, LightColor = ?, ZoneNo = ?, "
         "DeviceNumber = ?, EndZoneNo = ?, EndDeviceNumber = ? "
         "where PanelNo = ? and KeyNo = ? and Type = ? and ControllerID = ?;"));
-    query.addBindValue(static_cast<int>(key->keyDefineType));
-    query.addBindValue(static_cast<int>(key->keyActionType));
-    query.addBindValue(key->devType);
-    query.addBindValue(static_cast<int>(key->color));
-    query.addBindValue(textValue(key->zone));
-    query.addBindValue(numberOf(key->devNum));
-    query.addBindValue(textValue(key->endZone));
-    query.addBindValue(numberOf(key->endDevNum));
-    query.addBindValue(m_nId);
-    query.addBindValue(key->id);
-    query.addBindValue(static_cast<int>(key->type));
-    query.addBindValue(m_nPanelId);
+    for (const QVariant& bound : storedValues(value))
+        query.addBindValue(bound);
     const WriteResult written = execWrite(query);
     if (!written)
         return written;
@@ -148,6 +138,25 @@ dbManager::WriteResult handKeyManager::saveValue(QVariant value)
     list[position] = key;
     emit sigRefreshUI();
     return written;
+}
+
+QVariantList handKeyManager::storedValues(const QVariant& record) const
+{
+    const HKPtr key = record.value<HKPtr>();
+    if (!key)
+        return QVariantList();
+    return {static_cast<int>(key->keyDefineType),
+            static_cast<int>(key->keyActionType),
+            key->devType,
+            static_cast<int>(key->color),
+            textValue(key->zone),
+            numberOf(key->devNum),
+            textValue(key->endZone),
+            numberOf(key->endDevNum),
+            m_nId,
+            key->id,
+            static_cast<int>(key->type),
+            m_nPanelId};
 }
 
 bool handKeyManager::saveValue(QList<EventPtr> events)

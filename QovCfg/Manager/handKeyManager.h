@@ -21,6 +21,7 @@ public:
     QVariant getVariant(const QSqlQuery& query) override;
     WriteResult saveValue(QVariant value) override;
     bool saveValue(QList<EventPtr> events) override;
+    QVariantList storedValues(const QVariant& record) const override;
     // Keys and LEDs under their row-map keys; a field the answer does not
     // carry (a key's colour, the last device number) is the stored one.
     bool answerRows(const QList<EventPtr>& events, AnswerRows* rows) override;

@@ -81,13 +81,8 @@ dbManager::WriteResult repeaterManager::saveValue(QVariant var)
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("update DeviceInfo set ZoneNo = ?, ZoneLocalNo = ?, Description = ?, "
                                  "IsOnline = ? where ControllerID = ? and DevOneCode = ? and type = 3;"));
-    query.addBindValue(RepeaterRecord::storedZone(info->strZoneNo));
-    query.addBindValue(info->nZoneLocalNo);
-    // A repeater without a note stores an empty text, never NULL.
-    query.addBindValue(info->strDescription.isNull() ? QStringLiteral("") : info->strDescription);
-    query.addBindValue(info->nIsOnline);
-    query.addBindValue(m_nPanelId);
-    query.addBindValue(info->nOneCode);
+    for (const QVariant& value : storedValues(var))
+        query.addBindValue(value);
     WriteResult stored = execWrite(query);
     // An update that found no row stored nothing.
     if (stored && query.numRowsAffected() < 1)
@@ -95,6 +90,17 @@ dbManager::WriteResult repeaterManager::saveValue(QVariant var)
     if (stored)
         m_mapData.insert(QString::number(info->nOneCode), var);
     return stored;
+}
+
+QVariantList repeaterManager::storedValues(const QVariant& record) const
+{
+    const RepeaterInfoPtr info = record.value<RepeaterInfoPtr>();
+    if (!info)
+        return QVariantList();
+    // A repeater without a note stores an empty text, never NULL.
+    return {RepeaterRecord::storedZone(info->strZoneNo), info->nZoneLocalNo,
+            info->strDescription.isNull() ? QStringLiteral("") : info->strDescription, info->nIsOnline, m_nPanelId,
+            info->nOneCode};
 }
 
 RepeaterInfoPtr repeaterManager::event2RepeaterInfo(EventPtr eventPtr, bool* bOk)

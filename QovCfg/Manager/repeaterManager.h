@@ -29,6 +29,7 @@ public:
     QVariant getVariant(const QSqlQuery& query) override;
     WriteResult saveValue(QVariant var) override;
     bool saveValue(QList<EventPtr> list) override;
+    QVariantList storedValues(const QVariant& record) const override;
     bool answerRows(const QList<EventPtr>& events, AnswerRows* rows) override;
 
     // The repeater of an uploaded RepeaterInfoDefineEvent; *bOk false for any

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -72,9 +73,10 @@ PanelCompareWindow::PanelCompareWindow(QWidget* parent)
     // Placed by showResult, not over the middle of the window that opened it.
 }
 
-void PanelCompareWindow::showResult(const PanelDifferences& differences, const QRect& room)
+void PanelCompareWindow::showResult(const PanelDifferences& differences, const QWidget* beside,
+                                    const QWidget* below)
 {
-    m_room = room;
+    m_room = roomBeside(beside, below);
     m_rows = differences.rows();
     m_summary->setText(differences.summary().join(QLatin1Char('\n')));
     const QSignalBlocker block(m_filter);
@@ -88,6 +90,18 @@ void PanelCompareWindow::showResult(const PanelDifferences& differences, const Q
     place();
     raise();
     activateWindow();
+}
+
+QRect PanelCompareWindow::roomBeside(const QWidget* beside, const QWidget* below)
+{
+    const QRect left(beside->mapToGlobal(QPoint(0, 0)), beside->size());
+    const QRect top(below->mapToGlobal(QPoint(0, 0)), below->size());
+    const QWidget* opener = beside->window();
+    QRect bounds = opener->frameGeometry();
+    if (const QScreen* shown = opener->screen())
+        bounds = bounds.united(shown->availableGeometry());
+    const QPoint corner(qMax(left.right(), bounds.left() - 1) + 1, qMax(top.bottom(), left.top() - 1) + 1);
+    return QRect(corner, bounds.bottomRight());
 }
 
 void PanelCompareWindow::place()

@@ -20,10 +20,10 @@ class PanelCompareWindow : public QDialog
 public:
     explicit PanelCompareWindow(QWidget* parent = nullptr);
 
-    // Shows the differences within `room` (global coordinates), as large
-    // as it fits there up to its own size: the window that opens it keeps
-    // what lies outside the room in sight.
-    void showResult(const PanelDifferences& differences, const QRect& room);
+    // Shows the differences right of `beside` and below `below` (widgets of
+    // the window that opens it), as large as that room holds up to its own
+    // size: the opener keeps the tree and its button row in sight.
+    void showResult(const PanelDifferences& differences, const QWidget* beside, const QWidget* below);
 
 private slots:
     void sltFilter();
@@ -32,6 +32,10 @@ private slots:
 
 private:
     void fillTable();
+    // The room right of `beside` and below `below`, up to the edges of the
+    // screen the opener is on (global coordinates); where the opener
+    // reaches past that screen, its own frame as well.
+    static QRect roomBeside(const QWidget* beside, const QWidget* below);
     // Sizes and moves the window, frame included, into m_room.
     void place();
     // An existing workbook: add the sheet (`replace` false) or replace it;

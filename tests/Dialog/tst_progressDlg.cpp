@@ -114,9 +114,10 @@ private slots:
         QVERIFY(dlg.isHidden());
     }
 
-    // Cancel: the receiver already finds the dialog hidden and the bar reset;
-    // later values still reach the hidden bar.
-    void cancelHidesAndResetsFirst()
+    // Cancel: the receiver already finds the dialog hidden, its bar still
+    // showing the progress reached (a run that waits for the record on the
+    // wire shows it again); later values still reach the hidden bar.
+    void cancelHidesFirstAndKeepsTheBar()
     {
         progressDlg dlg;
         dlg.setMinimum(0);
@@ -138,7 +139,7 @@ private slots:
         QTest::mouseClick(dlg.findChild<QPushButton*>("btnCanccel"), Qt::LeftButton);
         QCOMPARE(canceled, 1);
         QVERIFY(hiddenAtSignal);
-        QCOMPARE(barAtSignal, bar->minimum() - 1); // reset: no progress shown
+        QCOMPARE(barAtSignal, 4); // the progress reached stays while the run stops
         dlg.setValue(6);
         QCOMPARE(bar->value(), 6);
         QVERIFY(dlg.isHidden());
@@ -163,7 +164,7 @@ private slots:
         QTest::keyClick(&dlg, Qt::Key_Escape);
         QVERIFY(dlg.isHidden());
         QCOMPARE(canceledSpy.count(), 1);
-        QCOMPARE(bar->value(), bar->minimum() - 1);
+        QCOMPARE(bar->value(), 2);
         dlg.show();
         dlg.close();
         QVERIFY(dlg.isHidden());

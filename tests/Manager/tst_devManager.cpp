@@ -409,10 +409,20 @@ void tst_devManager::setDefault()
 
     mgr->setDefault("17");
     QCOMPARE(rec(*mgr, "17"), d); // changed in place: the views hold the same record
-    QCOMPARE(describe(d), QStringLiteral("1|1|17|000000|17|3|0|0|0|0|N/A|N/A|N/A|"));
+    // The optical type's stored properties read as "LED On": the row shows that.
+    QCOMPARE(describe(d), QStringLiteral("1|1|17|000000|17|3|0|0|0|0|N/A|LED On|N/A|"));
     // PAS is not stored by this manager.
     QCOMPARE(rowOf(1, 1, 17), QStringLiteral("17|000000|17|3|1|0||0|0|0"));
     QCOMPARE(rowsOf(1, 1).mid(0, 16), before.mid(0, 16));
+
+    // A serial family's reset row holds what reading it back gives: its
+    // sensitivity is the number stored, not a text stored as that number.
+    for (int family : {int(CONTROLLER_Lumo8), int(CONTROLLER_VelaN)}) {
+        auto serial = newManager(1, 1, family);
+        QVERIFY(serial->setDefault("16"));
+        QCOMPARE(rec(*serial, "16")->strProperty1, QStringLiteral("000"));
+        QCOMPARE(describe(rec(*serial, "16")), describe(rec(*newManager(1, 1, family), "16")));
+    }
 }
 
 void tst_devManager::loopPaste()

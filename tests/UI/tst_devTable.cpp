@@ -395,6 +395,44 @@ private slots:
         QCOMPARE(changed.count(), 0);
     }
 
+    // Set Default leaves a serial panel's sensitivity at 0, shown "000":
+    // choosing "000" then, on one row or over several, stores nothing and
+    // takes no Back entry, so that one Back undoes the one stored edit.
+    void editThatStoresNothingTakesNoBack()
+    {
+        TableWindow w(QSize(1800, 900));
+        QVERIFY(w.open(kLumo8Loop1));
+        ModalDriver driver;
+        QVERIFY(!w.button("btnBack")->isEnabled());
+        dragSelect(w.view, 2, ColZoneNo, 5, ColZoneNo);
+        driver.chooseMenu("&Set Default Value");
+        rightClickCell(w.view, 2, ColZoneNo);
+        QVERIFY(ModalDriver::waitFor([&] { return driver.pending() == 0 && w.cell(5, ColZoneNo) == "000000"; }));
+        const QString defaultType = w.cell(5, ColType);
+        QCOMPARE(w.cell(3, ColSens), QString("000"));
+        QCOMPARE(stored(10, CONTROLLER_Lumo8, 1, 4)->strProperty1, QString("000"));
+
+        auto* types = qobject_cast<QComboBox*>(doubleClickCell(w.view, 5, ColType));
+        QVERIFY(types);
+        const QString type11 = comboTexts(types).filter(QRegularExpression("^11-")).value(0);
+        QVERIFY(chooseEntry(types, type11));
+        QCOMPARE(stored(10, CONTROLLER_Lumo8, 1, 6)->nDeviceType, 11);
+
+        QVERIFY(chooseEntry(doubleClickCell(w.view, 3, ColSens), "000"));
+        dragSelect(w.view, 2, ColSens, 4, ColSens);
+        QVERIFY(chooseEntry(doubleClickCell(w.view, 4, ColSens), "000"));
+        QCOMPARE(w.cell(3, ColSens), QString("000"));
+        QCOMPARE(stored(10, CONTROLLER_Lumo8, 1, 4)->nPacked, 0);
+
+        QVERIFY(w.button("btnBack")->isEnabled());
+        QTest::mouseClick(w.button("btnBack"), Qt::LeftButton);
+        settleEvents();
+        QCOMPARE(w.cell(5, ColType), defaultType);
+        QCOMPARE(stored(10, CONTROLLER_Lumo8, 1, 6)->nDeviceType, defaultType.left(2).toInt());
+        QVERIFY(!w.button("btnBack")->isEnabled());
+        QVERIFY(driver.errors().isEmpty());
+    }
+
     // One description typed over three selected rows: three rows in one
     // transaction and one undo entry; one Back gives all three back.
     void multiRowEditAndBack()

@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QRadioButton>
@@ -880,15 +882,20 @@ private slots:
         qint64 takenAt = -1;
         QString waiting;
         bool shown = false;
+        int reached = -1, shownWhileWaiting = -1, lowest = -1;
         const auto cancelAsTheDefineBegins = [&] {
             begunAt = clock.elapsed();
             QMetaObject::invokeMethod(
                 qApp,
                 [&] {
+                    const QProgressBar* bar = progressDialog()->findChild<QProgressBar*>("progressBar");
+                    reached = bar->value();
+                    lowest = bar->minimum();
                     QTest::mouseClick(progressDialog()->findChild<QPushButton*>("btnCanccel"), Qt::LeftButton);
                     takenAt = clock.elapsed();
                     shown = progressDialog()->isVisible();
                     waiting = progressDialog()->findChild<QLabel*>("label")->text();
+                    shownWhileWaiting = bar->value();
                     QTimer::singleShot(300, [&] { journey.releaseHeldAnswer(); });
                 },
                 Qt::QueuedConnection);
@@ -907,6 +914,9 @@ private slots:
         QVERIFY(shown);
         QCOMPARE(waiting, QString("Cancelling: waiting up to 3 s for the panel to answer the record on the wire. "
                                   "Cancel again to stop at once."));
+        // The bar keeps the two records confirmed while it waits for the third.
+        QVERIFY2(reached > lowest, qPrintable(QString("%1 of %2").arg(reached).arg(lowest)));
+        QCOMPARE(shownWhileWaiting, reached);
         QCOMPARE(w.window.statusBar()->currentMessage(),
                  QString("To Panel cancelled: 3 record(s) of Zone were sent before it stopped. The panel may hold "
                          "part of Zone."));
@@ -1423,7 +1433,8 @@ private slots:
         transfer::Periods quick;
         quick.answer = 500;
         quick.afterHeart = 500;
-        quick.silenceNotice = 300;
+        // Longer than the search window: the silence said is the define's.
+        quick.silenceNotice = 600;
         quick.silenceTick = 100;
         w.window.getTransfer()->setPeriods(quick);
         QVERIFY(clickItem(w.tree, {"1-Main", "Repeater"}));
@@ -1473,6 +1484,76 @@ private slots:
         QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To Panel cancelled: "),
                  qPrintable(w.window.statusBar()->currentMessage()));
         QVERIFY(progressDialog()->isHidden());
+        QVERIFY(!InputBlocker::isBlocked(&w.window));
+    }
+
+    // A network panel that answers the search and then stops: its silence
+    // is counted from that answer, during the rest of the search window
+    // and on through the first define, never started again when the search
+    // ends.
+    void panelSilentSinceItsSearchAnswer()
+    {
+        const int window = 2000;
+        CIOUDP::setSearchWindowMs(window);
+        const auto restore = qScopeGuard([] { CIOUDP::setSearchWindowMs(FakeUdpPanel::QuickSearchMs); });
+        FakeUdpPanel panel(FixtureProject::MainId);
+        panel.dropAnswers(1000000, 1); // the search's answer goes out, nothing after it
+        QVERIFY(panel.start());
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        transfer::Periods quick;
+        quick.answer = 500;
+        quick.afterHeart = 500;
+        quick.silenceNotice = 300;
+        quick.silenceTick = 100;
+        w.window.getTransfer()->setPeriods(quick);
+        QVERIFY(clickItem(w.tree, {"1-Main", "Repeater"}));
+        const QLabel* label = progressDialog()->findChild<QLabel*>("label");
+        QVERIFY(label);
+        const QRegularExpression waiting("^No answer from the panel for (\\d+) s; still waiting\\. "
+                                         "Cancel stops the transfer\\.$");
+        QElapsedTimer clock;
+        QList<QPair<int, qint64>> said; // each silence shown, with when since the press
+        QStringList afterFirst;         // every text shown from the first silence on
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QString text = label->text();
+            const QRegularExpressionMatch match = waiting.match(text);
+            if (!said.isEmpty() && afterFirst.last() != text)
+                afterFirst << text;
+            if (!match.hasMatch() || (!said.isEmpty() && said.last().first == match.captured(1).toInt()))
+                return;
+            if (said.isEmpty())
+                afterFirst << text;
+            said << qMakePair(match.captured(1).toInt(), clock.elapsed());
+            if (said.last().first == 3) {
+                watch.stop();
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [] {
+                        QTest::mouseClick(progressDialog()->findChild<QPushButton*>("btnCanccel"), Qt::LeftButton);
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+        watch.start(20);
+        clock.start();
+        w.press("btnDownload", kLoopback);
+        watch.stop();
+
+        QString seen;
+        for (const auto& s : said)
+            seen += QString("%1 s at %2 ms\n").arg(s.first).arg(s.second);
+        QVERIFY2(!said.isEmpty() && said.last().first == 3, qPrintable(seen));
+        // Said while the search still ran, and 3 s three seconds after the
+        // answer, not three seconds after the search ended.
+        QVERIFY2(said.first().second < window, qPrintable(seen));
+        QVERIFY2(said.last().second >= 3000 && said.last().second < 3000 + window / 2, qPrintable(seen));
+        // One count throughout: the words never gave way to the progress text.
+        for (const QString& text : afterFirst)
+            QVERIFY2(waiting.match(text).hasMatch(), qPrintable(afterFirst.join('\n')));
+        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To Panel cancelled"),
+                 qPrintable(w.window.statusBar()->currentMessage()));
         QVERIFY(!InputBlocker::isBlocked(&w.window));
     }
 

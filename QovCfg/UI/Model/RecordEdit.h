@@ -11,8 +11,9 @@
 #include <QVariant>
 
 // How the editable tables store an edit of a record of their manager's row
-// map: the field changes only when the value differs, so that an equal
-// value leaves no undo entry and no store, and only once the store took it.
+// map: the field changes only when the value differs, and what it stores
+// differs (two texts may store as one value), so that an edit that changes
+// nothing leaves no undo entry and no store; and only once the store took it.
 
 // The row-map key of a table row: the rows show the keys 1 to N.
 inline QString rowKey(int row)
@@ -73,6 +74,9 @@ bool editRecord(dbManager* manager, const QString& key, const QSharedPointer<Rec
 {
     Record changed = *record;
     if (!write(changed) || !EditAction::mayStore())
+        return false;
+    if (manager->storesSame(QVariant::fromValue(record),
+                            QVariant::fromValue(QSharedPointer<Record>(new Record(changed)))))
         return false;
     EditAction action(manager);
     if (!EditAction::mayStore())

@@ -322,7 +322,9 @@ void QWidgetHandKeySet::setAreasEnabled(bool enabled)
 
 void QWidgetHandKeySet::handleDefineOk(bool isOk, HKPtr hk, HKPtr other)
 {
-    if (isOk && m_pZCB && m_curHandKey && hk && other) {
+    // An OK that changes nothing stored is no edit: no store, no Back entry.
+    if (isOk && m_pZCB && m_curHandKey && hk && other
+        && !m_pZCB->storesSame(QVariant::fromValue(hk), QVariant::fromValue(other))) {
         const bool isLed = m_curHandKey->type == LED;
         const bool stored = EditAction::store(m_pZCB, isLed ? tr("The LED") : tr("The key"),
                                               [&] { return m_pZCB->saveValue(QVariant::fromValue(hk)); });

@@ -233,8 +233,8 @@ private slots:
         QCOMPARE(p.manager.getLedVal(12)->keyDefineType, HK_UNDEFINE);
     }
 
-    // A record read back with a type the settings lack is stored again as it
-    // was by OK without a change.
+    // A record read back with a type the settings lack is kept as it was by
+    // OK without a change, which takes no Back entry.
     void unknownTypeKeptInStore()
     {
         FixtureProject fixture;
@@ -251,6 +251,12 @@ private slots:
                                      "and KeyNo = 14 and Type = ?", {int(FixtureProject::MainId), int(LED)}),
                  77);
         QCOMPARE(storedRow(LED, 14).keyType, int(HK_DEVICE));
+        // OK again changes nothing stored (the first gave the LED its colour).
+        const int entries = p.manager.undoCount();
+        QTest::mouseClick(p.button("pbLabelLED_14"), Qt::LeftButton);
+        QTest::mouseClick(p.popupChild<QPushButton>("btn_ok"), Qt::LeftButton);
+        QVERIFY(!p.popup()->isVisible());
+        QCOMPARE(p.manager.undoCount(), entries);
     }
 
     void typedZone_data()
