@@ -29,8 +29,8 @@
 // With "noexchange" (or at halfway) the exchange is refused as a
 // filesystem that cannot exchange refuses it (EINVAL): the two renames
 // stand in for it. With "hold" it waits at the stop for a line on its
-// standard input instead, and goes on. Without a stop it prints
-// "saved <code> <refusal>".
+// standard input instead, and goes on. Without a stop (or held) it prints
+// "saved <code> <refusal>", and "notes <notes>" when there are any.
 //
 //   qov_saveas <project's .prj file> <target folder> [stop] [noexchange] [hold]
 
@@ -215,5 +215,7 @@ int main(int argc, char* argv[])
     const fileManager::errorCode result = files.saveAsPrj(args.at(2), [](const QString&) { return true; });
     CommitStop::armed() = false;
     std::printf("saved %d %s\n", int(result), qPrintable(files.refusal()));
+    if (!files.notes().isEmpty())
+        std::printf("notes %s\n", qPrintable(files.notes()));
     return 0;
 }
