@@ -2,6 +2,7 @@
 
 #include "COM/SystemError.h"
 #include "Manager/FileCopy.h"
+#include "Manager/ForeignDatabase.h"
 #include "Manager/SaveAsCarry.h"
 
 #include <QDebug>
@@ -542,6 +543,15 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
     const QByteArray build = encoded(m_path);
     const QByteArray target = encoded(m_target);
     QString replaced = m_path;
+    // No other program inside a write transaction on a database there, and
+    // none starting one until it is moved: its journal's path changes with
+    // the switch.
+    QString entry;
+    if (!SaveAsCarry::check(m_target, &entry, why, &m_databases)) {
+        *why = shown(entry) + QStringLiteral(": ") + *why;
+        m_databases.clear();
+        return false;
+    }
     if (::renameat2(AT_FDCWD, build.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
         const int error = errno;
         if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) {
@@ -580,6 +590,7 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
     mark.own = QSet<QString>(m_own.begin(), m_own.end());
     QStringList said;
     finishReplace(m_target, replaced, besidePrefix(m_target) + QLatin1String(kGone) + m_id, mark, &said);
+    m_databases.clear();
     *notes = said.join(QLatin1Char(' '));
     return true;
 }
@@ -601,6 +612,7 @@ bool SaveAsBuild::placeInside(QString* why)
 
 void SaveAsBuild::discard()
 {
+    m_databases.clear();
     if (m_begun) {
         QString why;
         const QString gone = m_place == Inside

@@ -6,7 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 #include <sys/types.h>
+
+class ForeignDatabase;
 
 // The folder a Save As builds its whole copy in, and the one step that puts
 // it in place. Nothing is written into the target folder before that step:
@@ -123,6 +128,9 @@ private:
     gid_t m_gid = 0;
     // Held while the build is beside the target.
     ProjectLock m_lock;
+    // The locks of other programs' databases in the target, held from right
+    // before the switch until they are moved.
+    std::vector<std::unique_ptr<ForeignDatabase>> m_databases;
 };
 
 #endif // SAVEASBUILD_H

@@ -39,6 +39,7 @@ struct Walk
     uid_t folderUid = 0;
     QString entry;
     QString why;
+    std::vector<std::unique_ptr<ForeignDatabase>>* held = nullptr;
 
     bool fail(const QString& relative, const QString& words)
     {
@@ -162,12 +163,14 @@ bool checkEntry(int from, const QByteArray& name, const QString& relative, Walk&
                                                "so may not move into the copy"));
     }
     if (S_ISREG(info.st_mode) && ForeignDatabase::isDatabase(from, name.constData(), info)) {
-        ForeignDatabase database;
-        const int error = database.take(from, name.constData(), kCheckWaitMs);
+        std::unique_ptr<ForeignDatabase> database(new ForeignDatabase);
+        const int error = database->take(from, name.constData(), kCheckWaitMs);
         if (error == EBUSY)
             return walk.fail(path, busyWords());
         if (error)
             return walk.failed(path, error);
+        if (walk.held)
+            walk.held->push_back(std::move(database));
         return true;
     }
     if (!S_ISDIR(info.st_mode))
@@ -253,6 +256,8 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
     const bool top = relative.isEmpty();
     if (staysBehind(decoded, top, S_ISDIR(info.st_mode)) || ForeignDatabase::isCompanion(from, name))
         return;
+    // Its lock is this process's already where the Save As held it over the
+    // switch; taken again here, it goes once the database is in place.
     ForeignDatabase database;
     const bool isDatabase = S_ISREG(info.st_mode) && ForeignDatabase::isDatabase(from, name.constData(), info);
     if (isDatabase) {
@@ -340,9 +345,11 @@ bool SaveAsCarry::isOldLeftover(const QString& name)
     return name.contains(QLatin1String(".unfinished-save-as-"));
 }
 
-bool SaveAsCarry::check(const QString& target, QString* entry, QString* why)
+bool SaveAsCarry::check(const QString& target, QString* entry, QString* why,
+                        std::vector<std::unique_ptr<ForeignDatabase>>* held)
 {
     Walk walk;
+    walk.held = held;
     Folder from(openFolder(AT_FDCWD, QFile::encodeName(target).constData()));
     struct stat info;
     bool fine = false;

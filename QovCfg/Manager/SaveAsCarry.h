@@ -5,6 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
+class ForeignDatabase;
+
 // What a folder a Save As replaces holds beside the project it replaces (a
 // user's notes, workbooks, folders and links, another program's database)
 // stays the very same files: once the copy is switched in, they are moved
@@ -31,7 +36,12 @@ public:
     // sticky bit keeps it there; a database another program is inside a
     // write transaction on (waited for briefly). False with `entry` (its
     // path) and `why`.
-    static bool check(const QString& target, QString* entry, QString* why);
+    // With `held`, the databases' locks are kept there (and the check is
+    // made again right before the switch): no write transaction starts on
+    // them while the folders switch and they move, so that none commits or
+    // deletes its journal by a path that leads elsewhere meanwhile.
+    static bool check(const QString& target, QString* entry, QString* why,
+                      std::vector<std::unique_ptr<ForeignDatabase>>* held = nullptr);
     // Moves what `from` holds beside the replaced project into `to`, pass
     // after pass until one moves nothing. `own`: the paths (relative to
     // the folder) the copy holds as its own. `notes` gets where an earlier

@@ -320,6 +320,76 @@ private slots:
         QCOMPARE(countIn(ledger, "select count(*) from t where x = 201"), 1);
     }
 
+    // A write transaction another program opens on its database in the
+    // target while a Save As there copies: the Save As waits for it right
+    // before the switch and keeps any new one out until the database is
+    // moved, so the transaction committed meanwhile is never rolled back; a
+    // transaction still open when the wait ends refuses the Save As, naming
+    // the file, the target as it was.
+    void aTransactionOpenedDuringTheSaveAsIsKept_data()
+    {
+        QTest::addColumn<bool>("commits");
+        QTest::newRow("committed while the Save As waits") << true;
+        QTest::newRow("still open") << false;
+    }
+
+    void aTransactionOpenedDuringTheSaveAsIsKept()
+    {
+        QFETCH(bool, commits);
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty())
+            QSKIP("no python3 here to hold a transaction in a second program");
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        const QString target = site.folder();
+        const QString ledger = target + "/ledger.db";
+        QVERIFY(execIn(ledger, "create table t (x)"));
+        QVERIFY(execIn(ledger, "with recursive c(i) as (select 1 union all select i + 1 from c where i < 200) "
+                               "insert into t select i from c"));
+        closeProjectConnection();
+
+        QProcess saving;
+        QVERIFY(startStopped(saving, other + "/site.prj", target, "copy", {"hold"}));
+        QProcess writer;
+        writer.start(python, {"-c", "import sqlite3, sys, time\n"
+                                    "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                    "db.execute('begin immediate')\n"
+                                    "db.execute('insert into t values (201)')\n"
+                                    "print('inside', flush=True)\n"
+                                    "sys.stdin.readline()\n"
+                                    "time.sleep(0.5)\n"
+                                    "db.execute('commit')\n"
+                                    "print('committed', flush=True)\n",
+                              ledger});
+        QCOMPARE(firstLineOf(writer), QByteArray("inside\n"));
+        if (commits) {
+            writer.write("\n");
+            QVERIFY(writer.waitForBytesWritten(10000));
+        }
+        saving.write("\n");
+        QVERIFY(saving.waitForFinished(30000));
+        const QString said = QString::fromLocal8Bit(saving.readAllStandardOutput());
+        if (!commits) {
+            QCOMPARE(said, QString("saved %1 Save As could not put its copy in place in %2: %3: another program is "
+                                   "inside a write transaction on this database and did not end it within 2 "
+                                   "seconds; it is moved only whole, between transactions. Nothing was copied.\n")
+                               .arg(int(fileManager::FILE_COPYFAIL))
+                               .arg(target, ledger));
+            QCOMPARE(controllers(target, 5), 0);
+            writer.write("\n");
+        } else {
+            QCOMPARE(said, QString("saved 0 \n"));
+            QCOMPARE(controllers(target, 5), 1);
+        }
+        QCOMPARE(firstLineOf(writer), QByteArray("committed\n"));
+        QVERIFY(writer.waitForFinished(10000));
+        QCOMPARE(besideOf(target), QStringList());
+        QVERIFY(!QFileInfo::exists(ledger + "-journal"));
+        QCOMPARE(countIn(ledger, "select count(*) from t"), 201);
+    }
+
     // A second user saving over a project of that user's: a file of a third
     // user in it stays that user's, the very file; a folder of a third user
     // it may not write (so may not move) refuses the Save As before anything
