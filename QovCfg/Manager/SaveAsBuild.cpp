@@ -249,17 +249,25 @@ bool retire(const QString& build, const QString& gone, QString* why)
     return removeBuild(gone, why);
 }
 
-// A folder made for a build but cut before it was named: it holds nothing
-// but (part of) its mark, and goes.
-bool removeIfUnnamed(const QString& folder)
+// A folder made for a build but cut before its name as a build was on disk:
+// holding nothing but (part of) its mark, it goes; marked and no longer at
+// work (the lock of `held`, the build or the folder it is built in, free),
+// it goes as a whole.
+// True when a build of some content went (worth telling).
+bool removeUnnamed(const QString& folder, const QString& gone, const QString& held)
 {
-    for (const QString& name : allNames(folder)) {
-        if (!name.startsWith(QLatin1String(kMark)))
-            return false;
-    }
+    bool onlyMark = true;
     for (const QString& name : allNames(folder))
-        ::unlink(encoded(folder + QLatin1Char('/') + name).constData());
-    return ::rmdir(encoded(folder).constData()) == 0;
+        onlyMark = onlyMark && name.startsWith(QLatin1String(kMark));
+    if (onlyMark) {
+        for (const QString& name : allNames(folder))
+            ::unlink(encoded(folder + QLatin1Char('/') + name).constData());
+        ::rmdir(encoded(folder).constData());
+        return false;
+    }
+    ProjectLock lock;
+    QString why;
+    return readMark(folder).valid && isIdle(held, lock) && retire(folder, gone, &why);
 }
 
 // The replaced folder `aside` of `target` (the build `mark` in place):
@@ -450,8 +458,10 @@ bool SaveAsBuild::begin(QString* why)
         *why = failure(build, error);
         return false;
     }
+    // Its name reaches the disk with the next sync of the folder that holds
+    // it (at finish): until then a cut may leave it under its private name,
+    // marked, which the next claim removes as well.
     m_path = build;
-    FileCopy::syncFolder(QFileInfo(build).path());
     return true;
 }
 
@@ -672,9 +682,13 @@ QString SaveAsBuild::settle(const QString& given)
     const QString prefix = besidePrefix(target);
     QStringList said;
     QMap<QString, QMap<QString, QString>> beside = reservedIn(parent, prefix);
-    // Made but cut before it was named a build.
-    for (const QString& made : beside.value(QLatin1String(kMade)))
-        removeIfUnnamed(made);
+    // Made but cut before it was named a build, or before that name was on disk.
+    const QMap<QString, QString> made = beside.value(QLatin1String(kMade));
+    for (auto it = made.cbegin(); it != made.cend(); ++it) {
+        if (removeUnnamed(it.value(), prefix + QLatin1String(kGone) + it.key(), it.value()))
+            said << QObject::tr("The unfinished copy a Save As into %1 left at %2 is removed.")
+                        .arg(shown(target), shown(it.value()));
+    }
     QMap<QString, QString> builds = beside.value(QLatin1String(kBuilt));
     const QMap<QString, QString> replaced = beside.value(QLatin1String(kReplaced));
     // The target renamed aside and the whole copy not yet in its place: the
@@ -739,8 +753,13 @@ QString SaveAsBuild::settle(const QString& given)
     // A build inside an empty folder: put in place when it was whole.
     const QMap<QString, QMap<QString, QString>> inside =
         reservedIn(target, target + QLatin1Char('/') + QLatin1String(kInside));
-    for (const QString& made : inside.value(QLatin1String(kMade)))
-        removeIfUnnamed(made);
+    const QMap<QString, QString> madeInside = inside.value(QLatin1String(kMade));
+    for (auto it = madeInside.cbegin(); it != madeInside.cend(); ++it) {
+        if (removeUnnamed(it.value(), target + QLatin1Char('/') + QLatin1String(kInside) + QLatin1String(kGone) + it.key(),
+                          target))
+            said << QObject::tr("The unfinished copy a Save As into %1 left at %2 is removed.")
+                        .arg(shown(target), shown(it.value()));
+    }
     for (const QString& going : inside.value(QLatin1String(kGone))) {
         QString why;
         if (readMark(going).valid || allNames(going).isEmpty())

@@ -571,6 +571,32 @@ private slots:
         QVERIFY(!QFileInfo::exists(moved + "/" + SaveAsBuild::markName()));
     }
 
+    // A build whose name as a build never reached the disk (a power cut
+    // before the folder holding it was synced) is found under the private
+    // name it was made under, marked: the next claim removes it whole and
+    // says so; the project there stays as it was.
+    void aBuildUnderItsPrivateNameIsRemoved()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        closeProjectConnection();
+        QProcess saving;
+        QVERIFY(startStopped(saving, other + "/site.prj", site.folder(), "database"));
+        kill(saving);
+        QCOMPARE(besideOf(site.folder()).size(), 1);
+        const QString build = QFileInfo(site.folder()).path() + '/' + besideOf(site.folder()).first();
+        QString made = build;
+        made.replace(".QovCfg-build-", ".QovCfg-new-");
+        QVERIFY(QDir().rename(build, made));
+
+        const QString said = claim(site.folder());
+        QCOMPARE(said, "The unfinished copy a Save As into " + site.folder() + " left at " + made + " is removed.");
+        QCOMPARE(besideOf(site.folder()), QStringList());
+        QCOMPARE(controllers(site.folder(), 5), 0);
+    }
+
     // A Save As into an empty folder cut while its build's entries are
     // renamed out (the folder holds the copy's first files but no project
     // yet) is finished by the next claim before the folder is judged: a Save
