@@ -52,7 +52,8 @@ bool ProjectSession::claimFolder(const QString& folder, ProjectLock& lock, Proje
                                  QString* settled)
 {
     // A Save As cut off between its two renames left the folder missing:
-    // its whole copy goes into place first.
+    // its whole copy goes into place first (through the real folder a link
+    // names).
     QString words = QFileInfo::exists(folder) ? QString() : SaveAsBuild::settle(folder);
     if (!lock.take(folder, owner))
         return false;
@@ -93,9 +94,10 @@ QString ProjectSession::errorText(fileManager::errorCode e)
 
 bool ProjectSession::openLast(const QString& folder)
 {
-    // A Save As cut off between its two renames left the folder missing: its
-    // whole copy goes into place before the folder is looked for.
-    if (!folder.isEmpty() && !QFileInfo::exists(folder))
+    // What a Save As cut off there left is settled before the folder is
+    // looked at: between its two renames the folder is missing, and inside
+    // an empty folder its files are half out.
+    if (!folder.isEmpty())
         tellSettled(SaveAsBuild::settle(folder));
     Claim claimed;
     if (!folder.isEmpty() && QFileInfo(folder + QStringLiteral("/QovFireSystem.db")).isFile()
@@ -124,9 +126,10 @@ void ProjectSession::newProject(const QString& name, const QString& note)
 {
     m_project->closePrj();
     const QString folder = AppDir::filePath(QStringLiteral("Projects/%1").arg(name));
-    // A Save As cut off between its two renames left that folder missing:
-    // its copy is put in place, not a new project made over it.
-    if (fileManager::isValidPrjName(name) && !QFileInfo::exists(folder))
+    // What a Save As cut off there left is settled first (between its two
+    // renames that folder is missing): its copy is put in place, not a new
+    // project made over it.
+    if (fileManager::isValidPrjName(name))
         tellSettled(SaveAsBuild::settle(folder));
     const fileManager::errorCode result = m_project->newPrj(name, note);
     Claim claimed;

@@ -2,14 +2,20 @@
 
 #include "COM/SystemError.h"
 #include "Manager/FileCopy.h"
+#include "Manager/ForeignDatabase.h"
+#include "Manager/SaveAsCarry.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QObject>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QStringList>
+#include <QUrl>
 #include <QVector>
 
 #include <algorithm>
@@ -25,8 +31,18 @@
 
 namespace {
 const char* const kMark = ".QovCfg.build-mark";
-const char* const kInside = ".QovCfg.build";
-const char* const kMarkHead = "QovCfg Save As build";
+const char* const kInside = ".QovCfg.";
+const char* const kBeside = ".QovCfg-";
+const char* const kMarkHead = "QovCfg Save As build 2";
+// The kinds of a build's folder names: being made, a build, the project
+// it replaced renamed aside, going.
+const char* const kMade = "new-";
+const char* const kBuilt = "build-";
+const char* const kReplaced = "replaced-";
+const char* const kGone = "gone-";
+const int kIdSize = 16;
+// A mark holds the copy's own paths: a bound all the same.
+const qint64 kMarkLimit = 16 << 20;
 
 QByteArray encoded(const QString& path)
 {
@@ -43,21 +59,10 @@ QString failure(const QString& path, int error)
     return shown(path) + QStringLiteral(": ") + SystemError::text(error);
 }
 
-// A folder's device and inode, not following a link; zeros when it is no folder.
-struct FolderId
-{
-    quint64 dev = 0;
-    quint64 ino = 0;
-    bool isValid() const { return dev != 0 || ino != 0; }
-    bool operator==(const FolderId& other) const { return isValid() && dev == other.dev && ino == other.ino; }
-};
-
-FolderId folderId(const QString& path)
+bool isFolder(const QString& path)
 {
     struct stat info;
-    if (::lstat(encoded(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return {};
-    return {quint64(info.st_dev), quint64(info.st_ino)};
+    return ::lstat(encoded(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool isThere(const QString& path)
@@ -66,47 +71,71 @@ bool isThere(const QString& path)
     return ::lstat(encoded(path).constData(), &info) == 0;
 }
 
-// What a build's mark says. Valid only inside the folder it names as its own:
-// a mark copied or moved elsewhere is no build's.
+QString newId()
+{
+    QString id;
+    for (int i = 0; i < kIdSize / 8; ++i)
+        id += QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    return id;
+}
+
+bool isId(const QString& text)
+{
+    if (text.size() != kIdSize)
+        return false;
+    for (const QChar c : text) {
+        if (!c.isDigit() && !(c >= QLatin1Char('a') && c <= QLatin1Char('f')))
+            return false;
+    }
+    return true;
+}
+
+// What a build's mark says. Valid only in a folder named for it: the build's
+// own (its id in the name) or its target (the target's name).
 struct Mark
 {
     bool valid = false;
-    FolderId replaces;
+    QString id;
+    QString target;
+    bool replaces = false;
     QByteArray state;
+    QSet<QString> own;
 };
 
 Mark readMark(const QString& folder)
 {
     Mark mark;
-    const FolderId self = folderId(folder);
-    if (!self.isValid())
+    if (!isFolder(folder))
         return mark;
-    const int fd = ::open(encoded(folder + QLatin1Char('/') + QLatin1String(kMark)).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return mark;
+    QFile file(folder + QLatin1Char('/') + QLatin1String(kMark));
     struct stat info;
-    char buffer[512];
-    ssize_t size = -1;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size < qint64(sizeof(buffer)))
-        size = ::read(fd, buffer, sizeof(buffer));
-    ::close(fd);
-    if (size <= 0)
+    if (::lstat(encoded(file.fileName()).constData(), &info) != 0 || !S_ISREG(info.st_mode)
+        || info.st_size > kMarkLimit || !file.open(QIODevice::ReadOnly))
         return mark;
-    const QList<QByteArray> lines = QByteArray(buffer, int(size)).split('\n');
+    const QList<QByteArray> lines = file.read(kMarkLimit).split('\n');
     if (lines.value(0) != kMarkHead)
         return mark;
-    FolderId named;
     for (const QByteArray& line : lines) {
-        const QList<QByteArray> words = line.split(' ');
-        if (words.size() == 3 && words.at(0) == "self")
-            named = {words.at(1).toULongLong(), words.at(2).toULongLong()};
-        else if (words.size() == 3 && words.at(0) == "replaces")
-            mark.replaces = {words.at(1).toULongLong(), words.at(2).toULongLong()};
-        else if (words.size() == 2 && words.at(0) == "state")
-            mark.state = words.at(1);
+        const int space = line.indexOf(' ');
+        const QByteArray key = line.left(space);
+        const QByteArray value = space < 0 ? QByteArray() : line.mid(space + 1);
+        if (key == "id")
+            mark.id = QString::fromLatin1(value);
+        else if (key == "target")
+            mark.target = QFile::decodeName(QByteArray::fromPercentEncoding(value));
+        else if (key == "replaces")
+            mark.replaces = value == "yes";
+        else if (key == "state")
+            mark.state = value;
+        else if (key == "own")
+            mark.own.insert(QFile::decodeName(QByteArray::fromPercentEncoding(value)));
     }
-    mark.valid = named == self;
+    const QString name = QFileInfo(folder).fileName();
+    mark.valid = isId(mark.id) && !mark.target.isEmpty()
+        && (name == mark.target
+            || (name.endsWith(QLatin1Char('-') + mark.id)
+                && (name.startsWith(QLatin1Char('.') + mark.target + QLatin1String(kBeside))
+                    || name.startsWith(QLatin1String(kInside)))));
     return mark;
 }
 
@@ -148,12 +177,17 @@ bool isPrj(const QString& name)
     return name.endsWith(QLatin1String(".prj"));
 }
 
+QStringList allNames(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 // The entries of the build `from` renamed into `to`, never over a name
 // there; a folder of the same name there (an empty folder the target
 // held) gets the entries of the build's. The .prj files come last.
 int moveOut(const QString& from, const QString& to, bool top)
 {
-    QStringList names = QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names = allNames(from);
     names.removeAll(QLatin1String(kMark));
     names.removeAll(ProjectLock::fileName());
     std::stable_partition(names.begin(), names.end(), [](const QString& name) { return !isPrj(name); });
@@ -167,9 +201,7 @@ int moveOut(const QString& from, const QString& to, bool top)
         const QString source = from + QLatin1Char('/') + name;
         const QString place = to + QLatin1Char('/') + name;
         int error = renameNoReplace(source, place);
-        struct stat there;
-        if (error == EEXIST && folderId(source).isValid() && ::lstat(encoded(place).constData(), &there) == 0
-            && S_ISDIR(there.st_mode)) {
+        if (error == EEXIST && isFolder(source) && isFolder(place)) {
             error = moveOut(source, place, false);
             if (!error && ::rmdir(encoded(source).constData()) != 0)
                 error = errno;
@@ -180,17 +212,15 @@ int moveOut(const QString& from, const QString& to, bool top)
     return 0;
 }
 
-// A build removed, its mark last: a removal cut off leaves it marked, for
-// the next claim to finish.
+// A build (renamed to its private name already) removed, its mark last: a
+// removal cut off leaves it marked, for the next claim to finish.
 bool removeBuild(const QString& build, QString* why)
 {
-    const QStringList names =
-        QDir(build).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
+    for (const QString& name : allNames(build)) {
         if (name == QLatin1String(kMark))
             continue;
         const QString path = build + QLatin1Char('/') + name;
-        if (folderId(path).isValid()) {
+        if (isFolder(path)) {
             if (!FileCopy::removeFolder(path, why))
                 return false;
         } else if (::unlink(encoded(path).constData()) != 0 && errno != ENOENT) {
@@ -199,7 +229,85 @@ bool removeBuild(const QString& build, QString* why)
         }
     }
     FileCopy::syncFolder(build);
-    return FileCopy::removeFolder(build, why);
+    ::unlink(encoded(build + QLatin1Char('/') + QLatin1String(kMark)).constData());
+    if (::rmdir(encoded(build).constData()) != 0 && errno != ENOENT) {
+        *why = failure(build, errno);
+        return false;
+    }
+    return true;
+}
+
+// A marked build goes as a whole: first out of its reserved name.
+bool retire(const QString& build, const QString& gone, QString* why)
+{
+    const int error = renameNoReplace(build, gone);
+    if (error) {
+        *why = failure(build, error);
+        return false;
+    }
+    FileCopy::syncFolder(QFileInfo(gone).path());
+    return removeBuild(gone, why);
+}
+
+// A folder made for a build but cut before its name as a build was on disk:
+// holding nothing but (part of) its mark, it goes; marked and no longer at
+// work (the lock of `held`, the build or the folder it is built in, free),
+// it goes as a whole.
+// True when a build of some content went (worth telling).
+bool removeUnnamed(const QString& folder, const QString& gone, const QString& held)
+{
+    bool onlyMark = true;
+    for (const QString& name : allNames(folder))
+        onlyMark = onlyMark && name.startsWith(QLatin1String(kMark));
+    if (onlyMark) {
+        for (const QString& name : allNames(folder))
+            ::unlink(encoded(folder + QLatin1Char('/') + name).constData());
+        ::rmdir(encoded(folder).constData());
+        return false;
+    }
+    ProjectLock lock;
+    QString why;
+    return readMark(folder).valid && isIdle(held, lock) && retire(folder, gone, &why);
+}
+
+// The replaced folder `aside` of `target` (the build `mark` in place):
+// what it holds beside its project moves into the target, then it goes
+// (first out of its name), then the target's mark. False where something
+// stays: `notes` says what, and the next claim finishes it.
+bool finishReplace(const QString& target, const QString& aside, const QString& gone, const Mark& mark,
+                   QStringList* notes)
+{
+    QStringList kept;
+    QString entry;
+    QString why;
+    const auto stays = [&](const QString& where) {
+        *notes << kept;
+        *notes << QObject::tr("%1 stays in %2, beside the saved project (%3); the next open of %4 moves it into "
+                              "the project.")
+                      .arg(shown(entry), shown(where), why, shown(target));
+        return false;
+    };
+    if (!SaveAsCarry::move(aside, target, mark.own, &kept, &entry, &why))
+        return stays(aside);
+    QString going = aside;
+    if (renameNoReplace(aside, gone) == 0) {
+        going = gone;
+        // What was written into it meanwhile.
+        if (!SaveAsCarry::move(gone, target, mark.own, &kept, &entry, &why))
+            return stays(gone);
+    }
+    *notes << kept;
+    FileCopy::syncFolder(target);
+    QString left;
+    if (!FileCopy::removeFolder(going, &left)) {
+        *notes << QObject::tr("The project it replaced is left at %1 (%2); the next open of %3 removes it.")
+                      .arg(shown(going), left, shown(target));
+        return false;
+    }
+    FileCopy::syncFolder(QFileInfo(target).path());
+    ::unlink(encoded(target + QLatin1Char('/') + QLatin1String(kMark)).constData());
+    FileCopy::syncFolder(target);
+    return true;
 }
 
 bool isMember(gid_t gid)
@@ -220,6 +328,24 @@ bool isMountPoint(const QString& folder, const struct stat& info, const struct s
 {
     return info.st_dev != parent.st_dev || FileCopy::isMountRoot(AT_FDCWD, encoded(folder).constData());
 }
+
+// The folders named `prefix` + kind + id in `parent`: kind -> id -> path.
+QMap<QString, QMap<QString, QString>> reservedIn(const QString& parent, const QString& prefix)
+{
+    QMap<QString, QMap<QString, QString>> found;
+    const QString start = QFileInfo(prefix).fileName();
+    for (const QString& name : QDir(parent).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!name.startsWith(start))
+            continue;
+        const QString rest = name.mid(start.size());
+        for (const char* kind : {kMade, kBuilt, kReplaced, kGone}) {
+            const QString id = rest.mid(int(std::strlen(kind)));
+            if (rest.startsWith(QLatin1String(kind)) && isId(id))
+                found[QLatin1String(kind)].insert(id, parent + QLatin1Char('/') + name);
+        }
+    }
+    return found;
+}
 } // namespace
 
 QString SaveAsBuild::markName()
@@ -227,26 +353,60 @@ QString SaveAsBuild::markName()
     return QLatin1String(kMark);
 }
 
-QString SaveAsBuild::besideName(const QString& target)
+QString SaveAsBuild::besidePrefix(const QString& target)
 {
     const QFileInfo info(target);
-    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".QovCfg-build");
+    return info.path() + QStringLiteral("/.") + info.fileName() + QLatin1String(kBeside);
 }
 
-QString SaveAsBuild::replacedName(const QString& target)
+QString SaveAsBuild::besideName(const QString& target, const QString& id)
 {
-    const QFileInfo info(target);
-    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".QovCfg-replaced");
+    return besidePrefix(target) + QLatin1String(kBuilt) + id;
 }
 
-QString SaveAsBuild::insideName(const QString& target)
+QString SaveAsBuild::replacedName(const QString& target, const QString& id)
 {
-    return target + QLatin1Char('/') + QLatin1String(kInside);
+    return besidePrefix(target) + QLatin1String(kReplaced) + id;
+}
+
+QString SaveAsBuild::insideName(const QString& target, const QString& id)
+{
+    return target + QLatin1Char('/') + QLatin1String(kInside) + QLatin1String(kBuilt) + id;
+}
+
+bool SaveAsBuild::isInsideName(const QString& name)
+{
+    if (name.startsWith(QLatin1String(kMark)))
+        return true;
+    if (!name.startsWith(QLatin1String(kInside)))
+        return false;
+    const QString rest = name.mid(int(std::strlen(kInside)));
+    for (const char* kind : {kMade, kBuilt, kGone}) {
+        if (rest.startsWith(QLatin1String(kind)) && isId(rest.mid(int(std::strlen(kind)))))
+            return true;
+    }
+    return false;
+}
+
+QString SaveAsBuild::realPlace(const QString& path)
+{
+    QString place = QDir::cleanPath(QDir(path).absolutePath());
+    // A link is followed even where what it names is missing.
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(place);
+        if (info.exists())
+            return info.canonicalFilePath();
+        if (!info.isSymLink())
+            break;
+        place = QDir::cleanPath(info.symLinkTarget());
+    }
+    const QFileInfo info(place);
+    const QString parent = QFileInfo(info.path()).canonicalFilePath();
+    return parent.isEmpty() ? place : QDir::cleanPath(parent + QLatin1Char('/') + info.fileName());
 }
 
 SaveAsBuild::SaveAsBuild(const QString& target, Place place)
     : m_target(target),
-      m_path(place == Beside ? besideName(target) : insideName(target)),
       m_place(place)
 {
 }
@@ -264,40 +424,44 @@ bool SaveAsBuild::begin(QString* why)
         m_mode = target.st_mode & 07777;
         m_uid = target.st_uid;
         m_gid = target.st_gid;
-        m_replacesDev = target.st_dev;
-        m_replacesIno = target.st_ino;
     }
-    const QByteArray path = encoded(m_path);
+    m_id = newId();
+    // Made under a name of its own, and named as a build only once its mark
+    // is in it: a cut before leaves nothing in anyone's way.
+    const QString made = m_place == Beside ? besidePrefix(m_target) + QLatin1String(kMade) + m_id
+                                           : m_target + QLatin1Char('/') + QLatin1String(kInside)
+            + QLatin1String(kMade) + m_id;
+    const QString build = m_place == Beside ? besideName(m_target, m_id) : insideName(m_target, m_id);
+    const QByteArray path = encoded(made);
     if (::mkdir(path.constData(), 0777) != 0) {
-        const int error = errno;
-        *why = error == EEXIST ? QObject::tr("%1 is there already: another program saves there now, or it is none "
-                                             "of this program's")
-                                     .arg(shown(m_path))
-                               : failure(m_path, error);
+        *why = failure(made, errno);
         return false;
     }
+    m_path = made;
     m_begun = true;
     // The folder's group first: what is made inside takes it.
     if (m_over && ::chown(path.constData(), m_uid, m_gid) != 0)
         (void)!::chown(path.constData(), uid_t(-1), m_gid);
     if (m_over && ::chmod(path.constData(), m_mode) != 0) {
-        *why = failure(m_path, errno);
+        *why = failure(made, errno);
         return false;
     }
-    struct stat built;
-    if (::lstat(path.constData(), &built) != 0) {
-        *why = failure(m_path, errno);
-        return false;
-    }
-    m_dev = built.st_dev;
-    m_ino = built.st_ino;
     if (!writeMark("building", why))
         return false;
     ProjectLock::Owner owner;
-    if (m_place == Beside && !m_lock.take(m_path, &owner)) {
-        *why = owner.error.isEmpty() ? ProjectLock::heldText(m_path, owner) : owner.error;
+    if (m_place == Beside && !m_lock.take(made, &owner)) {
+        *why = owner.error.isEmpty() ? ProjectLock::heldText(made, owner) : owner.error;
         return false;
     }
+    const int error = renameNoReplace(made, build);
+    if (error) {
+        *why = failure(build, error);
+        return false;
+    }
+    // Its name reaches the disk with the next sync of the folder that holds
+    // it (at finish): until then a cut may leave it under its private name,
+    // marked, which the next claim removes as well.
+    m_path = build;
     return true;
 }
 
@@ -320,11 +484,13 @@ void SaveAsBuild::takeModeFrom(const QString& relative) const
 
 bool SaveAsBuild::writeMark(const char* state, QString* why) const
 {
-    QByteArray text = QByteArray(kMarkHead) + "\nself " + QByteArray::number(m_dev) + ' ' + QByteArray::number(m_ino)
-        + '\n';
-    if (m_over)
-        text += "replaces " + QByteArray::number(m_replacesDev) + ' ' + QByteArray::number(m_replacesIno) + '\n';
-    text += QByteArray("state ") + state + '\n';
+    QByteArray text = QByteArray(kMarkHead) + "\nid " + m_id.toLatin1() + "\ntarget "
+        + encoded(QFileInfo(m_target).fileName()).toPercentEncoding() + "\nreplaces " + (m_over ? "yes" : "no")
+        + "\nstate " + state + '\n';
+    if (std::strcmp(state, "built") == 0) {
+        for (const QString& own : m_own)
+            text += "own " + encoded(own).toPercentEncoding("/") + '\n';
+    }
     const QString mark = m_path + QLatin1Char('/') + QLatin1String(kMark);
     const QString next = mark + QStringLiteral(".new");
     ::unlink(encoded(next).constData());
@@ -387,6 +553,15 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
     const QByteArray build = encoded(m_path);
     const QByteArray target = encoded(m_target);
     QString replaced = m_path;
+    // No other program inside a write transaction on a database there, and
+    // none starting one until it is moved: its journal's path changes with
+    // the switch.
+    QString entry;
+    if (!SaveAsCarry::check(m_target, &entry, why, &m_databases)) {
+        *why = shown(entry) + QStringLiteral(": ") + *why;
+        m_databases.clear();
+        return false;
+    }
     if (::renameat2(AT_FDCWD, build.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
         const int error = errno;
         if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) {
@@ -395,8 +570,9 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
         }
         // No exchange on this filesystem: two renames. Between them the
         // target is missing, and the next claim of it puts the whole build
-        // in its place (the mark names what it replaces).
-        replaced = replacedName(m_target);
+        // in its place (the mark says it replaces a folder, and the name
+        // beside holds the same id).
+        replaced = replacedName(m_target, m_id);
         if (const int aside = renameNoReplace(m_target, replaced)) {
             *why = failure(m_target, aside);
             return false;
@@ -414,19 +590,18 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
             return false;
         }
     }
-    const QString parent = QFileInfo(m_target).path();
-    FileCopy::syncFolder(parent);
-    // The target holds the saved project now; the replaced one goes, as the
-    // user asked. While it is there, the mark in the target names it.
-    QString kept;
-    if (!FileCopy::removeFolder(replaced, &kept)) {
-        *notes = QObject::tr("The project it replaced is left at %1 (%2); the next open of %3 removes it.")
-                     .arg(shown(replaced), kept, shown(m_target));
-        return true;
-    }
-    FileCopy::syncFolder(parent);
-    ::unlink(encoded(m_target + QLatin1Char('/') + QLatin1String(kMark)).constData());
-    FileCopy::syncFolder(m_target);
+    FileCopy::syncFolder(QFileInfo(m_target).path());
+    // The target holds the saved project now. What the replaced folder held
+    // beside its project (also what was written there meanwhile) moves into
+    // it; then the replaced project goes, as the user asked. Until then, the
+    // mark in the target names it.
+    Mark mark;
+    mark.id = m_id;
+    mark.own = QSet<QString>(m_own.begin(), m_own.end());
+    QStringList said;
+    finishReplace(m_target, replaced, besidePrefix(m_target) + QLatin1String(kGone) + m_id, mark, &said);
+    m_databases.clear();
+    *notes = said.join(QLatin1Char(' '));
     return true;
 }
 
@@ -438,19 +613,23 @@ bool SaveAsBuild::placeInside(QString* why)
         return false;
     }
     syncTree(m_target);
-    ::unlink(encoded(m_path + QLatin1Char('/') + QLatin1String(kMark)).constData());
-    ::rmdir(encoded(m_path).constData());
+    QString left;
+    if (!retire(m_path, m_target + QLatin1Char('/') + QLatin1String(kInside) + QLatin1String(kGone) + m_id, &left))
+        qWarning().noquote() << "Save As could not remove its emptied build" << m_path << left;
     FileCopy::syncFolder(m_target);
     return true;
 }
 
 void SaveAsBuild::discard()
 {
+    m_databases.clear();
     if (m_begun) {
         QString why;
-        if (!removeBuild(m_path, &why))
+        const QString gone = m_place == Inside
+            ? m_target + QLatin1Char('/') + QLatin1String(kInside) + QLatin1String(kGone) + m_id
+            : besidePrefix(m_target) + QLatin1String(kGone) + m_id;
+        if (!retire(m_path, gone, &why))
             qWarning().noquote() << "Save As could not remove its build" << m_path << why;
-        FileCopy::syncFolder(QFileInfo(m_path).path());
         m_begun = false;
     }
     m_lock.release();
@@ -496,77 +675,115 @@ QString SaveAsBuild::switchRefusal(const QString& target)
         .arg(shown(target), reason, instead);
 }
 
-QString SaveAsBuild::settle(const QString& target)
+QString SaveAsBuild::settle(const QString& given)
 {
-    QStringList said;
+    const QString target = realPlace(given);
     const QString parent = QFileInfo(target).path();
-    const QString beside = besideName(target);
-    const QString replaced = replacedName(target);
+    const QString prefix = besidePrefix(target);
+    QStringList said;
+    QMap<QString, QMap<QString, QString>> beside = reservedIn(parent, prefix);
+    // Made but cut before it was named a build, or before that name was on disk.
+    const QMap<QString, QString> made = beside.value(QLatin1String(kMade));
+    for (auto it = made.cbegin(); it != made.cend(); ++it) {
+        if (removeUnnamed(it.value(), prefix + QLatin1String(kGone) + it.key(), it.value()))
+            said << QObject::tr("The unfinished copy a Save As into %1 left at %2 is removed.")
+                        .arg(shown(target), shown(it.value()));
+    }
+    QMap<QString, QString> builds = beside.value(QLatin1String(kBuilt));
+    const QMap<QString, QString> replaced = beside.value(QLatin1String(kReplaced));
     // The target renamed aside and the whole copy not yet in its place: the
     // copy goes there.
     if (!isThere(target)) {
-        const Mark mark = readMark(beside);
-        ProjectLock lock;
-        if (mark.valid && mark.state == "built" && (!mark.replaces.isValid() || folderId(replaced) == mark.replaces)
-            && isIdle(beside, lock) && renameNoReplace(beside, target) == 0) {
-            FileCopy::syncFolder(parent);
-            said << QObject::tr("A Save As into %1 was cut off with its copy whole: the copy is put in place.")
-                        .arg(shown(target));
+        for (auto it = builds.begin(); it != builds.end(); ++it) {
+            const Mark mark = readMark(it.value());
+            ProjectLock lock;
+            if (mark.valid && mark.state == "built" && (!mark.replaces || replaced.contains(it.key()))
+                && isIdle(it.value(), lock) && renameNoReplace(it.value(), target) == 0) {
+                FileCopy::syncFolder(parent);
+                said << QObject::tr("A Save As into %1 was cut off with its copy whole: the copy is put in place.")
+                            .arg(shown(target));
+                builds.erase(it);
+                break;
+            }
         }
     }
     // A copy never put in place.
-    if (readMark(beside).valid) {
+    for (auto it = builds.begin(); it != builds.end(); ++it) {
         ProjectLock lock;
         QString why;
-        if (isIdle(beside, lock) && removeBuild(beside, &why))
-            said << QObject::tr("The unfinished copy a Save As into %1 left at %2 is removed.")
-                        .arg(shown(target), shown(beside));
+        if (readMark(it.value()).valid && isIdle(it.value(), lock)) {
+            if (retire(it.value(), prefix + QLatin1String(kGone) + it.key(), &why))
+                said << QObject::tr("The unfinished copy a Save As into %1 left at %2 is removed.")
+                            .arg(shown(target), shown(it.value()));
+        }
     }
-    if (!folderId(target).isValid())
-        return said.join(QLatin1Char(' '));
-    // The copy switched in: what it replaced goes, then its mark.
+    // The copy switched in: what the replaced folder held beside its
+    // project moves in, then it goes, then the mark.
     const Mark switched = readMark(target);
+    const QMap<QString, QString> gone = beside.value(QLatin1String(kGone));
     if (switched.valid) {
-        bool gone = true;
-        for (const QString& aside : {beside, replaced}) {
-            if (!(folderId(aside) == switched.replaces))
-                continue;
-            ProjectLock lock;
-            QString why;
-            if (isIdle(aside, lock) && FileCopy::removeFolder(aside, &why)) {
-                said << QObject::tr("The project a Save As replaced in %1, left at %2, is removed.")
-                            .arg(shown(target), shown(aside));
+        ProjectLock lock;
+        if (isIdle(target, lock)) {
+            QString aside = replaced.value(switched.id);
+            if (aside.isEmpty() && builds.contains(switched.id) && !readMark(builds.value(switched.id)).valid)
+                aside = builds.value(switched.id);
+            const QString going = prefix + QLatin1String(kGone) + switched.id;
+            if (aside.isEmpty() && gone.contains(switched.id))
+                aside = going;
+            if (aside.isEmpty()) {
+                ::unlink(encoded(target + QLatin1Char('/') + QLatin1String(kMark)).constData());
+                FileCopy::syncFolder(target);
             } else {
-                gone = false;
-                if (!why.isEmpty())
-                    said << QObject::tr("The project a Save As replaced in %1 is left at %2: %3.")
-                                .arg(shown(target), shown(aside), why);
+                QStringList notes;
+                if (finishReplace(target, aside, going, switched, &notes))
+                    said << QObject::tr("The project a Save As replaced in %1, left at %2, is removed.")
+                                .arg(shown(target), shown(aside));
+                said << notes;
             }
         }
-        if (gone) {
-            ::unlink(encoded(target + QLatin1Char('/') + QLatin1String(kMark)).constData());
-            FileCopy::syncFolder(target);
-        }
     }
+    // Builds cut while they went.
+    for (auto it = gone.begin(); it != gone.end(); ++it) {
+        QString why;
+        if (isFolder(it.value()) && (readMark(it.value()).valid || allNames(it.value()).isEmpty()))
+            removeBuild(it.value(), &why);
+    }
+    if (!isFolder(target))
+        return said.join(QLatin1Char(' '));
     // A build inside an empty folder: put in place when it was whole.
-    const QString inside = insideName(target);
-    const Mark within = readMark(inside);
+    const QMap<QString, QMap<QString, QString>> inside =
+        reservedIn(target, target + QLatin1Char('/') + QLatin1String(kInside));
+    const QMap<QString, QString> madeInside = inside.value(QLatin1String(kMade));
+    for (auto it = madeInside.cbegin(); it != madeInside.cend(); ++it) {
+        if (removeUnnamed(it.value(), target + QLatin1Char('/') + QLatin1String(kInside) + QLatin1String(kGone) + it.key(),
+                          target))
+            said << QObject::tr("The unfinished copy a Save As into %1 left at %2 is removed.")
+                        .arg(shown(target), shown(it.value()));
+    }
+    for (const QString& going : inside.value(QLatin1String(kGone))) {
+        QString why;
+        if (readMark(going).valid || allNames(going).isEmpty())
+            removeBuild(going, &why);
+    }
+    const QMap<QString, QString> within = inside.value(QLatin1String(kBuilt));
     ProjectLock targetLock;
-    if (within.valid && isIdle(target, targetLock)) {
-        if (within.state == "built") {
+    for (auto it = within.begin(); it != within.end(); ++it) {
+        const Mark mark = readMark(it.value());
+        if (!mark.valid || !isIdle(target, targetLock))
+            continue;
+        const QString going = target + QLatin1Char('/') + QLatin1String(kInside) + QLatin1String(kGone) + it.key();
+        QString why;
+        if (mark.state == "built") {
             // Its entries were being renamed out: the rest follow.
-            if (moveOut(inside, target, true) == 0) {
+            if (moveOut(it.value(), target, true) == 0) {
                 syncTree(target);
-                ::unlink(encoded(inside + QLatin1Char('/') + QLatin1String(kMark)).constData());
-                ::rmdir(encoded(inside).constData());
+                retire(it.value(), going, &why);
                 said << QObject::tr("A Save As into %1 was cut off with its copy whole: the copy is put in place.")
                             .arg(shown(target));
             }
-        } else {
-            QString why;
-            if (removeBuild(inside, &why))
-                said << QObject::tr("The unfinished copy a Save As into %1 left at %2 is removed.")
-                            .arg(shown(target), shown(inside));
+        } else if (retire(it.value(), going, &why)) {
+            said << QObject::tr("The unfinished copy a Save As into %1 left at %2 is removed.")
+                        .arg(shown(target), shown(it.value()));
         }
         FileCopy::syncFolder(target);
     }

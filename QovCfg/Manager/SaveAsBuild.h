@@ -4,8 +4,14 @@
 #include "COM/ProjectLock.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
 
 #include <sys/types.h>
+
+class ForeignDatabase;
 
 // The folder a Save As builds its whole copy in, and the one step that puts
 // it in place. Nothing is written into the target folder before that step:
@@ -13,17 +19,21 @@
 //     so the same disk) under a reserved name; the two folders are then
 //     exchanged at once (renameat2 RENAME_EXCHANGE). Where the filesystem
 //     cannot exchange, the target is renamed aside to a second reserved name
-//     and the build into its place. The replaced project goes afterwards;
-//     what its folder held beside it was carried into the build first
-//     (SaveAsCarry), so nothing but the project goes with it.
+//     and the build into its place. What the replaced folder held beside its
+//     project is then moved into the copy (SaveAsCarry), and the replaced
+//     folder goes once it holds nothing but its project.
 //   - into a new folder, the build beside is renamed into place.
 //   - into an existing empty folder (which keeps its owner, group, mode and
 //     mount), the build is a hidden folder inside it whose entries are
 //     renamed out, the .prj last.
-// Every build carries a mark file naming the build's own folder (device and
-// inode) and, over a project, the folder it replaces: settle(), at the next
-// claim of the place, recognises by it what a cut left and completes or
-// removes it without asking. A folder without that mark is never removed.
+// A build is made under a private name and renamed to its reserved one only
+// once its mark is in it; it goes as a whole: renamed to a private name
+// first, its mark removed last. The mark names the build by a random id of
+// its own, kept in the mark and in the build's folder name, and by the name
+// of its target (never by device numbers, which change when a disk is
+// mounted again). settle(), at every claim of the place, recognises by it
+// what a cut left and completes or removes it without asking. A folder
+// without that mark is never removed.
 class SaveAsBuild
 {
 public:
@@ -34,10 +44,19 @@ public:
 
     // The mark's file name in a build.
     static QString markName();
-    // The reserved names of a target's build and replaced project.
-    static QString besideName(const QString& target);
-    static QString replacedName(const QString& target);
-    static QString insideName(const QString& target);
+    // What the reserved names beside a target start with.
+    static QString besidePrefix(const QString& target);
+    // The reserved names of a target's build and of the project it
+    // replaces, for the build of `id`.
+    static QString besideName(const QString& target, const QString& id);
+    static QString replacedName(const QString& target, const QString& id);
+    static QString insideName(const QString& target, const QString& id);
+    // True for a name a build inside a folder takes (and its mark).
+    static bool isInsideName(const QString& name);
+    // The real folder `path` names, its links followed (a link whose folder
+    // is missing too, when a cut left it so): every claim of a place
+    // settles it through the same folder.
+    static QString realPlace(const QString& path);
     // What an older version's Save As kept inside the folder it wrote: its
     // record, and its build.
     static constexpr const char* OldRecordName = ".QovCfg.saving";
@@ -49,6 +68,7 @@ public:
     SaveAsBuild& operator=(const SaveAsBuild&) = delete;
 
     QString path() const { return m_path; }
+    QString id() const { return m_id; }
     // True when the build replaces a folder there (a project), once begun.
     bool replaces() const { return m_over; }
 
@@ -60,13 +80,17 @@ public:
     // A folder or file of the build takes the mode and group of the one of
     // the same name in the target, where there is one.
     void takeModeFrom(const QString& relative) const;
+    // The paths (relative to the folder) of what the copy holds: where the
+    // replaced folder holds the same, the copy's wins.
+    void setOwn(const QStringList& relative) { m_own = relative; }
     // The build's folders on disk, its mark saying it is whole.
     bool finish(QString* why);
     // The build put in place; false with `why`: the target is as it was,
     // and discard() takes the build away (but where the two renames could
     // neither finish nor be undone: the whole build then stays for the next
-    // claim to put in place). `notes` gets what could not be tidied (a
-    // replaced project left beside, removed by the next claim).
+    // claim to put in place). `notes` gets what became of the replaced
+    // folder's entries where it is worth saying, and what could not be
+    // finished (then finished by the next claim).
     bool put(QString* why, QString* notes);
     // The build goes, its mark last: this Save As changed nothing.
     void discard();
@@ -76,11 +100,12 @@ public:
     // user may not write or rename in, a group the copy could not keep.
     // Empty when it can; the words say what would work.
     static QString switchRefusal(const QString& target);
-    // What a Save As cut off at `target` left beside it or inside it,
-    // recognised by its mark: a build never put in place is removed; a
-    // whole build whose target was already renamed aside, or whose entries
-    // were being renamed out into an empty folder, is put in place; a
-    // replaced project the mark in the target names is removed, then that
+    // What a Save As cut off at `target` (resolved by realPlace) left beside
+    // it or inside it, recognised by its mark: a build never put in place is
+    // removed; a whole build whose target was already renamed aside, or
+    // whose entries were being renamed out into an empty folder, is put in
+    // place; the replaced project the mark in the target names has what it
+    // held beside its project moved into the target, then goes, then that
     // mark. One line, or empty. Leftovers another program holds (their lock
     // taken) are left alone.
     static QString settle(const QString& target);
@@ -92,6 +117,8 @@ private:
 
     QString m_target;
     QString m_path;
+    QString m_id;
+    QStringList m_own;
     Place m_place;
     bool m_begun = false;
     // The target's folder when a project there is replaced.
@@ -99,13 +126,11 @@ private:
     mode_t m_mode = 0;
     uid_t m_uid = 0;
     gid_t m_gid = 0;
-    quint64 m_replacesDev = 0;
-    quint64 m_replacesIno = 0;
-    // The build's own folder.
-    quint64 m_dev = 0;
-    quint64 m_ino = 0;
     // Held while the build is beside the target.
     ProjectLock m_lock;
+    // The locks of other programs' databases in the target, held from right
+    // before the switch until they are moved.
+    std::vector<std::unique_ptr<ForeignDatabase>> m_databases;
 };
 
 #endif // SAVEASBUILD_H

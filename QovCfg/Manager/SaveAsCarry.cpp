@@ -4,14 +4,16 @@
 #include "COM/ProjectLock.h"
 #include "COM/SystemError.h"
 #include "Manager/FileCopy.h"
+#include "Manager/ForeignDatabase.h"
 #include "Manager/SaveAsBuild.h"
 
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QObject>
 #include <QVector>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,26 +21,34 @@
 #include <unistd.h>
 
 namespace {
-// A file that changed between its look and its open is not taken.
-const int kChanged = -1;
+// How long a database another program writes is waited for: before the
+// copy is made (then refused), and while it is moved (then left for the
+// next claim).
+const int kCheckWaitMs = 2000;
+const int kMoveWaitMs = 5000;
+// Passes over the replaced folder: each catches what was written there
+// during the one before.
+const int kPasses = 8;
 
 struct Walk
 {
     dev_t dev = 0; // the target's filesystem
+    uid_t uid = 0; // this user
+    bool sticky = false;
+    uid_t folderUid = 0;
     QString entry;
     QString why;
+    std::vector<std::unique_ptr<ForeignDatabase>>* held = nullptr;
 
     bool fail(const QString& relative, const QString& words)
     {
-        entry = relative;
-        why = words;
+        if (entry.isEmpty()) {
+            entry = relative;
+            why = words;
+        }
         return false;
     }
-    bool failed(const QString& relative, int error)
-    {
-        return fail(relative, error == kChanged ? QObject::tr("it changed while Save As read it")
-                                                : SystemError::text(error));
-    }
+    bool failed(const QString& relative, int error) { return fail(relative, SystemError::text(error)); }
 };
 
 // The folder open as a descriptor of its own, to be closed on every path.
@@ -94,149 +104,209 @@ bool isMount(int at, const char* name, const struct stat& info, dev_t dev)
     return info.st_dev != dev || FileCopy::isMountRoot(at, name);
 }
 
-// The owner and group of `info` where this user may give them, else the group alone.
-void takeOwner(int at, const char* name, const struct stat& info)
-{
-    if (::fchownat(at, name, info.st_uid, info.st_gid, AT_SYMLINK_NOFOLLOW) != 0)
-        (void)!::fchownat(at, name, uid_t(-1), info.st_gid, AT_SYMLINK_NOFOLLOW);
-}
-
-// The regular file `name` of `from` copied as the new file `name` of `to`,
-// with its mode (never set-id bits), owner or group and times; 0 or errno.
-int copyFile(int from, int to, const char* name, const struct stat& info)
-{
-    const int in = ::openat(from, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0)
-        return errno;
-    struct stat opened;
-    if (::fstat(in, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != info.st_dev
-        || opened.st_ino != info.st_ino) {
-        ::close(in);
-        return kChanged;
-    }
-    const int out = ::openat(to, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return error;
-    }
-    int error = FileCopy::copyBytes(in, out);
-    if (!error && ::fchown(out, info.st_uid, info.st_gid) != 0)
-        (void)!::fchown(out, uid_t(-1), info.st_gid);
-    if (!error && ::fchmod(out, info.st_mode & 0777) != 0)
-        error = errno;
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    if (!error)
-        ::futimens(out, times);
-    if (!error && ::fsync(out) != 0)
-        error = errno;
-    if (::close(out) != 0 && !error)
-        error = errno;
-    ::close(in);
-    if (error)
-        ::unlinkat(to, name, 0);
-    return error;
-}
-
-// The symbolic link `name` of `from` made again in `to`, leading where it
-// leads (never followed); 0 or errno.
-int copyLink(int from, int to, const char* name, const struct stat& info)
-{
-    if (const int error = FileCopy::copyLink(from, name, to, name))
-        return error;
-    takeOwner(to, name, info);
-    return 0;
-}
-
-// A second name of the file in the build; a copy where the system refuses
-// the link (another disk, protected hard links, too many links).
-int carryFile(int from, int to, const char* name, const struct stat& info)
-{
-    if (::linkat(from, name, to, name, 0) == 0)
-        return 0;
-    const int error = errno;
-    if (error != EPERM && error != EXDEV && error != EMLINK && error != EOPNOTSUPP && error != EACCES)
-        return error;
-    return copyFile(from, to, name, info);
-}
-
-bool carryFolder(int from, int to, const QString& relative, Walk& walk);
-
-// The entry `name` of `from` into `to`.
-bool carryEntry(int from, int to, const QByteArray& name, const QString& relative, Walk& walk)
+QString joined(const QString& relative, const QByteArray& name)
 {
     const QString decoded = QFile::decodeName(name);
-    const QString path = relative.isEmpty() ? decoded : relative + QLatin1Char('/') + decoded;
+    return relative.isEmpty() ? decoded : relative + QLatin1Char('/') + decoded;
+}
+
+// Left in the replaced folder with it: the project's own at the top, and
+// an older version's leftovers anywhere.
+bool staysBehind(const QString& decoded, bool top, bool isFolder)
+{
+    return SaveAsCarry::isOldLeftover(decoded) || (top && SaveAsCarry::isProjectsOwn(decoded, isFolder));
+}
+
+QString busyWords()
+{
+    return QObject::tr("another program is inside a write transaction on this database and did not end it within "
+                       "%1 seconds; it is moved only whole, between transactions")
+        .arg(kCheckWaitMs / 1000);
+}
+
+bool checkFolder(int from, const QString& relative, Walk& walk);
+
+bool checkEntry(int from, const QByteArray& name, const QString& relative, Walk& walk)
+{
+    const QString path = joined(relative, name);
     struct stat info;
     if (::fstatat(from, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? true : walk.failed(path, errno);
     const bool top = relative.isEmpty();
-    if (SaveAsCarry::isOldLeftover(decoded) || (top && SaveAsCarry::isProjectsOwn(decoded, S_ISDIR(info.st_mode))))
+    if (staysBehind(QFile::decodeName(name), top, S_ISDIR(info.st_mode)))
         return true;
     if (S_ISDIR(info.st_mode) && isMount(from, name.constData(), info, walk.dev))
         return walk.fail(path, QObject::tr("another disk or folder is mounted there, which cannot be moved into the "
                                            "copy"));
-    struct stat there;
-    if (::fstatat(to, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
-        // The copy holds this path: the copy's wins, but a folder's entries
-        // are carried into the copy's folder of that name.
-        if (!S_ISDIR(info.st_mode))
-            return true;
-        if (!S_ISDIR(there.st_mode))
-            return walk.fail(path, QObject::tr("the copy holds a file of that name in its place"));
-        Folder source(openFolder(from, name.constData()));
-        if (source.fd() < 0)
-            return walk.failed(path, errno);
-        Folder built(openFolder(to, name.constData()));
-        if (built.fd() < 0)
-            return walk.failed(path, errno);
-        return carryFolder(source.fd(), built.fd(), path, walk);
+    if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return walk.fail(path, FileCopy::kindOf(info.st_mode));
+    if (top && walk.uid != 0) {
+        // Only the top entries are renamed: what they hold moves with them.
+        if (walk.sticky && info.st_uid != walk.uid && walk.folderUid != walk.uid)
+            return walk.fail(path, QObject::tr("it is another user's, and the folder's sticky bit lets only its "
+                                               "owner move it"));
+        if (S_ISDIR(info.st_mode) && info.st_uid != walk.uid
+            && ::faccessat(from, name.constData(), W_OK, AT_EACCESS) != 0)
+            return walk.fail(path, QObject::tr("it is a folder of another user that this user may not write, and "
+                                               "so may not move into the copy"));
     }
-    if (errno != ENOENT)
-        return walk.failed(path, errno);
-    if (S_ISREG(info.st_mode)) {
-        const int error = carryFile(from, to, name.constData(), info);
-        return error ? walk.failed(path, error) : true;
-    }
-    if (S_ISLNK(info.st_mode)) {
-        const int error = copyLink(from, to, name.constData(), info);
-        return error ? walk.failed(path, error) : true;
+    if (S_ISREG(info.st_mode) && ForeignDatabase::isDatabase(from, name.constData(), info)) {
+        std::unique_ptr<ForeignDatabase> database(new ForeignDatabase);
+        const int error = database->take(from, name.constData(), kCheckWaitMs);
+        if (error == EBUSY)
+            return walk.fail(path, busyWords());
+        if (error)
+            return walk.failed(path, error);
+        if (walk.held)
+            walk.held->push_back(std::move(database));
+        return true;
     }
     if (!S_ISDIR(info.st_mode))
-        return walk.fail(path, FileCopy::kindOf(info.st_mode));
-    Folder source(openFolder(from, name.constData()));
-    struct stat opened;
-    if (source.fd() < 0 || ::fstat(source.fd(), &opened) != 0)
+        return true;
+    Folder folder(openFolder(from, name.constData()));
+    if (folder.fd() < 0)
         return walk.failed(path, errno);
-    if (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)
-        return walk.failed(path, kChanged);
-    if (::mkdirat(to, name.constData(), 0700) != 0)
-        return walk.failed(path, errno);
-    // Its group first: what is made inside takes it.
-    takeOwner(to, name.constData(), info);
-    Folder built(openFolder(to, name.constData()));
-    if (built.fd() < 0)
-        return walk.failed(path, errno);
-    if (!carryFolder(source.fd(), built.fd(), path, walk))
-        return false;
-    // Its mode last: a folder it makes read-only still takes its entries.
-    if (::fchmod(built.fd(), info.st_mode & 07777) != 0)
-        return walk.failed(path, errno);
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    ::futimens(built.fd(), times);
-    return true;
+    return checkFolder(folder.fd(), path, walk);
 }
 
-bool carryFolder(int from, int to, const QString& relative, Walk& walk)
+bool checkFolder(int from, const QString& relative, Walk& walk)
 {
     QVector<QByteArray> names;
     if (!namesIn(from, names))
         return walk.failed(relative, errno);
     for (const QByteArray& name : qAsConst(names)) {
-        if (!carryEntry(from, to, name, relative, walk))
+        if (!checkEntry(from, name, relative, walk))
             return false;
     }
     return true;
+}
+
+int renameNoReplace(int from, const char* name, int to, const char* newName)
+{
+    if (::renameat2(from, name, to, newName, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A filesystem that cannot refuse by itself: the name is looked at first.
+    struct stat there;
+    if (::fstatat(to, newName, &there, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(from, name, to, newName) == 0 ? 0 : errno;
+}
+
+struct Mover
+{
+    const QSet<QString>& own;
+    QStringList* notes;
+    Walk walk;
+    int moved = 0;
+};
+
+// `name` of `from` into `to` under `newName`. A folder of this user's that
+// it may not write (read-only) is let write for the rename.
+int moveNamed(int from, const QByteArray& name, int to, const QByteArray& newName, const struct stat& info)
+{
+    int error = renameNoReplace(from, name.constData(), to, newName.constData());
+    if ((error == EACCES || error == EPERM) && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+        && ::fchmodat(from, name.constData(), (info.st_mode & 07777) | S_IWUSR, 0) == 0) {
+        error = renameNoReplace(from, name.constData(), to, newName.constData());
+        ::fchmodat(error ? from : to, error ? name.constData() : newName.constData(), info.st_mode & 07777, 0);
+    }
+    return error;
+}
+
+// A name beside `name` in `to` that is free, saying it held the earlier file.
+QByteArray keptName(int to, const QByteArray& name)
+{
+    for (int n = 1;; ++n) {
+        QByteArray kept = name + ".before-save-as";
+        if (n > 1)
+            kept += '-' + QByteArray::number(n);
+        struct stat info;
+        if (::fstatat(to, kept.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            return kept;
+    }
+}
+
+bool movePass(int from, int to, const QString& relative, Mover& mover);
+
+// The entry `name` (and, for a database, its companions) into `to`.
+void moveEntry(int from, int to, const QByteArray& name, const QString& relative, Mover& mover)
+{
+    const QString path = joined(relative, name);
+    const QString decoded = QFile::decodeName(name);
+    struct stat info;
+    if (::fstatat(from, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            mover.walk.failed(path, errno);
+        return;
+    }
+    const bool top = relative.isEmpty();
+    if (staysBehind(decoded, top, S_ISDIR(info.st_mode)) || ForeignDatabase::isCompanion(from, name))
+        return;
+    // Its lock is this process's already where the Save As held it over the
+    // switch; taken again here, it goes once the database is in place.
+    ForeignDatabase database;
+    const bool isDatabase = S_ISREG(info.st_mode) && ForeignDatabase::isDatabase(from, name.constData(), info);
+    if (isDatabase) {
+        const int error = database.take(from, name.constData(), kMoveWaitMs);
+        if (error) {
+            mover.walk.fail(path, error == EBUSY ? busyWords() : SystemError::text(error));
+            return;
+        }
+    }
+    QByteArray placed = name;
+    int error = moveNamed(from, name, to, placed, info);
+    if (error == EEXIST) {
+        struct stat there;
+        if (::fstatat(to, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(there.st_mode)
+            && S_ISDIR(info.st_mode)) {
+            // A folder of that name in the copy: the two are merged.
+            Folder source(openFolder(from, name.constData()));
+            Folder built(openFolder(to, name.constData()));
+            if (source.fd() < 0 || built.fd() < 0)
+                mover.walk.failed(path, errno);
+            else
+                movePass(source.fd(), built.fd(), path, mover);
+            return;
+        }
+        // The copy's own file wins; the replaced one goes with its project.
+        if (mover.own.contains(path))
+            return;
+        // Written anew into the copy during the Save As: both are kept.
+        placed = keptName(to, name);
+        error = moveNamed(from, name, to, placed, info);
+        if (!error && mover.notes)
+            *mover.notes << QObject::tr("%1 was written anew during the Save As; the file it held before is kept "
+                                        "beside it as %2.")
+                                .arg(path, QFile::decodeName(placed));
+    }
+    if (error) {
+        mover.walk.failed(path, error);
+        return;
+    }
+    ++mover.moved;
+    if (!isDatabase)
+        return;
+    for (const char* companion : ForeignDatabase::Companions) {
+        const QByteArray file = name + companion;
+        struct stat part;
+        if (::fstatat(from, file.constData(), &part, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const int moved = renameNoReplace(from, file.constData(), to, QByteArray(placed + companion).constData());
+        if (moved)
+            mover.walk.failed(joined(relative, file), moved);
+    }
+}
+
+bool movePass(int from, int to, const QString& relative, Mover& mover)
+{
+    QVector<QByteArray> names;
+    if (!namesIn(from, names))
+        return mover.walk.failed(relative, errno);
+    for (const QByteArray& name : qAsConst(names))
+        moveEntry(from, to, name, relative, mover);
+    return mover.walk.entry.isEmpty();
 }
 } // namespace
 
@@ -248,8 +318,8 @@ bool SaveAsCarry::isProjectsOwn(const QString& name, bool isFolder)
     if (ProjectFiles::isDatabaseOrSqliteFile(name))
         return true;
     return name == ProjectLock::fileName() || name.startsWith(SaveAsBuild::markName())
-        || name == QFileInfo(SaveAsBuild::insideName(QStringLiteral("/"))).fileName()
-        || name == QLatin1String(SaveAsBuild::OldBuildName) || name == QLatin1String(SaveAsBuild::OldRecordName);
+        || SaveAsBuild::isInsideName(name) || name == QLatin1String(SaveAsBuild::OldBuildName)
+        || name == QLatin1String(SaveAsBuild::OldRecordName);
 }
 
 bool SaveAsCarry::isOldLeftover(const QString& name)
@@ -257,25 +327,49 @@ bool SaveAsCarry::isOldLeftover(const QString& name)
     return name.contains(QLatin1String(".unfinished-save-as-"));
 }
 
-bool SaveAsCarry::carry(const QString& target, const QString& build, QString* entry, QString* why)
+bool SaveAsCarry::check(const QString& target, QString* entry, QString* why,
+                        std::vector<std::unique_ptr<ForeignDatabase>>* held)
 {
     Walk walk;
+    walk.held = held;
     Folder from(openFolder(AT_FDCWD, QFile::encodeName(target).constData()));
-    const int fromError = errno;
-    Folder to(openFolder(AT_FDCWD, QFile::encodeName(build).constData()));
     struct stat info;
-    bool carried = false;
-    if (from.fd() < 0)
-        carried = walk.failed(QString(), fromError);
-    else if (to.fd() < 0 || ::fstat(from.fd(), &info) != 0)
-        carried = walk.failed(QString(), errno);
-    else {
+    bool fine = false;
+    if (from.fd() < 0 || ::fstat(from.fd(), &info) != 0) {
+        walk.failed(QString(), errno);
+    } else {
         walk.dev = info.st_dev;
-        carried = carryFolder(from.fd(), to.fd(), QString(), walk);
+        walk.uid = ::geteuid();
+        walk.sticky = info.st_mode & S_ISVTX;
+        walk.folderUid = info.st_uid;
+        fine = checkFolder(from.fd(), QString(), walk);
     }
-    if (!carried) {
+    if (!fine) {
         *entry = walk.entry.isEmpty() ? target : target + QLatin1Char('/') + walk.entry;
         *why = walk.why;
     }
-    return carried;
+    return fine;
+}
+
+bool SaveAsCarry::move(const QString& from, const QString& to, const QSet<QString>& own, QStringList* notes,
+                       QString* entry, QString* why)
+{
+    Mover mover{own, notes, Walk(), 0};
+    Folder source(openFolder(AT_FDCWD, QFile::encodeName(from).constData()));
+    Folder target(openFolder(AT_FDCWD, QFile::encodeName(to).constData()));
+    if (source.fd() < 0 || target.fd() < 0) {
+        mover.walk.failed(QString(), errno);
+    } else {
+        for (int pass = 0; pass < kPasses; ++pass) {
+            mover.moved = 0;
+            if (!movePass(source.fd(), target.fd(), QString(), mover) || mover.moved == 0)
+                break;
+        }
+    }
+    if (!mover.walk.entry.isEmpty() || !mover.walk.why.isEmpty()) {
+        *entry = mover.walk.entry.isEmpty() ? from : from + QLatin1Char('/') + mover.walk.entry;
+        *why = mover.walk.why;
+        return false;
+    }
+    return true;
 }

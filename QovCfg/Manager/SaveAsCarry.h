@@ -1,32 +1,56 @@
 #ifndef SAVEASCARRY_H
 #define SAVEASCARRY_H
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class ForeignDatabase;
 
 // What a folder a Save As replaces holds beside the project it replaces (a
-// user's notes, workbooks, folders and links of its own) is carried into
-// the build at the same relative path, so that switching the folders loses
-// none of it. The replaced project's own identity and state stay behind:
+// user's notes, workbooks, folders and links, another program's database)
+// stays the very same files: once the copy is switched in, they are moved
+// from the replaced folder into it by rename (one disk), never copied, so
+// that inode, owner, mode, times and what was last written into them stay,
+// also what was written into the target while the Save As ran. The
+// replaced project's own identity and state stay behind and go with it:
 // its .prj files, its databases with SQLite's files beside them, its lock
-// file and what a Save As (of this or an older version) keeps there. Where
-// the build holds an entry of the same path, the build's wins.
+// file and what a Save As (of this or an older version) keeps there.
 //
-// Nothing is written into the target and no link is followed: a file is
-// carried as a second name of the same file (a hard link), copied with its
-// mode, group and times only where the system refuses that link; a
-// symbolic link is made again as the same link; a folder is made with its
-// mode and group, its entries carried in turn. Removing the build unlinks
-// those names only, and a carried file is never opened for writing.
+// Where the copy holds an entry of the same path, the copy's wins when it
+// is the copy's own; one written anew into the copy meanwhile is kept and
+// so is the earlier one, beside it under a name that says so. Folders of
+// the same name are merged. Another program's SQLite database moves only
+// with its -journal/-wal/-shm and only while no connection of it is inside
+// a write transaction (ForeignDatabase).
 class SaveAsCarry
 {
 public:
-    // Carries the entries of `target` into `build`. False with `entry` (the
-    // path in the target of what could not be carried: a named pipe, a
-    // socket or a device; a mount; what could not be read or made) and
-    // `why`; the build then holds part of them and goes as a whole.
-    static bool carry(const QString& target, const QString& build, QString* entry, QString* why);
+    // Looks, before anything is written, at what `target` holds beside its
+    // project for what could not be moved: a named pipe, a socket or a
+    // device; a mount; a folder it cannot read; a folder of another user
+    // this user may not rename; another user's entry in a folder whose
+    // sticky bit keeps it there; a database another program is inside a
+    // write transaction on (waited for briefly). False with `entry` (its
+    // path) and `why`.
+    // With `held`, the databases' locks are kept there (and the check is
+    // made again right before the switch): no write transaction starts on
+    // them while the folders switch and they move, so that none commits or
+    // deletes its journal by a path that leads elsewhere meanwhile.
+    static bool check(const QString& target, QString* entry, QString* why,
+                      std::vector<std::unique_ptr<ForeignDatabase>>* held = nullptr);
+    // Moves what `from` holds beside the replaced project into `to`, pass
+    // after pass until one moves nothing. `own`: the paths (relative to
+    // the folder) the copy holds as its own. `notes` gets where an earlier
+    // file kept beside one written anew went. False with `entry` and `why`
+    // when something stays in `from`.
+    static bool move(const QString& from, const QString& to, const QSet<QString>& own, QStringList* notes,
+                     QString* entry, QString* why);
     // True for an entry at the top of a project folder that belongs to the
-    // project there (its identity and state) or to a Save As: never carried.
+    // project there (its identity and state) or to a Save As: never moved.
     static bool isProjectsOwn(const QString& name, bool isFolder);
     // True for what an older version's cut Save As left, at any depth.
     static bool isOldLeftover(const QString& name);

@@ -39,25 +39,6 @@ const QString& forbiddenNameChars()
     return chars;
 }
 
-// Absolute path with every symbolic link of its existing part resolved, so
-// that two spellings of one folder compare equal even when the tail does not
-// exist yet.
-QString resolvedPath(const QString& path)
-{
-    QString head = QDir::cleanPath(QDir(path).absolutePath());
-    QString tail;
-    while (!head.isEmpty() && !QFileInfo::exists(head)) {
-        const int slash = head.lastIndexOf(QLatin1Char('/'));
-        if (slash < 0)
-            break;
-        tail = head.mid(slash) + tail;
-        head = head.left(slash);
-    }
-    const QString canonical = QFileInfo(head.isEmpty() ? QStringLiteral("/") : head).canonicalFilePath();
-    const QString base = canonical.isEmpty() ? head : canonical;
-    return QDir::cleanPath(base + tail);
-}
-
 // What a path names, whatever the spelling: the same folder reached through
 // a link or a bind mount has the same device and inode.
 struct Identity
@@ -157,7 +138,7 @@ bool fileManager::listSource(const QString& folder, const QString& relative, Sou
             continue;
         // What a Save As (of this or an older version) keeps in a folder is none of the project's.
         if (SaveAsCarry::isOldLeftover(fileName) || fileName == QLatin1String(SaveAsBuild::OldBuildName)
-            || fileName == SaveAsBuild::markName() || here + fileName == SaveAsBuild::insideName(folder))
+            || fileName == SaveAsBuild::markName() || (top && SaveAsBuild::isInsideName(fileName)))
             continue;
         const QString name = relative + fileName;
         struct stat info;
@@ -302,9 +283,9 @@ QString fileManager::targetRefusal(const QString& path)
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        // A Save As's own build inside it is settled once the folder is claimed.
+        // A Save As's own build inside it (one another program is at work on).
         if ((info.isDir() && !info.isSymLink()) || info.fileName() == ProjectLock::fileName()
-            || it.filePath().startsWith(SaveAsBuild::insideName(path) + QLatin1Char('/')))
+            || SaveAsBuild::isInsideName(it.filePath().mid(path.size() + 1).section(QLatin1Char('/'), 0, 0)))
             continue;
         return QObject::tr("%1 holds files but no project; Save As copies a project only into an empty folder "
                            "or over a project: nothing was copied.")
@@ -346,13 +327,12 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
                         .arg(QDir::toNativeSeparators(entries.refused), QDir::toNativeSeparators(path), entries.why);
         return FILE_COPYFAIL;
     }
-    // The path as it is: a link to a folder is that folder.
-    const QString target = resolvedPath(path);
-    m_refusal = targetRefusal(path);
-    if (!m_refusal.isEmpty())
-        return TARGET_REFUSED;
+    // The path as it is: a link to a folder is that folder, also where a
+    // cut left that folder missing.
+    const QString target = SaveAsBuild::realPlace(path);
     // What an earlier Save As cut off there left is completed or removed
-    // first, by its mark: the place is then as this one finds it.
+    // first, by its mark: the place is then judged as this one finds it.
+    // (Only what carries the mark of a build of this program is touched.)
     note(SaveAsBuild::settle(target));
     m_refusal = targetRefusal(path);
     if (!m_refusal.isEmpty())
@@ -393,6 +373,16 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
         m_refusal = SaveAsBuild::switchRefusal(target);
         if (!m_refusal.isEmpty())
             return TARGET_REFUSED;
+        // What the folder holds beside its project moves into the copy once
+        // it is switched in: what could not is found now.
+        QString entry;
+        QString why;
+        if (!SaveAsCarry::check(target, &entry, &why)) {
+            m_refusal = QObject::tr("Save As could not keep %1, which %2 holds beside its project, in the copy: %3. "
+                                    "Nothing was copied.")
+                            .arg(QDir::toNativeSeparators(entry), QDir::toNativeSeparators(target), why);
+            return TARGET_REFUSED;
+        }
     }
     // An existing empty folder is written into as it is: its owner, group,
     // mode and mount stay. A new one is built beside and renamed into place.
@@ -456,15 +446,11 @@ fileManager::errorCode fileManager::saveInto(const QString& target, SaveAsBuild:
     }
     if (!copyDatabases(build, &why))
         return failed(QObject::tr("the databases"));
-    // What the folder holds beside the project it replaces stays there.
-    QString entry;
-    if (build.replaces() && !SaveAsCarry::carry(target, build.path(), &entry, &why)) {
-        const errorCode code = failed(QObject::tr("the project"));
-        m_refusal = QObject::tr("Save As could not keep %1, which %2 holds beside its project, in the copy: %3. "
-                                "Nothing was copied.")
-                        .arg(QDir::toNativeSeparators(entry), shown, why);
-        return code;
-    }
+    // Where the replaced folder holds the same paths, the copy's win.
+    QStringList own{QLatin1String(ProjectFiles::Database), QLatin1String(ProjectFiles::LogDatabase)};
+    for (const QString& path : entries.dirs + entries.files + entries.links)
+        own << path.mid(1);
+    build.setOwn(own);
     if (!build.finish(&why))
         return failed(QObject::tr("the project"));
     QString notes;

@@ -52,15 +52,20 @@ public:
     // change. The copy is built whole (SaveAsBuild): over a project, in a
     // folder beside it, switched for it in one step, and the replaced
     // project removed (what its folder held beside the project, a user's
-    // files, links and folders, is carried into the copy first and stays:
-    // a special file or a mount there refuses the Save As, refusal() naming
-    // it); into a new folder, beside it and renamed into place;
+    // files, links and folders, another program's database, is moved into
+    // the copy after the switch, the very files, also what was written
+    // there meanwhile: what could not be moved, a special file, a mount,
+    // another user's folder this user may not write, a database another
+    // program stays inside a transaction on, refuses the Save As before
+    // anything is written, refusal() naming it); into a new folder, beside
+    // it and renamed into place;
     // into an existing empty folder (which keeps its owner, group, mode and
     // mount), inside it and renamed out, the .prj last. The databases are
     // written by SQLite into new files (ProjectDbCopy); nothing is written
     // into the target before the copy is whole, so nothing is written
     // through a link there. What a Save As cut off there left is settled
-    // first (completed or removed by its mark, said in notes()). A project
+    // first, before the place is judged (completed or removed by its mark,
+    // said in notes()). A project
     // there under another name (a .prj file the open project does not
     // have) is replaced only when `replaceOther`, asked with its name, says
     // so (CANCELLED otherwise); so is a project database no .prj file there

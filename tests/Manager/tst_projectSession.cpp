@@ -299,6 +299,15 @@ QString fileIdOf(const QString& path)
     return QString("%1:%2 links %3").arg(info.st_dev).arg(info.st_ino).arg(info.st_nlink);
 }
 
+// Lines with the ids of a Save As's reserved names made "<id>".
+QStringList withoutIds(QStringList lines)
+{
+    static const QRegularExpression id("(QovCfg-(?:build|replaced)-)[0-9a-f]{16}");
+    for (QString& line : lines)
+        line.replace(id, "\\1<id>");
+    return lines;
+}
+
 // The next claim of `target`, as every way the program comes to write a
 // place makes it: the folder's, or (where it is missing) the place's.
 QString claimPlace(const QString& target)
@@ -481,19 +490,21 @@ private slots:
         QTest::addColumn<QString>("stop");
         QTest::addColumn<QString>("into"); // "over", "over, no exchange", "new", "empty"
         QTest::addColumn<QString>("holds"); // "old", "new", "nothing"
-        for (const char* stop : {"copy", "database", "dbsync", "log", "logsync", "carry", "mark", "switch"})
+        for (const char* stop : {"made", "copy", "database", "dbsync", "log", "logsync", "mark", "switch"})
             QTest::newRow(qPrintable(QString("over, ") + stop)) << stop << "over" << "old";
-        for (const char* stop : {"switched", "remove", "tidy"})
+        for (const char* stop : {"switched", "move", "remove", "tidy"})
             QTest::newRow(qPrintable(QString("over, ") + stop)) << stop << "over" << "new";
         QTest::newRow("over, no exchange, halfway") << "halfway" << "over, no exchange" << "new";
         QTest::newRow("over, no exchange, remove") << "remove" << "over, no exchange" << "new";
+        QTest::newRow("over, no exchange, move") << "move" << "over, no exchange" << "new";
         QTest::newRow("over, no exchange, mark") << "mark" << "over, no exchange" << "old";
-        for (const char* stop : {"copy", "database", "logsync", "mark"})
+        for (const char* stop : {"made", "copy", "database", "logsync", "mark"})
             QTest::newRow(qPrintable(QString("new folder, ") + stop)) << stop << "new" << "nothing";
         QTest::newRow("new folder, tidy") << "tidy" << "new" << "new";
-        for (const char* stop : {"copy", "log", "mark"})
+        for (const char* stop : {"made", "copy", "log", "mark"})
             QTest::newRow(qPrintable(QString("empty folder, ") + stop)) << stop << "empty" << "nothing";
-        QTest::newRow("empty folder, prj") << "prj" << "empty" << "new";
+        for (const char* stop : {"out", "prj", "gone"})
+            QTest::newRow(qPrintable(QString("empty folder, ") + stop)) << stop << "empty" << "new";
     }
 
     void saveAsCutOffLeavesOneProjectWhole()
@@ -643,10 +654,10 @@ private slots:
             QVERIFY(session.openProject(site.filePath("site.prj")));
         }
         words.replace("%1", site.folder())
-            .replace("%2", SaveAsBuild::besideName(site.folder()))
-            .replace("%3", SaveAsBuild::replacedName(site.folder()));
+            .replace("%2", SaveAsBuild::besidePrefix(site.folder()) + "build-<id>")
+            .replace("%3", SaveAsBuild::besidePrefix(site.folder()) + "replaced-<id>");
         told.prepend("Save as project: " + words);
-        QCOMPARE(user.told, told);
+        QCOMPARE(withoutIds(user.told), told);
         QCOMPARE(besideOf(site.folder()), QStringList());
         QVERIFY(!QFileInfo::exists(site.filePath(SaveAsBuild::markName())));
         QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 5"), saved ? 1 : 0);
@@ -657,9 +668,9 @@ private slots:
     }
 
     // On a filesystem that cannot exchange, the two renames put the copy
-    // in place and the replaced project goes. A folder planted under the
-    // name the target would be renamed to stops the switch before it
-    // starts: the target and that folder stay as they were, the build goes.
+    // in place and the replaced project goes. A folder of the user's under
+    // a name like the one the target is renamed to is in no Save As's way
+    // (the names a Save As takes hold an id of its own) and stays.
     void saveAsWithoutExchange()
     {
         TempProject site;
@@ -668,40 +679,26 @@ private slots:
         QVERIFY(makeOther(site.folder(), other, 5));
         QVERIFY(writeFileBytes(other + "/SysSet.xml", "<saved/>"));
         closeProjectConnection();
-        const QString planted = SaveAsBuild::replacedName(site.folder());
+        const QString planted = SaveAsBuild::besidePrefix(site.folder()) + "replaced";
         QVERIFY(QDir().mkpath(planted) && writeFileBytes(planted + "/notes.txt", "mine"));
-        QMap<QString, QByteArray> before = folderBytes(site.folder());
-        before.remove('/' + ProjectLock::fileName());
 
         QProcess saving;
-        saving.start(QStringLiteral(QOV_SAVEAS), {other + "/site.prj", site.folder(), "", "noexchange"});
-        QVERIFY(saving.waitForFinished(30000));
-        QCOMPARE(QString::fromLocal8Bit(saving.readAllStandardOutput()),
-                 QString("saved %1 Save As could not put its copy in place in %2: %2: File exists. Nothing was "
-                         "copied.\n")
-                     .arg(int(fileManager::FILE_COPYFAIL))
-                     .arg(site.folder()));
-        QMap<QString, QByteArray> after = folderBytes(site.folder());
-        after.remove('/' + ProjectLock::fileName());
-        QCOMPARE(after, before);
-        QCOMPARE(besideOf(site.folder()), QStringList(QFileInfo(planted).fileName()));
-        QCOMPARE(fileBytes(planted + "/notes.txt"), QByteArray("mine"));
-
-        QVERIFY(QDir(planted).removeRecursively());
         saving.start(QStringLiteral(QOV_SAVEAS), {other + "/site.prj", site.folder(), "", "noexchange"});
         QVERIFY(saving.waitForFinished(30000));
         QCOMPARE(saving.readAllStandardOutput(), QByteArray("saved 0 \n"));
         QCOMPARE(fileBytes(site.filePath("SysSet.xml")), QByteArray("<saved/>"));
         QCOMPARE(dbContent(site.filePath("QovFireSystem.db")), dbContent(other + "/QovFireSystem.db"));
-        QCOMPARE(besideOf(site.folder()), QStringList());
+        QCOMPARE(besideOf(site.folder()), QStringList(QFileInfo(planted).fileName()));
+        QCOMPARE(fileBytes(planted + "/notes.txt"), QByteArray("mine"));
         QVERIFY(!QFileInfo::exists(site.filePath(SaveAsBuild::markName())));
     }
 
     // What carries no mark of a build of its own is none of a Save As's:
     // folders under the reserved names (one holding a mark copied from a
-    // real build) are left as they are by the open and by a Save As,
-    // which names what is in its way. A folder an older version's Save As
-    // left inside the project is told once and left.
+    // real build of another target, under that build's id) are left as
+    // they are by the open and by a Save As, which is not kept from
+    // saving by them. A folder an older version's Save As left inside the
+    // project is told once and left.
     void whatCarriesNoMarkStays()
     {
         TempProject site;
@@ -714,12 +711,14 @@ private slots:
         const QString copy = site.app().filePath("Projects/copy");
         QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", copy, "mark"));
         kill(saving);
-        const QString realBuild = SaveAsBuild::besideName(copy);
+        QCOMPARE(besideOf(copy).size(), 1);
+        const QString realBuild = QFileInfo(copy).path() + '/' + besideOf(copy).first();
+        const QString id = realBuild.right(16);
         const QByteArray mark = fileBytes(realBuild + "/" + SaveAsBuild::markName());
         QVERIFY(!mark.isEmpty());
         QVERIFY(QDir(realBuild).removeRecursively());
-        const QString beside = SaveAsBuild::besideName(site.folder());
-        const QString replaced = SaveAsBuild::replacedName(site.folder());
+        const QString beside = SaveAsBuild::besideName(site.folder(), id);
+        const QString replaced = SaveAsBuild::replacedName(site.folder(), id);
         QVERIFY(QDir().mkpath(beside) && writeFileBytes(beside + "/thesis.txt", "chapter 1"));
         QVERIFY(QDir().mkpath(replaced) && writeFileBytes(replaced + "/" + SaveAsBuild::markName(), mark));
         QVERIFY(writeFileBytes(site.filePath(SaveAsBuild::markName()), mark));
@@ -727,7 +726,6 @@ private slots:
         const auto watched = [&] {
             QMap<QString, QByteArray> files = folderBytes(beside);
             files.unite(folderBytes(replaced));
-            files.insert("mark", fileBytes(site.filePath(SaveAsBuild::markName())));
             return files;
         };
         const QMap<QString, QByteArray> before = watched();
@@ -740,14 +738,15 @@ private slots:
                                                                        + " holds " + site.filePath(".QovCfg.save-as")),
                  qPrintable(user.told.join('\n')));
         QCOMPARE(watched(), before);
+        QCOMPARE(fileBytes(site.filePath(SaveAsBuild::markName())), mark);
 
         QVERIFY(session.openProject(other + "/site.prj"));
         user.told.clear();
         session.saveAs(site.folder());
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("warning: Save As could not copy the project into "
-                                                                       + site.folder() + ": " + beside + " is there already"),
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
                  qPrintable(user.told.join('\n')));
         QCOMPARE(watched(), before);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
         QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 5"), 1);
     }
 
@@ -1051,9 +1050,10 @@ private slots:
     }
 
     // A full disk at each step of a Save As over an earlier copy that takes
-    // room (its mark, a file, the project database, the log, the links of the
-    // folder's own it carries): the words name the full disk, the copy there
-    // stays byte for byte, and nothing of the Save As is left beside it.
+    // room (its mark, a file, the project database, the log; the folder's
+    // own links move into the copy, taking none): the words name the full
+    // disk, the copy there stays byte for byte, and nothing of the Save As
+    // is left beside it.
     void saveAsOnAFullDiskLeavesTheTargetAsItWas_data()
     {
         QTest::addColumn<QString>("step");
@@ -1062,7 +1062,6 @@ private slots:
         QTest::newRow("a file") << "file" << "";
         QTest::newRow("the database") << "database" << "the databases";
         QTest::newRow("the log") << "log" << "the databases";
-        QTest::newRow("the folder's own links") << "carry" << "";
     }
 
     void saveAsOnAFullDiskLeavesTheTargetAsItWas()
@@ -1110,16 +1109,13 @@ private slots:
         const qint64 room = step == "mark" ? 0
             : step == "file"              ? mark
             : step == "database"          ? mark + files + pages(db / 2)
-            : step == "log"               ? mark + files + db
-                                          : mark + files + db + log + 4 * 4096;
+                                          : mark + files + db;
         QVERIFY(disk.fillLeaving(room));
         user.told.clear();
         session.saveAs(target);
         const QString said = user.told.value(0);
-        const bool named = step == "carry"
-            ? said.startsWith("warning: Save As could not keep " + target + "/link")
-            : said.startsWith("warning: Save As could not copy ")
-                && (what.isEmpty() ? !said.contains("copy the ") : said.contains("copy " + what + " into " + target));
+        const bool named = said.startsWith("warning: Save As could not copy ")
+            && (what.isEmpty() ? !said.contains("copy the ") : said.contains("copy " + what + " into " + target));
         QVERIFY2(user.told.size() == 1 && named && said.contains("No space left on device")
                      && said.endsWith("Nothing was copied."),
                  qPrintable(user.told.join('\n')));
@@ -1140,8 +1136,8 @@ private slots:
     // Save As by a second user of the group: the copy switched in keeps the
     // folder's group and mode and its files' modes, is the group's, and a
     // member of the group writes it. The folder's own reports stay in it: one
-    // the user may only read (the system refuses a hard link to it) as a copy
-    // with its bytes, mode, group and time.
+    // of root's the user may only read stays the very file, root's, with its
+    // bytes, mode, group and time.
     void saveAsOverAGroupProjectKeepsItsGroup()
     {
         const OtherUserProgram saveAs(QStringLiteral(QOV_SAVEAS));
@@ -1199,7 +1195,8 @@ private slots:
         QCOMPARE(int(info.st_mode & 07777), 0640);
         QCOMPARE(int(info.st_gid), 4250);
         QCOMPARE(qint64(info.st_mtim.tv_sec), qint64(1600000000));
-        QVERIFY(fileIdOf(readOnly) != readOnlyId);
+        QCOMPARE(int(info.st_uid), 0);
+        QCOMPARE(fileIdOf(readOnly), readOnlyId);
         QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
         QCOMPARE(besideOf(target), QStringList());
         QVERIFY(groupMemberWrites(target, "QovFireSystem.db Log.db SysSet.xml csvconfig ."));

@@ -3,28 +3,36 @@
 // another project there without asking) and stops at <stop>, prints
 // "between" and waits there to be killed (SIGKILL), as a crash or a power
 // cut would end it:
+//   made      at the rename of the build's first mark into it, the build
+//             folder made under its private name;
 //   copy      once the first file other than a database is copied whole,
 //             before the next one is;
 //   database  at SQLite's first write into the copy's QovFireSystem.db;
 //   dbsync    at the sync of the copy's QovFireSystem.db, once written;
 //   log       at SQLite's first write into the copy's Log.db;
 //   logsync   at the sync of the copy's Log.db, once written;
-//   carry     at the second file the build carries over from the target
-//             (a hard link), the first carried;
 //   mark      at the rename of the mark that says the copy is whole;
 //   switch    at the exchange of the build and the target;
 //   switched  right after the exchange;
 //   halfway   between the two renames that stand in for the exchange
 //             (the target renamed aside, the build not yet in its place);
+//   move      at the second entry moved from the replaced folder into the
+//             copy switched in, the first moved;
 //   remove    inside the removal of the project replaced, part of it gone;
 //   tidy      at the removal of the mark from the target;
+//   out       at the rename that puts QovFireSystem.db out of a build
+//             inside an empty folder (what sorts before it is out);
 //   prj       at the rename that puts the .prj in place (a build inside an
-//             empty folder).
+//             empty folder);
+//   gone      at the removal of the emptied build's folder inside an empty
+//             folder, its mark removed.
 // With "noexchange" (or at halfway) the exchange is refused as a
 // filesystem that cannot exchange refuses it (EINVAL): the two renames
-// stand in for it. Without a stop it prints "saved <code> <refusal>".
+// stand in for it. With "hold" it waits at the stop for a line on its
+// standard input instead, and goes on. Without a stop (or held) it prints
+// "saved <code> <refusal>", and "notes <notes>" when there are any.
 //
-//   qov_saveas <project's .prj file> <target folder> [stop] [noexchange]
+//   qov_saveas <project's .prj file> <target folder> [stop] [noexchange] [hold]
 
 #include "CommitStop.h"
 #include "Manager/fileManager.h"
@@ -48,12 +56,30 @@ using CommitStop::stopHere;
 namespace {
 const char* g_stop = "";
 bool g_noExchange = false;
+bool g_hold = false;
 bool g_switched = false;
 int g_markRenames = 0;
 
 bool is(const char* stop)
 {
     return CommitStop::armed() && std::strcmp(g_stop, stop) == 0;
+}
+
+bool contains(const char* text, const char* part)
+{
+    return text && std::strstr(text, part) != nullptr;
+}
+
+// Killed here, or held until the test writes a line.
+void stop()
+{
+    if (!g_hold)
+        stopHere();
+    const char line[] = "between\n";
+    (void)!::write(STDOUT_FILENO, line, sizeof(line) - 1);
+    char byte;
+    while (::read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n') {
+    }
 }
 
 bool isFolder(int fd)
@@ -71,7 +97,7 @@ extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* t
     static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "renameat2"));
     if (flags & RENAME_EXCHANGE) {
         if (is("switch"))
-            stopHere();
+            stop();
         if (g_noExchange) {
             errno = EINVAL;
             return -1;
@@ -79,36 +105,34 @@ extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* t
         const int result = real(fromDir, from, toDir, to, flags);
         g_switched = result == 0;
         if (g_switched && is("switched"))
-            stopHere();
+            stop();
         return result;
     }
     if (is("prj") && endsWith(to, ".prj"))
-        stopHere();
+        stop();
+    if (is("out") && contains(from, "/.QovCfg.build-") && endsWith(from, "/QovFireSystem.db"))
+        stop();
+    static int moved = 0;
+    if (g_switched && is("move") && ++moved == 2)
+        stop();
     const int result = real(fromDir, from, toDir, to, flags);
-    if (result == 0 && endsWith(from, ".QovCfg-build"))
+    if (result == 0 && contains(from, ".QovCfg-build-") && !contains(to, ".QovCfg-"))
         g_switched = true;
     return result;
-}
-
-extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
-{
-    using Link = int (*)(int, const char*, int, const char*, int);
-    static const auto real = reinterpret_cast<Link>(dlsym(RTLD_NEXT, "linkat"));
-    static int linked = 0;
-    if (is("carry") && ++linked == 2)
-        stopHere();
-    return real(fromDir, from, toDir, to, flags);
 }
 
 extern "C" int rename(const char* from, const char* to)
 {
     using Rename = int (*)(const char*, const char*);
     static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
-    if (endsWith(to, "/.QovCfg.build-mark") && ++g_markRenames == 2 && is("mark"))
-        stopHere();
-    if (endsWith(from, ".QovCfg-build")) {
+    if (endsWith(to, "/.QovCfg.build-mark")) {
+        ++g_markRenames;
+        if ((g_markRenames == 1 && is("made")) || (g_markRenames == 2 && is("mark")))
+            stop();
+    }
+    if (contains(from, ".QovCfg-build-") && !contains(to, ".QovCfg.build-mark")) {
         if (is("halfway"))
-            stopHere();
+            stop();
         g_switched = true;
     }
     return real(from, to);
@@ -120,7 +144,7 @@ extern "C" int unlinkat(int dir, const char* path, int flags)
     static const auto real = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlinkat"));
     static int removed = 0;
     if (g_switched && is("remove") && ++removed == 3)
-        stopHere();
+        stop();
     return real(dir, path, flags);
 }
 
@@ -129,7 +153,16 @@ extern "C" int unlink(const char* path)
     using Unlink = int (*)(const char*);
     static const auto real = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlink"));
     if (is("tidy") && g_switched && endsWith(path, "/.QovCfg.build-mark"))
-        stopHere();
+        stop();
+    return real(path);
+}
+
+extern "C" int rmdir(const char* path)
+{
+    using Remove = int (*)(const char*);
+    static const auto real = reinterpret_cast<Remove>(dlsym(RTLD_NEXT, "rmdir"));
+    if (is("gone") && contains(path, "/.QovCfg.gone-"))
+        stop();
     return real(path);
 }
 
@@ -140,7 +173,7 @@ extern "C" int fsync(int fd)
     if (CommitStop::armed()) {
         const std::string path = pathOf(fd);
         if ((is("dbsync") && endsWith(path, "/QovFireSystem.db")) || (is("logsync") && endsWith(path, "/Log.db")))
-            stopHere();
+            stop();
     }
     const int result = real(fd);
     if (is("copy")) {
@@ -148,7 +181,7 @@ extern "C" int fsync(int fd)
         static int copied = 0;
         // A file copied whole is synced once; databases, the mark and folders are not counted.
         if (!isDatabase(path) && path.find("QovCfg.build-mark") == std::string::npos && !isFolder(fd) && ++copied == 2)
-            stopHere();
+            stop();
     }
     return result;
 }
@@ -158,12 +191,13 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        QTextStream(stderr) << "usage: qov_saveas <project's .prj file> <target folder> [stop] [noexchange]\n";
+        QTextStream(stderr) << "usage: qov_saveas <project's .prj file> <target folder> [stop] [noexchange] [hold]\n";
         return 2;
     }
     static QByteArray stop = args.value(3).toLatin1();
     g_stop = stop.constData();
     g_noExchange = stop == "halfway" || args.contains(QStringLiteral("noexchange"));
+    g_hold = args.contains(QStringLiteral("hold"));
     if (fileManager::openPrj(args.at(1)) != fileManager::SUCCESS) {
         QTextStream(stderr) << "the project does not open\n";
         return 1;
@@ -181,5 +215,7 @@ int main(int argc, char* argv[])
     const fileManager::errorCode result = files.saveAsPrj(args.at(2), [](const QString&) { return true; });
     CommitStop::armed() = false;
     std::printf("saved %d %s\n", int(result), qPrintable(files.refusal()));
+    if (!files.notes().isEmpty())
+        std::printf("notes %s\n", qPrintable(files.notes()));
     return 0;
 }

@@ -1,0 +1,650 @@
+// Save As over a folder keeps what the folder held beside its project as the
+// very files, and every claim finishes what a cut Save As left: against a
+// real second program (qov_saveas held or killed between its steps), another
+// program inside a write transaction, second users, a link to the project
+// and a copy of the folders on another filesystem.
+
+#include "DbContent.h"
+#include "FileBytes.h"
+#include "HelperProcess.h"
+#include "OtherUserProgram.h"
+#include "OtherUsers.h"
+#include "SmallDisk.h"
+#include "TempProject.h"
+#include "TestSupport.h"
+
+#include "COM/ProjectLock.h"
+#include "Manager/ProjectSession.h"
+#include "Manager/SaveAsBuild.h"
+#include "Manager/dbManager.h"
+#include "Manager/fileManager.h"
+#include "Manager/logManager.h"
+#include "Manager/project.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class User : public ProjectSession::User
+{
+public:
+    bool replace = true;
+    QStringList told; // "title: text" of every box
+
+    bool askOpenReadOnly(const QString& title, const QString& text) override
+    {
+        told << title + ": " + text;
+        return false;
+    }
+    bool askWriteHere(const QString&) override { return false; }
+    bool askReplaceProject(const QString& text) override
+    {
+        told << "Replace? " + text;
+        return replace;
+    }
+    bool askRemove(const QString&, const QString&) override { return false; }
+    void tell(const QString& title, const QString& text, bool) override { told << title + ": " + text; }
+    bool isBusy() override { return false; }
+    void leaveProject() override {}
+    void showProject() override {}
+    void showAccess() override {}
+};
+
+bool execIn(const QString& dbFile, const QString& sql)
+{
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "elsewhere");
+        db.setDatabaseName(dbFile);
+        QSqlQuery query(db);
+        done = db.open() && query.exec(sql);
+    }
+    QSqlDatabase::removeDatabase("elsewhere");
+    return done;
+}
+
+int countIn(const QString& dbFile, const QString& sql)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "elsewhere");
+        db.setDatabaseName(dbFile);
+        QSqlQuery query(db);
+        if (db.open() && query.exec(sql) && query.next())
+            count = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase("elsewhere");
+    return count;
+}
+
+void closeProjectConnection()
+{
+    QSqlDatabase::database(dbManager::projectConnection(), false).close();
+    if (QSqlDatabase::contains(logManager::logConnection()))
+        QSqlDatabase::database(logManager::logConnection(), false).close();
+}
+
+// A copy of the test's project in `folder`, with a controller `id` of its own.
+bool makeOther(const QString& from, const QString& folder, int id)
+{
+    return copyTree(from, folder, {ProjectLock::fileName()})
+        && execIn(folder + "/QovFireSystem.db",
+                  QString("insert into ControllerInfo (ControllerID, ControllerName) values (%1, 'Other')").arg(id));
+}
+
+int controllers(const QString& folder, int id)
+{
+    return countIn(folder + "/QovFireSystem.db",
+                   QString("select count(*) from ControllerInfo where ControllerID = %1").arg(id));
+}
+
+// What a Save As keeps beside `target` under its reserved names.
+QStringList besideOf(const QString& target)
+{
+    const QFileInfo info(target);
+    return QDir(info.path()).entryList({"." + info.fileName() + ".QovCfg-*"},
+                                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// What a Save As keeps inside `folder`: its mark, its builds.
+QStringList insideOf(const QString& folder)
+{
+    QStringList names =
+        QDir(folder).entryList({".QovCfg.*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.removeAll(ProjectLock::fileName());
+    return names;
+}
+
+// Device, inode, owner and link count of a file, not following a link.
+QString fileIdOf(const QString& path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString();
+    return QString("%1:%2 uid %3 links %4").arg(info.st_dev).arg(info.st_ino).arg(info.st_uid).arg(info.st_nlink);
+}
+
+// A Save As of `prjFile` into `target` by qov_saveas, stopped at `stop`.
+bool startStopped(QProcess& saving, const QString& prjFile, const QString& target, const QString& stop,
+                  const QStringList& more = QStringList())
+{
+    saving.start(QStringLiteral(QOV_SAVEAS), QStringList{prjFile, target, stop} + more);
+    const QByteArray said = firstLineOf(saving);
+    if (said == "between\n")
+        return true;
+    qWarning().noquote() << "qov_saveas:" << said << saving.readAllStandardError();
+    return false;
+}
+
+void kill(QProcess& other)
+{
+    other.kill();
+    other.waitForFinished(10000);
+}
+
+// The claim of `place` as an open makes it (the place missing: as the last
+// project at start); what it said.
+QString claim(const QString& place)
+{
+    ProjectLock lock;
+    QString settled;
+    if (!ProjectSession::claimFolder(place, lock, nullptr, &settled))
+        return "not claimed";
+    return settled;
+}
+
+// Every folder from `path` up to the root may be entered by other users.
+void openToOthers(const QString& path)
+{
+    for (QString dir = path; dir.size() > 1; dir = QFileInfo(dir).path()) {
+        struct stat info;
+        if (::stat(QFile::encodeName(dir).constData(), &info) == 0)
+            ::chmod(QFile::encodeName(dir).constData(), (info.st_mode & 07777) | 0005);
+    }
+}
+
+} // namespace
+
+class tst_saveAsMove : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { ProjectLock::setReadOnly(QString(), QString()); }
+
+    // What is written into the target while a Save As over it is held
+    // (while it copies, right after the exchange, while it moves the
+    // folder's entries into the copy after two renames) is in the saved
+    // project: a new file, a file an editor saves (a new file renamed over
+    // the old), a line a program appends through a file it holds open (the
+    // same file, its inode kept). A name written anew into the copy after
+    // the switch keeps both files, and the Save As says where the earlier
+    // one went.
+    void filesWrittenDuringAHeldSaveAsStay_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<bool>("exchange");
+        QTest::newRow("while it copies") << "copy" << true;
+        QTest::newRow("right after the exchange") << "switched" << true;
+        QTest::newRow("while it moves, after two renames") << "move" << false;
+    }
+
+    void filesWrittenDuringAHeldSaveAsStay()
+    {
+        QFETCH(QString, stop);
+        QFETCH(bool, exchange);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        const QString target = site.folder();
+        QVERIFY(writeFileBytes(target + "/notes.txt", "first draft"));
+        QVERIFY(QDir().mkpath(target + "/reports") && writeFileBytes(target + "/reports/log.txt", "line 1\n"));
+        QVERIFY(QDir().mkpath(target + "/letters") && writeFileBytes(target + "/letters/a.txt", "dear"));
+        const QString logId = fileIdOf(target + "/reports/log.txt");
+        closeProjectConnection();
+        // A program that keeps its log open.
+        QFile log(target + "/reports/log.txt");
+        QVERIFY(log.open(QIODevice::Append));
+
+        QProcess saving;
+        QStringList more{"hold"};
+        if (!exchange)
+            more << "noexchange";
+        QVERIFY(startStopped(saving, other + "/site.prj", target, stop, more));
+        QVERIFY(writeFileBytes(target + "/late.txt", "written during the Save As"));
+        QVERIFY(writeFileBytes(target + "/.notes.txt.swp", "second draft"));
+        QCOMPARE(::rename(QFile::encodeName(target + "/.notes.txt.swp").constData(),
+                          QFile::encodeName(target + "/notes.txt").constData()),
+                 0);
+        QVERIFY(log.write("line 2\n") == 7 && log.flush());
+        saving.write("\n");
+        QVERIFY(saving.waitForFinished(30000));
+        log.close();
+        const QString said = QString::fromLocal8Bit(saving.readAllStandardOutput());
+        QVERIFY2(said.startsWith("saved 0 \n"), qPrintable(said));
+
+        QCOMPARE(controllers(target, 5), 1);
+        QCOMPARE(fileBytes(target + "/late.txt"), QByteArray("written during the Save As"));
+        QCOMPARE(fileBytes(target + "/notes.txt"), QByteArray("second draft"));
+        QCOMPARE(fileBytes(target + "/reports/log.txt"), QByteArray("line 1\nline 2\n"));
+        QCOMPARE(fileIdOf(target + "/reports/log.txt"), logId);
+        QCOMPARE(fileBytes(target + "/letters/a.txt"), QByteArray("dear"));
+        QCOMPARE(besideOf(target), QStringList());
+        QCOMPARE(insideOf(target), QStringList());
+        if (stop == "switched") {
+            // notes.txt was written anew into the copy: the earlier one is kept.
+            QCOMPARE(fileBytes(target + "/notes.txt.before-save-as"), QByteArray("first draft"));
+            QVERIFY2(said.contains("notes notes.txt was written anew during the Save As; the file it held before is "
+                                   "kept beside it as notes.txt.before-save-as."),
+                     qPrintable(said));
+        } else if (stop == "copy") {
+            QVERIFY(!QFileInfo::exists(target + "/notes.txt.before-save-as"));
+        }
+    }
+
+    // Another program's SQLite database in the target moves only whole and
+    // never while that program is inside a write transaction: the Save As
+    // waits briefly for it, then refuses naming the file, nothing written;
+    // once that program committed, the Save As carries the database (the
+    // very file) with all its rows, the committed one too.
+    void anotherProgramsTransactionIsNeverRolledBack()
+    {
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty())
+            QSKIP("no python3 here to hold a transaction in a second program");
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), target, 5));
+        const QString ledger = target + "/ledger.db";
+        QVERIFY(execIn(ledger, "create table t (x)"));
+        QVERIFY(execIn(ledger, "with recursive c(i) as (select 1 union all select i + 1 from c where i < 200) "
+                               "insert into t select i from c"));
+        const QString ledgerId = fileIdOf(ledger);
+        closeProjectConnection();
+
+        QProcess writer;
+        writer.start(python, {"-c", "import sqlite3, sys\n"
+                                    "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                    "db.execute('begin immediate')\n"
+                                    "db.execute('insert into t values (201)')\n"
+                                    "print('inside', flush=True)\n"
+                                    "sys.stdin.readline()\n"
+                                    "db.execute('commit')\n"
+                                    "print('committed', flush=True)\n",
+                              ledger});
+        QCOMPARE(firstLineOf(writer), QByteArray("inside\n"));
+        QVERIFY(QFileInfo::exists(ledger + "-journal"));
+        QMap<QString, QByteArray> before = folderBytes(target);
+        before.remove('/' + ProjectLock::fileName());
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        user.told.clear();
+        session.saveAs(target);
+        QCOMPARE(user.told, QStringList("warning: Save As could not keep " + ledger + ", which " + target
+                                        + " holds beside its project, in the copy: another program is inside a "
+                                          "write transaction on this database and did not end it within 2 seconds; "
+                                          "it is moved only whole, between transactions. Nothing was copied."));
+        QMap<QString, QByteArray> after = folderBytes(target);
+        after.remove('/' + ProjectLock::fileName());
+        QCOMPARE(after, before);
+        QCOMPARE(besideOf(target), QStringList());
+
+        writer.write("\n");
+        QCOMPARE(firstLineOf(writer), QByteArray("committed\n"));
+        QVERIFY(writer.waitForFinished(10000));
+        user.told.clear();
+        session.saveAs(target);
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(controllers(target, 5), 0);
+        QCOMPARE(fileIdOf(ledger), ledgerId);
+        QVERIFY(!QFileInfo::exists(ledger + "-journal"));
+        QCOMPARE(countIn(ledger, "select count(*) from t"), 201);
+        QCOMPARE(countIn(ledger, "select count(*) from t where x = 201"), 1);
+    }
+
+    // A write transaction another program opens on its database in the
+    // target while a Save As there copies: the Save As waits for it right
+    // before the switch and keeps any new one out until the database is
+    // moved, so the transaction committed meanwhile is never rolled back; a
+    // transaction still open when the wait ends refuses the Save As, naming
+    // the file, the target as it was.
+    void aTransactionOpenedDuringTheSaveAsIsKept_data()
+    {
+        QTest::addColumn<bool>("commits");
+        QTest::newRow("committed while the Save As waits") << true;
+        QTest::newRow("still open") << false;
+    }
+
+    void aTransactionOpenedDuringTheSaveAsIsKept()
+    {
+        QFETCH(bool, commits);
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty())
+            QSKIP("no python3 here to hold a transaction in a second program");
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        const QString target = site.folder();
+        const QString ledger = target + "/ledger.db";
+        QVERIFY(execIn(ledger, "create table t (x)"));
+        QVERIFY(execIn(ledger, "with recursive c(i) as (select 1 union all select i + 1 from c where i < 200) "
+                               "insert into t select i from c"));
+        closeProjectConnection();
+
+        QProcess saving;
+        QVERIFY(startStopped(saving, other + "/site.prj", target, "copy", {"hold"}));
+        QProcess writer;
+        writer.start(python, {"-c", "import sqlite3, sys, time\n"
+                                    "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                    "db.execute('begin immediate')\n"
+                                    "db.execute('insert into t values (201)')\n"
+                                    "print('inside', flush=True)\n"
+                                    "sys.stdin.readline()\n"
+                                    "time.sleep(0.5)\n"
+                                    "db.execute('commit')\n"
+                                    "print('committed', flush=True)\n",
+                              ledger});
+        QCOMPARE(firstLineOf(writer), QByteArray("inside\n"));
+        if (commits) {
+            writer.write("\n");
+            QVERIFY(writer.waitForBytesWritten(10000));
+        }
+        saving.write("\n");
+        QVERIFY(saving.waitForFinished(30000));
+        const QString said = QString::fromLocal8Bit(saving.readAllStandardOutput());
+        if (!commits) {
+            QCOMPARE(said, QString("saved %1 Save As could not put its copy in place in %2: %3: another program is "
+                                   "inside a write transaction on this database and did not end it within 2 "
+                                   "seconds; it is moved only whole, between transactions. Nothing was copied.\n")
+                               .arg(int(fileManager::FILE_COPYFAIL))
+                               .arg(target, ledger));
+            QCOMPARE(controllers(target, 5), 0);
+            writer.write("\n");
+        } else {
+            QCOMPARE(said, QString("saved 0 \n"));
+            QCOMPARE(controllers(target, 5), 1);
+        }
+        QCOMPARE(firstLineOf(writer), QByteArray("committed\n"));
+        QVERIFY(writer.waitForFinished(10000));
+        QCOMPARE(besideOf(target), QStringList());
+        QVERIFY(!QFileInfo::exists(ledger + "-journal"));
+        QCOMPARE(countIn(ledger, "select count(*) from t"), 201);
+    }
+
+    // A second user saving over a project of that user's: a file of a third
+    // user in it stays that user's, the very file; a folder of a third user
+    // it may not write (so may not move) refuses the Save As before anything
+    // is written, naming it. Root saving over the same keeps that folder as
+    // it was, the very folder.
+    void secondUsersEntriesStayTheirs_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("a third user's file") << false;
+        QTest::newRow("a third user's folder") << true;
+    }
+
+    void secondUsersEntriesStayTheirs()
+    {
+        QFETCH(bool, folder);
+        const OtherUserProgram saveAs(QStringLiteral(QOV_SAVEAS));
+        if (!saveAs.why().isEmpty())
+            QSKIP(qPrintable(saveAs.why()));
+        TempProject site;
+        QVERIFY(site.isValid());
+        QTemporaryDir place;
+        const QString target = place.filePath("project");
+        QVERIFY(makeOther(site.folder(), target, 5));
+        const QString theirs = target + (folder ? "/shared" : "/memo.txt");
+        if (folder)
+            QVERIFY(QDir().mkpath(theirs) && writeFileBytes(theirs + "/plan.txt", "the plan"));
+        else
+            QVERIFY(writeFileBytes(theirs, "a memo"));
+        QCOMPARE(QProcess::execute("chown", {"-R", "4251:4251", place.path()}), 0);
+        QCOMPARE(QProcess::execute("chown", {"-R", "4252:4252", theirs}), 0);
+        QCOMPARE(::chmod(QFile::encodeName(theirs).constData(), folder ? 0755 : 0644), 0);
+        const QString theirId = fileIdOf(theirs);
+        QCOMPARE(QProcess::execute("chmod", {"-R", "o+rX", site.folder()}), 0);
+        openToOthers(site.folder());
+        openToOthers(place.path());
+        closeProjectConnection();
+        QMap<QString, QByteArray> before = folderBytes(target);
+        before.remove('/' + ProjectLock::fileName());
+
+        QProcess saving;
+        saveAs.start(saving, 4251, {site.filePath("site.prj"), target});
+        QVERIFY(saving.waitForFinished(30000));
+        const QString said = QString::fromLocal8Bit(saving.readAllStandardOutput());
+        QCOMPARE(besideOf(target), QStringList());
+        QCOMPARE(fileIdOf(theirs), theirId);
+        if (!folder) {
+            QCOMPARE(said, QString("saved 0 \n"));
+            QCOMPARE(fileBytes(theirs), QByteArray("a memo"));
+            QCOMPARE(controllers(target, 5), 0);
+            return;
+        }
+        QCOMPARE(said, QString("saved %1 Save As could not keep %2, which %3 holds beside its project, in the copy: "
+                               "it is a folder of another user that this user may not write, and so may not move "
+                               "into the copy. Nothing was copied.\n")
+                           .arg(int(fileManager::TARGET_REFUSED))
+                           .arg(theirs, target));
+        QMap<QString, QByteArray> after = folderBytes(target);
+        after.remove('/' + ProjectLock::fileName());
+        QCOMPARE(after, before);
+
+        // Root may move it, and does.
+        fileManager files;
+        QCOMPARE(fileManager::openPrj(site.filePath("site.prj")), fileManager::SUCCESS);
+        QCOMPARE(files.saveAsPrj(target, [](const QString&) { return true; }), fileManager::SUCCESS);
+        QCOMPARE(fileIdOf(theirs), theirId);
+        QCOMPARE(fileBytes(theirs + "/plan.txt"), QByteArray("the plan"));
+        QCOMPARE(controllers(target, 5), 0);
+        QCOMPARE(besideOf(target), QStringList());
+    }
+
+    // A Save As through a link to the project, cut right after the exchange
+    // and between the two renames, is finished by the next claim through the
+    // link (an open, the last project at start) as through the real folder:
+    // the saved project there whole, nothing left beside the real folder,
+    // and the next Save As through the link saves.
+    void aTargetThroughALinkSettles_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("after the exchange") << "switched";
+        QTest::newRow("between the two renames") << "halfway";
+    }
+
+    void aTargetThroughALinkSettles()
+    {
+        QFETCH(QString, stop);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        QVERIFY(writeFileBytes(site.filePath("notes.txt"), "mine"));
+        const QString link = site.app().filePath("site-link");
+        QVERIFY(QFile::link(site.folder(), link));
+        closeProjectConnection();
+        QProcess saving;
+        QVERIFY(startStopped(saving, other + "/site.prj", link, stop));
+        kill(saving);
+        QCOMPARE(QFileInfo::exists(site.folder()), stop != "halfway");
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        if (stop == "halfway") {
+            QVERIFY(session.openLast(link));
+            QVERIFY2(user.told.size() == 1
+                         && user.told.first().startsWith("Save as project: A Save As into " + site.folder()
+                                                         + " was cut off with its copy whole: the copy is put in place."),
+                     qPrintable(user.told.join('\n')));
+        } else {
+            const QString said = claim(link);
+            QVERIFY2(said.startsWith("The project a Save As replaced in " + site.folder()), qPrintable(said));
+        }
+        QCOMPARE(besideOf(site.folder()), QStringList());
+        QCOMPARE(controllers(site.folder(), 5), 1);
+        QCOMPARE(fileBytes(site.filePath("notes.txt")), QByteArray("mine"));
+        QVERIFY(!QFileInfo::exists(site.filePath(SaveAsBuild::markName())));
+
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        user.told.clear();
+        session.saveAs(site.app().filePath("Projects/copy"));
+        QVERIFY(session.openProject(site.app().filePath("Projects/copy/site.prj")));
+        user.told.clear();
+        session.saveAs(link);
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(besideOf(site.folder()), QStringList());
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
+    // What a cut Save As left, copied with its marks onto another filesystem
+    // (another device number, as a disk mounted again gets), is settled there
+    // by the next claim: the saved project whole, the user's file kept,
+    // nothing left beside.
+    void aMarkReadOnAnotherDeviceSettles_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("after the exchange") << "switched";
+        QTest::newRow("between the two renames") << "halfway";
+    }
+
+    void aMarkReadOnAnotherDeviceSettles()
+    {
+        QFETCH(QString, stop);
+        TempProject site;
+        QVERIFY(site.isValid());
+        QTemporaryDir here;
+        const QString target = here.filePath("project");
+        QVERIFY(makeOther(site.folder(), target, 6));
+        QVERIFY(writeFileBytes(target + "/notes.txt", "mine"));
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        // Another filesystem: shared memory, or a small disk of root's.
+        std::unique_ptr<QTemporaryDir> shm(new QTemporaryDir("/dev/shm/qov-mark-XXXXXX"));
+        std::unique_ptr<SmallDisk> disk;
+        struct stat a;
+        struct stat b;
+        QString there = shm->isValid() ? shm->path() : QString();
+        QCOMPARE(::stat(QFile::encodeName(here.path()).constData(), &a), 0);
+        if (there.isEmpty() || ::stat(QFile::encodeName(there).constData(), &b) != 0 || a.st_dev == b.st_dev) {
+            disk.reset(new SmallDisk(32 << 20));
+            if (!disk->isMounted())
+                QSKIP(qPrintable("no other filesystem to copy the folders onto: " + disk->error()));
+            there = disk->path();
+            QCOMPARE(::stat(QFile::encodeName(there).constData(), &b), 0);
+        }
+        QVERIFY(a.st_dev != b.st_dev);
+        closeProjectConnection();
+        QProcess saving;
+        QVERIFY(startStopped(saving, other + "/site.prj", target, stop));
+        kill(saving);
+        QCOMPARE(QProcess::execute("cp", {"-a", here.path() + "/.", there}), 0);
+
+        const QString moved = there + "/project";
+        const QString said = claim(moved);
+        QVERIFY2(said.contains("The project a Save As replaced in " + moved), qPrintable(said));
+        QCOMPARE(besideOf(moved), QStringList());
+        QCOMPARE(controllers(moved, 5), 1);
+        QCOMPARE(controllers(moved, 6), 0);
+        QCOMPARE(fileBytes(moved + "/notes.txt"), QByteArray("mine"));
+        QVERIFY(!QFileInfo::exists(moved + "/" + SaveAsBuild::markName()));
+    }
+
+    // A build whose name as a build never reached the disk (a power cut
+    // before the folder holding it was synced) is found under the private
+    // name it was made under, marked: the next claim removes it whole and
+    // says so; the project there stays as it was.
+    void aBuildUnderItsPrivateNameIsRemoved()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        closeProjectConnection();
+        QProcess saving;
+        QVERIFY(startStopped(saving, other + "/site.prj", site.folder(), "database"));
+        kill(saving);
+        QCOMPARE(besideOf(site.folder()).size(), 1);
+        const QString build = QFileInfo(site.folder()).path() + '/' + besideOf(site.folder()).first();
+        QString made = build;
+        made.replace(".QovCfg-build-", ".QovCfg-new-");
+        QVERIFY(QDir().rename(build, made));
+
+        const QString said = claim(site.folder());
+        QCOMPARE(said, "The unfinished copy a Save As into " + site.folder() + " left at " + made + " is removed.");
+        QCOMPARE(besideOf(site.folder()), QStringList());
+        QCOMPARE(controllers(site.folder(), 5), 0);
+    }
+
+    // A Save As into an empty folder cut while its build's entries are
+    // renamed out (the folder holds the copy's first files but no project
+    // yet) is finished by the next claim before the folder is judged: a Save
+    // As there, and the last project at start.
+    void anEmptyFolderCutWhileItsBuildIsRenamedOut_data()
+    {
+        QTest::addColumn<QString>("claim");
+        QTest::newRow("Save As") << "saveas";
+        QTest::newRow("the last project at start") << "last";
+    }
+
+    void anEmptyFolderCutWhileItsBuildIsRenamedOut()
+    {
+        QFETCH(QString, claim);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        const QString empty = site.app().filePath("Projects/empty");
+        QVERIFY(QDir().mkpath(empty));
+        closeProjectConnection();
+        QProcess saving;
+        QVERIFY(startStopped(saving, other + "/site.prj", empty, "out"));
+        kill(saving);
+        QVERIFY(QFileInfo::exists(empty + "/csvconfig"));
+        QVERIFY(!QFileInfo::exists(empty + "/QovFireSystem.db"));
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        const QString settled = "Save as project: A Save As into " + empty
+            + " was cut off with its copy whole: the copy is put in place.";
+        if (claim == "last") {
+            QVERIFY(session.openLast(empty));
+            QCOMPARE(user.told, QStringList(settled));
+        } else {
+            QVERIFY(session.openProject(site.filePath("site.prj")));
+            user.told.clear();
+            session.saveAs(empty);
+            QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved")
+                         && user.told.first().contains(settled.mid(QString("Save as project: ").size())),
+                     qPrintable(user.told.join('\n')));
+        }
+        QCOMPARE(insideOf(empty), QStringList());
+        QCOMPARE(controllers(empty, 5), claim == "last" ? 1 : 0);
+        QCOMPARE(QDir(empty).entryList({"*.prj"}), QStringList("site.prj"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_saveAsMove)
+#include "tst_saveAsMove.moc"
