@@ -10,6 +10,7 @@
 #include "FileSizeLimit.h"
 #include "HelperProcess.h"
 #include "ProjectHolder.h"
+#include "SaveAsSteps.h"
 #include "SmallDisk.h"
 #include "TempProject.h"
 #include "TestSupport.h"
@@ -91,20 +92,6 @@ public:
     void showAccess() override {}
 };
 
-// One statement on a database file of another folder (another program's write).
-bool execIn(const QString& dbFile, const QString& sql)
-{
-    bool done = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "elsewhere");
-        db.setDatabaseName(dbFile);
-        QSqlQuery query(db);
-        done = db.open() && query.exec(sql);
-    }
-    QSqlDatabase::removeDatabase("elsewhere");
-    return done;
-}
-
 PanelInfo controller(int id)
 {
     PanelInfo info;
@@ -121,39 +108,12 @@ QStringList journals(const QString& folder)
     return QDir(folder).entryList({"*-journal", "*-mj*"}, QDir::Files | QDir::Hidden);
 }
 
-// The test's own connection lets go of the project: what the program does
-// next reads the files as they are.
-void closeProjectConnection()
-{
-    QSqlDatabase::database(dbManager::projectConnection(), false).close();
-    if (QSqlDatabase::contains(logManager::logConnection()))
-        QSqlDatabase::database(logManager::logConnection(), false).close();
-}
-
 // Controller 3 with a log table: what qov_renumber renumbers over both files.
 bool seedRenumber()
 {
     logManager logs;
     return TempProject::exec("insert into ControllerInfo (ControllerID, ControllerName) values (3, 'three')")
         && logs.newDbTable(3);
-}
-
-// A Save As of the project `prjFile` into `target` by a second program,
-// stopped at `stop` (see qov_saveas); true once it stopped there.
-bool startCutOffSaveAs(QProcess& other, const QString& prjFile, const QString& target, const QString& stop)
-{
-    other.start(QStringLiteral(QOV_SAVEAS), {prjFile, target, stop});
-    const QByteArray said = firstLineOf(other);
-    if (said == "between\n")
-        return true;
-    qWarning().noquote() << "qov_saveas:" << said << other.readAllStandardError();
-    return false;
-}
-
-void kill(QProcess& other)
-{
-    other.kill();
-    other.waitForFinished(10000);
 }
 
 // A copy of the test's project in `folder`, with a controller `id` of its own.
@@ -200,16 +160,6 @@ QStringList filesUnder(const QString& folder)
     return files;
 }
 
-// Every folder from `path` up to the root may be entered by other users.
-void openToOthers(const QString& path)
-{
-    for (QString dir = path; dir.size() > 1; dir = QFileInfo(dir).path()) {
-        struct stat info;
-        if (::stat(QFile::encodeName(dir).constData(), &info) == 0)
-            ::chmod(QFile::encodeName(dir).constData(), (info.st_mode & 07777) | 0005);
-    }
-}
-
 // A controller renumber (3 to 7) in `folder` by a second program, killed
 // inside its commit over both databases: their journals stay behind.
 bool killRenumberInsideCommit(const QString& folder)
@@ -237,14 +187,6 @@ int modeOf(const QString& path)
 {
     struct stat info;
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
-
-// What a Save As keeps beside `target` under its reserved names.
-QStringList besideOf(const QString& target)
-{
-    const QFileInfo info(target);
-    return QDir(info.path()).entryList({"." + info.fileName() + ".QovCfg-*"},
-                                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 // A user's own entries in a project folder, none of them the project's: a
@@ -636,7 +578,7 @@ private slots:
         QVERIFY(makeOther(site.folder(), other, 5));
         closeProjectConnection();
         QProcess saving;
-        QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", site.folder(), stop.section(',', 0, 0)));
+        QVERIFY(startStopped(saving, other + "/site.prj", site.folder(), stop.section(',', 0, 0)));
         kill(saving);
         QCOMPARE(QFileInfo::exists(site.folder()), !stop.startsWith("halfway"));
         project prj;
@@ -709,7 +651,7 @@ private slots:
         // A real build's mark, copied.
         QProcess saving;
         const QString copy = site.app().filePath("Projects/copy");
-        QVERIFY(startCutOffSaveAs(saving, other + "/site.prj", copy, "mark"));
+        QVERIFY(startStopped(saving, other + "/site.prj", copy, "mark"));
         kill(saving);
         QCOMPARE(besideOf(copy).size(), 1);
         const QString realBuild = QFileInfo(copy).path() + '/' + besideOf(copy).first();
@@ -760,7 +702,7 @@ private slots:
         QVERIFY(makeOther(site.folder(), target, 5));
         QVERIFY(!ProjectLock::hasLockFile(target));
         QProcess saving;
-        QVERIFY(startCutOffSaveAs(saving, site.filePath("site.prj"), target, "database"));
+        QVERIFY(startStopped(saving, site.filePath("site.prj"), target, "database"));
 
         ProjectLock lock;
         ProjectLock::Owner owner;
@@ -1306,7 +1248,7 @@ private slots:
         closeProjectConnection();
 
         QProcess saving;
-        QVERIFY(startCutOffSaveAs(saving, site.filePath("site.prj"), target, "log"));
+        QVERIFY(startStopped(saving, site.filePath("site.prj"), target, "log"));
         kill(saving);
         ProjectLock lock;
         QVERIFY(ProjectSession::claimFolder(target, lock, nullptr));

@@ -9,6 +9,7 @@
 #include "HelperProcess.h"
 #include "OtherUserProgram.h"
 #include "OtherUsers.h"
+#include "SaveAsSteps.h"
 #include "SmallDisk.h"
 #include "TempProject.h"
 #include "TestSupport.h"
@@ -63,19 +64,6 @@ public:
     void showAccess() override {}
 };
 
-bool execIn(const QString& dbFile, const QString& sql)
-{
-    bool done = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "elsewhere");
-        db.setDatabaseName(dbFile);
-        QSqlQuery query(db);
-        done = db.open() && query.exec(sql);
-    }
-    QSqlDatabase::removeDatabase("elsewhere");
-    return done;
-}
-
 int countIn(const QString& dbFile, const QString& sql)
 {
     int count = -1;
@@ -90,13 +78,6 @@ int countIn(const QString& dbFile, const QString& sql)
     return count;
 }
 
-void closeProjectConnection()
-{
-    QSqlDatabase::database(dbManager::projectConnection(), false).close();
-    if (QSqlDatabase::contains(logManager::logConnection()))
-        QSqlDatabase::database(logManager::logConnection(), false).close();
-}
-
 // A copy of the test's project in `folder`, with a controller `id` of its own.
 bool makeOther(const QString& from, const QString& folder, int id)
 {
@@ -109,14 +90,6 @@ int controllers(const QString& folder, int id)
 {
     return countIn(folder + "/QovFireSystem.db",
                    QString("select count(*) from ControllerInfo where ControllerID = %1").arg(id));
-}
-
-// What a Save As keeps beside `target` under its reserved names.
-QStringList besideOf(const QString& target)
-{
-    const QFileInfo info(target);
-    return QDir(info.path()).entryList({"." + info.fileName() + ".QovCfg-*"},
-                                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 // What a Save As keeps inside `folder`: its mark, its builds.
@@ -137,24 +110,6 @@ QString fileIdOf(const QString& path)
     return QString("%1:%2 uid %3 links %4").arg(info.st_dev).arg(info.st_ino).arg(info.st_uid).arg(info.st_nlink);
 }
 
-// A Save As of `prjFile` into `target` by qov_saveas, stopped at `stop`.
-bool startStopped(QProcess& saving, const QString& prjFile, const QString& target, const QString& stop,
-                  const QStringList& more = QStringList())
-{
-    saving.start(QStringLiteral(QOV_SAVEAS), QStringList{prjFile, target, stop} + more);
-    const QByteArray said = firstLineOf(saving);
-    if (said == "between\n")
-        return true;
-    qWarning().noquote() << "qov_saveas:" << said << saving.readAllStandardError();
-    return false;
-}
-
-void kill(QProcess& other)
-{
-    other.kill();
-    other.waitForFinished(10000);
-}
-
 // The claim of `place` as an open makes it (the place missing: as the last
 // project at start); what it said.
 QString claim(const QString& place)
@@ -164,16 +119,6 @@ QString claim(const QString& place)
     if (!ProjectSession::claimFolder(place, lock, nullptr, &settled))
         return "not claimed";
     return settled;
-}
-
-// Every folder from `path` up to the root may be entered by other users.
-void openToOthers(const QString& path)
-{
-    for (QString dir = path; dir.size() > 1; dir = QFileInfo(dir).path()) {
-        struct stat info;
-        if (::stat(QFile::encodeName(dir).constData(), &info) == 0)
-            ::chmod(QFile::encodeName(dir).constData(), (info.st_mode & 07777) | 0005);
-    }
 }
 
 } // namespace
