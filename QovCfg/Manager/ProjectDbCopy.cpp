@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <future>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -184,18 +185,17 @@ bool ProjectDbCopy::copy(const QString& from, const QString& to, QString* why)
     }
     QSqlDatabase::removeDatabase(name);
     if (copied) {
+        // The copy read back by SQLite, every page, on a thread of its own
+        // while the disk takes the copy: damage the source held (a page no
+        // table reaches, a torn tree) fails the copy.
+        std::future<QString> damage = std::async(std::launch::async, [to]() { return ProjectDbCheck::damage(to); });
         const int error = syncFile(to);
-        copied = error == 0;
-        if (!copied)
+        const QString found = damage.get();
+        copied = error == 0 && found.isEmpty();
+        if (error)
             *why = SystemError::text(error);
-    }
-    // The copy read back by SQLite, every page: damage the source held (a
-    // page no table reaches, a torn tree) fails the copy.
-    if (copied) {
-        const QString damage = ProjectDbCheck::damage(to);
-        copied = damage.isEmpty();
-        if (!copied)
-            *why = damage;
+        else if (!copied)
+            *why = found;
     }
     if (!copied)
         ::unlink(QFile::encodeName(to).constData());
