@@ -32,16 +32,6 @@ QString uniqueConnectionName()
     return QStringLiteral("qov_project_copy_%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-// The copy, on disk.
-int syncFile(const QString& file)
-{
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int error = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return error;
-}
 } // namespace
 
 QString ProjectDbCopy::uri(const QString& file, const char* mode)
@@ -52,9 +42,6 @@ QString ProjectDbCopy::uri(const QString& file, const char* mode)
 }
 
 namespace {
-// SQLite's result codes and file control used here.
-const int kSqliteOk = 0;
-const int kFilePointer = 7; // SQLITE_FCNTL_FILE_POINTER
 // Pages read and written at a time.
 const int kChunkPages = 64;
 
@@ -87,13 +74,13 @@ int writeAll(int fd, const char* data, qint64 size)
 enum class Bytes { Copied, Failed, NotRollback };
 
 // The committed database `in` has open, byte for byte into the empty file
-// `to`, under a read transaction of `in` (its SHARED lock: no writer commits
+// `out`, under a read transaction of `in` (its SHARED lock: no writer commits
 // meanwhile, and a journal a cut writer left refuses the read). The bytes
 // are read through SQLite's own handle of the file: a descriptor of this
 // process's own, once closed, would drop the locks every connection of
 // the process holds on the file. A file in WAL mode (its last commits not
 // in the file) is left to VACUUM INTO.
-Bytes copyCommitted(const QSqlDatabase& in, const QString& to, QString* why)
+Bytes copyCommitted(const QSqlDatabase& in, int out, QString* why)
 {
     const auto fileControl = reinterpret_cast<decltype(&sqlite3_file_control)>(
         SqliteLibrary::symbol("sqlite3_file_control"));
@@ -113,34 +100,28 @@ Bytes copyCommitted(const QSqlDatabase& in, const QString& to, QString* why)
     sqlite3_file* file = nullptr;
     if (pageSize < 512 || pages < 0) {
         *why = queryFailure(query.lastError());
-    } else if (fileControl(static_cast<sqlite3*>(handle), "main", kFilePointer, &file) != kSqliteOk || !file
+    } else if (fileControl(static_cast<sqlite3*>(handle), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
                || !file->pMethods) {
         result = Bytes::NotRollback;
     } else {
-        const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (out < 0) {
-            *why = SystemError::text(errno);
-        } else {
-            QByteArray buffer(int(pageSize) * kChunkPages, Qt::Uninitialized);
-            result = Bytes::Copied;
-            // The first page alone first: its header says whether the file
-            // holds every commit.
-            for (qint64 page = 0, count = 1; page < pages && result == Bytes::Copied;
-                 page += count, count = kChunkPages) {
-                const qint64 size = qMin<qint64>(count, pages - page) * pageSize;
-                const int read = file->pMethods->xRead(file, buffer.data(), int(size), page * pageSize);
-                if (read != kSqliteOk) {
-                    *why = QObject::tr("the database could not be read whole (SQLite error %1)").arg(read);
-                    result = Bytes::Failed;
-                } else if (page == 0 && (buffer.at(18) != 1 || buffer.at(19) != 1)) {
-                    // Bytes 18 and 19 of the header are 2 in WAL mode.
-                    result = Bytes::NotRollback;
-                } else if (const int error = writeAll(out, buffer.constData(), size)) {
-                    *why = SystemError::text(error);
-                    result = Bytes::Failed;
-                }
+        QByteArray buffer(int(pageSize) * kChunkPages, Qt::Uninitialized);
+        result = Bytes::Copied;
+        // The first page alone first: its header says whether the file
+        // holds every commit.
+        for (qint64 page = 0, count = 1; page < pages && result == Bytes::Copied;
+             page += count, count = kChunkPages) {
+            const qint64 size = qMin<qint64>(count, pages - page) * pageSize;
+            const int read = file->pMethods->xRead(file, buffer.data(), int(size), page * pageSize);
+            if (read != SQLITE_OK) {
+                *why = QObject::tr("the database could not be read whole (SQLite error %1)").arg(read);
+                result = Bytes::Failed;
+            } else if (page == 0 && (buffer.at(18) != 1 || buffer.at(19) != 1)) {
+                // Bytes 18 and 19 of the header are 2 in WAL mode.
+                result = Bytes::NotRollback;
+            } else if (const int error = writeAll(out, buffer.constData(), size)) {
+                *why = SystemError::text(error);
+                result = Bytes::Failed;
             }
-            ::close(out);
         }
     }
     query.exec(QStringLiteral("ROLLBACK"));
@@ -166,6 +147,14 @@ bool ProjectDbCopy::copy(const QString& from, const QString& to, QString* why)
     // Written into an empty file: made here as the program makes its files.
     if (!FileCopy::makeEmpty(to, why))
         return false;
+    // Open until the copy is read back: closing a descriptor of a file drops
+    // the locks of every connection this process has on it.
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (out < 0) {
+        *why = SystemError::text(errno);
+        ::unlink(QFile::encodeName(to).constData());
+        return false;
+    }
     const QString name = uniqueConnectionName();
     bool copied = false;
     {
@@ -175,9 +164,9 @@ bool ProjectDbCopy::copy(const QString& from, const QString& to, QString* why)
         if (!db.open()) {
             *why = db.lastError().text();
         } else {
-            const Bytes bytes = copyCommitted(db, to, why);
+            const Bytes bytes = copyCommitted(db, out, why);
             if (bytes == Bytes::NotRollback)
-                copied = ::truncate(QFile::encodeName(to).constData(), 0) == 0 && vacuumInto(db, to, why);
+                copied = ::ftruncate(out, 0) == 0 && vacuumInto(db, to, why);
             else
                 copied = bytes == Bytes::Copied;
             db.close();
@@ -189,7 +178,7 @@ bool ProjectDbCopy::copy(const QString& from, const QString& to, QString* why)
         // while the disk takes the copy: damage the source held (a page no
         // table reaches, a torn tree) fails the copy.
         std::future<QString> damage = std::async(std::launch::async, [to]() { return ProjectDbCheck::damage(to); });
-        const int error = syncFile(to);
+        const int error = ::fsync(out) == 0 ? 0 : errno;
         const QString found = damage.get();
         copied = error == 0 && found.isEmpty();
         if (error)
@@ -197,6 +186,7 @@ bool ProjectDbCopy::copy(const QString& from, const QString& to, QString* why)
         else if (!copied)
             *why = found;
     }
+    ::close(out);
     if (!copied)
         ::unlink(QFile::encodeName(to).constData());
     return copied;
