@@ -1,41 +1,25 @@
 #include "DbTransaction.h"
 
+#include "Manager/SqliteLibrary.h"
+
 #include <QDebug>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <dlfcn.h>
 
 namespace {
 const char* const kHelperName = "qov_transaction";
 
 using AutocommitFunction = int (*)(void*);
 
-// sqlite3_get_autocommit of the SQLite library that Qt's driver loaded: the
-// program links no SQLite library of its own, so it is looked up in the one
-// already in the process.
-AutocommitFunction autocommitFunction()
-{
-    static const AutocommitFunction function = []() -> AutocommitFunction {
-        void* library = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
-        void* symbol = dlsym(library ? library : RTLD_DEFAULT, "sqlite3_get_autocommit");
-        return reinterpret_cast<AutocommitFunction>(symbol);
-    }();
-    return function;
-}
-
 // True when the connection has no transaction open; false also when that
 // cannot be told (another driver, no SQLite library found).
 bool inAutocommit(const QSqlDatabase& db)
 {
-    if (!db.isOpen() || !db.driver())
+    void* connection = SqliteLibrary::handle(db);
+    if (!connection)
         return false;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    void* connection = *static_cast<void* const*>(handle.constData());
-    const AutocommitFunction function = connection ? autocommitFunction() : nullptr;
+    static const auto function = reinterpret_cast<AutocommitFunction>(SqliteLibrary::symbol("sqlite3_get_autocommit"));
     return function && function(connection) != 0;
 }
 }

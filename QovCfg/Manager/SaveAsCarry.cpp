@@ -110,6 +110,13 @@ QString joined(const QString& relative, const QByteArray& name)
     return relative.isEmpty() ? decoded : relative + QLatin1Char('/') + decoded;
 }
 
+const char* const kOldLeftover = ".unfinished-save-as-";
+
+bool isOldLeftover(const QByteArray& name)
+{
+    return name.contains(kOldLeftover);
+}
+
 // Left in the replaced folder with it: the project's own at the top, and
 // an older version's leftovers anywhere.
 bool staysBehind(const QString& decoded, bool top, bool isFolder)
@@ -128,35 +135,37 @@ bool checkFolder(int from, const QString& relative, Walk& walk);
 
 bool checkEntry(int from, const QByteArray& name, const QString& relative, Walk& walk)
 {
-    const QString path = joined(relative, name);
+    // Its path is spelled out only where it is named or walked into: the
+    // walk looks at every file of the folder, twice in a Save As.
+    const auto path = [&]() { return joined(relative, name); };
     struct stat info;
     if (::fstatat(from, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? true : walk.failed(path, errno);
+        return errno == ENOENT ? true : walk.failed(path(), errno);
     const bool top = relative.isEmpty();
-    if (staysBehind(QFile::decodeName(name), top, S_ISDIR(info.st_mode)))
+    if (top ? staysBehind(QFile::decodeName(name), top, S_ISDIR(info.st_mode)) : isOldLeftover(name))
         return true;
     if (S_ISDIR(info.st_mode) && isMount(from, name.constData(), info, walk.dev))
-        return walk.fail(path, QObject::tr("another disk or folder is mounted there, which cannot be moved into the "
-                                           "copy"));
+        return walk.fail(path(), QObject::tr("another disk or folder is mounted there, which cannot be moved into the "
+                                             "copy"));
     if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
-        return walk.fail(path, FileCopy::kindOf(info.st_mode));
+        return walk.fail(path(), FileCopy::kindOf(info.st_mode));
     if (top && walk.uid != 0) {
         // Only the top entries are renamed: what they hold moves with them.
         if (walk.sticky && info.st_uid != walk.uid && walk.folderUid != walk.uid)
-            return walk.fail(path, QObject::tr("it is another user's, and the folder's sticky bit lets only its "
-                                               "owner move it"));
+            return walk.fail(path(), QObject::tr("it is another user's, and the folder's sticky bit lets only its "
+                                                 "owner move it"));
         if (S_ISDIR(info.st_mode) && info.st_uid != walk.uid
             && ::faccessat(from, name.constData(), W_OK, AT_EACCESS) != 0)
-            return walk.fail(path, QObject::tr("it is a folder of another user that this user may not write, and "
-                                               "so may not move into the copy"));
+            return walk.fail(path(), QObject::tr("it is a folder of another user that this user may not write, and "
+                                                 "so may not move into the copy"));
     }
     if (S_ISREG(info.st_mode) && ForeignDatabase::isDatabase(from, name.constData(), info)) {
         std::unique_ptr<ForeignDatabase> database(new ForeignDatabase);
         const int error = database->take(from, name.constData(), kCheckWaitMs);
         if (error == EBUSY)
-            return walk.fail(path, busyWords());
+            return walk.fail(path(), busyWords());
         if (error)
-            return walk.failed(path, error);
+            return walk.failed(path(), error);
         if (walk.held)
             walk.held->push_back(std::move(database));
         return true;
@@ -165,8 +174,8 @@ bool checkEntry(int from, const QByteArray& name, const QString& relative, Walk&
         return true;
     Folder folder(openFolder(from, name.constData()));
     if (folder.fd() < 0)
-        return walk.failed(path, errno);
-    return checkFolder(folder.fd(), path, walk);
+        return walk.failed(path(), errno);
+    return checkFolder(folder.fd(), path(), walk);
 }
 
 bool checkFolder(int from, const QString& relative, Walk& walk)
@@ -324,7 +333,7 @@ bool SaveAsCarry::isProjectsOwn(const QString& name, bool isFolder)
 
 bool SaveAsCarry::isOldLeftover(const QString& name)
 {
-    return name.contains(QLatin1String(".unfinished-save-as-"));
+    return name.contains(QLatin1String(kOldLeftover));
 }
 
 bool SaveAsCarry::check(const QString& target, QString* entry, QString* why,

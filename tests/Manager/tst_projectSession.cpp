@@ -920,6 +920,84 @@ private slots:
         QCOMPARE(fileBytes(site.filePath("Log.db")), bytes);
     }
 
+    // A project database damaged deep inside (a page no open reads, of a
+    // table the program does not use) is not copied as it is: the Save As
+    // fails on it and writes nothing, into a new folder or over a project.
+    void saveAsRefusesADatabaseDamagedDeepInside_data()
+    {
+        QTest::addColumn<bool>("overProject");
+        QTest::newRow("new folder") << false;
+        QTest::newRow("over a project") << true;
+    }
+
+    void saveAsRefusesADatabaseDamagedDeepInside()
+    {
+        QFETCH(bool, overProject);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = site.app().filePath("target");
+        if (overProject)
+            QVERIFY(makeOther(site.folder(), target, 5));
+        QMap<QString, QByteArray> before = folderBytes(target);
+        before.remove('/' + ProjectLock::fileName());
+        QVERIFY(TempProject::exec("create table filler (x)"));
+        QVERIFY(TempProject::exec("insert into filler with recursive n(i) as (select 1 union all select i + 1 from n "
+                                  "where i < 300) select randomblob(1000) from n"));
+        closeProjectConnection();
+        // The last page of the file: a page of filler's tree, never its root.
+        QByteArray bytes = fileBytes(site.filePath("QovFireSystem.db"));
+        const int pageSize = (uchar(bytes.at(16)) << 8) | uchar(bytes.at(17));
+        QVERIFY(pageSize >= 512 && bytes.size() > 20 * pageSize);
+        bytes.replace(bytes.size() - pageSize, 8, QByteArray(8, '\x7f'));
+        QVERIFY(writeFileBytes(site.filePath("QovFireSystem.db"), bytes));
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        user.told.clear();
+        session.saveAs(target);
+        QVERIFY2(user.told.size() == 1
+                     && user.told.first().startsWith("warning: Save As could not copy the databases into " + target)
+                     && user.told.first().endsWith("Nothing was copied."),
+                 qPrintable(user.told.join('\n')));
+        QMap<QString, QByteArray> after = folderBytes(target);
+        after.remove('/' + ProjectLock::fileName());
+        QCOMPARE(after, before);
+        QCOMPARE(besideOf(target), QStringList());
+    }
+
+    // A project another tool put into WAL mode after it was opened, its last
+    // commit still in the WAL beside it: the copy holds that commit too.
+    void saveAsCopiesTheCommitsOfADatabaseInWalMode()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = site.app().filePath("target");
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        {
+            QSqlDatabase tool = QSqlDatabase::addDatabase("QSQLITE", "walTool");
+            tool.setDatabaseName(site.filePath("QovFireSystem.db"));
+            QVERIFY(tool.open());
+            QSqlQuery query(tool);
+            QVERIFY(query.exec("PRAGMA journal_mode = WAL") && query.next() && query.value(0).toString() == "wal");
+            QVERIFY(query.exec("PRAGMA wal_autocheckpoint = 0"));
+            QVERIFY(query.exec("create table walOnly (x)") && query.exec("insert into walOnly values ('in the wal')"));
+            query.finish();
+            QVERIFY(QFileInfo(site.filePath("QovFireSystem.db-wal")).size() > 0);
+            user.told.clear();
+            session.saveAs(target);
+            tool.close();
+        }
+        QSqlDatabase::removeDatabase("walTool");
+        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
+                 qPrintable(user.told.join('\n')));
+        QVERIFY(dbContent(target + "/QovFireSystem.db").contains("walOnly:in the wal"));
+    }
+
     // A target whose databases SQLite could not write as they are (damaged,
     // another text encoding, a log in UTF-16) is replaced whole by the copy
     // built beside it: no question beyond the project's own, and a full disk
@@ -1035,11 +1113,8 @@ private slots:
 
         // What each step takes on the disk, in whole pages.
         const auto pages = [](qint64 bytes) { return (bytes + 4095) / 4096 * 4096; };
-        const auto copySize = [&](const QString& file) {
-            QTemporaryDir measure;
-            const QString into = measure.filePath("copy.db");
-            return execIn(file, "VACUUM INTO '" + into + "'") ? pages(QFileInfo(into).size()) : qint64(-1);
-        };
+        // A database's copy is the committed file, byte for byte.
+        const auto copySize = [&](const QString& file) { return pages(QFileInfo(file).size()); };
         // The target's lock file and the build's get their owner's line, the mark its own page.
         const qint64 mark = 3 * 4096;
         qint64 files = 0;

@@ -7,9 +7,9 @@
 //             folder made under its private name;
 //   copy      once the first file other than a database is copied whole,
 //             before the next one is;
-//   database  at SQLite's first write into the copy's QovFireSystem.db;
+//   database  at the first write into the copy's QovFireSystem.db;
 //   dbsync    at the sync of the copy's QovFireSystem.db, once written;
-//   log       at SQLite's first write into the copy's Log.db;
+//   log       at the first write into the copy's Log.db;
 //   logsync   at the sync of the copy's Log.db, once written;
 //   mark      at the rename of the mark that says the copy is whole;
 //   switch    at the exchange of the build and the target;
@@ -164,6 +164,17 @@ extern "C" int rmdir(const char* path)
     if (is("gone") && contains(path, "/.QovCfg.gone-"))
         stop();
     return real(path);
+}
+
+// The copy of a database is written by the program itself (or by SQLite,
+// whose own writes are watched through its file layer).
+extern "C" ssize_t write(int fd, const void* data, size_t size)
+{
+    using Write = ssize_t (*)(int, const void*, size_t);
+    static const auto real = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "write"));
+    if (is("database") || is("log"))
+        CommitStop::beforeWrite(fd);
+    return real(fd, data, size);
 }
 
 extern "C" int fsync(int fd)
