@@ -261,11 +261,7 @@ QString claimPlace(const QString& target)
             return settled;
         return SaveAsBuild::settle(target);
     }
-    ProjectLock lock;
-    QString settled;
-    if (!ProjectSession::claimFolder(target, lock, nullptr, &settled))
-        return "not claimed";
-    return settled;
+    return claim(target);
 }
 
 } // namespace

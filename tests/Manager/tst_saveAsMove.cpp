@@ -110,17 +110,6 @@ QString fileIdOf(const QString& path)
     return QString("%1:%2 uid %3 links %4").arg(info.st_dev).arg(info.st_ino).arg(info.st_uid).arg(info.st_nlink);
 }
 
-// The claim of `place` as an open makes it (the place missing: as the last
-// project at start); what it said.
-QString claim(const QString& place)
-{
-    ProjectLock lock;
-    QString settled;
-    if (!ProjectSession::claimFolder(place, lock, nullptr, &settled))
-        return "not claimed";
-    return settled;
-}
-
 } // namespace
 
 class tst_saveAsMove : public QObject

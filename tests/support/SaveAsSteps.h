@@ -7,6 +7,8 @@
 
 #include "HelperProcess.h"
 
+#include "COM/ProjectLock.h"
+#include "Manager/ProjectSession.h"
 #include "Manager/dbManager.h"
 #include "Manager/logManager.h"
 
@@ -78,6 +80,17 @@ inline void openToOthers(const QString& path)
         if (::stat(QFile::encodeName(dir).constData(), &info) == 0)
             ::chmod(QFile::encodeName(dir).constData(), (info.st_mode & 07777) | 0005);
     }
+}
+
+// The claim of `place` as an open makes it (the place missing: as the last
+// project at start); what it said.
+inline QString claim(const QString& place)
+{
+    ProjectLock lock;
+    QString settled;
+    if (!ProjectSession::claimFolder(place, lock, nullptr, &settled))
+        return "not claimed";
+    return settled;
 }
 
 #endif // SAVEASSTEPS_H
