@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "BuildPaths.h"
 #include "FixtureProject.h"
 #include "LockHolder.h"
 #include "ModalDriver.h"
@@ -189,7 +190,7 @@ private slots:
         setZoneQtyDlg dlg(nullptr);
         dlg.show();
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"),
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"),
                               fixture.filePath(QStringLiteral("QovFireSystem.db")));
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             pressOk(dlg, "120");

@@ -4,6 +4,7 @@
 // workbook is put in place only when it reads back whole, however the
 // library's writes were cut short.
 #include "FileSizeLimit.h"
+#include "BuildPaths.h"
 #include "LiveObjects.h"
 #include "SmallDisk.h"
 #include "XlsxProbe.h"
@@ -219,9 +220,8 @@ private slots:
     // of many small sheets must not hold the whole of each.
     void manySheetsHoldLittleMemory()
     {
-#if defined(__SANITIZE_ADDRESS__)
-        QSKIP("the sanitizer's allocator keeps freed memory apart and takes no allocator settings");
-#endif
+        if (sanitizerRuntime())
+            QSKIP("the sanitizer's allocator keeps freed memory apart and takes no allocator settings");
         const int sheets = 600;
         XlsxBook book;
         for (int sheet = 0; sheet < sheets; ++sheet) {
@@ -357,7 +357,7 @@ private slots:
     void descriptorLimitIsARefusal()
     {
         QProcess child;
-        child.start(QStringLiteral(QOV_XLSXLIMIT), {m_dir.path()});
+        child.start(BuildPaths::xlsxLimit(), {m_dir.path()});
         QVERIFY(child.waitForFinished(60000));
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,

@@ -3,6 +3,7 @@
 // several nodes and panels in one file, workbooks made elsewhere carried
 // over; every workbook read back by openpyxl.
 #include "Excel/WzExcel.h"
+#include "BuildPaths.h"
 #include "Excel/excelManager.h"
 #include "Manager/devManager.h"
 #include "Manager/formulaManager.h"
@@ -602,7 +603,7 @@ void tst_excelManager::unreadZonesWriteNoDeviceSheet()
     repeaters.initData(FixtureProject::MainId, 0);
     QVERIFY(loop.isRead() && repeaters.isRead());
     {
-        LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file("QovFireSystem.db"));
+        LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), file("QovFireSystem.db"));
         QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
         for (dbManager* manager : {static_cast<dbManager*>(&loop), static_cast<dbManager*>(&repeaters)}) {
             const Export result = exportNode(manager, Lumox_LPCB, file("unread.xlsx"));
@@ -628,7 +629,7 @@ void tst_excelManager::unreadLogPageWritesNoSheet()
     QVERIFY(logs.isRead());
     QVERIFY(logs.m_hashLogNum.value(LOGTYPE_ALLEVENTS) > 0);
     {
-        LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file("Log.db"));
+        LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), file("Log.db"));
         QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
         const Export result = exportNode(&logs, Lumox_LPCB, file("unreadLog.xlsx"));
         QVERIFY(!result.saved);

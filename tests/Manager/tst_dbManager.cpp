@@ -1,4 +1,5 @@
 #include "Manager/DbTransaction.h"
+#include "BuildPaths.h"
 #include "Manager/dbManager.h"
 #include "LockHolder.h"
 #include "TempAppDb.h"
@@ -161,7 +162,7 @@ private slots:
         dbManager::setBusyTimeoutMs(0);
         QCOMPARE(dbManager::busyTimeoutMs(), int(dbManager::BusyTimeoutMs));
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), file);
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             QSqlQuery query(QSqlDatabase::database("waiting"));
             QElapsedTimer waited;

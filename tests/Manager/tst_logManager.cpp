@@ -1,4 +1,5 @@
 #include "Manager/logManager.h"
+#include "BuildPaths.h"
 #include "Comm/HeartEvent.h"
 #include "Comm/LogInfoDefineEvent.h"
 #include "Manager/fileManager.h"
@@ -137,7 +138,7 @@ private slots:
         QVERIFY(m->saveValue(QVariant::fromValue(record(1, 1, QDateTime(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC)))));
         QVERIFY(m->isRead());
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), logDb().databaseName());
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), logDb().databaseName());
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             QVERIFY(m->getLog(LOGTYPE_ALLEVENTS, 0, 10).isEmpty());
             QVERIFY(!m->isRead());

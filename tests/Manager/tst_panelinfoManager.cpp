@@ -1,4 +1,5 @@
 #include "COM/config.h"
+#include "BuildPaths.h"
 #include "COM/global.h"
 #include "Manager/DbTransaction.h"
 #include "Manager/panelinfoManager.h"
@@ -234,7 +235,7 @@ private slots:
         const QString file = m_project->filePath("QovFireSystem.db");
         const QByteArray before = fileBytes(file);
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), file);
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             QString refusal;
             QVERIFY(mgr.definedZcbsAbove(1, &refusal).isEmpty());

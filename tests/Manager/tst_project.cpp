@@ -1,4 +1,5 @@
 #include "Manager/project.h"
+#include "BuildPaths.h"
 #include "Manager/logManager.h"
 #include "LockHolder.h"
 #include "HelperProcess.h"
@@ -444,7 +445,7 @@ private slots:
         const QString folder = m_app->filePath("Projects/site");
 
         QProcess other;
-        other.start(QStringLiteral(QOV_RENUMBER), {folder, "3", "7", "stop"});
+        other.start(BuildPaths::renumber(), {folder, "3", "7", "stop"});
         const QByteArray said = firstLineOf(other);
         QVERIFY2(said == "between\n", qPrintable(QString::fromLocal8Bit(said + other.readAllStandardError())));
         other.kill();
@@ -577,7 +578,7 @@ private slots:
              "(1, 1, 10, '000001', 5, 3), (1, 1, 11, '000001', 5, 3)");
         QString refusal;
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"),
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"),
                               m_app->filePath("Projects/site/QovFireSystem.db"));
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             QVERIFY(m_prj->checkRepeatDev(&refusal).isEmpty());

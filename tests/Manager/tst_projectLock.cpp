@@ -3,6 +3,7 @@
 // read-only project that the second one gets, and Save As onto a held folder.
 
 #include "DbContent.h"
+#include "BuildPaths.h"
 #include "FileBytes.h"
 #include "OtherUserProgram.h"
 #include "OtherUsers.h"
@@ -63,7 +64,7 @@ void setReadOnly(const QString& folder, const QString& reason)
 // The project holder, where other users can run it.
 const OtherUserProgram& holderForOthers()
 {
-    static const OtherUserProgram holder(QStringLiteral(QOV_PROJECTHOLDER));
+    static const OtherUserProgram holder(BuildPaths::projectHolder());
     return holder;
 }
 
@@ -373,9 +374,9 @@ private slots:
         QVERIFY(build.isValid());
         QCOMPARE(::chmod(QFile::encodeName(build.path()).constData(), 0700), 0);
         const QString program = build.filePath("qov_projectholder");
-        QVERIFY(QFile::copy(QStringLiteral(QOV_PROJECTHOLDER), program));
+        QVERIFY(QFile::copy(BuildPaths::projectHolder(), program));
         const QString library = build.filePath("libqovcfg_core.so");
-        QVERIFY(QFile::copy(QStringLiteral(QOV_CORE_LIBRARY), library));
+        QVERIFY(QFile::copy(BuildPaths::coreLibrary(), library));
         QCOMPARE(OtherUserProgram::closedFolderOf(program), build.path());
         SharedSite shared;
         QVERIFY(shared.isValid());

@@ -4,6 +4,7 @@
 // qov_projectholder, flock), links, a bind mount and second users.
 
 #include "DbContent.h"
+#include "BuildPaths.h"
 #include "FileBytes.h"
 #include "OtherUserProgram.h"
 #include "OtherUsers.h"
@@ -165,7 +166,7 @@ QStringList filesUnder(const QString& folder)
 bool killRenumberInsideCommit(const QString& folder)
 {
     QProcess other;
-    other.start(QStringLiteral(QOV_RENUMBER), {folder, "3", "7", "stop"});
+    other.start(BuildPaths::renumber(), {folder, "3", "7", "stop"});
     const QByteArray said = firstLineOf(other);
     kill(other);
     if (said != "between\n")
@@ -482,7 +483,7 @@ private slots:
         QStringList args{other + "/site.prj", target, stop};
         if (into.endsWith("no exchange"))
             args << "noexchange";
-        saving.start(QStringLiteral(QOV_SAVEAS), args);
+        saving.start(BuildPaths::saveAs(), args);
         const QByteArray said = firstLineOf(saving);
         QVERIFY2(said == "between\n", qPrintable(said + saving.readAllStandardError()));
         kill(saving);
@@ -621,7 +622,7 @@ private slots:
         QVERIFY(QDir().mkpath(planted) && writeFileBytes(planted + "/notes.txt", "mine"));
 
         QProcess saving;
-        saving.start(QStringLiteral(QOV_SAVEAS), {other + "/site.prj", site.folder(), "", "noexchange"});
+        saving.start(BuildPaths::saveAs(), {other + "/site.prj", site.folder(), "", "noexchange"});
         QVERIFY(saving.waitForFinished(30000));
         QCOMPARE(saving.readAllStandardOutput(), QByteArray("saved 0 \n"));
         QCOMPARE(fileBytes(site.filePath("SysSet.xml")), QByteArray("<saved/>"));
@@ -1153,7 +1154,7 @@ private slots:
     // bytes, mode, group and time.
     void saveAsOverAGroupProjectKeepsItsGroup()
     {
-        const OtherUserProgram saveAs(QStringLiteral(QOV_SAVEAS));
+        const OtherUserProgram saveAs(BuildPaths::saveAs());
         if (!saveAs.why().isEmpty())
             QSKIP(qPrintable(saveAs.why()));
         TempProject site;
@@ -1220,7 +1221,7 @@ private slots:
     // replaced project goes whole, its read-only folder too.
     void saveAsOverAReadOnlyFolderOfTheUsers()
     {
-        const OtherUserProgram saveAs(QStringLiteral(QOV_SAVEAS));
+        const OtherUserProgram saveAs(BuildPaths::saveAs());
         if (!saveAs.why().isEmpty())
             QSKIP(qPrintable(saveAs.why()));
         TempProject site;
@@ -1278,7 +1279,7 @@ private slots:
             QCOMPARE(folderBytes(disk.path()), before);
             QCOMPARE(around(), aroundBefore);
         }
-        const OtherUserProgram saveAs(QStringLiteral(QOV_SAVEAS));
+        const OtherUserProgram saveAs(BuildPaths::saveAs());
         if (!saveAs.why().isEmpty())
             QSKIP(qPrintable(saveAs.why()));
         QTemporaryDir place;

@@ -5,6 +5,7 @@
 // and a copy of the folders on another filesystem.
 
 #include "DbContent.h"
+#include "BuildPaths.h"
 #include "FileBytes.h"
 #include "HelperProcess.h"
 #include "OtherUserProgram.h"
@@ -339,7 +340,7 @@ private slots:
     void secondUsersEntriesStayTheirs()
     {
         QFETCH(bool, folder);
-        const OtherUserProgram saveAs(QStringLiteral(QOV_SAVEAS));
+        const OtherUserProgram saveAs(BuildPaths::saveAs());
         if (!saveAs.why().isEmpty())
             QSKIP(qPrintable(saveAs.why()));
         TempProject site;

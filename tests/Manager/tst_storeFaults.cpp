@@ -3,6 +3,7 @@
 // database's lock, and damaged tables. Nothing may be half stored, and no
 // refused write may be reported as done.
 #include "COM/AppDir.h"
+#include "BuildPaths.h"
 #include "Comm/CardInfoDefineEvent.h"
 #include "Comm/FormulaDefineEvent.h"
 #include "Comm/GroupInfoDefineEvent.h"
@@ -478,7 +479,7 @@ private slots:
         const QString file = m_project->filePath("QovFireSystem.db");
         QVERIFY(reconnect(file));
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), file);
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             expectImportRefused();
             // The statement's own error reaches the log.
@@ -513,7 +514,7 @@ private slots:
         const QStringList before = dump(connection);
         const QByteArray bytesBefore = readFile(m_project->filePath(file));
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), m_project->filePath(file));
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), m_project->filePath(file));
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             import.manager->sltRecvAllData(import.events);
             const dbManager::ImportResult refused = import.manager->importResult();
@@ -551,7 +552,7 @@ private slots:
         zones.initData(0, 0);
         TempProject::exec("INSERT INTO ZoneInfo (id, ZoneNo) VALUES (1, '000001')");
 
-        LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+        LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), file);
         QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
 
         DevInfoPtr other = edited->clone();
@@ -598,7 +599,7 @@ private slots:
         PanelInfo renamed = info;
         renamed.id = 6;
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), file);
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             QVERIFY(!site.reName(5, renamed));
             QVERIFY(!site.delPanel(5));

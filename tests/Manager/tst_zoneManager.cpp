@@ -1,4 +1,5 @@
 #include "Manager/zoneManager.h"
+#include "BuildPaths.h"
 #include "Comm/HeartEvent.h"
 #include "Comm/ZoneInfoDefineEvent.h"
 #include "Manager/dbManager.h"
@@ -148,7 +149,7 @@ private slots:
         g_refused.clear();
         g_previousHandler = qInstallMessageHandler(collectRefused);
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), file);
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             zoneManager choices;
             QVERIFY(choices.zoneNumbers().isEmpty());
@@ -482,7 +483,7 @@ private slots:
         const QString file = m_app->filePath("QovFireSystem.db");
         const QByteArray bytes = fileBytes(file);
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), file);
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             QVERIFY(!manager.saveValue(QList<EventPtr>{zoneEvent(1, 100), zoneEvent(2, 100)}));
         }

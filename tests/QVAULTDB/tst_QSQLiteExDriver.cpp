@@ -1,4 +1,5 @@
 #include "LockHolder.h"
+#include "VaultPaths.h"
 #include "VaultTestUtil.h"
 
 #include <QtTest>
@@ -27,7 +28,7 @@ const QString kTable = QStringLiteral("canary_table");
 bool writeCanaryFile(const QString &driver, const QString &path, const QString &password)
 {
     QProcess writer;
-    writer.start(QStringLiteral(QVAULT_SQLWRITER), {driver, path, password, kTable, kCanary});
+    writer.start(VaultPaths::sqlWriter(), {driver, path, password, kTable, kCanary});
     if (!writer.waitForFinished(30000))
         return false;
     if (writer.exitStatus() != QProcess::NormalExit || writer.exitCode() != 0) {
@@ -105,7 +106,7 @@ void tst_QSQLiteExDriver::pluginIsFoundWithItsMetadata()
 {
     QVERIFY(QSqlDatabase::isDriverAvailable(QStringLiteral("QVAULTDB")));
 
-    const QString pluginDir = QStringLiteral(QVAULT_PLUGIN_DIR) + QStringLiteral("/sqldrivers");
+    const QString pluginDir = VaultPaths::pluginDir() + QStringLiteral("/sqldrivers");
     const QStringList files = QDir(pluginDir).entryList({QStringLiteral("*qvaultdbd*")}, QDir::Files);
     QCOMPARE(files.size(), 1);
 
@@ -205,8 +206,8 @@ void tst_QSQLiteExDriver::lockedFileProvesNoKey()
     QVERIFY(writeCanaryFile(QStringLiteral("QVAULTDB"), keyed, kPassword));
     const QString shortWait = QStringLiteral("QSQLITE3_BUSY_TIMEOUT=100");
     {
-        LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QVAULTDB"), keyed, kPassword,
-                          QStringLiteral(QVAULT_PLUGIN_DIR));
+        LockHolder holder(VaultPaths::lockHolder(), QStringLiteral("QVAULTDB"), keyed, kPassword,
+                          VaultPaths::pluginDir());
         QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
         for (const QString &password : {QStringLiteral("wrong"), kPassword}) {
             VaultConnection locked(keyed, password, shortWait);

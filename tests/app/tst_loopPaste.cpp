@@ -1,6 +1,7 @@
 // The tree menu's loop paste over the real window: what it writes, what it
 // refuses, and Back of it.
 #include "FixtureProject.h"
+#include "BuildPaths.h"
 #include "LockHolder.h"
 #include "ModalDriver.h"
 #include "TableDriver.h"
@@ -238,7 +239,7 @@ private slots:
         s.driver.clear();
         const QStringList pasted = projectDump();
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"),
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"),
                               s.fixture.filePath(QStringLiteral("QovFireSystem.db")));
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             s.pressBack();

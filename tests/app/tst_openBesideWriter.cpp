@@ -2,6 +2,7 @@
 // writes the project all along the window's open is never kept waiting past
 // its patience, however large the file is.
 #include "FixtureProject.h"
+#include "BuildPaths.h"
 #include "HelperProcess.h"
 #include "TestWindow.h"
 #include "treeWidget.h"
@@ -35,7 +36,7 @@ private slots:
         QSqlDatabase::database(dbManager::projectConnection()).close();
 
         QProcess writer;
-        writer.start(QOV_STEADYWRITER, {fixture.filePath("QovFireSystem.db")});
+        writer.start(BuildPaths::steadyWriter(), {fixture.filePath("QovFireSystem.db")});
         QCOMPARE(firstLineOf(writer), QByteArray("writing\n"));
         {
             TestWindow w;

@@ -4,6 +4,7 @@
 // lacks) is told in one box when the store refuses it, and the project stays
 // open as stored. So is what a later rebuild of the tree writes for it.
 #include "FileBytes.h"
+#include "BuildPaths.h"
 #include "FileSizeLimit.h"
 #include "FixtureProject.h"
 #include "LockHolder.h"
@@ -169,7 +170,7 @@ private slots:
         const QString file = s.fixture.filePath("QovFireSystem.db");
         const QByteArray before = fileBytes(file);
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), file);
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             s.open();
             const QList<ModalDriver::Box> boxes = s.boxesAfterOpen();

@@ -1,4 +1,5 @@
 #include "AnsweringPanels.h"
+#include "BuildPaths.h"
 #include "FileBytes.h"
 #include "FileSizeLimit.h"
 #include "FixtureProject.h"
@@ -64,7 +65,7 @@ struct Site
     {
         if (!refusing || holder)
             return;
-        holder.reset(new LockHolder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), dbFile()));
+        holder.reset(new LockHolder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), dbFile()));
         QVERIFY2(holder->isLocked(), qPrintable(holder->errorText()));
     }
 

@@ -2,6 +2,7 @@
 // a node, presses To Panel or To PC, answers the link dialog, and the panel
 // or the project ends up holding the records.
 #include "FakeLumo8Panel.h"
+#include "BuildPaths.h"
 #include "FakeVelaNPanel.h"
 #include "FileSizeLimit.h"
 #include "FakeUdpPanel.h"
@@ -432,7 +433,7 @@ private slots:
         const QString caption = path.last();
         const QByteArray before = fileBytes(file);
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), file);
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             w.press("btnUpload", kLoopback);
             const QString line = w.window.statusBar()->currentMessage();
@@ -509,7 +510,7 @@ private slots:
                 // of the database or its journal.
                 limit.reset(new FileSizeLimit(256));
             } else {
-                holder.reset(new LockHolder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file));
+                holder.reset(new LockHolder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), file));
                 QVERIFY2(holder->isLocked(), qPrintable(holder->errorText()));
             }
             w.press("btnUpload", port);
@@ -1207,7 +1208,7 @@ private slots:
             w.press("btnUpload", kLoopback);
         };
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), file);
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             upload();
             const QString line = w.window.statusBar()->currentMessage();

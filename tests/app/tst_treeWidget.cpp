@@ -1,4 +1,5 @@
 #include "Screenshot.h"
+#include "BuildPaths.h"
 #include "FixtureProject.h"
 #include "LockHolder.h"
 #include "treeWidget.h"
@@ -366,7 +367,7 @@ private slots:
         connect(&loops, &dbManager::sigResetTree, m_tree.data(), &treeWidget::sltResetTree);
         QSignalSpy told(m_tree.data(), &treeWidget::sigSeedsRefused);
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"),
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"),
                               m_fixture->filePath("QovFireSystem.db"));
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             m_tree->loadTree();
@@ -382,7 +383,7 @@ private slots:
         // An empty tree is not kept as if read: it stays empty.
         m_tree->clear();
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"),
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"),
                               m_fixture->filePath("QovFireSystem.db"));
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             m_tree->loadTree();

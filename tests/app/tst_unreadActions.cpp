@@ -3,6 +3,7 @@
 // nothing after it; the node is read again at the next action on it, so that
 // the same action works as soon as the store reads again.
 #include "AnsweringPanels.h"
+#include "BuildPaths.h"
 #include "FileBytes.h"
 #include "LockHolder.h"
 #include "TransferWindow.h"
@@ -92,7 +93,7 @@ private slots:
             QTest::qWait(50);
         };
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), file);
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             choose();
             // One box, the refused read; neither the dialog nor the delete
@@ -124,7 +125,7 @@ private slots:
     {
         Site w;
         QVERIFY(w.fixture.isValid());
-        LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"),
+        LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"),
                           w.fixture.filePath("QovFireSystem.db"));
         QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
         w.driver.chooseMenu(QString());
@@ -146,7 +147,7 @@ private slots:
         QVERIFY(w.fixture.isValid());
         const QStringList path{"2-Vela", "Loop", "Loop1"};
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"),
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"),
                               w.fixture.filePath("QovFireSystem.db"));
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             QVERIFY(clickItem(w.tree, path));
@@ -196,7 +197,7 @@ private slots:
         QVERIFY(w.fixture.isValid());
         const QString name = what + " of " + path.first();
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"),
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"),
                               w.fixture.filePath("QovFireSystem.db"));
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             QVERIFY(clickItem(w.tree, path));

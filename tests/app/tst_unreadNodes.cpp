@@ -3,6 +3,7 @@
 // keeps it read-only, sends and exports nothing of it, and reads it again
 // when the user selects it again.
 #include "AnsweringPanels.h"
+#include "BuildPaths.h"
 #include "FileBytes.h"
 #include "LockHolder.h"
 #include "TransferWindow.h"
@@ -102,7 +103,7 @@ private:
         // Named with its controller: every controller has its Loop1, its C&E...
         const QString caption = path.size() > 1 ? path.last() + " of " + path.first() : path.last();
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), file);
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             QVERIFY(clickItem(w.tree, path));
             const QList<ModalDriver::Box> errors = w.boxesTitled("Error");
@@ -176,7 +177,7 @@ private slots:
         const QString file = w.fixture.filePath("QovFireSystem.db");
         const QByteArray before = fileBytes(file);
         {
-            LockHolder holder(QStringLiteral(QOV_LOCKHOLDER), QStringLiteral("QSQLITE"), file);
+            LockHolder holder(BuildPaths::lockHolder(), QStringLiteral("QSQLITE"), file);
             QVERIFY2(holder.isLocked(), qPrintable(holder.errorText()));
             QVERIFY(clickItem(w.tree, path));
             QCOMPARE(w.boxesTitled("Error").size(), 1);

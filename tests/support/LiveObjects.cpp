@@ -7,11 +7,12 @@
 #include <dirent.h>
 #include <malloc.h>
 
-#if defined(__SANITIZE_ADDRESS__)
 #include <cstddef>
-// The sanitizer runtime's count of live heap bytes (GCC ships no header for it).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
+
+// The sanitizer runtime's count of live heap bytes (GCC ships no header for
+// it): weak, so that it is null where no sanitizer runtime is linked in. The
+// tests themselves are built without the sanitizers in either build folder.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 // Qt's table of object hooks (QtCore exports it for debugging tools; its
 // layout is part of Qt's binary interface).
@@ -68,14 +69,17 @@ qint64 LiveObjects::count() const
     return g_live.load();
 }
 
+bool sanitizerRuntime()
+{
+    return __sanitizer_get_current_allocated_bytes != nullptr;
+}
+
 qint64 heapInUse()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return qint64(__sanitizer_get_current_allocated_bytes());
-#else
+    if (sanitizerRuntime())
+        return qint64(__sanitizer_get_current_allocated_bytes());
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
-#endif
 }
 
 int openDescriptors()

@@ -29,6 +29,10 @@ public:
 // that reads it); -1 when they cannot be read.
 int openDescriptors();
 
+// Whether the sanitizers' runtime is linked into the process (a test of the
+// sanitizer build folder), which takes over the heap.
+bool sanitizerRuntime();
+
 // Bytes the process holds on its heap (large blocks included): the
 // sanitizer's own count in a sanitizer build, malloc's otherwise.
 qint64 heapInUse();

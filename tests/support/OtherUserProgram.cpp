@@ -1,4 +1,5 @@
 #include "OtherUserProgram.h"
+#include "BuildPaths.h"
 
 #include "OtherUsers.h"
 #include "TestSupport.h"
@@ -85,7 +86,7 @@ bool OtherUserProgram::copy(const QString& program)
 {
     m_bin = m_place->filePath(QStringLiteral("bin"));
     m_program = m_bin + QLatin1Char('/') + QFileInfo(program).fileName();
-    const QString library = QStringLiteral(QOV_CORE_LIBRARY);
+    const QString library = BuildPaths::coreLibrary();
     if (!copyAppTemplate(m_bin) || !copyFile(program, m_program)
         || !copyFile(library, m_bin + QLatin1Char('/') + QFileInfo(library).fileName()))
         return false;

@@ -2,6 +2,7 @@
 #define PROJECTHOLDER_H
 
 #include "HelperProcess.h"
+#include "BuildPaths.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -46,7 +47,7 @@ public:
 private:
     void start(const QStringList& args)
     {
-        m_process.start(QStringLiteral(QOV_PROJECTHOLDER), args);
+        m_process.start(BuildPaths::projectHolder(), args);
         m_pid = m_process.processId(); // still known once it ended
         m_line = firstLineOf(m_process);
         if (m_process.state() == QProcess::NotRunning)

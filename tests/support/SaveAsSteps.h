@@ -6,6 +6,7 @@
 // leaves beside its target.
 
 #include "HelperProcess.h"
+#include "BuildPaths.h"
 
 #include "COM/ProjectLock.h"
 #include "Manager/ProjectSession.h"
@@ -57,7 +58,7 @@ inline QStringList besideOf(const QString& target)
 inline bool startStopped(QProcess& saving, const QString& prjFile, const QString& target, const QString& stop,
                          const QStringList& more = QStringList())
 {
-    saving.start(QStringLiteral(QOV_SAVEAS), QStringList{prjFile, target, stop} + more);
+    saving.start(BuildPaths::saveAs(), QStringList{prjFile, target, stop} + more);
     const QByteArray said = firstLineOf(saving);
     if (said == "between\n")
         return true;

@@ -1,4 +1,5 @@
 #include "Screenshot.h"
+#include "BuildPaths.h"
 
 #include <QDir>
 #include <QPixmap>
@@ -6,7 +7,7 @@
 
 QString screenshotDir()
 {
-    return QStringLiteral(QOV_SCREENSHOT_DIR);
+    return BuildPaths::screenshotDir();
 }
 
 QString saveScreenshot(QWidget* widget, const QString& name)

@@ -2,6 +2,7 @@
 #define SERIALPORTHOLDER_H
 
 #include "HelperProcess.h"
+#include "BuildPaths.h"
 
 #include <QProcess>
 #include <QString>
@@ -20,7 +21,7 @@ public:
             args << QStringLiteral("--plain");
         if (!name.isEmpty())
             args << QStringLiteral("--name") << name;
-        m_process.start(QStringLiteral(QOV_SERIALPORTHOLDER), args);
+        m_process.start(BuildPaths::serialPortHolder(), args);
         m_pid = m_process.processId();
         m_line = firstLineOf(m_process).trimmed();
     }
