@@ -58,16 +58,8 @@ struct Registration
 // which names the split-off functions, comma-separated, in
 // QOV_TEST_SKIP_FUNCTIONS. A name there that is no test function of the file
 // fails the run, so that a renamed function is never left unrun.
-// CTest may also run the data rows of one long function as several tests:
-// QOV_TEST_ROW_SHARD="<k>/<n>" runs every n-th row of the function named by
-// the only argument, from row k on (support/testmain/QovTestMain.cpp).
-int execRowShard(QObject* test, int argc, char* argv[], const QByteArray& shard);
-
 inline int exec(QObject* test, int argc, char* argv[])
 {
-    const QByteArray shard = qgetenv("QOV_TEST_ROW_SHARD");
-    if (!shard.isEmpty())
-        return execRowShard(test, argc, argv, shard);
     const QByteArray skip = qgetenv("QOV_TEST_SKIP_FUNCTIONS");
     if (skip.isEmpty())
         return QTest::qExec(test, argc, argv);
