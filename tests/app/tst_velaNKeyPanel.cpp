@@ -93,6 +93,17 @@ QList<int> askedKeys(const FakeVelaNPanel& panel, int from)
     return asked;
 }
 
+// `numbers` with each run of one number made one.
+QList<int> withoutRepeats(const QList<int>& numbers)
+{
+    QList<int> once;
+    for (int n : numbers) {
+        if (once.isEmpty() || once.last() != n)
+            once << n;
+    }
+    return once;
+}
+
 QList<int> range(int first, int last)
 {
     QList<int> numbers;
@@ -206,8 +217,12 @@ private slots:
                  QString("To PC done: ZCP1 read and stored (32 record(s): 0 kept as stored, 32 changed by the panel)."));
         QCOMPARE(k.w.driver.boxTexts(),
                  QStringList{"Note: ZCP1: keys 33 to 64 not answered by the panel: kept as stored"});
-        // Key 33 asked three times (twice again unanswered), then no more.
-        QCOMPARE(askedKeys(k.panel, framesBefore), range(1, 32) + QList<int>({33, 33, 33}));
+        // Key 33 asked three times (twice again unanswered), then no more. A
+        // key answered after the short answer period is asked again: on a
+        // busy machine such repeats may come before key 33, never past it.
+        const QList<int> asked = askedKeys(k.panel, framesBefore);
+        QCOMPARE(asked.count(33), 3);
+        QCOMPARE(withoutRepeats(asked), range(1, 33));
         const QStringList after = keyRows();
         for (int key = 1; key <= 64; ++key) {
             if (key <= 32)
