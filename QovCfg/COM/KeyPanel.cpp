@@ -37,4 +37,18 @@ QString unansweredNote(int zcbId, const QList<int>& numbers)
         .arg(runs.join(QStringLiteral(", ")));
 }
 
+HandKey velaNShown(const HandKey& key)
+{
+    HandKey shown = key;
+    const int function = key.keyDefineType;
+    if (function != HK_DEVICE && function != HK_ZONE)
+        shown.keyDefineType = HK_UNDEFINE;
+    if (function != HK_ZONE)
+        shown.zone.clear();
+    // The device number as the store reads it back: three digits at least.
+    const int number = function == HK_DEVICE ? key.devNum.trimmed().toInt() : 0;
+    shown.devNum = QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+    return shown;
+}
+
 } // namespace KeyPanel

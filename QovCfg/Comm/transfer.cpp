@@ -817,7 +817,9 @@ void transfer::makeHandkeyEvent(const QVariant& var)
         return;
     if (key->type == KEY) {
         ZCPKeyDefineEvent* event = new ZCPKeyDefineEvent;
-        fillHandkeyFields(event, *key);
+        // A VelaN key goes as its editor shows it: a field its function does
+        // not show (a zone key's device number) carries nothing.
+        fillHandkeyFields(event, m_nPanelType == CONTROLLER_VelaN ? KeyPanel::velaNShown(*key) : *key);
         queueEvent(event, 1);
         return;
     }
