@@ -21,7 +21,7 @@ QString outsideWords(int panelType, bool download)
     return QCoreApplication::translate("KeyPanel", text).arg(keys(panelType));
 }
 
-QString unansweredNote(int zcbId, const QList<int>& numbers)
+QString unansweredNote(int zcbId, const QList<int>& numbers, bool keptAsStored)
 {
     QStringList runs;
     for (int i = 0; i < numbers.size();) {
@@ -32,9 +32,9 @@ QString unansweredNote(int zcbId, const QList<int>& numbers)
                         : QCoreApplication::translate("KeyPanel", "%1 to %2").arg(numbers.at(i)).arg(numbers.at(j)));
         i = j + 1;
     }
-    return QCoreApplication::translate("KeyPanel", "ZCP%1: keys %2 not answered by the panel: kept as stored")
-        .arg(zcbId)
-        .arg(runs.join(QStringLiteral(", ")));
+    const char* text = keptAsStored ? "ZCP%1: keys %2 not answered by the panel: kept as stored"
+                                    : "ZCP%1: keys %2 not answered by the panel";
+    return QCoreApplication::translate("KeyPanel", text).arg(zcbId).arg(runs.join(QStringLiteral(", ")));
 }
 
 HandKey velaNShown(const HandKey& key)

@@ -206,7 +206,7 @@ bool handKeyManager::saveValue(QList<EventPtr> events)
                 unanswered << id;
         }
         if (!unanswered.isEmpty() && !answered.isEmpty())
-            addImportNote(KeyPanel::unansweredNote(m_nId, unanswered));
+            addImportNote(KeyPanel::unansweredNote(m_nId, unanswered, true));
     }
     emit sigSendSaveProcess(progress);
     return stored;

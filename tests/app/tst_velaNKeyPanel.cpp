@@ -2,8 +2,8 @@
 // the key editor stores only what a key's function shows; To PC reads the
 // keys back in that form, so a key the panel holds as it was sent leaves its
 // row byte for byte, a zone renumber moves the keys read back, and Compare
-// agrees with a panel programmed before; a panel that holds fewer keys keeps
-// the keys it answered and names the rest.
+// agrees with a panel programmed before; a panel that holds fewer keys is
+// read to its last answer by To PC and Compare alike, the rest named.
 #include "FakeVelaNPanel.h"
 #include "TableDriver.h"
 #include "TransferWindow.h"
@@ -296,13 +296,28 @@ private slots:
                 QCOMPARE(after.at(key - 1), before.at(key - 1));
         }
 
-        // Compare reads the same keys and names the rest as not read, never
-        // as missing on the panel.
+        // Compare reads the same keys and ends as To PC does: done, the rest
+        // named in To PC's words, never as missing on the panel, and no box.
         k.w.driver.clear();
         k.compare();
-        QVERIFY2(k.summary().startsWith("ZCP1: 32 of 64 keys read before the read stopped")
-                     && k.summary().contains("32 agree, 0 differ"),
-                 qPrintable(k.summary()));
+        QVERIFY2(k.w.driver.boxes().isEmpty(), qPrintable(k.w.driver.boxTexts().join('\n')));
+        const QString unanswered = "ZCP1: keys 33 to 64 not answered by the panel";
+        QCOMPARE(k.summary(), "ZCP1: all 32 keys agree; 32 not answered by the panel\n" + unanswered);
+        QCOMPARE(k.statusLine(), "Compare with Panel done: ZCP1: all 32 keys agree; 32 not answered by the panel; "
+                                     + unanswered + ". Nothing was changed.");
+        QCOMPARE(k.differences(),
+                 QStringList{"ZCP1|Key 33, Key 34, Key 35, Key 36, Key 37, Key 38, Key 39, Key 40, Key 41, Key 42 and "
+                             "22 more|Not read|in the project|not answered by the panel"});
+        QCOMPARE(keyRows(), after);
+
+        // A panel that answers no key is no panel that holds fewer: the
+        // compare fails, as before, with its box.
+        k.w.driver.clear();
+        k.panel.setKeysHeld(0);
+        k.compare();
+        QCOMPARE(k.w.driver.boxes().size(), 1);
+        QVERIFY2(k.statusLine().startsWith("Compare with Panel failed: No panel answered on "),
+                 qPrintable(k.statusLine()));
     }
 };
 
