@@ -21,7 +21,7 @@ QString outsideWords(int panelType, bool download)
     return QCoreApplication::translate("KeyPanel", text).arg(keys(panelType));
 }
 
-QString unansweredNote(int zcbId, const QList<int>& numbers)
+QString unansweredNote(int zcbId, const QList<int>& numbers, bool keptAsStored)
 {
     QStringList runs;
     for (int i = 0; i < numbers.size();) {
@@ -32,9 +32,23 @@ QString unansweredNote(int zcbId, const QList<int>& numbers)
                         : QCoreApplication::translate("KeyPanel", "%1 to %2").arg(numbers.at(i)).arg(numbers.at(j)));
         i = j + 1;
     }
-    return QCoreApplication::translate("KeyPanel", "ZCP%1: keys %2 not answered by the panel: kept as stored")
-        .arg(zcbId)
-        .arg(runs.join(QStringLiteral(", ")));
+    const char* text = keptAsStored ? "ZCP%1: keys %2 not answered by the panel: kept as stored"
+                                    : "ZCP%1: keys %2 not answered by the panel";
+    return QCoreApplication::translate("KeyPanel", text).arg(zcbId).arg(runs.join(QStringLiteral(", ")));
+}
+
+HandKey velaNShown(const HandKey& key)
+{
+    HandKey shown = key;
+    const int function = key.keyDefineType;
+    if (function != HK_DEVICE && function != HK_ZONE)
+        shown.keyDefineType = HK_UNDEFINE;
+    if (function != HK_ZONE)
+        shown.zone.clear();
+    // The device number as the store reads it back: three digits at least.
+    const int number = function == HK_DEVICE ? key.devNum.trimmed().toInt() : 0;
+    shown.devNum = QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+    return shown;
 }
 
 } // namespace KeyPanel

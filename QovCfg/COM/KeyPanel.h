@@ -2,6 +2,7 @@
 #define KEYPANEL_H
 
 #include "COM/config.h"
+#include "COM/global.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,10 +35,18 @@ inline int records(int panelType)
 QString outsideNote(int panelType, int zcbId, const QStringList& numbers, bool download);
 // Why, in those words: "not asked for, the panel holds keys 1 to 64".
 QString outsideWords(int panelType, bool download);
-// The end note of an upload on keys `numbers` (ascending) of key panel
-// `zcbId` the panel did not answer: "ZCP1: keys 33 to 64 not answered by
-// the panel: kept as stored". Runs of numbers are named as ranges.
-QString unansweredNote(int zcbId, const QList<int>& numbers);
+// The note on keys `numbers` (ascending) of key panel `zcbId` the panel did
+// not answer: "ZCP1: keys 33 to 64 not answered by the panel", and for an
+// upload ": kept as stored". Runs of numbers are named as ranges.
+QString unansweredNote(int zcbId, const QList<int>& numbers, bool keptAsStored);
+
+// A VelaN key as its editor shows it: the fields of its function only (a
+// device key its loop and address, a zone key its zone, a silence key
+// none), the others empty ("000" for the device number). A function the
+// editor does not offer shows as silence. What is stored, sent and
+// compared of a VelaN key is this form, so a field left in a row from
+// before never reaches the panel nor shows as a difference.
+HandKey velaNShown(const HandKey& key);
 
 } // namespace KeyPanel
 

@@ -353,10 +353,13 @@ QString CIOCOM_Lumo8::formulaRefusal(const QString& text)
     // One character would go as a define without data (or a lone mark).
     if (sent.size() == 1)
         return tr("it has only one character");
-    // The define sends the hexadecimal form two digits a byte.
+    // The define sends the hexadecimal form two digits a byte: a code's
+    // character is a digit, a sign ("=", "x", "+") a whole byte.
     const int digits = formulaToHexText(sent).size();
     if (digits % 2 != 0)
-        return tr("its hexadecimal form has %1 digits, an odd number: the define would lose the last one").arg(digits);
+        return tr("the panel stores a formula two characters to a byte (a sign such as \"=\" a byte of its own) "
+                  "and this one has an odd number of characters: its last one would be lost; one with an even "
+                  "number goes whole, such as one pattern on each side of \"=\"");
     const int bytes = formulaData(sent).size();
     if (bytes > kMaxFormulaData)
         return tr("it needs %1 bytes, a formula frame holds %2").arg(bytes).arg(kMaxFormulaData);

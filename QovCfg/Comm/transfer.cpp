@@ -154,6 +154,7 @@ void transfer::setSendData(QList<QVariant> list, eumTreeBranchType type, bool bD
 {
     m_type = type;
     m_listDropped.clear();
+    m_bEndedWithAnsweredKeys = false;
     if (m_nPanelType == Lumox_LPCB)
         insertHeartEvent();
     if (bDownload)
@@ -482,6 +483,7 @@ bool transfer::endWithAnsweredKeys()
     m_curSendEvent.reset();
     m_bFinished = true;
     m_bCollecting = false;
+    m_bEndedWithAnsweredKeys = true;
     endSilenceWatch();
     const QList<EventPtr> all = m_listRecvEvent;
     m_listRecvEvent.clear();
@@ -817,7 +819,9 @@ void transfer::makeHandkeyEvent(const QVariant& var)
         return;
     if (key->type == KEY) {
         ZCPKeyDefineEvent* event = new ZCPKeyDefineEvent;
-        fillHandkeyFields(event, *key);
+        // A VelaN key goes as its editor shows it: a field its function does
+        // not show (a zone key's device number) carries nothing.
+        fillHandkeyFields(event, m_nPanelType == CONTROLLER_VelaN ? KeyPanel::velaNShown(*key) : *key);
         queueEvent(event, 1);
         return;
     }

@@ -87,8 +87,10 @@ public:
     // An upload of a VelaN key panel that stops answering part way (a panel
     // that holds fewer keys than are asked for) ends with the keys it
     // answered, the rest not asked for, instead of timing out; none answered
-    // is a time-out still. Off by default: a compare reads it as cut short.
+    // is a time-out still. Off by default.
     void setKeepsAnsweredKeys(bool keep) { m_bKeepAnsweredKeys = keep; }
+    // The last run ended so, with fewer keys than it asked for.
+    bool endedWithAnsweredKeys() const { return m_bEndedWithAnsweredKeys; }
 
     // Tests shorten the answer timer with this.
     void setPeriods(const Periods& periods) { m_periods = periods; }
@@ -226,6 +228,7 @@ private:
     int m_nSilenceTimer = 0;
     bool m_bSilenceSaid = false;
     bool m_bKeepAnsweredKeys = false;
+    bool m_bEndedWithAnsweredKeys = false;
 };
 
 #endif // TRANSFER_H

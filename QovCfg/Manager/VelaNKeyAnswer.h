@@ -10,11 +10,12 @@ class ZCPKeyDefineEvent;
 
 // A VelaN key panel's answer read into the form the key editor stores: zones
 // in six digits as the project numbers them, the device number as loop x
-// 1000 + address. The panel's three key bytes carry only the address and one
-// byte that is the zone of a zone or silence key and the loop of a device
-// key, so an answer that is what the panel gives back for the stored row
-// after To Panel sent it keeps the stored row whole; only what the panel
-// changed is taken, and every field it does not carry stays as stored.
+// 1000 + address, and only the fields of the key's function (KeyPanel::
+// velaNShown). The panel's three key bytes carry the address and one byte
+// that is the zone of a zone or silence key and the loop of a device key; of
+// them a key is read as its editor shows it, so an answer that is what To
+// Panel sent for the stored row keeps that row, whatever bytes a field its
+// function does not show came back with.
 class VelaNKeyAnswer
 {
 public:
@@ -31,14 +32,7 @@ public:
     // `held` is the project's row of the key (never null).
     Reading read(const HKPtr& held, const ZCPKeyDefineEvent& answer) const;
 
-    // The fields of the answer the panel gives for `key` once To Panel sent
-    // it: function, device number (address + byte x 1000), zone (the byte in
-    // three digits).
-    static void received(const HandKey& key, int* function, int* devNum, QString* zone);
-
 private:
-    // The decimal value of a text, 0 when it is no number.
-    static int numberOf(const QString& text);
     static QString sixDigits(int number);
     static bool sameRow(const HandKey& a, const HandKey& b);
 

@@ -206,7 +206,7 @@ bool handKeyManager::saveValue(QList<EventPtr> events)
                 unanswered << id;
         }
         if (!unanswered.isEmpty() && !answered.isEmpty())
-            addImportNote(KeyPanel::unansweredNote(m_nId, unanswered));
+            addImportNote(KeyPanel::unansweredNote(m_nId, unanswered, true));
     }
     emit sigSendSaveProcess(progress);
     return stored;
@@ -266,9 +266,10 @@ bool handKeyManager::sentRows(const QList<QVariant>& sent, QStringList* keys, An
         // A VelaN key panel has no LEDs: they are neither sent nor asked for.
         if (!stored || (stored->type == LED && m_nPanelType == CONTROLLER_VelaN))
             continue;
-        // The device number travels as a number.
-        const HKPtr held = stored->clone();
-        held->devNum = threeDigits(stored->devNum.toInt(nullptr, 10));
+        // The device number travels as a number; a VelaN key as its editor
+        // shows it.
+        const HKPtr held = m_nPanelType == CONTROLLER_VelaN ? KeyPanel::velaNShown(*stored).clone() : stored->clone();
+        held->devNum = threeDigits(held->devNum.toInt(nullptr, 10));
         const QString key = rowKey(held->type, held->id);
         *keys << key;
         rows->insert(key, QVariant::fromValue(held));

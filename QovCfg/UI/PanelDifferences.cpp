@@ -338,7 +338,9 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
     for (const QString& key : node.keys) {
         const QVariant project = node.project.value(key);
         if (!node.panel.contains(key)) {
-            // What was not read is not missing.
+            // What was not read, or not answered, is not missing.
+            if (node.unanswered.contains(key))
+                continue;
             if (node.whole) {
                 ++onlyProject;
                 m_rows << Row{caption, texts.rowName(key, project), tr("Record"), tr("in the project"),
@@ -414,9 +416,14 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
         if (onlyPanel > 0)
             line += tr("; %1 only on the panel").arg(onlyPanel);
     }
+    if (!node.unanswered.isEmpty())
+        line += tr("; %1 not answered by the panel").arg(node.unanswered.size());
     if (!node.unasked.isEmpty())
         line += tr("; %1 not read").arg(node.unasked.size());
     m_summary << line;
+    if (!node.unansweredNote.isEmpty())
+        m_summary << node.unansweredNote;
+    notRead(node.unanswered, tr("not answered by the panel"));
     if (!node.unaskedNote.isEmpty())
         m_summary << node.unaskedNote;
     notRead(node.unasked, node.unaskedWhy);

@@ -763,8 +763,8 @@ void NodeWalk::walkChildren(TreeNode* node, bool bDownload)
 bool NodeWalk::runEntry(TreeNode* node, int branch, const QList<QVariant>& list, bool bDownload)
 {
     m_pTransfer->setSendData(list, eumTreeBranchType(branch), bDownload);
-    // To PC keeps the keys a VelaN key panel answered; a compare names the rest as not read.
-    m_pTransfer->setKeepsAnsweredKeys(!bDownload && !m_bComparing);
+    // To PC and Compare keep the keys a VelaN key panel answered and name the rest.
+    m_pTransfer->setKeepsAnsweredKeys(!bDownload);
     const QStringList unsent = m_pTransfer->unsentZones(list, eumTreeBranchType(branch));
     const QStringList refused =
         bDownload ? m_pTransfer->unsentFormulas(list, eumTreeBranchType(branch)) : QStringList();
@@ -945,7 +945,9 @@ void NodeWalk::connectUpload(TreeNode* node)
         m_runConnections << connect(m_pTransfer.data(), &transfer::sigSendAllRecvData, this,
                                     [this, node](QList<EventPtr> list) {
                                         m_bSinkFed = true;
-                                        m_answerSink(node, m_runBranch, m_runAsked, list, ReadWhole);
+                                        m_answerSink(node, m_runBranch, m_runAsked, list,
+                                                     m_pTransfer->endedWithAnsweredKeys() ? ReadAnswered
+                                                                                          : ReadWhole);
                                         endRun();
                                         m_bTransFinished = true;
                                         quitWait();

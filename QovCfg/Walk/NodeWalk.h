@@ -45,10 +45,12 @@ public:
     // Shows the walk's end line, then its notes (with `moreNotes`, what the
     // window's rebuilds could not store) in one box.
     void finishWalk(const QString& moreNotes);
-    // How far a compare's run got: read whole; cut short by a cancel, a
-    // lost link or a refused answer; or never started, the walk having been
-    // cut short before it.
-    enum RunRead { ReadWhole, ReadCutShort, NotReached };
+    // How far a compare's run got: read whole; read to the panel's last
+    // answer, the panel not answering the rest (a key panel that holds
+    // fewer keys), which To PC takes as done; cut short by a cancel, a lost
+    // link or a refused answer; or never started, the walk having been cut
+    // short before it.
+    enum RunRead { ReadWhole, ReadAnswered, ReadCutShort, NotReached };
     // What a compare is handed for every run of the walk, in place of the
     // store: the node, the branch the run reads (a formula type is a run of
     // its own), the project's records the run asks for, the panel's

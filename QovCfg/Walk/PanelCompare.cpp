@@ -80,6 +80,20 @@ void PanelCompare::noteUnaskedKeys(TreeNode* node, ComparedNode* compared) const
     compared->unaskedNote = KeyPanel::outsideNote(node->nPanelType, node->id, numbers, false);
 }
 
+void PanelCompare::noteUnanswered(TreeNode* node, ComparedNode* compared) const
+{
+    QList<int> numbers;
+    for (const QString& key : qAsConst(compared->keys)) {
+        if (compared->panel.contains(key) || compared->unanswered.contains(key))
+            continue;
+        compared->unanswered << key;
+        if (const HKPtr record = compared->project.value(key).value<HKPtr>())
+            numbers << record->id;
+    }
+    if (node->type == bran_zcb && !numbers.isEmpty())
+        compared->unansweredNote = KeyPanel::unansweredNote(node->id, numbers, false);
+}
+
 ComparedNode& PanelCompare::entry(TreeNode* node, int branch, const QList<QVariant>& asked)
 {
     const int index = m_read.indexOf(qMakePair(node, branch));
@@ -119,7 +133,7 @@ void PanelCompare::take(TreeNode* node, int branch, const QList<QVariant>& asked
     if (!manager)
         return;
     ComparedNode& compared = entry(node, branch, asked);
-    compared.whole = compared.whole && read == NodeWalk::ReadWhole;
+    compared.whole = compared.whole && (read == NodeWalk::ReadWhole || read == NodeWalk::ReadAnswered);
     compared.reached = compared.reached && read != NodeWalk::NotReached;
     if (read == NodeWalk::NotReached)
         return;
@@ -132,4 +146,6 @@ void PanelCompare::take(TreeNode* node, int branch, const QList<QVariant>& asked
             continue;
         compared.panel.insert(it.key(), it.value());
     }
+    if (read == NodeWalk::ReadAnswered)
+        noteUnanswered(node, &compared);
 }

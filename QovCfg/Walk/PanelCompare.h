@@ -35,6 +35,10 @@ struct ComparedNode
     QStringList unasked;
     QString unaskedWhy;
     QString unaskedNote;
+    // The rows asked for that the panel did not answer, its read ending
+    // with those it did, as To PC ends then; and To PC's words for them.
+    QStringList unanswered;
+    QString unansweredNote;
 };
 
 // Compare with Panel over a node and its descendants: the read of To PC, run
@@ -64,6 +68,8 @@ private:
     QStringList askedKeys(TreeNode* node, ComparedNode* compared) const;
     // The keys of a key panel past what the panel holds.
     void noteUnaskedKeys(TreeNode* node, ComparedNode* compared) const;
+    // The rows asked for that a read ended without.
+    void noteUnanswered(TreeNode* node, ComparedNode* compared) const;
 
     WalkHost* m_host;
     NodeWalk* m_walk;

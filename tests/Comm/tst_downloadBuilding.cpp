@@ -225,8 +225,9 @@ private slots:
                                              << QStringList{"Formula 7: it has only one character"};
         QTest::newRow("Lumo8 odd hexadecimal form")
             << int(CONTROLLER_Lumo8) << "0010120="
-            << QStringList{"Formula 7: its hexadecimal form has 9 digits, an odd number: the define would lose the "
-                           "last one"};
+            << QStringList{"Formula 7: the panel stores a formula two characters to a byte (a sign such as \"=\" a "
+                           "byte of its own) and this one has an odd number of characters: its last one would be "
+                           "lost; one with an even number goes whole, such as one pattern on each side of \"=\""};
         QTest::newRow("Lumo8 even hexadecimal form") << int(CONTROLLER_Lumo8) << "00101203=" << QStringList{};
     }
     void formulasNotSentWhole()

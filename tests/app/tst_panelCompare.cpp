@@ -640,11 +640,12 @@ private slots:
         for (int key = 1; key <= 64; ++key)
             oneTo64 << key;
         QCOMPARE(panel.keys(), oneTo64);
-        // Address, zone or loop, kind: as the key editor set them (the device
-        // boxes of a zone or silence key show loop 1, address 1), and seeded.
-        QCOMPARE(panel.key(1).toHex(' '), QByteArray("01 07 01"));
+        // Address, zone or loop, kind: as the key editor set them (a zone or
+        // silence key has no device, whatever its hidden boxes showed), and
+        // seeded.
+        QCOMPARE(panel.key(1).toHex(' '), QByteArray("00 07 01"));
         QCOMPARE(panel.key(2).toHex(' '), QByteArray("05 01 02"));
-        QCOMPARE(panel.key(3).toHex(' '), QByteArray("01 00 03"));
+        QCOMPARE(panel.key(3).toHex(' '), QByteArray("00 00 03"));
         QCOMPARE(panel.key(4).toHex(' '), QByteArray("00 00 03"));
         w.driver.clear();
 

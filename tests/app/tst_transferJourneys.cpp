@@ -1392,9 +1392,9 @@ private slots:
         QCOMPARE(TempProject::rows("SELECT Content FROM FormulaEx WHERE ControllerId = 2 ORDER BY FormulaId"), texts);
     }
 
-    // A Lumo8 formula goes as its hexadecimal form two digits a byte: a text
-    // of one character or of an odd number of digits is named and kept back;
-    // an even one beside them goes whole.
+    // A Lumo8 panel stores a formula two characters to a byte: a text of one
+    // character or of an odd number of characters is named and kept back; an
+    // even one beside them goes whole.
     void lumo8FormulaTextWithoutWholeBytes()
     {
         FakeLumo8Panel panel(FixtureProject::Lumo8Id);
@@ -1414,8 +1414,10 @@ private slots:
                          "Formula 1, Formula 2."));
         QCOMPARE(w.driver.boxTexts(),
                  QStringList{"Note: C&E of 10-Lumo8: not sent, as this panel cannot hold their text whole (the panel "
-                             "holds only the formulas sent):\nFormula 1: it has only one character\nFormula 2: its "
-                             "hexadecimal form has 9 digits, an odd number: the define would lose the last one"});
+                             "holds only the formulas sent):\nFormula 1: it has only one character\nFormula 2: the "
+                             "panel stores a formula two characters to a byte (a sign such as \"=\" a byte of its "
+                             "own) and this one has an odd number of characters: its last one would be lost; one "
+                             "with an even number goes whole, such as one pattern on each side of \"=\""});
         QCOMPARE(panel.formulas(), QList<FakeLumo8Panel::Formula>{{FakeLumo8Panel::hexData("00101203eb")}});
         QCOMPARE(TempProject::rows("SELECT Content FROM FormulaEx WHERE ControllerId = 10 ORDER BY FormulaId"), texts);
     }

@@ -1,8 +1,9 @@
-// To PC of a VelaN key panel through the main window against the fake VelaN
-// panel: the keys come back in the form the key editor stores, so a key the
-// panel holds as it was sent leaves its row byte for byte, a zone renumber
-// moves the keys read back, and a panel that holds fewer keys keeps the keys
-// it answered and names the rest.
+// A VelaN key panel through the main window against the fake VelaN panel:
+// the key editor stores only what a key's function shows; To PC reads the
+// keys back in that form, so a key the panel holds as it was sent leaves its
+// row byte for byte, a zone renumber moves the keys read back, and Compare
+// agrees with a panel programmed before; a panel that holds fewer keys is
+// read to its last answer by To PC and Compare alike, the rest named.
 #include "FakeVelaNPanel.h"
 #include "TableDriver.h"
 #include "TransferWindow.h"
@@ -16,6 +17,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -134,6 +136,32 @@ struct KeyPanelWindow
     }
 
     QString statusLine() { return w.window.statusBar()->currentMessage(); }
+
+    // Compare with Panel from the To PC button's menu; it runs inside the choice.
+    void compare()
+    {
+        w.driver.fillDialog(port, "OK");
+        w.driver.chooseMenu("Compare with Panel");
+        w.button("btnUpload")->showMenu();
+    }
+    QString summary()
+    {
+        auto* label = w.window.findChild<QLabel*>("labelSummary");
+        return label ? label->text() : QString("<no window>");
+    }
+    // The compare window's rows: node|row|field|project|panel.
+    QStringList differences()
+    {
+        QStringList rows;
+        auto* table = w.window.findChild<QTableWidget*>("tableDifferences");
+        for (int r = 0; table && r < table->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < table->columnCount(); ++c)
+                cells << table->item(r, c)->text();
+            rows << cells.join('|');
+        }
+        return rows;
+    }
 };
 
 } // namespace
@@ -155,9 +183,9 @@ private slots:
         QVERIFY(exec("update ZoneInfo set ZoneNo = '000950' where id = 60"));
         QVERIFY(exec("update ZoneInfo set ZoneNo = '000951' where id = 59"));
         QVERIFY(defineThreeVelaNKeys(k.w.window));
-        QCOMPARE(keyRow(1), QString("2|000007|1001"));
+        QCOMPARE(keyRow(1), QString("2|000007|0"));
         QCOMPARE(keyRow(2), QString("1||1005"));
-        QCOMPARE(keyRow(3), QString("0||1001"));
+        QCOMPARE(keyRow(3), QString("0||0"));
         k.fillAsSent();
         k.panel.setKey(10, QByteArray::fromHex("000501")); // zone 000005
         k.panel.setKey(11, QByteArray::fromHex("00c801")); // zone 200: none of the project's
@@ -192,8 +220,45 @@ private slots:
             QVERIFY(editor && typeAndEnter(editor, renumber.second));
             settleEvents();
         }
-        QCOMPARE(keyRow(1), QString("2|000060|1001"));
+        QCOMPARE(keyRow(1), QString("2|000060|0"));
         QCOMPARE(keyRow(10), QString("2|000059|0"));
+    }
+
+    // The panel was programmed before: zone keys without a device (keys 1
+    // and 2), one whose address byte an earlier To Panel set from a device
+    // number its editor did not show (key 3). The project's rows hold such
+    // hidden device numbers. OK of the key editor on a zone key, with the
+    // zone changed or with nothing changed, stores device number 0; the key
+    // never opened keeps its row. Compare then agrees on every key.
+    void zoneKeysStoreNoDeviceAndCompareAgrees()
+    {
+        KeyPanelWindow k;
+        QVERIFY(k.w.fixture.isValid());
+        for (int key = 1; key <= 3; ++key)
+            QVERIFY(exec(QString("update KeyInfo set KeyType = 2, ZoneNo = '00000%1', DeviceNumber = 1001 "
+                                 "where ControllerID = %2 and PanelNo = 1 and Type = %3 and KeyNo = %1")
+                             .arg(key)
+                             .arg(int(FixtureProject::VelaId))
+                             .arg(int(KEY))));
+        QVERIFY(k.begin());
+        k.fillAsSent();
+        k.panel.setKey(1, QByteArray::fromHex("000701")); // zone 000007
+        k.panel.setKey(2, QByteArray::fromHex("000201")); // zone 000002
+        k.panel.setKey(3, QByteArray::fromHex("010301")); // zone 000003, address byte 1
+
+        QVERIFY(defineVelaNKey(k.w.window, 1, "Zone Indication", {{"comboBox_zone_zoneNum", "000007"}}));
+        QVERIFY(defineVelaNKey(k.w.window, 2, "Zone Indication", {}));
+        QCOMPARE(keyRow(1), QString("2|000007|0"));
+        QCOMPARE(keyRow(2), QString("2|000002|0"));
+        QCOMPARE(keyRow(3), QString("2|000003|1001"));
+        QVERIFY2(k.w.driver.boxes().isEmpty(), qPrintable(k.w.driver.boxTexts().join('\n')));
+
+        k.compare();
+        QVERIFY2(k.w.driver.boxes().isEmpty(), qPrintable(k.w.driver.boxTexts().join('\n')));
+        QCOMPARE(k.differences(), QStringList());
+        QCOMPARE(k.summary(), QString("ZCP1: all 64 keys agree"));
+        QCOMPARE(k.statusLine(), QString("Compare with Panel done: ZCP1: all 64 keys agree. Nothing was changed."));
+        QCOMPARE(keyRow(3), QString("2|000003|1001"));
     }
 
     // A panel that answers keys 1 to 32 only: To PC keeps the 32 it read,
@@ -231,17 +296,28 @@ private slots:
                 QCOMPARE(after.at(key - 1), before.at(key - 1));
         }
 
-        // Compare reads the same keys and names the rest as not read, never
-        // as missing on the panel.
+        // Compare reads the same keys and ends as To PC does: done, the rest
+        // named in To PC's words, never as missing on the panel, and no box.
         k.w.driver.clear();
-        k.w.driver.fillDialog(k.port, "OK");
-        k.w.driver.chooseMenu("Compare with Panel");
-        k.w.button("btnUpload")->showMenu();
-        auto* summary = k.w.window.findChild<QLabel*>("labelSummary");
-        QVERIFY(summary);
-        QVERIFY2(summary->text().startsWith("ZCP1: 32 of 64 keys read before the read stopped")
-                     && summary->text().contains("32 agree, 0 differ"),
-                 qPrintable(summary->text()));
+        k.compare();
+        QVERIFY2(k.w.driver.boxes().isEmpty(), qPrintable(k.w.driver.boxTexts().join('\n')));
+        const QString unanswered = "ZCP1: keys 33 to 64 not answered by the panel";
+        QCOMPARE(k.summary(), "ZCP1: all 32 keys agree; 32 not answered by the panel\n" + unanswered);
+        QCOMPARE(k.statusLine(), "Compare with Panel done: ZCP1: all 32 keys agree; 32 not answered by the panel; "
+                                     + unanswered + ". Nothing was changed.");
+        QCOMPARE(k.differences(),
+                 QStringList{"ZCP1|Key 33, Key 34, Key 35, Key 36, Key 37, Key 38, Key 39, Key 40, Key 41, Key 42 and "
+                             "22 more|Not read|in the project|not answered by the panel"});
+        QCOMPARE(keyRows(), after);
+
+        // A panel that answers no key is no panel that holds fewer: the
+        // compare fails, as before, with its box.
+        k.w.driver.clear();
+        k.panel.setKeysHeld(0);
+        k.compare();
+        QCOMPARE(k.w.driver.boxes().size(), 1);
+        QVERIFY2(k.statusLine().startsWith("Compare with Panel failed: No panel answered on "),
+                 qPrintable(k.statusLine()));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "QWidgetHandKeyDefine_VelaN.h"
 
+#include "COM/KeyPanel.h"
 #include "COM/ZoneNumber.h"
 #include "COM/config.h"
 #include "UI/zcb/KeyPopupFrame.h"
@@ -240,15 +241,15 @@ void QWidgetHandKeyDefine_VelaN::on_btn_ok_clicked()
         // Refused: the pop-up stays open and the record as it was.
         if (!checkChoice(function))
             return;
-        const QString loop = ui->comboBox_dev_loopId->currentText();
-        const QString address = ui->comboBox_dev_addr->currentText();
-        // Boxes of another function are written only with values the panel has.
-        if (deviceRefusal(loop, address, m_loopIds, m_nAddresses).isEmpty())
-            m_HK->devNum = QString::number(loop.trimmed().toInt() * kLoopFactor + address.trimmed().toInt());
-        const QString zone = ui->comboBox_zone_zoneNum->currentText();
-        if (zoneChoiceRefusal(zone).isEmpty())
-            m_HK->zone = zoneText(zone);
+        // Only the boxes of the chosen function are the key's: what the
+        // hidden pages hold is neither stored nor sent.
         m_HK->keyDefineType = static_cast<eumHandKeyType>(function);
+        if (function == HK_DEVICE)
+            m_HK->devNum = QString::number(ui->comboBox_dev_loopId->currentText().trimmed().toInt() * kLoopFactor
+                                           + ui->comboBox_dev_addr->currentText().trimmed().toInt());
+        else if (function == HK_ZONE)
+            m_HK->zone = zoneText(ui->comboBox_zone_zoneNum->currentText());
+        *m_HK = KeyPanel::velaNShown(*m_HK);
     }
     emit sendOk();
     hide();

@@ -10,8 +10,9 @@
 struct Ui_QWidgetHandKeyDefine_VelaN;
 
 // Defines one key of a VelaN key panel: silence, one loop device started,
-// or one zone indicated. OK writes the record in place once the loop, address
-// and zone are ones the panel and the project have.
+// or one zone indicated. OK writes the record in place once the function's
+// loop and address, or zone, are ones the panel and the project have; the
+// record keeps only the fields its function shows.
 class QWidgetHandKeyDefine_VelaN : public QWidget
 {
     Q_OBJECT

@@ -337,12 +337,14 @@ private slots:
         QTest::mouseDClick(edit, Qt::LeftButton);
         QTRY_COMPARE(tableRows(effects()), QStringList{"123*5600102|0|00"});
         typeCell(effects(), 0, 2, "5");
-        // Eleven characters and a delay of two: the hexadecimal form the
-        // define sends two digits a byte would lose the delay's last digit.
+        // Eleven characters and a delay of two: stored two characters to a
+        // byte, the formula would lose the delay's last digit.
         click("btnSaveFormula");
         QCOMPARE(m_driver->boxTexts(),
-                 QStringList{"Note: The formula S0010010=123*560010205 is not saved: the panel cannot hold it whole, as its "
-                             "hexadecimal form has 23 digits, an odd number: the define would lose the last one."});
+                 QStringList{"Note: The formula S0010010=123*560010205 is not saved: the panel cannot hold it whole, as the "
+                             "panel stores a formula two characters to a byte (a sign such as \"=\" a byte of its "
+                             "own) and this one has an odd number of characters: its last one would be lost; one with "
+                             "an even number goes whole, such as one pattern on each side of \"=\"."});
         QCOMPARE(storedFormulas(FixtureProject::Lumo8Id), QStringList{"1:S0010010=S0020010"});
 
         // Two of them make whole bytes: stored, and read back as made.

@@ -133,6 +133,12 @@ private slots:
     {
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
+        // Rows stored before with fields their function does not show.
+        QVERIFY(TempProject::exec("update KeyInfo set ZoneNo = '000009' where ControllerID = ? and KeyNo = 5",
+                                  {int(FixtureProject::VelaId)}));
+        QVERIFY(TempProject::exec("update KeyInfo set KeyType = 0, DeviceNumber = 1007, ZoneNo = '000002' "
+                                  "where ControllerID = ? and KeyNo = 6",
+                                  {int(FixtureProject::VelaId)}));
         Page p;
         p.click(5);
         // The loops follow the panel's loop cards: one single card.
@@ -148,19 +154,19 @@ private slots:
         p.press("btn_ok");
         QVERIFY(!p.popup()->isVisible());
         QCOMPARE(p.text(5), QString("Start One Device\nLoop:1-Address:15"));
-        QCOMPARE(storedKey(5).mid(0, 2), QVariantList({int(HK_DEVICE), 1015}));
+        // A device key keeps no zone.
+        QCOMPARE(storedKey(5), QVariantList({int(HK_DEVICE), 1015, QString()}));
 
-        // "Silence" writes the number and zone of the hidden boxes when the
-        // panel has them, and keeps the stored ones otherwise.
-        const int number6 = storedKey(6).value(1).toInt();
+        // A silence key keeps neither what the hidden boxes hold nor what
+        // the row held before.
         p.click(6);
         p.combo("comboBox_function")->setCurrentText("Silence");
-        p.combo("comboBox_dev_loopId")->setCurrentText("");
+        p.combo("comboBox_dev_loopId")->setCurrentText("1");
         p.combo("comboBox_dev_addr")->setCurrentText("5");
-        p.combo("comboBox_zone_zoneNum")->setCurrentText("000002");
+        p.combo("comboBox_zone_zoneNum")->setCurrentText("000003");
         p.press("btn_ok");
         QCOMPARE(p.text(6), QString("Silence"));
-        QCOMPARE(storedKey(6), QVariantList({int(HK_UNDEFINE), number6, QString("000002")}));
+        QCOMPARE(storedKey(6), QVariantList({int(HK_UNDEFINE), 0, QString()}));
 
         // A loop card added later shows in the next pop-up.
         loopsManager loops;
@@ -195,14 +201,14 @@ private slots:
         QTest::newRow("loop 9") << device << "9" << "5" << "" << noLoop << QVariantList{};
         QTest::newRow("loop 99999999") << device << "99999999" << "5" << "" << noLoop << QVariantList{};
         QTest::newRow("loop empty") << device << "" << "5" << "" << noLoop << QVariantList{};
-        // The hidden device boxes show loop 1 address 1, a device the panel has: written too.
-        QTest::newRow("zone 2") << zone << "" << "" << "2" << "" << QVariantList{int(HK_ZONE), 1001, QString("000002")};
+        // The hidden device boxes show loop 1 address 1: a zone key keeps no device.
+        QTest::newRow("zone 2") << zone << "" << "" << "2" << "" << QVariantList{int(HK_ZONE), 0, QString("000002")};
         QTest::newRow("zone hello") << zone << "" << "" << "hello" << noZone << QVariantList{};
         QTest::newRow("zone of 300 characters") << zone << "" << "" << QString(300, '7') << noZone << QVariantList{};
         QTest::newRow("zone 999999") << zone << "" << "" << "999999" << noZone << QVariantList{};
         QTest::newRow("zone 000000") << zone << "" << "" << "000000" << noZone << QVariantList{};
         // A zone of the project past the VelaN panel's 60 is refused naming the controller.
-        QTest::newRow("zone 60") << zone << "" << "" << "60" << "" << QVariantList{int(HK_ZONE), 1001, QString("000060")};
+        QTest::newRow("zone 60") << zone << "" << "" << "60" << "" << QVariantList{int(HK_ZONE), 0, QString("000060")};
         QTest::newRow("zone 61") << zone << "" << "" << "61" << "Controller 2 holds zones 000001 to 000060: its rows "
                                                                 "cannot name zone 000061." << QVariantList{};
     }
