@@ -416,7 +416,8 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
         if (onlyPanel > 0)
             line += tr("; %1 only on the panel").arg(onlyPanel);
     }
-    if (!node.unanswered.isEmpty())
+    // A note that names what was not answered says it once.
+    if (!node.unanswered.isEmpty() && node.unansweredNote.isEmpty())
         line += tr("; %1 not answered by the panel").arg(node.unanswered.size());
     if (!node.unasked.isEmpty())
         line += tr("; %1 not read").arg(node.unasked.size());

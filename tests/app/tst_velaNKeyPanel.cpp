@@ -302,8 +302,8 @@ private slots:
         k.compare();
         QVERIFY2(k.w.driver.boxes().isEmpty(), qPrintable(k.w.driver.boxTexts().join('\n')));
         const QString unanswered = "ZCP1: keys 33 to 64 not answered by the panel";
-        QCOMPARE(k.summary(), "ZCP1: all 32 keys agree; 32 not answered by the panel\n" + unanswered);
-        QCOMPARE(k.statusLine(), "Compare with Panel done: ZCP1: all 32 keys agree; 32 not answered by the panel; "
+        QCOMPARE(k.summary(), "ZCP1: all 32 keys agree\n" + unanswered);
+        QCOMPARE(k.statusLine(), "Compare with Panel done: ZCP1: all 32 keys agree; "
                                      + unanswered + ". Nothing was changed.");
         QCOMPARE(k.differences(),
                  QStringList{"ZCP1|Key 33, Key 34, Key 35, Key 36, Key 37, Key 38, Key 39, Key 40, Key 41, Key 42 and "
