@@ -2,6 +2,7 @@
 
 #include "COM/AppDir.h"
 #include "Manager/ProjectDbCheck.h"
+#include "Manager/ForeignWait.h"
 #include "Manager/SaveAsBuild.h"
 #include "Manager/dbManager.h"
 #include "Manager/logManager.h"
@@ -245,6 +246,20 @@ void ProjectSession::saveAs(const QString& target)
     const auto ask = [this](fileManager::Question, const QString& text) {
         return m_user->askRemove(tr("Save as project"), text);
     };
+    // A wait for another program's database is said, and the user may stop it.
+    const ForeignWait wait(
+        [this](const QString& file, bool cancellable) {
+            const QString shownFile = QDir::toNativeSeparators(file);
+            return m_user->showWait(
+                cancellable ? tr("Save As waits for another program to end its write to %1.\nCancel stops the Save "
+                                 "As: nothing is changed.")
+                                  .arg(shownFile)
+                            : tr("Save As waits for another program to end its write to %1, to move it into the "
+                                 "saved project.\nCancel leaves it beside the project, and the next open of the "
+                                 "project moves it.")
+                                  .arg(shownFile));
+        },
+        [this]() { m_user->endWait(); });
     // Where its lock is now tells, after the Save As, whether the Save As
     // carried the project away from under this window.
     const bool inPlace = m_lock.isHeld() && m_lock.moved().isEmpty();

@@ -599,6 +599,13 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
     mark.id = m_id;
     mark.own = QSet<QString>(m_own.begin(), m_own.end());
     QStringList said;
+    // Other programs' databases first, under the locks held since before
+    // the switch: each is back at its path right away.
+    QStringList held;
+    for (const auto& database : m_databases)
+        held << database->path().mid(m_target.size() + 1);
+    SaveAsCarry::moveHeld(replaced, m_target, mark.own, held, &said);
+    m_databases.clear();
     finishReplace(m_target, replaced, besidePrefix(m_target) + QLatin1String(kGone) + m_id, mark, &said);
     m_databases.clear();
     *notes = said.join(QLatin1Char(' '));
