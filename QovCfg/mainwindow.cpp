@@ -1051,6 +1051,8 @@ bool MainWindow::showWait(const QString& text)
         m_saveAsWait->setRange(0, 0);
         m_saveAsWait->setMinimumDuration(0);
         m_saveAsWait->setCancelButtonText(tr("Cancel"));
+        // Closed or escaped, it cancels as its button does.
+        connect(m_saveAsWait.get(), &QDialog::rejected, m_saveAsWait.get(), &QProgressDialog::cancel);
     }
     if (m_saveAsWait->labelText() != text)
         m_saveAsWait->setLabelText(text);

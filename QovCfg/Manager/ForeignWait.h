@@ -36,7 +36,9 @@ public:
 
     // A wait is said once it lasted this long: well within half a second.
     static const int SayAfterMs = 200;
-    static const int StepMs = 20;
+    // Short: a program that commits often leaves only short gaps to take
+    // the lock in.
+    static const int StepMs = 10;
 
 private:
     Said m_said;

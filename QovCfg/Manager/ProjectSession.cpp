@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSet>
 #include <QSqlQuery>
@@ -246,6 +247,8 @@ void ProjectSession::saveAs(const QString& target)
     const auto ask = [this](fileManager::Question, const QString& text) {
         return m_user->askRemove(tr("Save as project"), text);
     };
+    m_savingAs = true;
+    const auto saved = qScopeGuard([this] { m_savingAs = false; });
     // A wait for another program's database is said, and the user may stop it.
     const ForeignWait wait(
         [this](const QString& file, bool cancellable) {
@@ -430,8 +433,9 @@ void ProjectSession::checkRelease()
         m_releaseWatch.stop();
         return;
     }
-    // Asked between the user's actions only.
-    if (m_user->isBusy())
+    // Asked between the user's actions only (a Save As waiting for another
+    // program lets the window's events run).
+    if (m_savingAs || m_user->isBusy())
         return;
     ProjectLock lock;
     ProjectLock::Owner owner;

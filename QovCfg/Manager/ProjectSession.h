@@ -161,6 +161,8 @@ private:
     // The read-only project another program held, watched for its release.
     QTimer m_releaseWatch;
     QString m_heldFolder;
+    // A Save As is under way (its waits run the window's events).
+    bool m_savingAs = false;
 };
 
 #endif // PROJECTSESSION_H
