@@ -11,6 +11,7 @@
 
 #include "COM/ProjectLock.h"
 #include "Manager/ProjectSession.h"
+#include "Manager/fileManager.h"
 #include "Manager/project.h"
 
 #include <QDir>
@@ -148,6 +149,54 @@ private slots:
         QCOMPARE(waits::inodeOf(ledger), ledgerInode);
         QCOMPARE(waits::rowsIn(ledger), 201);
         QCOMPARE(besideOf(target), QStringList());
+    }
+
+    // A transaction begun while the Save As copies is met right before the
+    // switch: the user's stop of that wait ends the Save As cancelled, its
+    // copy gone and the target as it was; the transaction then commits.
+    void aStopOfTheWaitBeforeTheSwitchChangesNothing()
+    {
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty())
+            QSKIP("no python3 here to hold a transaction in a second program");
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(copyTree(site.folder(), other, {ProjectLock::fileName()}));
+        const QString target = site.folder();
+        const QString ledger = target + "/ledger.db";
+        QVERIFY(execIn(ledger, "create table t (x)"));
+        closeProjectConnection();
+        QMap<QString, QByteArray> before = folderBytes(target);
+        before.remove('/' + ProjectLock::fileName());
+
+        QProcess saving;
+        QVERIFY(startStopped(saving, other + "/site.prj", target, "copy", {"hold", "cancel"}));
+        QProcess writer;
+        writer.start(python, {"-c", "import sqlite3, sys\n"
+                                    "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                    "db.execute('begin immediate')\n"
+                                    "db.execute('insert into t values (1)')\n"
+                                    "print('inside', flush=True)\n"
+                                    "sys.stdin.readline()\n"
+                                    "db.execute('commit')\n"
+                                    "print('committed', flush=True)\n",
+                              ledger});
+        QCOMPARE(firstLineOf(writer), QByteArray("inside\n"));
+        saving.write("\n");
+        QVERIFY(saving.waitForFinished(30000));
+        QCOMPARE(QString::fromLocal8Bit(saving.readAllStandardOutput()),
+                 QString("saved %1 \n").arg(int(fileManager::CANCELLED)));
+        writer.write("\n");
+        QCOMPARE(firstLineOf(writer), QByteArray("committed\n"));
+        QVERIFY(writer.waitForFinished(10000));
+        QMap<QString, QByteArray> after = folderBytes(target);
+        after.remove('/' + ProjectLock::fileName());
+        after.remove("/ledger.db"); // the committed row
+        before.remove("/ledger.db");
+        QCOMPARE(after, before);
+        QCOMPARE(besideOf(target), QStringList());
+        QCOMPARE(waits::rowsIn(ledger), 1);
     }
 
     // A program that opens the database for each commit (as the sqlite3
