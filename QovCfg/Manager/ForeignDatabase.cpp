@@ -111,6 +111,7 @@ ForeignDatabase::Result ForeignDatabase::take(const QString& path, int waitMs, b
     static QAtomicInt serial;
     m_connection = QStringLiteral("qovcfg-foreign-%1").arg(serial.fetchAndAddRelaxed(1));
     m_path = path;
+    m_failure.clear();
     Result result = Failed;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);

@@ -48,6 +48,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
@@ -226,8 +227,9 @@ int main(int argc, char* argv[])
         return 1;
     }
     fileManager files;
-    const bool cancel = args.contains(QStringLiteral("cancel"));
-    const ForeignWait wait([cancel](const QString&, bool) { return !cancel; }, nullptr);
+    std::unique_ptr<ForeignWait> cancel;
+    if (args.contains(QStringLiteral("cancel")))
+        cancel.reset(new ForeignWait([](const QString&, bool) { return false; }, nullptr));
     CommitStop::armed() = true;
     const fileManager::errorCode result = files.saveAsPrj(args.at(2), [](const QString&) { return true; });
     CommitStop::armed() = false;
