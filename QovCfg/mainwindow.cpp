@@ -43,6 +43,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
@@ -1038,6 +1039,31 @@ bool MainWindow::askReplaceProject(const QString& text)
 bool MainWindow::askRemove(const QString& title, const QString& text)
 {
     return askSaveAs(this, title, text, tr("Remove"), tr("Keep"));
+}
+
+bool MainWindow::showWait(const QString& text)
+{
+    if (!m_saveAsWait) {
+        m_saveAsWait.reset(new QProgressDialog(this));
+        m_saveAsWait->setObjectName(QStringLiteral("saveAsWait"));
+        m_saveAsWait->setWindowTitle(tr("Save as project"));
+        m_saveAsWait->setWindowModality(Qt::WindowModal);
+        m_saveAsWait->setRange(0, 0);
+        m_saveAsWait->setMinimumDuration(0);
+        m_saveAsWait->setCancelButtonText(tr("Cancel"));
+        // Closed or escaped, it cancels as its button does.
+        connect(m_saveAsWait.get(), &QDialog::rejected, m_saveAsWait.get(), &QProgressDialog::cancel);
+    }
+    if (m_saveAsWait->labelText() != text)
+        m_saveAsWait->setLabelText(text);
+    if (!m_saveAsWait->wasCanceled() && !m_saveAsWait->isVisible())
+        m_saveAsWait->show();
+    return !m_saveAsWait->wasCanceled();
+}
+
+void MainWindow::endWait()
+{
+    m_saveAsWait.reset();
 }
 
 void MainWindow::tell(const QString& title, const QString& text, bool warning)

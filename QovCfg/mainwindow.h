@@ -26,6 +26,7 @@ class InputBlocker;
 class PanelCompare;
 class PanelCompareWindow;
 class QCloseEvent;
+class QProgressDialog;
 class QSplitter;
 class dbManager;
 class nodeTransDlg;
@@ -131,6 +132,8 @@ private:
     bool askReplaceProject(const QString& text) override;
     bool askRemove(const QString& title, const QString& text) override;
     void tell(const QString& title, const QString& text, bool warning) override;
+    bool showWait(const QString& text) override;
+    void endWait() override;
     bool isBusy() override;
     void leaveProject() override;
     void showProject() override;
@@ -209,6 +212,8 @@ private:
     QProcess* m_process;
     // The project's life: its lock, read-only, open, close, Save As.
     ProjectSession* m_session = nullptr;
+    // A Save As waiting for another program's database, with its Cancel.
+    std::unique_ptr<QProgressDialog> m_saveAsWait;
     IOFactory m_factory;
     // The manager whose undo signal drives Back.
     QPointer<dbManager> m_undoSource;

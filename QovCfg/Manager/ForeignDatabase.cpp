@@ -1,21 +1,74 @@
 #include "ForeignDatabase.h"
 
-#include <cerrno>
+#include "Manager/ForeignWait.h"
+#include "Manager/SqliteLibrary.h"
+
+#include <QAtomicInt>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+
 #include <cstring>
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
-// SQLite's lock bytes of a database file (its unix layer's).
-const off_t kPendingByte = 0x40000000;
-const off_t kReservedByte = kPendingByte + 1;
 const char kHeader[] = "SQLite format 3";
 
-void pause(int ms)
+const int kSqliteBusy = 5;
+
+bool isBusy(const QSqlError& error)
 {
-    const struct timespec step = {0, long(ms) * 1000000L};
-    ::nanosleep(&step, nullptr);
+    return (error.nativeErrorCode().toInt() & 0xff) == kSqliteBusy;
+}
+
+// True when SQLite opened `db` read-only (this user may not write the file).
+bool isReadOnly(const QSqlDatabase& db)
+{
+    using DbReadonly = int (*)(void*, const char*);
+    const auto readonly = reinterpret_cast<DbReadonly>(SqliteLibrary::symbol("sqlite3_db_readonly"));
+    void* handle = SqliteLibrary::handle(db);
+    return readonly && handle && readonly(handle, "main") == 1;
+}
+
+// One try at the lock: the write lock, or where the file is read-only here,
+// a read transaction (its SHARED lock).
+QSqlError tryLock(QSqlDatabase& db, bool readOnly)
+{
+    QSqlQuery query(db);
+    if (!readOnly)
+        return query.exec(QStringLiteral("BEGIN IMMEDIATE")) ? QSqlError() : query.lastError();
+    if (!query.exec(QStringLiteral("BEGIN")))
+        return query.lastError();
+    if (query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && query.next())
+        return QSqlError();
+    const QSqlError error = query.lastError();
+    query.finish();
+    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    return error;
+}
+
+ForeignDatabase::Result lock(QSqlDatabase& db, const QString& path, int waitMs, bool cancellable, QString* failure)
+{
+    const bool readOnly = isReadOnly(db);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const QSqlError error = tryLock(db, readOnly);
+        if (!error.isValid())
+            return ForeignDatabase::Taken;
+        if (!isBusy(error)) {
+            *failure = error.databaseText();
+            return ForeignDatabase::Failed;
+        }
+        if (waited.elapsed() >= waitMs)
+            return ForeignDatabase::Busy;
+        if (!ForeignWait::step(path, int(waited.elapsed()), cancellable))
+            return ForeignDatabase::Cancelled;
+    }
 }
 } // namespace
 
@@ -52,49 +105,43 @@ bool ForeignDatabase::isCompanion(int dir, const QByteArray& name, QByteArray* b
     return false;
 }
 
-int ForeignDatabase::take(int dir, const char* name, int waitMs)
+ForeignDatabase::Result ForeignDatabase::take(const QString& path, int waitMs, bool cancellable)
 {
     release();
-    bool writable = true;
-    m_fd = ::openat(dir, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (m_fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        // This user may not write it: a writer can only be looked for.
-        writable = false;
-        m_fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    static QAtomicInt serial;
+    m_connection = QStringLiteral("qovcfg-foreign-%1").arg(serial.fetchAndAddRelaxed(1));
+    m_path = path;
+    m_failure.clear();
+    Result result = Failed;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        // Tried again in steps here, never inside SQLite: the thread's event
+        // loop runs between the tries.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0"));
+        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+        result = db.open() ? lock(db, path, waitMs, cancellable, &m_failure) : Failed;
+        if (result == Failed && m_failure.isEmpty())
+            m_failure = db.lastError().databaseText();
+        ForeignWait::over();
     }
-    if (m_fd < 0)
-        return errno;
-    for (int waited = 0;; waited += 20) {
-        struct flock lock;
-        std::memset(&lock, 0, sizeof(lock));
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = kReservedByte;
-        lock.l_len = 1;
-        bool free = false;
-        if (writable) {
-            free = ::fcntl(m_fd, F_SETLK, &lock) == 0;
-            if (!free && errno != EACCES && errno != EAGAIN) {
-                const int error = errno;
-                release();
-                return error;
-            }
-        } else {
-            free = ::fcntl(m_fd, F_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
-        }
-        if (free)
-            return 0;
-        if (waited >= waitMs) {
-            release();
-            return EBUSY;
-        }
-        pause(20);
-    }
+    if (result != Taken)
+        release();
+    return result;
 }
 
 void ForeignDatabase::release()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    if (m_connection.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isOpen()) {
+            // Nothing was written: the transaction ends as it began.
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    m_connection.clear();
+    m_path.clear();
 }

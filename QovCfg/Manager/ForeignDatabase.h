@@ -2,23 +2,40 @@
 #define FOREIGNDATABASE_H
 
 #include <QByteArray>
+#include <QString>
 
 #include <sys/stat.h>
 
 // Another program's SQLite database in a folder a Save As moves: it moves
 // only with its own -journal and -wal (and -shm) and only while no
-// connection is inside a write transaction on it. Held, the lock keeps any
-// from starting one (SQLite's own RESERVED byte), so that no journal is
-// made, committed or deleted by its old path while the files move.
+// connection is inside a write transaction on it. It is waited for through
+// SQLite itself: a connection of this program's own takes the write lock
+// (BEGIN IMMEDIATE), which waits for a writer in rollback-journal mode and
+// in WAL mode alike; held, it keeps any other from starting a write
+// transaction, so that no journal is made, committed or deleted by its old
+// path while the files move. Nothing is ever written through it.
+//
+// Where this user may not write the database, SQLite opens it read-only and
+// a write lock cannot be had: a read transaction is held instead, which
+// keeps a writer in rollback-journal mode from committing meanwhile.
 class ForeignDatabase
 {
 public:
+    enum Result {
+        Taken,
+        Busy,      // still inside a write transaction when the wait ended
+        Cancelled, // the user stopped the wait
+        Failed     // failure() says why
+    };
+
     // The files SQLite keeps beside a database of that name.
     static const char* const Companions[3];
 
     // True when `name` in the folder `dir` (its `info`, not following a
     // link) is an SQLite database: a regular file whose size is whole pages
-    // and that starts with SQLite's header.
+    // and that starts with SQLite's header. Not for a database held here:
+    // the descriptor it closes would let go of the locks this process holds
+    // on the file.
     static bool isDatabase(int dir, const char* name, const struct stat& info);
     // True when `name` ends with one of the companions of a database
     // `base` that the folder `dir` holds.
@@ -29,13 +46,21 @@ public:
     ForeignDatabase(const ForeignDatabase&) = delete;
     ForeignDatabase& operator=(const ForeignDatabase&) = delete;
 
-    // Takes the lock of `name` in `dir`, waiting up to `waitMs` for a
-    // transaction to end; 0, or EBUSY (still inside one) or errno.
-    int take(int dir, const char* name, int waitMs);
+    // Takes the write lock of the database at `path`, waiting up to `waitMs`
+    // for another program's write transaction to end, the thread's event
+    // loop running meanwhile (ForeignWait); `cancellable` says whether the
+    // user's stop leaves everything as it was. A database missing from its
+    // path meanwhile is never made anew.
+    Result take(const QString& path, int waitMs, bool cancellable = true);
+    // The path it was taken by; empty when not held.
+    QString path() const { return m_path; }
+    QString failure() const { return m_failure; }
     void release();
 
 private:
-    int m_fd = -1;
+    QString m_connection;
+    QString m_path;
+    QString m_failure;
 };
 
 #endif // FOREIGNDATABASE_H

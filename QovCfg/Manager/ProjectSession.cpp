@@ -2,6 +2,7 @@
 
 #include "COM/AppDir.h"
 #include "Manager/ProjectDbCheck.h"
+#include "Manager/ForeignWait.h"
 #include "Manager/SaveAsBuild.h"
 #include "Manager/dbManager.h"
 #include "Manager/logManager.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSet>
 #include <QSqlQuery>
@@ -245,6 +247,22 @@ void ProjectSession::saveAs(const QString& target)
     const auto ask = [this](fileManager::Question, const QString& text) {
         return m_user->askRemove(tr("Save as project"), text);
     };
+    m_savingAs = true;
+    const auto saved = qScopeGuard([this] { m_savingAs = false; });
+    // A wait for another program's database is said, and the user may stop it.
+    const ForeignWait wait(
+        [this](const QString& file, bool cancellable) {
+            const QString shownFile = QDir::toNativeSeparators(file);
+            return m_user->showWait(
+                cancellable ? tr("Save As waits for another program to end its write to %1.\nCancel stops the Save "
+                                 "As: nothing is changed.")
+                                  .arg(shownFile)
+                            : tr("Save As waits for another program to end its write to %1, to move it into the "
+                                 "saved project.\nCancel leaves it beside the project, and the next open of the "
+                                 "project moves it.")
+                                  .arg(shownFile));
+        },
+        [this]() { m_user->endWait(); });
     // Where its lock is now tells, after the Save As, whether the Save As
     // carried the project away from under this window.
     const bool inPlace = m_lock.isHeld() && m_lock.moved().isEmpty();
@@ -415,8 +433,9 @@ void ProjectSession::checkRelease()
         m_releaseWatch.stop();
         return;
     }
-    // Asked between the user's actions only.
-    if (m_user->isBusy())
+    // Asked between the user's actions only (a Save As waiting for another
+    // program lets the window's events run).
+    if (m_savingAs || m_user->isBusy())
         return;
     ProjectLock lock;
     ProjectLock::Owner owner;

@@ -42,6 +42,11 @@ public:
         // Copies an older version's cut Save As left, in a box titled
         // `title`: "Remove" (true) or "Keep".
         virtual bool askRemove(const QString& title, const QString& text) = 0;
+        // A Save As waits for another program's database: `text` says on
+        // what, shown until endWait(), the window answering meanwhile. False
+        // once the user cancelled.
+        virtual bool showWait(const QString& text) = 0;
+        virtual void endWait() = 0;
         // One box: a warning, or information.
         virtual void tell(const QString& title, const QString& text, bool warning) = 0;
         // No question now: the user is in the middle of something.
@@ -156,6 +161,8 @@ private:
     // The read-only project another program held, watched for its release.
     QTimer m_releaseWatch;
     QString m_heldFolder;
+    // A Save As is under way (its waits run the window's events).
+    bool m_savingAs = false;
 };
 
 #endif // PROJECTSESSION_H

@@ -590,6 +590,15 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
             return false;
         }
     }
+    // Other programs' databases first, under the locks held since before
+    // the switch: each is back at its path right away, before anything else.
+    QStringList said;
+    QStringList held;
+    for (const auto& database : m_databases)
+        held << database->path().mid(m_target.size() + 1);
+    const QSet<QString> own(m_own.begin(), m_own.end());
+    SaveAsCarry::moveHeld(replaced, m_target, own, held, &said);
+    m_databases.clear();
     FileCopy::syncFolder(QFileInfo(m_target).path());
     // The target holds the saved project now. What the replaced folder held
     // beside its project (also what was written there meanwhile) moves into
@@ -597,8 +606,7 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
     // mark in the target names it.
     Mark mark;
     mark.id = m_id;
-    mark.own = QSet<QString>(m_own.begin(), m_own.end());
-    QStringList said;
+    mark.own = own;
     finishReplace(m_target, replaced, besidePrefix(m_target) + QLatin1String(kGone) + m_id, mark, &said);
     m_databases.clear();
     *notes = said.join(QLatin1Char(' '));

@@ -36,6 +36,7 @@ struct Walk
     uid_t uid = 0; // this user
     bool sticky = false;
     uid_t folderUid = 0;
+    QString root; // the folder walked, as SQLite is to open its databases
     QString entry;
     QString why;
     std::vector<std::unique_ptr<ForeignDatabase>>* held = nullptr;
@@ -161,11 +162,16 @@ bool checkEntry(int from, const QByteArray& name, const QString& relative, Walk&
     }
     if (S_ISREG(info.st_mode) && ForeignDatabase::isDatabase(from, name.constData(), info)) {
         std::unique_ptr<ForeignDatabase> database(new ForeignDatabase);
-        const int error = database->take(from, name.constData(), kCheckWaitMs);
-        if (error == EBUSY)
+        switch (database->take(walk.root + QLatin1Char('/') + path(), kCheckWaitMs)) {
+        case ForeignDatabase::Taken:
+            break;
+        case ForeignDatabase::Busy:
             return walk.fail(path(), busyWords());
-        if (error)
-            return walk.failed(path(), error);
+        case ForeignDatabase::Cancelled:
+            return walk.fail(path(), QObject::tr("the wait for it was cancelled"));
+        case ForeignDatabase::Failed:
+            return walk.fail(path(), database->failure());
+        }
         if (walk.held)
             walk.held->push_back(std::move(database));
         return true;
@@ -209,6 +215,20 @@ struct Mover
     QStringList* notes;
     Walk walk;
     int moved = 0;
+    // The databases (relative paths) whose locks this Save As holds already.
+    QSet<QString> held;
+
+    // True for a companion of a database; one held here is known without a
+    // look into it, which would let go of its locks.
+    bool isCompanion(int from, const QByteArray& name, const QString& relative) const
+    {
+        for (const char* companion : ForeignDatabase::Companions) {
+            if (name.endsWith(companion)
+                && held.contains(joined(relative, name.left(name.size() - int(std::strlen(companion))))))
+                return true;
+        }
+        return ForeignDatabase::isCompanion(from, name);
+    }
 };
 
 // `name` of `from` into `to` under `newName`. A folder of this user's that
@@ -251,16 +271,27 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
         return;
     }
     const bool top = relative.isEmpty();
-    if (staysBehind(decoded, top, S_ISDIR(info.st_mode)) || ForeignDatabase::isCompanion(from, name))
+    if (staysBehind(decoded, top, S_ISDIR(info.st_mode)) || mover.isCompanion(from, name, relative))
         return;
-    // Its lock is this process's already where the Save As held it over the
-    // switch; taken again here, it goes once the database is in place.
+    // Its lock is held already where the Save As held it over the switch;
+    // taken here, it goes once the database is in place. The switch is
+    // made: a stop of the wait leaves it for the next claim.
     ForeignDatabase database;
-    const bool isDatabase = S_ISREG(info.st_mode) && ForeignDatabase::isDatabase(from, name.constData(), info);
-    if (isDatabase) {
-        const int error = database.take(from, name.constData(), kMoveWaitMs);
-        if (error) {
-            mover.walk.fail(path, error == EBUSY ? busyWords() : SystemError::text(error));
+    const bool held = mover.held.contains(path);
+    const bool isDatabase =
+        held || (S_ISREG(info.st_mode) && ForeignDatabase::isDatabase(from, name.constData(), info));
+    if (isDatabase && !held) {
+        switch (database.take(mover.walk.root + QLatin1Char('/') + path, kMoveWaitMs, false)) {
+        case ForeignDatabase::Taken:
+            break;
+        case ForeignDatabase::Busy:
+            mover.walk.fail(path, busyWords());
+            return;
+        case ForeignDatabase::Cancelled:
+            mover.walk.fail(path, QObject::tr("the wait for it was cancelled"));
+            return;
+        case ForeignDatabase::Failed:
+            mover.walk.fail(path, database.failure());
             return;
         }
     }
@@ -347,6 +378,7 @@ bool SaveAsCarry::check(const QString& target, QString* entry, QString* why,
     if (from.fd() < 0 || ::fstat(from.fd(), &info) != 0) {
         walk.failed(QString(), errno);
     } else {
+        walk.root = target;
         walk.dev = info.st_dev;
         walk.uid = ::geteuid();
         walk.sticky = info.st_mode & S_ISVTX;
@@ -363,7 +395,8 @@ bool SaveAsCarry::check(const QString& target, QString* entry, QString* why,
 bool SaveAsCarry::move(const QString& from, const QString& to, const QSet<QString>& own, QStringList* notes,
                        QString* entry, QString* why)
 {
-    Mover mover{own, notes, Walk(), 0};
+    Mover mover{own, notes, Walk(), 0, QSet<QString>()};
+    mover.walk.root = from;
     Folder source(openFolder(AT_FDCWD, QFile::encodeName(from).constData()));
     Folder target(openFolder(AT_FDCWD, QFile::encodeName(to).constData()));
     if (source.fd() < 0 || target.fd() < 0) {
@@ -381,4 +414,25 @@ bool SaveAsCarry::move(const QString& from, const QString& to, const QSet<QStrin
         return false;
     }
     return true;
+}
+
+void SaveAsCarry::moveHeld(const QString& from, const QString& to, const QSet<QString>& own,
+                           const QStringList& held, QStringList* notes)
+{
+    Mover mover{own, notes, Walk(), 0, QSet<QString>(held.begin(), held.end())};
+    mover.walk.root = from;
+    Folder source(openFolder(AT_FDCWD, QFile::encodeName(from).constData()));
+    Folder target(openFolder(AT_FDCWD, QFile::encodeName(to).constData()));
+    if (source.fd() < 0 || target.fd() < 0)
+        return;
+    // Each top entry that holds one: the database itself, or the user's
+    // folder it is in (whole where the copy has none of that name).
+    QSet<QByteArray> done;
+    for (const QString& path : held) {
+        const QByteArray top = QFile::encodeName(path.section(QLatin1Char('/'), 0, 0));
+        if (!done.contains(top)) {
+            done.insert(top);
+            moveEntry(source.fd(), target.fd(), top, QString(), mover);
+        }
+    }
 }

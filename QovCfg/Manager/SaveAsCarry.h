@@ -25,7 +25,8 @@ class ForeignDatabase;
 // so is the earlier one, beside it under a name that says so. Folders of
 // the same name are merged. Another program's SQLite database moves only
 // with its -journal/-wal/-shm and only while no connection of it is inside
-// a write transaction (ForeignDatabase).
+// a write transaction (ForeignDatabase); one whose lock the Save As held over
+// the switch moves first.
 class SaveAsCarry
 {
 public:
@@ -49,6 +50,14 @@ public:
     // when something stays in `from`.
     static bool move(const QString& from, const QString& to, const QSet<QString>& own, QStringList* notes,
                      QString* entry, QString* why);
+    // Moves first, before any other entry, what of `from` holds the
+    // databases `held` (relative paths) whose locks this Save As holds, so
+    // that each is missing from its path no longer than the switch takes:
+    // a program that opens it anew for each commit never finds its path
+    // empty and makes a new database there. What could not move is left to
+    // move().
+    static void moveHeld(const QString& from, const QString& to, const QSet<QString>& own,
+                         const QStringList& held, QStringList* notes);
     // True for an entry at the top of a project folder that belongs to the
     // project there (its identity and state) or to a Save As: never moved.
     static bool isProjectsOwn(const QString& name, bool isFolder);

@@ -8,6 +8,7 @@
 #include "Manager/ProjectDbCopy.h"
 #include "Manager/ProjectSession.h"
 #include "Manager/SaveAsCarry.h"
+#include "Manager/ForeignWait.h"
 
 #include <QDebug>
 #include <QDir>
@@ -378,6 +379,8 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
         QString entry;
         QString why;
         if (!SaveAsCarry::check(target, &entry, &why)) {
+            if (ForeignWait::stopped())
+                return CANCELLED;
             m_refusal = QObject::tr("Save As could not keep %1, which %2 holds beside its project, in the copy: %3. "
                                     "Nothing was copied.")
                             .arg(QDir::toNativeSeparators(entry), QDir::toNativeSeparators(target), why);
@@ -455,6 +458,12 @@ fileManager::errorCode fileManager::saveInto(const QString& target, SaveAsBuild:
         return failed(QObject::tr("the project"));
     QString notes;
     if (!build.put(&why, &notes)) {
+        if (ForeignWait::stopped()) {
+            // The user stopped a wait for another program: nothing changed.
+            failed(QString());
+            m_refusal.clear();
+            return CANCELLED;
+        }
         const errorCode code = failed(QObject::tr("the project"));
         m_refusal = QObject::tr("Save As could not put its copy in place in %1: %2. Nothing was copied.")
                         .arg(shown, why);

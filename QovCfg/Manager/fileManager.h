@@ -70,7 +70,9 @@ public:
     // have) is replaced only when `replaceOther`, asked with its name, says
     // so (CANCELLED otherwise); so is a project database no .prj file there
     // names, asked with an empty name. A log that cannot be read whole gives the
-    // copy an empty log, and notes() says so.
+    // copy an empty log, and notes() says so. A wait for another program's
+    // database runs the thread's events (ForeignWait); the user's stop of it
+    // before the switch ends the Save As CANCELLED, nothing changed.
     // Refused with no open project (DIR_NOTEXIST); when `path` is the
     // project folder or lies inside it (FILE_COPYFAIL), when the project's
     // folder moved or is gone, when `path` is the program's folder or a

@@ -87,6 +87,8 @@ public:
         return remove;
     }
     void tell(const QString& title, const QString& text, bool) override { told << title + ": " + text; }
+    bool showWait(const QString&) override { return true; }
+    void endWait() override {}
     bool isBusy() override { return false; }
     void leaveProject() override {}
     void showProject() override { ++shown; }

@@ -59,6 +59,14 @@ public:
     }
     bool askRemove(const QString&, const QString&) override { return false; }
     void tell(const QString& title, const QString& text, bool) override { told << title + ": " + text; }
+    // Each wait said, once.
+    bool showWait(const QString& text) override
+    {
+        if (told.value(told.size() - 1) != "Wait: " + text)
+            told << "Wait: " + text;
+        return true;
+    }
+    void endWait() override {}
     bool isBusy() override { return false; }
     void leaveProject() override {}
     void showProject() override {}
@@ -191,12 +199,23 @@ private slots:
     }
 
     // Another program's SQLite database in the target moves only whole and
-    // never while that program is inside a write transaction: the Save As
-    // waits briefly for it, then refuses naming the file, nothing written;
-    // once that program committed, the Save As carries the database (the
-    // very file) with all its rows, the committed one too.
+    // never while that program is inside a write transaction, in either
+    // journal mode: the Save As waits for it, saying so, then refuses naming
+    // the file, nothing written; once that program committed, the Save As
+    // carries the database (the very file) with all its rows, the committed
+    // one too.
+    void anotherProgramsTransactionIsNeverRolledBack_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("beside");
+        QTest::newRow("rollback journal") << "delete" << "-journal";
+        QTest::newRow("WAL") << "wal" << "-wal";
+    }
+
     void anotherProgramsTransactionIsNeverRolledBack()
     {
+        QFETCH(QString, mode);
+        QFETCH(QString, beside);
         const QString python = QStandardPaths::findExecutable("python3");
         if (python.isEmpty())
             QSKIP("no python3 here to hold a transaction in a second program");
@@ -205,6 +224,7 @@ private slots:
         const QString target = site.app().filePath("Projects/other");
         QVERIFY(makeOther(site.folder(), target, 5));
         const QString ledger = target + "/ledger.db";
+        QVERIFY(execIn(ledger, "pragma journal_mode = " + mode));
         QVERIFY(execIn(ledger, "create table t (x)"));
         QVERIFY(execIn(ledger, "with recursive c(i) as (select 1 union all select i + 1 from c where i < 200) "
                                "insert into t select i from c"));
@@ -222,7 +242,7 @@ private slots:
                                     "print('committed', flush=True)\n",
                               ledger});
         QCOMPARE(firstLineOf(writer), QByteArray("inside\n"));
-        QVERIFY(QFileInfo::exists(ledger + "-journal"));
+        QVERIFY(QFileInfo::exists(ledger + beside));
         QMap<QString, QByteArray> before = folderBytes(target);
         before.remove('/' + ProjectLock::fileName());
 
@@ -232,10 +252,13 @@ private slots:
         QVERIFY(session.openProject(site.filePath("site.prj")));
         user.told.clear();
         session.saveAs(target);
-        QCOMPARE(user.told, QStringList("warning: Save As could not keep " + ledger + ", which " + target
-                                        + " holds beside its project, in the copy: another program is inside a "
-                                          "write transaction on this database and did not end it within 2 seconds; "
-                                          "it is moved only whole, between transactions. Nothing was copied."));
+        QCOMPARE(user.told, QStringList({"Wait: Save As waits for another program to end its write to " + ledger
+                                             + ".\nCancel stops the Save As: nothing is changed.",
+                                         "warning: Save As could not keep " + ledger + ", which " + target
+                                             + " holds beside its project, in the copy: another program is inside "
+                                               "a write transaction on this database and did not end it within 2 "
+                                               "seconds; it is moved only whole, between transactions. Nothing was "
+                                               "copied."}));
         QMap<QString, QByteArray> after = folderBytes(target);
         after.remove('/' + ProjectLock::fileName());
         QCOMPARE(after, before);

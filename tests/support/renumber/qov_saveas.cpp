@@ -30,11 +30,14 @@
 // filesystem that cannot exchange refuses it (EINVAL): the two renames
 // stand in for it. With "hold" it waits at the stop for a line on its
 // standard input instead, and goes on. Without a stop (or held) it prints
-// "saved <code> <refusal>", and "notes <notes>" when there are any.
+// "saved <code> <refusal>", and "notes <notes>" when there are any. With
+// "cancel" the user stops the first wait for another program's database
+// that is said.
 //
-//   qov_saveas <project's .prj file> <target folder> [stop] [noexchange] [hold]
+//   qov_saveas <project's .prj file> <target folder> [stop] [noexchange] [hold] [cancel]
 
 #include "CommitStop.h"
+#include "Manager/ForeignWait.h"
 #include "Manager/fileManager.h"
 
 #include <QCoreApplication>
@@ -45,6 +48,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
@@ -202,7 +206,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        QTextStream(stderr) << "usage: qov_saveas <project's .prj file> <target folder> [stop] [noexchange] [hold]\n";
+        QTextStream(stderr)
+            << "usage: qov_saveas <project's .prj file> <target folder> [stop] [noexchange] [hold] [cancel]\n";
         return 2;
     }
     static QByteArray stop = args.value(3).toLatin1();
@@ -222,6 +227,9 @@ int main(int argc, char* argv[])
         return 1;
     }
     fileManager files;
+    std::unique_ptr<ForeignWait> cancel;
+    if (args.contains(QStringLiteral("cancel")))
+        cancel.reset(new ForeignWait([](const QString&, bool) { return false; }, nullptr));
     CommitStop::armed() = true;
     const fileManager::errorCode result = files.saveAsPrj(args.at(2), [](const QString&) { return true; });
     CommitStop::armed() = false;
