@@ -20,10 +20,11 @@ class ForeignDatabase;
 // its .prj files, its databases with SQLite's files beside them, its lock
 // file and what a Save As (of this or an older version) keeps there.
 //
-// Where the copy holds an entry of the same path, the copy's wins when it
-// is the copy's own; one written anew into the copy meanwhile is kept and
-// so is the earlier one, beside it under a name that says so. Folders of
-// the same name are merged. Another program's SQLite database moves only
+// Where the copy holds an entry of the same path (its own, or one written
+// anew into it meanwhile), the replaced folder's is kept beside it, whole,
+// under a name that says so (a file every project holds excepted: the
+// copy's own settings and device table take their place). Folders of the
+// same name are merged. Nothing is removed but by its name (clear). Another program's SQLite database moves only
 // with its -journal/-wal/-shm and only while no connection of it is inside
 // a write transaction (ForeignDatabase).
 class SaveAsCarry
@@ -49,6 +50,15 @@ public:
     // when something stays in `from`.
     static bool move(const QString& from, const QString& to, const QSet<QString>& own, QStringList* notes,
                      QString* entry, QString* why);
+    // Clears the replaced folder `folder` once what it held beside its
+    // project moved: with `byName`, the project's own entries (at the top),
+    // a file every project holds that the copy holds its own of, and what a
+    // Save As made there (an older version's leftovers anywhere) are removed,
+    // each by its name; the folders the merge emptied, then the folder
+    // itself, go by rmdir. Nothing else is removed: an entry written there
+    // meanwhile keeps the folder. 0; ENOTEMPTY while something else is in
+    // it; another error with `entry` and `why`.
+    static int clear(const QString& folder, bool byName, QString* entry, QString* why);
     // True for an entry at the top of a project folder that belongs to the
     // project there (its identity and state) or to a Save As: never moved.
     static bool isProjectsOwn(const QString& name, bool isFolder);
