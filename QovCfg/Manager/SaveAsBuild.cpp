@@ -311,8 +311,9 @@ bool drainReplaced(const QString& target, const QString& folder, const QString& 
     QString entry;
     QString why;
     QString left;
+    QSet<QString> placed;
     for (int round = 1; left.isEmpty(); ++round) {
-        if (!SaveAsCarry::move(folder, target, own, &kept, &entry, &why)) {
+        if (!SaveAsCarry::move(folder, target, own, &kept, &entry, &why, &placed)) {
             left = QObject::tr("%1 stays in %2, beside the saved project (%3); the next open of %4 moves it into "
                                "the project.")
                        .arg(shown(entry), shown(folder), why, shown(target));

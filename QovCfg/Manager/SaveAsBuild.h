@@ -20,8 +20,10 @@ class ForeignDatabase;
 //     exchanged at once (renameat2 RENAME_EXCHANGE). Where the filesystem
 //     cannot exchange, the target is renamed aside to a second reserved name
 //     and the build into its place. What the replaced folder held beside its
-//     project is then moved into the copy (SaveAsCarry), and the replaced
-//     folder goes once it holds nothing but its project.
+//     project is then moved into the copy (SaveAsCarry), also what is
+//     written there meanwhile; its project's own files go by name, and the
+//     replaced folder by rmdir once empty (a folder files still arrive in
+//     stays, marked as replaced, for the next claim).
 //   - into a new folder, the build beside is renamed into place.
 //   - into an existing empty folder (which keeps its owner, group, mode and
 //     mount), the build is a hidden folder inside it whose entries are

@@ -216,6 +216,8 @@ struct Mover
 {
     const QSet<QString>& own;
     QStringList* notes;
+    // The paths moved so far (over the calls of one Save As).
+    QSet<QString>* placed;
     Walk walk;
     int moved = 0;
 };
@@ -248,33 +250,40 @@ QByteArray keptName(int from, int to, const QByteArray& name)
     }
 }
 
-// What the end line says of an entry of the replaced folder kept beside
-// the copy's of its path as `placed`: `anew` when the copy's was written
-// there during the Save As, else the saved project holds its own.
-QString keptWords(bool anew, const QString& path, const QString& placed, mode_t mode)
+// Why an entry is kept beside the one of its path: the copy holds its own
+// there, or one written anew into the copy meanwhile, or the replaced
+// folder's was written again after it was moved (the earlier kept).
+enum Displaced { Own, Anew, Again };
+
+// What the end line says of the entry kept beside the one of `path` as
+// `placed` (a file, a folder, or another entry by `mode`).
+QString keptWords(Displaced why, const QString& path, const QString& placed, mode_t mode)
 {
-    if (anew) {
-        if (S_ISDIR(mode))
-            return QObject::tr("%1 was written anew during the Save As; the folder it held before is kept beside it, "
-                               "whole, as %2.")
-                .arg(path, placed);
-        if (S_ISREG(mode))
-            return QObject::tr("%1 was written anew during the Save As; the file it held before is kept beside it "
-                               "as %2.")
-                .arg(path, placed);
-        return QObject::tr("%1 was written anew during the Save As; the entry it held before is kept beside it as "
-                           "%2.")
-            .arg(path, placed);
+    const int kind = S_ISDIR(mode) ? 0 : S_ISREG(mode) ? 1 : 2;
+    switch (why) {
+    case Own: {
+        const char* const words[] = {
+            QT_TR_NOOP("The saved project holds its own %1; the folder that was there is kept beside it, whole, as %2."),
+            QT_TR_NOOP("The saved project holds its own %1; the file that was there is kept beside it as %2."),
+            QT_TR_NOOP("The saved project holds its own %1; the entry that was there is kept beside it as %2.")};
+        return QObject::tr(words[kind]).arg(path, placed);
     }
-    if (S_ISDIR(mode))
-        return QObject::tr("The saved project holds its own %1; the folder that was there is kept beside it, whole, "
-                           "as %2.")
-            .arg(path, placed);
-    if (S_ISREG(mode))
-        return QObject::tr("The saved project holds its own %1; the file that was there is kept beside it as %2.")
-            .arg(path, placed);
-    return QObject::tr("The saved project holds its own %1; the entry that was there is kept beside it as %2.")
-        .arg(path, placed);
+    case Anew: {
+        const char* const words[] = {
+            QT_TR_NOOP("%1 was written anew during the Save As; the folder it held before is kept beside it, whole, "
+                       "as %2."),
+            QT_TR_NOOP("%1 was written anew during the Save As; the file it held before is kept beside it as %2."),
+            QT_TR_NOOP("%1 was written anew during the Save As; the entry it held before is kept beside it as %2.")};
+        return QObject::tr(words[kind]).arg(path, placed);
+    }
+    case Again:
+        break;
+    }
+    const char* const words[] = {
+        QT_TR_NOOP("%1 was written again during the Save As; the earlier folder is kept beside it, whole, as %2."),
+        QT_TR_NOOP("%1 was written again during the Save As; the earlier file is kept beside it as %2."),
+        QT_TR_NOOP("%1 was written again during the Save As; the earlier entry is kept beside it as %2.")};
+    return QObject::tr(words[kind]).arg(path, placed);
 }
 
 bool movePass(int from, int to, const QString& relative, Mover& mover);
@@ -324,18 +333,32 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
         const bool own = mover.own.contains(path);
         if (own && isProjectFile(path, info) && seen && S_ISREG(there.st_mode))
             return;
-        // Any other entry of the folder displaced by the copy's (its own, or
-        // one written anew into it meanwhile) is kept beside it, whole.
-        placed = keptName(from, to, name);
-        error = moveNamed(from, name, to, placed, info);
-        if (!error && mover.notes)
-            *mover.notes << keptWords(!own, path, joined(relative, placed), info.st_mode);
+        if (mover.placed && mover.placed->contains(path) && seen) {
+            // Moved here before, and written again in the replaced folder
+            // since (a program whose working folder it is): the later one
+            // takes the name, the earlier is kept beside it.
+            const QByteArray earlier = keptName(from, to, name);
+            error = moveNamed(to, name, to, earlier, there);
+            if (!error)
+                error = moveNamed(from, name, to, name, info);
+            if (!error && mover.notes)
+                *mover.notes << keptWords(Again, path, joined(relative, earlier), there.st_mode);
+        } else {
+            // Any other entry of the folder displaced by the copy's (its own,
+            // or one written anew into it meanwhile) is kept beside it, whole.
+            placed = keptName(from, to, name);
+            error = moveNamed(from, name, to, placed, info);
+            if (!error && mover.notes)
+                *mover.notes << keptWords(own ? Own : Anew, path, joined(relative, placed), info.st_mode);
+        }
     }
     if (error) {
         mover.walk.failed(path, error);
         return;
     }
     ++mover.moved;
+    if (mover.placed)
+        mover.placed->insert(path);
     if (!isDatabase)
         return;
     for (const char* companion : ForeignDatabase::Companions) {
@@ -482,9 +505,9 @@ bool SaveAsCarry::check(const QString& target, QString* entry, QString* why,
 }
 
 bool SaveAsCarry::move(const QString& from, const QString& to, const QSet<QString>& own, QStringList* notes,
-                       QString* entry, QString* why)
+                       QString* entry, QString* why, QSet<QString>* placed)
 {
-    Mover mover{own, notes, Walk(), 0};
+    Mover mover{own, notes, placed, Walk(), 0};
     Folder source(openFolder(AT_FDCWD, QFile::encodeName(from).constData()));
     Folder target(openFolder(AT_FDCWD, QFile::encodeName(to).constData()));
     if (source.fd() < 0 || target.fd() < 0) {

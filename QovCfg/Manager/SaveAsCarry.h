@@ -22,7 +22,8 @@ class ForeignDatabase;
 //
 // Where the copy holds an entry of the same path (its own, or one written
 // anew into it meanwhile), the replaced folder's is kept beside it, whole,
-// under a name that says so (a file every project holds excepted: the
+// under a name that says so (where the replaced folder's was written again
+// after an earlier one of its path moved, the earlier is kept beside) (a file every project holds excepted: the
 // copy's own settings and device table take their place). Folders of the
 // same name are merged. Nothing is removed but by its name (clear). Another program's SQLite database moves only
 // with its -journal/-wal/-shm and only while no connection of it is inside
@@ -45,11 +46,13 @@ public:
                       std::vector<std::unique_ptr<ForeignDatabase>>* held = nullptr);
     // Moves what `from` holds beside the replaced project into `to`, pass
     // after pass until one moves nothing. `own`: the paths (relative to
-    // the folder) the copy holds as its own. `notes` gets where an earlier
-    // file kept beside one written anew went. False with `entry` and `why`
-    // when something stays in `from`.
+    // the folder) the copy holds as its own. `notes` gets where an entry
+    // kept beside another of its path went. `placed` (kept over the calls
+    // of one Save As) gets the paths moved: one moved before and written
+    // again in `from` since takes its name, the earlier kept beside. False
+    // with `entry` and `why` when something stays in `from`.
     static bool move(const QString& from, const QString& to, const QSet<QString>& own, QStringList* notes,
-                     QString* entry, QString* why);
+                     QString* entry, QString* why, QSet<QString>* placed = nullptr);
     // Clears the replaced folder `folder` once what it held beside its
     // project moved: with `byName`, the project's own entries (at the top),
     // a file every project holds that the copy holds its own of, and what a

@@ -283,9 +283,11 @@ private slots:
     }
 
     // A replaced folder that files keep arriving in (qov_saveas writes one
-    // into it right before each rmdir) stays with them, named in the end
-    // line; a second Save As there meanwhile leaves both such folders; the
-    // next claim moves every file into the project and both folders go.
+    // into it right before each rmdir, and writes its log again) stays with
+    // them, named in the end line; the log written again takes its name,
+    // each earlier one kept beside it and named. A second Save As there
+    // meanwhile leaves both such folders; the next claim moves every file
+    // into the project and both folders go.
     void filesStillArrivingAreMovedInByTheNextClaim()
     {
         TempProject site;
@@ -301,6 +303,8 @@ private slots:
         for (int run = 0; run < 2; ++run) {
             QProcess saving;
             saving.start(BuildPaths::saveAs(), {site.filePath("site.prj"), target, "arriving"});
+            QVERIFY(saving.waitForStarted(10000));
+            const QString log = "log-" + QString::number(saving.processId());
             QVERIFY(saving.waitForFinished(30000));
             const QString said = QString::fromLocal8Bit(saving.readAllStandardOutput());
             QVERIFY2(said.startsWith("saved 0 \nnotes "), qPrintable(said));
@@ -313,6 +317,14 @@ private slots:
                 beside << QFileInfo(folder).fileName();
             beside.sort();
             QCOMPARE(besideOf(target), beside);
+            if (run == 0) {
+                // Seven rounds moved the log, the eighth's stays.
+                QCOMPARE(fileBytes(target + '/' + log), QByteArray("7"));
+                QCOMPARE(fileBytes(target + '/' + log + ".before-save-as-6"), QByteArray("6"));
+                QVERIFY2(said.contains(log + " was written again during the Save As; the earlier file is kept beside "
+                                             "it as " + log + ".before-save-as."),
+                         qPrintable(said));
+            }
         }
         QCOMPARE(controllers(target, 5), 0);
 
@@ -326,6 +338,17 @@ private slots:
         QCOMPARE(late.size(), 24);
         for (const QString& name : late)
             QCOMPARE(fileBytes(target + '/' + name), name.toLatin1());
+        // Every log written is kept: 1 to 8 of the first program, 1 to 16 of the second.
+        QList<int> logs;
+        for (const QString& name : QDir(target).entryList({"log-*"}, QDir::Files))
+            logs << fileBytes(target + '/' + name).toInt();
+        std::sort(logs.begin(), logs.end());
+        QList<int> all;
+        for (int n = 1; n <= 16; ++n)
+            all << n << (n <= 8 ? n : 0);
+        all.removeAll(0);
+        std::sort(all.begin(), all.end());
+        QCOMPARE(logs, all);
     }
 
     // An entry the target held beside its project that a path of the copy

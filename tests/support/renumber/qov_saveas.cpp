@@ -28,7 +28,8 @@
 //             folder, its mark removed;
 //   arriving  never: right before each rmdir of a replaced folder going,
 //             a file "late-<pid>-<n>" (holding its name) is written into
-//             it, as a program whose working folder it is writes on.
+//             it, and "log-<pid>" written again (holding <n>), as a program
+//             whose working folder it is writes on.
 // With "noexchange" (or at halfway) the exchange is refused as a
 // filesystem that cannot exchange refuses it (EINVAL): the two renames
 // stand in for it. With "hold" it waits at the stop for a line on its
@@ -168,11 +169,15 @@ extern "C" int rmdir(const char* path)
         stop();
     static int arrived = 0;
     if (is("arriving") && contains(path, ".QovCfg-gone-")) {
-        const std::string name = "late-" + std::to_string(::getpid()) + '-' + std::to_string(++arrived);
-        const int fd = ::open((std::string(path) + '/' + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            (void)!::write(fd, name.data(), name.size());
-            ::close(fd);
+        const std::string n = std::to_string(++arrived);
+        const std::string name = "late-" + std::to_string(::getpid()) + '-' + n;
+        for (const auto& file : {std::make_pair(name, name), std::make_pair("log-" + std::to_string(::getpid()), n)}) {
+            const int fd = ::open((std::string(path) + '/' + file.first).c_str(),
+                                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                (void)!::write(fd, file.second.data(), file.second.size());
+                ::close(fd);
+            }
         }
     }
     return real(path);
