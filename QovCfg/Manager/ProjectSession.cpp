@@ -236,12 +236,13 @@ void ProjectSession::saveAs(const QString& target)
             return m_user->askReplaceProject(
                 tr("%1 holds a project database that no project file (.prj) there names: it may be another "
                    "project's, sent or copied there. Save As replaces it with this project: the controllers, "
-                   "settings and log it holds are lost, and the folder holds this project only.\nReplace the "
-                   "project database in %1?")
+                   "settings and log it holds are lost; the other files and folders there stay, beside the saved "
+                   "project.\nReplace the project database in %1?")
                     .arg(shown));
         return m_user->askReplaceProject(
             tr("%1 holds the project \"%2\". Save As replaces it with this project: its controllers, settings "
-               "and log there are lost, and the folder holds this project only.\nReplace the project \"%2\"?")
+               "and log there are lost; the other files and folders there stay, beside the saved project.\nReplace "
+               "the project \"%2\"?")
                 .arg(shown, other));
     };
     const auto ask = [this](fileManager::Question, const QString& text) {

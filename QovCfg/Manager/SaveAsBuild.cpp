@@ -40,7 +40,12 @@ const char* const kMade = "new-";
 const char* const kBuilt = "build-";
 const char* const kReplaced = "replaced-";
 const char* const kGone = "gone-";
+// The state a replaced folder's mark gives it.
+const char* const kStateReplaced = "replaced";
 const int kIdSize = 16;
+// Rounds over a replaced folder a program keeps writing into: each moves
+// what arrived and tries to remove the folder.
+const int kReplacedRounds = 8;
 // A mark holds the copy's own paths: a bound all the same.
 const qint64 kMarkLimit = 16 << 20;
 
@@ -249,61 +254,100 @@ bool retire(const QString& build, const QString& gone, QString* why)
     return removeBuild(gone, why);
 }
 
-// A folder made for a build but cut before its name as a build was on disk:
-// holding nothing but (part of) its mark, it goes; marked and no longer at
-// work (the lock of `held`, the build or the folder it is built in, free),
-// it goes as a whole.
-// True when a build of some content went (worth telling).
+// A folder made for a build but cut before its name as a build was on disk,
+// no longer at work (the lock of `held`, the build or the folder it is
+// built in, free; a build beside takes its own at once): holding nothing
+// but its lock file and (part of) its mark, it goes; marked, it goes as a
+// whole. True when a build of some content went (worth telling).
 bool removeUnnamed(const QString& folder, const QString& gone, const QString& held)
 {
+    ProjectLock lock;
+    if (!isIdle(held, lock))
+        return false;
     bool onlyMark = true;
     for (const QString& name : allNames(folder))
-        onlyMark = onlyMark && name.startsWith(QLatin1String(kMark));
+        onlyMark = onlyMark && (name.startsWith(QLatin1String(kMark)) || name == ProjectLock::fileName());
     if (onlyMark) {
         for (const QString& name : allNames(folder))
             ::unlink(encoded(folder + QLatin1Char('/') + name).constData());
         ::rmdir(encoded(folder).constData());
         return false;
     }
-    ProjectLock lock;
     QString why;
-    return readMark(folder).valid && isIdle(held, lock) && retire(folder, gone, &why);
+    return readMark(folder).valid && retire(folder, gone, &why);
 }
 
-// The replaced folder `aside` of `target` (the build `mark` in place):
-// what it holds beside its project moves into the target, then it goes
-// (first out of its name), then the target's mark. False where something
-// stays: `notes` says what, and the next claim finishes it.
-bool finishReplace(const QString& target, const QString& aside, const QString& gone, const Mark& mark,
+// The replaced folder `folder` (under its name as going) marked as such,
+// for a claim after a later Save As: its mark then names it no more from
+// the target.
+void markReplaced(const QString& folder, const QString& id, const QString& target)
+{
+    const QByteArray text = QByteArray(kMarkHead) + "\nid " + id.toLatin1() + "\ntarget "
+        + encoded(QFileInfo(target).fileName()).toPercentEncoding() + "\nreplaces no\nstate " + kStateReplaced
+        + '\n';
+    const QString mark = folder + QLatin1Char('/') + QLatin1String(kMark);
+    const QByteArray next = encoded(mark + QStringLiteral(".new"));
+    ::unlink(next.constData());
+    const int fd = ::open(next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
+    if (::close(fd) == 0 && written && ::rename(next.constData(), encoded(mark).constData()) == 0)
+        FileCopy::syncFolder(folder);
+    else
+        ::unlink(next.constData());
+}
+
+// The replaced folder `folder` of `target` (its build's id `id`, the
+// copy's own paths `own`): what it holds beside its project moves into the
+// target, then its project's own files go by name and it goes by rmdir. A
+// program whose working folder it is may write on into it: what arrives is
+// moved too, round after round. False where something stays: `notes` says
+// what and where, and the next claim finishes it.
+bool drainReplaced(const QString& target, const QString& folder, const QString& id, const QSet<QString>& own,
                    QStringList* notes)
 {
     QStringList kept;
     QString entry;
     QString why;
-    const auto stays = [&](const QString& where) {
-        *notes << kept;
-        *notes << QObject::tr("%1 stays in %2, beside the saved project (%3); the next open of %4 moves it into "
-                              "the project.")
-                      .arg(shown(entry), shown(where), why, shown(target));
-        return false;
-    };
-    if (!SaveAsCarry::move(aside, target, mark.own, &kept, &entry, &why))
-        return stays(aside);
-    QString going = aside;
-    if (renameNoReplace(aside, gone) == 0) {
-        going = gone;
-        // What was written into it meanwhile.
-        if (!SaveAsCarry::move(gone, target, mark.own, &kept, &entry, &why))
-            return stays(gone);
-    }
-    *notes << kept;
-    FileCopy::syncFolder(target);
     QString left;
-    if (!FileCopy::removeFolder(going, &left)) {
-        *notes << QObject::tr("The project it replaced is left at %1 (%2); the next open of %3 removes it.")
-                      .arg(shown(going), left, shown(target));
-        return false;
+    QSet<QString> placed;
+    for (int round = 1; left.isEmpty(); ++round) {
+        if (!SaveAsCarry::move(folder, target, own, &kept, &entry, &why, &placed)) {
+            left = QObject::tr("%1 stays in %2, beside the saved project (%3); the next open of %4 moves it into "
+                               "the project.")
+                       .arg(shown(entry), shown(folder), why, shown(target));
+            break;
+        }
+        FileCopy::syncFolder(target);
+        const int error = SaveAsCarry::clear(folder, true, &entry, &why);
+        if (!error) {
+            *notes << kept;
+            return true;
+        }
+        if (error != ENOTEMPTY)
+            left = QObject::tr("The project it replaced is left at %1 (%2: %3); the next open of %4 removes it.")
+                       .arg(shown(folder), shown(entry), why, shown(target));
+        else if (round == kReplacedRounds)
+            left = QObject::tr("Files were still being written into %1, the folder of the project it replaced (a "
+                               "program may have it as its working folder): they are kept there, and the next open "
+                               "of %2 moves them into the project.")
+                       .arg(shown(folder), shown(target));
     }
+    *notes << kept << left;
+    if (folder.endsWith(QLatin1String(kGone) + id))
+        markReplaced(folder, id, target);
+    return false;
+}
+
+// The replaced folder `aside` of `target` (the build `mark` in place) goes
+// as drainReplaced has it, first out of its name; then the target's mark.
+bool finishReplace(const QString& target, const QString& aside, const QString& gone, const Mark& mark,
+                   QStringList* notes)
+{
+    const QString going = renameNoReplace(aside, gone) == 0 ? gone : aside;
+    if (!drainReplaced(target, going, mark.id, mark.own, notes))
+        return false;
     FileCopy::syncFolder(QFileInfo(target).path());
     ::unlink(encoded(target + QLatin1Char('/') + QLatin1String(kMark)).constData());
     FileCopy::syncFolder(target);
@@ -438,6 +482,21 @@ bool SaveAsBuild::begin(QString* why)
         return false;
     }
     m_path = made;
+    // Its lock first, before anything else: another program's claim of the
+    // target leaves a folder made beside it alone while its lock is held,
+    // and one that took the lock first removes it.
+    ProjectLock::Owner owner;
+    if (m_place == Beside && !m_lock.take(made, &owner)) {
+        if (!owner.error.isEmpty() && ::rmdir(path.constData()) != 0 && errno == ENOENT)
+            *why = removedWords();
+        else if (owner.error.isEmpty())
+            *why = QObject::tr("another program took the folder %1 that Save As had just made for its copy (as a "
+                               "copy a cut Save As left)")
+                       .arg(shown(made));
+        else
+            *why = owner.error;
+        return false;
+    }
     m_begun = true;
     // The folder's group first: what is made inside takes it.
     if (m_over && ::chown(path.constData(), m_uid, m_gid) != 0)
@@ -448,11 +507,6 @@ bool SaveAsBuild::begin(QString* why)
     }
     if (!writeMark("building", why))
         return false;
-    ProjectLock::Owner owner;
-    if (m_place == Beside && !m_lock.take(made, &owner)) {
-        *why = owner.error.isEmpty() ? ProjectLock::heldText(made, owner) : owner.error;
-        return false;
-    }
     const int error = renameNoReplace(made, build);
     if (error) {
         *why = failure(build, error);
@@ -463,6 +517,17 @@ bool SaveAsBuild::begin(QString* why)
     // marked, which the next claim removes as well.
     m_path = build;
     return true;
+}
+
+bool SaveAsBuild::isLost() const
+{
+    struct stat info;
+    return m_begun && ::lstat(encoded(m_path).constData(), &info) != 0 && errno == ENOENT;
+}
+
+QString SaveAsBuild::removedWords() const
+{
+    return QObject::tr("another program removed the copy Save As was building at %1").arg(shown(m_path));
 }
 
 void SaveAsBuild::takeModeFrom(const QString& relative) const
@@ -608,7 +673,6 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
     mark.id = m_id;
     mark.own = own;
     finishReplace(m_target, replaced, besidePrefix(m_target) + QLatin1String(kGone) + m_id, mark, &said);
-    m_databases.clear();
     *notes = said.join(QLatin1Char(' '));
     return true;
 }
@@ -750,11 +814,25 @@ QString SaveAsBuild::settle(const QString& given)
             }
         }
     }
-    // Builds cut while they went.
+    // Builds cut while they went; a replaced folder that still held what a
+    // program wrote there when a later Save As switched in.
     for (auto it = gone.begin(); it != gone.end(); ++it) {
         QString why;
-        if (isFolder(it.value()) && (readMark(it.value()).valid || allNames(it.value()).isEmpty()))
+        if (!isFolder(it.value()))
+            continue;
+        const Mark mark = readMark(it.value());
+        if (mark.valid && mark.state == kStateReplaced) {
+            ProjectLock lock;
+            QStringList notes;
+            if ((!switched.valid || switched.id != it.key()) && isFolder(target) && isIdle(target, lock)
+                && drainReplaced(target, it.value(), it.key(), QSet<QString>(), &notes))
+                notes.prepend(QObject::tr("What was written into %1 after a Save As replaced the project in %2 is "
+                                          "moved into it.")
+                                  .arg(shown(it.value()), shown(target)));
+            said << notes;
+        } else if (mark.valid || allNames(it.value()).isEmpty()) {
             removeBuild(it.value(), &why);
+        }
     }
     if (!isFolder(target))
         return said.join(QLatin1Char(' '));

@@ -20,8 +20,10 @@ class ForeignDatabase;
 //     exchanged at once (renameat2 RENAME_EXCHANGE). Where the filesystem
 //     cannot exchange, the target is renamed aside to a second reserved name
 //     and the build into its place. What the replaced folder held beside its
-//     project is then moved into the copy (SaveAsCarry), and the replaced
-//     folder goes once it holds nothing but its project.
+//     project is then moved into the copy (SaveAsCarry), also what is
+//     written there meanwhile; its project's own files go by name, and the
+//     replaced folder by rmdir once empty (a folder files still arrive in
+//     stays, marked as replaced, for the next claim).
 //   - into a new folder, the build beside is renamed into place.
 //   - into an existing empty folder (which keeps its owner, group, mode and
 //     mount), the build is a hidden folder inside it whose entries are
@@ -72,16 +74,22 @@ public:
     // True when the build replaces a folder there (a project), once begun.
     bool replaces() const { return m_over; }
 
-    // Makes the build folder with its mark. Beside a target that exists, the
-    // folder takes the target's mode and group (and owner where this user
-    // may), and the build's own lock is held so that no other program's
-    // claim takes it for a leftover. False with `why`.
+    // Makes the build folder with its mark. Beside a target, the build's own
+    // lock is taken right after the folder is made, before anything else,
+    // so that no other program's claim takes it for a leftover; beside a
+    // target that exists, the folder takes the target's mode and group (and
+    // owner where this user may). False with `why`.
     bool begin(QString* why);
+    // True when the build, once begun, is no longer there: another program
+    // removed it. removedWords() says so.
+    bool isLost() const;
+    QString removedWords() const;
     // A folder or file of the build takes the mode and group of the one of
     // the same name in the target, where there is one.
     void takeModeFrom(const QString& relative) const;
     // The paths (relative to the folder) of what the copy holds: where the
-    // replaced folder holds the same, the copy's wins.
+    // replaced folder holds an entry of the same path, the copy's takes its
+    // place and the replaced folder's is kept beside it (SaveAsCarry).
     void setOwn(const QStringList& relative) { m_own = relative; }
     // The build's folders on disk, its mark saying it is whole.
     bool finish(QString* why);

@@ -112,6 +112,15 @@ QString joined(const QString& relative, const QByteArray& name)
 }
 
 const char* const kOldLeftover = ".unfinished-save-as-";
+// The files every project holds beside its .prj and databases: where the
+// copy holds its own, the replaced project's goes with it.
+const char* const kDeviceTable = "csvconfig/spec_EN.csv";
+
+bool isProjectFile(const QString& relative, const struct stat& info)
+{
+    return S_ISREG(info.st_mode)
+        && (relative == QLatin1String(ProjectFiles::SystemSettings) || relative == QLatin1String(kDeviceTable));
+}
 
 bool isOldLeftover(const QByteArray& name)
 {
@@ -213,6 +222,8 @@ struct Mover
 {
     const QSet<QString>& own;
     QStringList* notes;
+    // The paths moved so far (over the calls of one Save As).
+    QSet<QString>* placed;
     Walk walk;
     int moved = 0;
     // The databases (relative paths) whose locks this Save As holds already.
@@ -244,17 +255,55 @@ int moveNamed(int from, const QByteArray& name, int to, const QByteArray& newNam
     return error;
 }
 
-// A name beside `name` in `to` that is free, saying it held the earlier file.
-QByteArray keptName(int to, const QByteArray& name)
+// A name beside `name` that is free in `to` and in `from` (whose entries
+// are still to come), saying it held the earlier entry.
+QByteArray keptName(int from, int to, const QByteArray& name)
 {
     for (int n = 1;; ++n) {
         QByteArray kept = name + ".before-save-as";
         if (n > 1)
             kept += '-' + QByteArray::number(n);
         struct stat info;
-        if (::fstatat(to, kept.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        if (::fstatat(to, kept.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT
+            && ::fstatat(from, kept.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
             return kept;
     }
+}
+
+// Why an entry is kept beside the one of its path: the copy holds its own
+// there, or one written anew into the copy meanwhile, or the replaced
+// folder's was written again after it was moved (the earlier kept).
+enum Displaced { Own, Anew, Again };
+
+// What the end line says of the entry kept beside the one of `path` as
+// `placed` (a file, a folder, or another entry by `mode`).
+QString keptWords(Displaced why, const QString& path, const QString& placed, mode_t mode)
+{
+    const int kind = S_ISDIR(mode) ? 0 : S_ISREG(mode) ? 1 : 2;
+    switch (why) {
+    case Own: {
+        const char* const words[] = {
+            QT_TR_NOOP("The saved project holds its own %1; the folder that was there is kept beside it, whole, as %2."),
+            QT_TR_NOOP("The saved project holds its own %1; the file that was there is kept beside it as %2."),
+            QT_TR_NOOP("The saved project holds its own %1; the entry that was there is kept beside it as %2.")};
+        return QObject::tr(words[kind]).arg(path, placed);
+    }
+    case Anew: {
+        const char* const words[] = {
+            QT_TR_NOOP("%1 was written anew during the Save As; the folder it held before is kept beside it, whole, "
+                       "as %2."),
+            QT_TR_NOOP("%1 was written anew during the Save As; the file it held before is kept beside it as %2."),
+            QT_TR_NOOP("%1 was written anew during the Save As; the entry it held before is kept beside it as %2.")};
+        return QObject::tr(words[kind]).arg(path, placed);
+    }
+    case Again:
+        break;
+    }
+    const char* const words[] = {
+        QT_TR_NOOP("%1 was written again during the Save As; the earlier folder is kept beside it, whole, as %2."),
+        QT_TR_NOOP("%1 was written again during the Save As; the earlier file is kept beside it as %2."),
+        QT_TR_NOOP("%1 was written again during the Save As; the earlier entry is kept beside it as %2.")};
+    return QObject::tr(words[kind]).arg(path, placed);
 }
 
 bool movePass(int from, int to, const QString& relative, Mover& mover);
@@ -299,8 +348,8 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
     int error = moveNamed(from, name, to, placed, info);
     if (error == EEXIST) {
         struct stat there;
-        if (::fstatat(to, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(there.st_mode)
-            && S_ISDIR(info.st_mode)) {
+        const bool seen = ::fstatat(to, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+        if (seen && S_ISDIR(there.st_mode) && S_ISDIR(info.st_mode)) {
             // A folder of that name in the copy: the two are merged.
             Folder source(openFolder(from, name.constData()));
             Folder built(openFolder(to, name.constData()));
@@ -310,22 +359,37 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
                 movePass(source.fd(), built.fd(), path, mover);
             return;
         }
-        // The copy's own file wins; the replaced one goes with its project.
-        if (mover.own.contains(path))
+        // A file every project holds: the copy's own wins, and the replaced
+        // project's goes with it.
+        const bool own = mover.own.contains(path);
+        if (own && isProjectFile(path, info) && seen && S_ISREG(there.st_mode))
             return;
-        // Written anew into the copy during the Save As: both are kept.
-        placed = keptName(to, name);
-        error = moveNamed(from, name, to, placed, info);
-        if (!error && mover.notes)
-            *mover.notes << QObject::tr("%1 was written anew during the Save As; the file it held before is kept "
-                                        "beside it as %2.")
-                                .arg(path, QFile::decodeName(placed));
+        if (mover.placed && mover.placed->contains(path) && seen) {
+            // Moved here before, and written again in the replaced folder
+            // since (a program whose working folder it is): the later one
+            // takes the name, the earlier is kept beside it.
+            const QByteArray earlier = keptName(from, to, name);
+            error = moveNamed(to, name, to, earlier, there);
+            if (!error)
+                error = moveNamed(from, name, to, name, info);
+            if (!error && mover.notes)
+                *mover.notes << keptWords(Again, path, joined(relative, earlier), there.st_mode);
+        } else {
+            // Any other entry of the folder displaced by the copy's (its own,
+            // or one written anew into it meanwhile) is kept beside it, whole.
+            placed = keptName(from, to, name);
+            error = moveNamed(from, name, to, placed, info);
+            if (!error && mover.notes)
+                *mover.notes << keptWords(own ? Own : Anew, path, joined(relative, placed), info.st_mode);
+        }
     }
     if (error) {
         mover.walk.failed(path, error);
         return;
     }
     ++mover.moved;
+    if (mover.placed)
+        mover.placed->insert(path);
     if (!isDatabase)
         return;
     for (const char* companion : ForeignDatabase::Companions) {
@@ -347,6 +411,86 @@ bool movePass(int from, int to, const QString& relative, Mover& mover)
     for (const QByteArray& name : qAsConst(names))
         moveEntry(from, to, name, relative, mover);
     return mover.walk.entry.isEmpty();
+}
+
+struct Clearing
+{
+    dev_t dev = 0;
+    bool byName = false;
+    QString folder;
+    QString entry;
+    QString why;
+
+    void failed(const QString& relative, const QString& words)
+    {
+        if (entry.isEmpty() && why.isEmpty()) {
+            entry = relative;
+            why = words;
+        }
+    }
+};
+
+// What a Save As (of this or an older version) made, removed whole.
+bool isSaveAsFolder(const QString& decoded, bool top)
+{
+    return SaveAsCarry::isOldLeftover(decoded)
+        || (top && (SaveAsBuild::isInsideName(decoded) || decoded == QLatin1String(SaveAsBuild::OldBuildName)));
+}
+
+// The folder open as `fd` cleared of what is named (Clearing) and of the
+// folders emptied by the merge; anything else in it stays.
+void clearFolder(int fd, const QString& relative, Clearing& clearing)
+{
+    // A folder of this user's kept read-only lets its names be removed.
+    struct stat self;
+    if (::fstat(fd, &self) == 0 && self.st_uid == ::geteuid() && (self.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(fd, (self.st_mode & 07777) | S_IRWXU);
+    QVector<QByteArray> names;
+    if (!namesIn(fd, names)) {
+        clearing.failed(relative, SystemError::text(errno));
+        return;
+    }
+    const bool top = relative.isEmpty();
+    for (const QByteArray& name : qAsConst(names)) {
+        const QString path = joined(relative, name);
+        struct stat info;
+        if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                clearing.failed(path, SystemError::text(errno));
+            continue;
+        }
+        const QString decoded = QFile::decodeName(name);
+        const bool isFolder = S_ISDIR(info.st_mode);
+        if (clearing.byName && isFolder && isSaveAsFolder(decoded, top)) {
+            QString why;
+            if (!FileCopy::removeFolder(clearing.folder + QLatin1Char('/') + path, &why))
+                clearing.failed(path, why);
+            continue;
+        }
+        // A mark goes last (clear).
+        if (top && decoded == SaveAsBuild::markName())
+            continue;
+        if (clearing.byName && !isFolder
+            && (isOldLeftover(name) || (top && SaveAsCarry::isProjectsOwn(decoded, false))
+                || isProjectFile(path, info))) {
+            if (::unlinkat(fd, name.constData(), 0) != 0 && errno != ENOENT)
+                clearing.failed(path, SystemError::text(errno));
+            continue;
+        }
+        // A folder emptied by the merge goes once empty; what was written
+        // into it meanwhile keeps it.
+        if (!isFolder || isMount(fd, name.constData(), info, clearing.dev))
+            continue;
+        Folder folder(openFolder(fd, name.constData()));
+        if (folder.fd() < 0) {
+            clearing.failed(path, SystemError::text(errno));
+            continue;
+        }
+        clearFolder(folder.fd(), path, clearing);
+        if (::unlinkat(fd, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT && errno != ENOTEMPTY
+            && errno != EEXIST)
+            clearing.failed(path, SystemError::text(errno));
+    }
 }
 } // namespace
 
@@ -393,9 +537,9 @@ bool SaveAsCarry::check(const QString& target, QString* entry, QString* why,
 }
 
 bool SaveAsCarry::move(const QString& from, const QString& to, const QSet<QString>& own, QStringList* notes,
-                       QString* entry, QString* why)
+                       QString* entry, QString* why, QSet<QString>* placed)
 {
-    Mover mover{own, notes, Walk(), 0, QSet<QString>()};
+    Mover mover{own, notes, placed, Walk(), 0, QSet<QString>()};
     mover.walk.root = from;
     Folder source(openFolder(AT_FDCWD, QFile::encodeName(from).constData()));
     Folder target(openFolder(AT_FDCWD, QFile::encodeName(to).constData()));
@@ -419,7 +563,7 @@ bool SaveAsCarry::move(const QString& from, const QString& to, const QSet<QStrin
 void SaveAsCarry::moveHeld(const QString& from, const QString& to, const QSet<QString>& own,
                            const QStringList& held, QStringList* notes)
 {
-    Mover mover{own, notes, Walk(), 0, QSet<QString>(held.begin(), held.end())};
+    Mover mover{own, notes, nullptr, Walk(), 0, QSet<QString>(held.begin(), held.end())};
     mover.walk.root = from;
     Folder source(openFolder(AT_FDCWD, QFile::encodeName(from).constData()));
     Folder target(openFolder(AT_FDCWD, QFile::encodeName(to).constData()));
@@ -435,4 +579,41 @@ void SaveAsCarry::moveHeld(const QString& from, const QString& to, const QSet<QS
             moveEntry(source.fd(), target.fd(), top, QString(), mover);
         }
     }
+}
+
+int SaveAsCarry::clear(const QString& folder, bool byName, QString* entry, QString* why)
+{
+    Clearing clearing;
+    clearing.byName = byName;
+    clearing.folder = folder;
+    const QByteArray path = QFile::encodeName(folder);
+    Folder from(openFolder(AT_FDCWD, path.constData()));
+    struct stat info;
+    if (from.fd() < 0 || ::fstat(from.fd(), &info) != 0) {
+        if (errno == ENOENT)
+            return 0;
+        clearing.failed(QString(), SystemError::text(errno));
+    } else {
+        clearing.dev = info.st_dev;
+        clearFolder(from.fd(), QString(), clearing);
+    }
+    int error = 0;
+    if (!clearing.why.isEmpty())
+        error = EIO;
+    else if (::rmdir(path.constData()) != 0 && errno != ENOENT)
+        error = errno == EEXIST ? ENOTEMPTY : errno;
+    // Its mark, if it has one, last: the folder stays marked while it holds
+    // anything else.
+    if (error == ENOTEMPTY && byName && from.fd() >= 0) {
+        QVector<QByteArray> names;
+        const QByteArray mark = QFile::encodeName(SaveAsBuild::markName());
+        if (namesIn(from.fd(), names) && names == QVector<QByteArray>{mark}
+            && ::unlinkat(from.fd(), mark.constData(), 0) == 0)
+            error = ::rmdir(path.constData()) != 0 && errno != ENOENT ? (errno == EEXIST ? ENOTEMPTY : errno) : 0;
+    }
+    if (error) {
+        *entry = clearing.entry.isEmpty() ? folder : folder + QLatin1Char('/') + clearing.entry;
+        *why = clearing.why.isEmpty() ? SystemError::text(error) : clearing.why;
+    }
+    return error;
 }

@@ -20,13 +20,16 @@ class ForeignDatabase;
 // its .prj files, its databases with SQLite's files beside them, its lock
 // file and what a Save As (of this or an older version) keeps there.
 //
-// Where the copy holds an entry of the same path, the copy's wins when it
-// is the copy's own; one written anew into the copy meanwhile is kept and
-// so is the earlier one, beside it under a name that says so. Folders of
-// the same name are merged. Another program's SQLite database moves only
-// with its -journal/-wal/-shm and only while no connection of it is inside
-// a write transaction (ForeignDatabase); one whose lock the Save As held over
-// the switch moves first.
+// Where the copy holds an entry of the same path (its own, or one written
+// anew into it meanwhile), the replaced folder's is kept beside it, whole,
+// under a name that says so; so is an earlier one where the replaced
+// folder's was written again after it moved. A file every project holds
+// is the exception: the copy's own settings and device table take its
+// place. Folders of the same name are merged. Nothing is removed but by its
+// name (clear). Another program's SQLite database moves only with its
+// -journal/-wal/-shm and only while no connection of it is inside a write
+// transaction (ForeignDatabase); one whose lock the Save As held over the
+// switch moves first.
 class SaveAsCarry
 {
 public:
@@ -45,11 +48,13 @@ public:
                       std::vector<std::unique_ptr<ForeignDatabase>>* held = nullptr);
     // Moves what `from` holds beside the replaced project into `to`, pass
     // after pass until one moves nothing. `own`: the paths (relative to
-    // the folder) the copy holds as its own. `notes` gets where an earlier
-    // file kept beside one written anew went. False with `entry` and `why`
-    // when something stays in `from`.
+    // the folder) the copy holds as its own. `notes` gets where an entry
+    // kept beside another of its path went. `placed` (kept over the calls
+    // of one Save As) gets the paths moved: one moved before and written
+    // again in `from` since takes its name, the earlier kept beside. False
+    // with `entry` and `why` when something stays in `from`.
     static bool move(const QString& from, const QString& to, const QSet<QString>& own, QStringList* notes,
-                     QString* entry, QString* why);
+                     QString* entry, QString* why, QSet<QString>* placed = nullptr);
     // Moves first, before any other entry, what of `from` holds the
     // databases `held` (relative paths) whose locks this Save As holds, so
     // that each is missing from its path no longer than the switch takes:
@@ -58,6 +63,15 @@ public:
     // move().
     static void moveHeld(const QString& from, const QString& to, const QSet<QString>& own,
                          const QStringList& held, QStringList* notes);
+    // Clears the replaced folder `folder` once what it held beside its
+    // project moved: with `byName`, the project's own entries (at the top),
+    // a file every project holds that the copy holds its own of, and what a
+    // Save As made there (an older version's leftovers anywhere) are removed,
+    // each by its name; the folders the merge emptied, then the folder
+    // itself, go by rmdir. Nothing else is removed: an entry written there
+    // meanwhile keeps the folder. 0; ENOTEMPTY while something else is in
+    // it; another error with `entry` and `why`.
+    static int clear(const QString& folder, bool byName, QString* entry, QString* why);
     // True for an entry at the top of a project folder that belongs to the
     // project there (its identity and state) or to a Save As: never moved.
     static bool isProjectsOwn(const QString& name, bool isFolder);

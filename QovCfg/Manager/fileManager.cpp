@@ -417,6 +417,9 @@ fileManager::errorCode fileManager::saveInto(const QString& target, SaveAsBuild:
     // Nothing copied: what this Save As made goes with it.
     auto failed = [&](const QString& what) {
         qDebug() << "saveAsPrj" << target << what << why;
+        // Whatever step failed, a build another program removed is said as such.
+        if (build.isLost())
+            why = build.removedWords();
         m_refusal = QObject::tr("Save As could not copy %1 into %2: %3. Nothing was copied.").arg(what, shown, why);
         build.discard();
         targetLock.release();

@@ -1738,8 +1738,9 @@ private slots:
         session.saveAs(target);
         const QString question = "Replace? " + target + " holds a project database that no project file (.prj) "
                                  "there names: it may be another project's, sent or copied there. Save As replaces "
-                                 "it with this project: the controllers, settings and log it holds are lost, and the "
-                                 "folder holds this project only.\nReplace the project database in " + target + "?";
+                                 "it with this project: the controllers, settings and log it holds are lost; the other "
+                                 "files and folders there stay, beside the saved project.\nReplace the project "
+                                 "database in " + target + "?";
         QCOMPARE(user.told, QStringList({question, "Save as project: Save As cancelled: nothing was copied."}));
         QCOMPARE(folderBytes(target), before);
 

@@ -27,10 +27,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -196,6 +198,302 @@ private slots:
         } else if (stop == "copy") {
             QVERIFY(!QFileInfo::exists(target + "/notes.txt.before-save-as"));
         }
+    }
+
+    // A program whose working folder is the target writes files and
+    // folders by relative path all through a Save As over it: after the
+    // switch its folder is the replaced one. Every file it wrote is kept:
+    // moved into the saved project, or (while it still writes) in the
+    // replaced folder the end line names, which the next claim empties into
+    // the project and removes.
+    void aProgramWritingInTheTargetLosesNothing()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), target, 5));
+        QVERIFY(writeFileBytes(target + "/notes.txt", "mine"));
+        QTemporaryDir outside;
+        const QString stop = outside.filePath("stop");
+        const QString list = outside.filePath("written");
+        // Three writers; each lists a name once its file is written whole.
+        QProcess writer;
+        writer.setWorkingDirectory(target);
+        writer.start("sh", {"-c", "w() { i=0; exec 3>>\"$2.$1\"; while [ ! -e \"$3\" ]; do i=$((i+1)); n=\"$1$i\";"
+                                  " if echo \"$n\" > \"$n\" 2>/dev/null; then echo \"$n\" >&3; fi;"
+                                  " if [ $((i % 20)) -eq 0 ] && mkdir \"d$n\" 2>/dev/null"
+                                  " && echo \"d$n/f\" > \"d$n/f\" 2>/dev/null; then echo \"d$n/f\" >&3; fi;"
+                                  " done; }; w a \"$1\" \"$2\" & w b \"$1\" \"$2\" & w c \"$1\" \"$2\" & wait",
+                            "writer", list, stop});
+        QVERIFY(writer.waitForStarted(10000));
+        const auto written = [&]() {
+            QStringList names;
+            for (const char* part : {".a", ".b", ".c"})
+                names += QString::fromLatin1(fileBytes(list + part)).split('\n', QString::SkipEmptyParts);
+            return names;
+        };
+        const auto writtenReach = [&](int count) {
+            for (int waited = 0; waited < 10000 && written().size() < count; waited += 10)
+                QThread::msleep(10);
+            return written().size() >= count;
+        };
+        QVERIFY(writtenReach(300));
+
+        project prj;
+        User user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        user.told.clear();
+        session.saveAs(target);
+        QCOMPARE(user.told.size(), 1);
+        const QString said = user.told.first();
+        QVERIFY2(said.startsWith("Save as project: The project was saved to " + target), qPrintable(said));
+        // The end line names the replaced folder where it stays, and only then.
+        const QRegularExpression stays("Files were still being written into (\\S+), the folder of the project it "
+                                       "replaced \\(a program may have it as its working folder\\): they are kept "
+                                       "there, and the next open of (\\S+) moves them into the project\\.");
+        const QRegularExpressionMatch named = stays.match(said);
+        const QString left = named.hasMatch() ? named.captured(1) : QString();
+        const QStringList beside = besideOf(target);
+        // Where the replaced folder went, nothing more can be written there.
+        if (!left.isEmpty())
+            QVERIFY(writtenReach(written().size() + 300));
+        QVERIFY(writeFileBytes(stop, ""));
+        QVERIFY(writer.waitForFinished(10000));
+
+        const auto lost = [&](const QStringList& places) {
+            QStringList missing;
+            for (const QString& name : written()) {
+                bool found = false;
+                for (const QString& place : places)
+                    found = found || fileBytes(place + '/' + name) == (name + '\n').toLatin1();
+                if (!found)
+                    missing << name;
+            }
+            return missing.join(", ");
+        };
+        QCOMPARE(lost({target, left.isEmpty() ? target : left}), QString());
+        QCOMPARE(beside, left.isEmpty() ? QStringList() : QStringList(QFileInfo(left).fileName()));
+        if (named.hasMatch())
+            QCOMPARE(named.captured(2), target);
+        QCOMPARE(controllers(target, 5), 0);
+        QCOMPARE(fileBytes(target + "/notes.txt"), QByteArray("mine"));
+
+        // The next claim moves what stayed into the project, and the folder goes.
+        const QString settled = claim(target);
+        if (!left.isEmpty())
+            QVERIFY2(settled.contains("The project a Save As replaced in " + target + ", left at " + left
+                                      + ", is removed."),
+                     qPrintable(settled));
+        QCOMPARE(besideOf(target), QStringList());
+        QVERIFY(!QFileInfo::exists(target + "/" + SaveAsBuild::markName()));
+        QCOMPARE(lost({target}), QString());
+    }
+
+    // A replaced folder that files keep arriving in (qov_saveas writes one
+    // into it right before each rmdir, and writes its log again) stays with
+    // them, named in the end line; the log written again takes its name,
+    // each earlier one kept beside it and named. A second Save As there
+    // meanwhile leaves both such folders; the next claim moves every file
+    // into the project and both folders go.
+    void filesStillArrivingAreMovedInByTheNextClaim()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), target, 5));
+        closeProjectConnection();
+        const QRegularExpression stays("Files were still being written into (\\S+), the folder of the project it "
+                                       "replaced \\(a program may have it as its working folder\\): they are kept "
+                                       "there, and the next open of " + QRegularExpression::escape(target)
+                                       + " moves them into the project\\.");
+        QStringList left;
+        for (int run = 0; run < 2; ++run) {
+            QProcess saving;
+            saving.start(BuildPaths::saveAs(), {site.filePath("site.prj"), target, "arriving"});
+            QVERIFY(saving.waitForStarted(10000));
+            const QString log = "log-" + QString::number(saving.processId());
+            QVERIFY(saving.waitForFinished(30000));
+            const QString said = QString::fromLocal8Bit(saving.readAllStandardOutput());
+            QVERIFY2(said.startsWith("saved 0 \nnotes "), qPrintable(said));
+            for (auto it = stays.globalMatch(said); it.hasNext();)
+                left << it.next().captured(1);
+            left.removeDuplicates();
+            QCOMPARE(left.size(), run + 1);
+            QStringList beside;
+            for (const QString& folder : left)
+                beside << QFileInfo(folder).fileName();
+            beside.sort();
+            QCOMPARE(besideOf(target), beside);
+            if (run == 0) {
+                // Seven rounds moved the log, the eighth's stays.
+                QCOMPARE(fileBytes(target + '/' + log), QByteArray("7"));
+                QCOMPARE(fileBytes(target + '/' + log + ".before-save-as-6"), QByteArray("6"));
+                QVERIFY2(said.contains(log + " was written again during the Save As; the earlier file is kept beside "
+                                             "it as " + log + ".before-save-as."),
+                         qPrintable(said));
+            }
+        }
+        QCOMPARE(controllers(target, 5), 0);
+
+        const QString settled = claim(target);
+        QVERIFY2(settled.contains("What was written into " + left.first()), qPrintable(settled));
+        QCOMPARE(besideOf(target), QStringList());
+        QVERIFY(!QFileInfo::exists(target + "/" + SaveAsBuild::markName()));
+        const QStringList late = QDir(target).entryList({"late-*"}, QDir::Files);
+        // Eight rounds over each replaced folder, and eight more over the
+        // first one by the second Save As's claim.
+        QCOMPARE(late.size(), 24);
+        for (const QString& name : late)
+            QCOMPARE(fileBytes(target + '/' + name), name.toLatin1());
+        // Every log written is kept: 1 to 8 of the first program, 1 to 16 of the second.
+        QList<int> logs;
+        for (const QString& name : QDir(target).entryList({"log-*"}, QDir::Files))
+            logs << fileBytes(target + '/' + name).toInt();
+        std::sort(logs.begin(), logs.end());
+        QList<int> all;
+        for (int n = 1; n <= 16; ++n)
+            all << n << (n <= 8 ? n : 0);
+        all.removeAll(0);
+        std::sort(all.begin(), all.end());
+        QCOMPARE(logs, all);
+    }
+
+    // An entry the target held beside its project that a path of the copy
+    // takes (the copy's own file over the user's folder or file, its folder
+    // over the user's file, a file inside a merged folder) is kept beside
+    // it whole, the very entry, under a free name that says so, and the
+    // Save As names it. A file every project holds (its settings) is the
+    // replaced project's: the copy's takes its place, nothing kept.
+    void aUsersEntryTheCopyDisplacesIsKept_data()
+    {
+        QTest::addColumn<QStringList>("copy");   // "path=bytes" the saved project holds
+        QTest::addColumn<QStringList>("user");   // "path=bytes" the target holds beside its project
+        QTest::addColumn<QStringList>("after");  // "path=bytes" the target holds after, the user's the very files
+        QTest::addColumn<QString>("note");
+        QTest::newRow("the copy's file over the user's folder")
+            << QStringList{"reports=the copy's"} << QStringList{"reports/r.txt=r", "reports/2024/q1.txt=q1"}
+            << QStringList{"reports=the copy's", "reports.before-save-as/r.txt=r",
+                           "reports.before-save-as/2024/q1.txt=q1"}
+            << "The saved project holds its own reports; the folder that was there is kept beside it, whole, as "
+               "reports.before-save-as.";
+        QTest::newRow("the copy's file over the user's file")
+            << QStringList{"notes.txt=the copy's"} << QStringList{"notes.txt=mine"}
+            << QStringList{"notes.txt=the copy's", "notes.txt.before-save-as=mine"}
+            << "The saved project holds its own notes.txt; the file that was there is kept beside it as "
+               "notes.txt.before-save-as.";
+        QTest::newRow("the copy's folder over the user's file")
+            << QStringList{"reports/x.txt=the copy's"} << QStringList{"reports=mine"}
+            << QStringList{"reports/x.txt=the copy's", "reports.before-save-as=mine"}
+            << "The saved project holds its own reports; the file that was there is kept beside it as "
+               "reports.before-save-as.";
+        QTest::newRow("the kept name taken")
+            << QStringList{"notes.txt=the copy's"} << QStringList{"notes.txt=mine", "notes.txt.before-save-as=older"}
+            << QStringList{"notes.txt=the copy's", "notes.txt.before-save-as=older", "notes.txt.before-save-as-2=mine"}
+            << "The saved project holds its own notes.txt; the file that was there is kept beside it as "
+               "notes.txt.before-save-as-2.";
+        QTest::newRow("inside a merged folder")
+            << QStringList{"csvconfig/x.csv=the copy's"} << QStringList{"csvconfig/x.csv=mine", "csvconfig/y.csv=y"}
+            << QStringList{"csvconfig/x.csv=the copy's", "csvconfig/x.csv.before-save-as=mine", "csvconfig/y.csv=y"}
+            << "The saved project holds its own csvconfig/x.csv; the file that was there is kept beside it as "
+               "csvconfig/x.csv.before-save-as.";
+        QTest::newRow("the project's settings")
+            << QStringList{"SysSet.xml=<saved/>"} << QStringList{"SysSet.xml=<old/>"}
+            << QStringList{"SysSet.xml=<saved/>"} << QString();
+    }
+
+    void aUsersEntryTheCopyDisplacesIsKept()
+    {
+        QFETCH(QStringList, copy);
+        QFETCH(QStringList, user);
+        QFETCH(QStringList, after);
+        QFETCH(QString, note);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), target, 5));
+        const auto plant = [](const QString& folder, const QStringList& files) {
+            for (const QString& file : files) {
+                const QString path = folder + '/' + file.section('=', 0, 0);
+                QFile::remove(path);
+                if (!QDir().mkpath(QFileInfo(path).path()) || !writeFileBytes(path, file.section('=', 1).toUtf8()))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(plant(site.folder(), copy));
+        QVERIFY(plant(target, user));
+        QMap<QString, QString> ids; // content -> the user's file's id
+        for (const QString& file : user)
+            ids.insert(file.section('=', 1), fileIdOf(target + '/' + file.section('=', 0, 0)));
+        closeProjectConnection();
+
+        fileManager files;
+        QCOMPARE(fileManager::openPrj(site.filePath("site.prj")), fileManager::SUCCESS);
+        QCOMPARE(files.saveAsPrj(target, [](const QString&) { return true; }), fileManager::SUCCESS);
+        QCOMPARE(files.notes(), note);
+        QCOMPARE(controllers(target, 5), 0);
+        for (const QString& file : after) {
+            const QString path = target + '/' + file.section('=', 0, 0);
+            QCOMPARE(fileBytes(path), file.section('=', 1).toUtf8());
+            if (ids.contains(file.section('=', 1)))
+                QCOMPARE(fileIdOf(path), ids.value(file.section('=', 1)));
+        }
+        QStringList kept = QDir(target).entryList({"*.before-save-as*"}, QDir::AllEntries | QDir::Hidden);
+        kept += QDir(target + "/csvconfig").entryList({"*.before-save-as*"}, QDir::AllEntries | QDir::Hidden);
+        QCOMPARE(kept.size(), after.filter(QRegularExpression("\\.before-save-as[^/]*=")).size()
+                                  + (after.filter("reports.before-save-as/").isEmpty() ? 0 : 1));
+        QCOMPARE(besideOf(target), QStringList());
+        QCOMPARE(insideOf(target), QStringList());
+    }
+
+    // Two Save As into one new folder at once: the first, held right after
+    // it made its build folder, keeps that folder (its lock taken at once)
+    // while the second saves there, then is refused as the place is taken;
+    // a first whose build another program removed says so. Nothing is
+    // left beside the folder.
+    void twoSaveAsIntoOneNewFolder_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a second Save As meanwhile") << false;
+        QTest::newRow("its build removed by another program") << true;
+    }
+
+    void twoSaveAsIntoOneNewFolder()
+    {
+        QFETCH(bool, removed);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        const QString target = site.app().filePath("Projects/copy");
+        closeProjectConnection();
+        QProcess first;
+        QVERIFY(startStopped(first, other + "/site.prj", target, "made", {"hold"}));
+        QCOMPARE(besideOf(target).size(), 1);
+        const QString build = site.app().filePath("Projects/" + besideOf(target).first());
+        QVERIFY(build.contains(".QovCfg-new-"));
+        if (removed) {
+            QVERIFY(QDir(build).removeRecursively());
+        } else {
+            fileManager files;
+            QCOMPARE(fileManager::openPrj(site.filePath("site.prj")), fileManager::SUCCESS);
+            QCOMPARE(files.saveAsPrj(target, [](const QString&) { return true; }), fileManager::SUCCESS);
+            QCOMPARE(files.notes(), QString());
+            QVERIFY(QFileInfo(build).isDir());
+        }
+        first.write("\n");
+        QVERIFY(first.waitForFinished(30000));
+        const QString said = QString::fromLocal8Bit(first.readAllStandardOutput());
+        const QString why = removed ? "Save As could not copy the project into " + target
+                + ": another program removed the copy Save As was building at " + build + ". Nothing was copied."
+                                    : "Save As could not put its copy in place in " + target + ": " + target
+                + ": File exists. Nothing was copied.";
+        QCOMPARE(said, QString("saved %1 %2\n").arg(int(fileManager::FILE_COPYFAIL)).arg(why));
+        QCOMPARE(besideOf(target), QStringList());
+        QCOMPARE(QFileInfo::exists(target), !removed);
+        if (!removed)
+            QCOMPARE(controllers(target, 5), 0);
     }
 
     // Another program's SQLite database in the target moves only whole and

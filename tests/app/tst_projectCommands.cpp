@@ -346,8 +346,8 @@ private slots:
         const QString question =
             QString("%1 holds a project database that no project file (.prj) there names: it may be another "
                     "project's, sent or copied there. Save As replaces it with this project: the controllers, "
-                    "settings and log it holds are lost, and the folder holds this project only.\nReplace the "
-                    "project database in %1?")
+                    "settings and log it holds are lost; the other files and folders there stay, beside the saved "
+                    "project.\nReplace the project database in %1?")
                 .arg(target);
 
         driver.answerFile(target);

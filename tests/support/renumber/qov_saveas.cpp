@@ -25,7 +25,11 @@
 //   prj       at the rename that puts the .prj in place (a build inside an
 //             empty folder);
 //   gone      at the removal of the emptied build's folder inside an empty
-//             folder, its mark removed.
+//             folder, its mark removed;
+//   arriving  never: right before each rmdir of a replaced folder going,
+//             a file "late-<pid>-<n>" (holding its name) is written into
+//             it, and "log-<pid>" written again (holding <n>), as a program
+//             whose working folder it is writes on.
 // With "noexchange" (or at halfway) the exchange is refused as a
 // filesystem that cannot exchange refuses it (EINVAL): the two renames
 // stand in for it. With "hold" it waits at the stop for a line on its
@@ -167,6 +171,19 @@ extern "C" int rmdir(const char* path)
     static const auto real = reinterpret_cast<Remove>(dlsym(RTLD_NEXT, "rmdir"));
     if (is("gone") && contains(path, "/.QovCfg.gone-"))
         stop();
+    static int arrived = 0;
+    if (is("arriving") && contains(path, ".QovCfg-gone-")) {
+        const std::string n = std::to_string(++arrived);
+        const std::string name = "late-" + std::to_string(::getpid()) + '-' + n;
+        for (const auto& file : {std::make_pair(name, name), std::make_pair("log-" + std::to_string(::getpid()), n)}) {
+            const int fd = ::open((std::string(path) + '/' + file.first).c_str(),
+                                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                (void)!::write(fd, file.second.data(), file.second.size());
+                ::close(fd);
+            }
+        }
+    }
     return real(path);
 }
 
