@@ -11,6 +11,7 @@
 #include "FileSizeLimit.h"
 #include "HelperProcess.h"
 #include "ProjectHolder.h"
+#include "RecordingUser.h"
 #include "SaveAsSteps.h"
 #include "SmallDisk.h"
 #include "TempProject.h"
@@ -54,46 +55,6 @@ namespace {
 const char* const kChildFolder = "QOV_SESSION_CHILD_FOLDER";
 // The run as another user that opens one project and prints what it was told.
 const char* const kChildOpen = "QOV_SESSION_CHILD_OPEN";
-
-// The window's side, answered as a test says and recorded.
-class User : public ProjectSession::User
-{
-public:
-    bool readOnly = true;  // "Open Read-Only"
-    bool writeHere = true; // "Write Here"
-    bool replace = false;  // "Replace" another project
-    bool remove = false;   // "Remove" what a cut-off left
-    QStringList told;      // "title: text" of every box
-    int shown = 0;         // projects shown
-
-    bool askOpenReadOnly(const QString& title, const QString& text) override
-    {
-        told << title + ": " + text;
-        return readOnly;
-    }
-    bool askWriteHere(const QString& text) override
-    {
-        told << "Project released: " + text;
-        return writeHere;
-    }
-    bool askReplaceProject(const QString& text) override
-    {
-        told << "Replace? " + text;
-        return replace;
-    }
-    bool askRemove(const QString& title, const QString& text) override
-    {
-        told << "Remove? " + title + ": " + text;
-        return remove;
-    }
-    void tell(const QString& title, const QString& text, bool) override { told << title + ": " + text; }
-    bool showWait(const QString&) override { return true; }
-    void endWait() override {}
-    bool isBusy() override { return false; }
-    void leaveProject() override {}
-    void showProject() override { ++shown; }
-    void showAccess() override {}
-};
 
 PanelInfo controller(int id)
 {
@@ -235,15 +196,6 @@ QString usersEntryNotKept(const QString& folder, const QString& outside)
     return QString();
 }
 
-// Device, inode and link count of a file, not following a link.
-QString fileIdOf(const QString& path)
-{
-    struct stat info;
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return QString();
-    return QString("%1:%2 links %3").arg(info.st_dev).arg(info.st_ino).arg(info.st_nlink);
-}
-
 // Lines with the ids of a Save As's reserved names made "<id>".
 QStringList withoutIds(QStringList lines)
 {
@@ -288,7 +240,7 @@ private slots:
             std::unique_ptr<ProjectHolder> other(readOnly ? new ProjectHolder(folder) : nullptr);
             QVERIFY(!other || other->holds());
             project prj;
-            User user;
+            RecordingUser user;
             ProjectSession session(&prj, &user);
             QVERIFY(session.openProject(folder + "/site.prj"));
             QCOMPARE(session.title().endsWith(" - read-only"), readOnly);
@@ -325,7 +277,7 @@ private slots:
         QVERIFY(killRenumberInsideCommit(site.folder()));
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         if (atStart) {
             QVERIFY(session.openLast(site.folder()));
@@ -380,7 +332,7 @@ private slots:
         before.remove("/" + ProjectLock::fileName());
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(!session.openProject(site.filePath("site.prj")));
         QVERIFY2(user.told.last().contains(told.arg(dbFile)), qPrintable(user.told.join('\n')));
@@ -405,7 +357,7 @@ private slots:
         QVERIFY(killRenumberInsideCommit(site.folder()));
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(other + "/site.prj"));
         session.saveAs(site.folder());
@@ -522,7 +474,7 @@ private slots:
 
         // The next Save As there asks nothing of the cut and saves whole.
         project prj;
-        User user;
+        RecordingUser user;
         user.replace = true;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(other + "/site.prj"));
@@ -581,7 +533,7 @@ private slots:
         kill(saving);
         QCOMPARE(QFileInfo::exists(site.folder()), !stop.startsWith("halfway"));
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QStringList told;
         if (stop == "halfway, new") {
@@ -672,7 +624,7 @@ private slots:
         const QMap<QString, QByteArray> before = watched();
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Unfinished Save As: The folder " + site.folder()
@@ -759,7 +711,7 @@ private slots:
         const QMap<QString, QByteArray> before = watched();
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         session.saveAs(target);
@@ -795,7 +747,7 @@ private slots:
         closeProjectConnection();
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         session.saveAs(target);
@@ -848,7 +800,7 @@ private slots:
         closeProjectConnection();
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         const mode_t mask = ::umask(002);
@@ -906,7 +858,7 @@ private slots:
         QVERIFY(writeFileBytes(site.filePath("Log.db"), bytes));
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         user.told.clear();
@@ -951,7 +903,7 @@ private slots:
         QVERIFY(writeFileBytes(site.filePath("QovFireSystem.db"), bytes));
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         user.told.clear();
@@ -974,7 +926,7 @@ private slots:
         QVERIFY(site.isValid());
         const QString target = site.app().filePath("target");
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         {
@@ -1042,7 +994,7 @@ private slots:
         const QMap<QString, QByteArray> before = folderBytes(target);
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         if (full) {
@@ -1096,7 +1048,7 @@ private slots:
         QVERIFY(seedRenumber());
         closeProjectConnection();
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         session.saveAs(target);
@@ -1351,7 +1303,7 @@ private slots:
         closeProjectConnection();
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         for (const bool remove : {false, true}) {
@@ -1403,7 +1355,7 @@ private slots:
         before.remove("/" + ProjectLock::fileName());
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         QVERIFY(session.openProject(site.filePath("site.prj")));
@@ -1484,7 +1436,7 @@ private slots:
         closeProjectConnection();
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("Site.prj")));
         const QMap<QString, QByteArray> before = folderBytes(old);
@@ -1568,7 +1520,7 @@ private slots:
         before.remove('/' + ProjectLock::fileName());
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         session.saveAs(target);
@@ -1619,7 +1571,7 @@ private slots:
         closeProjectConnection();
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         const QString target = site.app().filePath("copy");
@@ -1687,7 +1639,7 @@ private slots:
         const QMap<QString, QByteArray> before = folderBytes(over);
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         const QString fresh = site.app().filePath("fresh");
@@ -1732,7 +1684,7 @@ private slots:
         QCOMPARE(folderBytes(target), before);
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("Site.prj")));
         session.saveAs(target);
@@ -1765,7 +1717,7 @@ private slots:
         QVERIFY(site.isValid());
         closeProjectConnection();
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         const QString copy = site.app().filePath("copy");
@@ -1923,7 +1875,7 @@ private slots:
 static int runChild(const QString& folder)
 {
     project prj;
-    User user;
+    RecordingUser user;
     ProjectSession session(&prj, &user);
     session.openProject(folder + "/site.prj");
     std::printf("closed %s\n", qPrintable(session.title()));
@@ -1944,7 +1896,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsSet(kChildOpen)) {
         AppDir::setPath(qEnvironmentVariable("QOV_APP_DIR"));
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         session.openProject(qEnvironmentVariable(kChildOpen));
         std::printf("%s\n", qPrintable(user.told.join('\n')));

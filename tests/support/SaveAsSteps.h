@@ -38,6 +38,32 @@ inline bool execIn(const QString& dbFile, const QString& sql)
     return done;
 }
 
+// The count a query of a database file of another folder gives (its first
+// value); -1 when it cannot be read.
+inline int countIn(const QString& dbFile, const QString& sql)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "elsewhere");
+        db.setDatabaseName(dbFile);
+        QSqlQuery query(db);
+        if (db.open() && query.exec(sql) && query.next())
+            count = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase("elsewhere");
+    return count;
+}
+
+// Device, inode, owner and link count of a file, not following a link: the
+// same after a move means the very file.
+inline QString fileIdOf(const QString& path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString();
+    return QString("%1:%2 uid %3 links %4").arg(info.st_dev).arg(info.st_ino).arg(info.st_uid).arg(info.st_nlink);
+}
+
 // The open project's connections closed, so that another program may write.
 inline void closeProjectConnection()
 {
