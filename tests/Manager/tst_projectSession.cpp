@@ -80,15 +80,6 @@ bool seedRenumber()
         && logs.newDbTable(3);
 }
 
-// A copy of the test's project in `folder`, with a controller `id` of its own.
-bool makeOther(const QString& from, const QString& folder, int id)
-{
-    return copyTree(from, folder, {ProjectLock::fileName()})
-        && execIn(folder + "/QovFireSystem.db",
-                  QString("insert into ControllerInfo (ControllerID, ControllerName) values (%1, 'Other')").arg(id))
-        && execIn(folder + "/Log.db", QString("create table Other_%1 (x)").arg(id));
-}
-
 // The files of `folder` that only this program writes, with their bytes:
 // the databases, their journals and the lock file are SQLite's and the lock's.
 QMap<QString, QByteArray> filesBesideDatabases(const QString& folder)
@@ -361,8 +352,7 @@ private slots:
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(other + "/site.prj"));
         session.saveAs(site.folder());
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(journals(site.folder()), QStringList());
         QCOMPARE(dbContent(site.filePath("QovFireSystem.db")), dbContent(other + "/QovFireSystem.db"));
         QCOMPARE(dbContent(site.filePath("Log.db")), dbContent(other + "/Log.db"));
@@ -636,8 +626,7 @@ private slots:
         QVERIFY(session.openProject(other + "/site.prj"));
         user.told.clear();
         session.saveAs(site.folder());
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(watched(), before);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 5"), 1);
@@ -715,8 +704,7 @@ private slots:
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         session.saveAs(target);
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QMap<QString, QByteArray> after = watched();
         QMap<QString, QByteArray> expected = before;
         for (const QString& key : before.keys()) {
@@ -751,8 +739,7 @@ private slots:
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         session.saveAs(target);
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(folderBytes(snapshot), before);
         QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
         QCOMPARE(dbContent(target + "/Log.db"), dbContent(site.filePath("Log.db")));
@@ -806,8 +793,7 @@ private slots:
         const mode_t mask = ::umask(002);
         session.saveAs(target);
         ::umask(mask);
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         struct stat after;
         QCOMPARE(::stat(QFile::encodeName(target).constData(), &after), 0);
         QCOMPARE(after.st_dev, before.st_dev);
@@ -944,8 +930,7 @@ private slots:
             tool.close();
         }
         QSqlDatabase::removeDatabase("walTool");
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QVERIFY(dbContent(target + "/QovFireSystem.db").contains("walOnly:in the wal"));
     }
 
@@ -1012,8 +997,7 @@ private slots:
         }
         user.told.clear();
         session.saveAs(target);
-        QVERIFY2(user.told.size() == 1 && user.told.last().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
         QCOMPARE(dbContent(target + "/Log.db"), dbContent(site.filePath("Log.db")));
         QCOMPARE(journals(target), QStringList());
@@ -1459,8 +1443,7 @@ private slots:
         QVERIFY(TempProject::exec("insert into ControllerInfo (ControllerID, ControllerName) values (4, 'd')"));
         user.told.clear();
         session.saveAs(old);
-        QVERIFY2(user.told.size() == 1 && user.told.at(0).startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(dbContent(old + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
         QCOMPARE(QDir(old).entryList({"*.prj"}), QStringList({"Site.prj"}));
         QCOMPARE(usersEntryNotKept(old, outside), QString());
@@ -1576,8 +1559,7 @@ private slots:
         QVERIFY(session.openProject(site.filePath("site.prj")));
         const QString target = site.app().filePath("copy");
         session.saveAs(target);
-        QVERIFY2(user.told.size() == 1 && user.told.at(0).startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(linksNotKept(target), QStringList());
         QCOMPARE(fileBytes(target + "/notes.txt"), QByteArray("notes"));
         QCOMPARE(fileBytes(target + "/QovFireSystem.db-backup"), QByteArray("the project's backup"));
@@ -1589,8 +1571,7 @@ private slots:
         QVERIFY(writeFileBytes(site.filePath("QovFireSystem.db-backup"), "the project's new backup"));
         user.told.clear();
         session.saveAs(target);
-        QVERIFY2(user.told.size() == 1 && user.told.at(0).startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(fileBytes(target + "/QovFireSystem.db-backup"), QByteArray("the project's new backup"));
         QCOMPARE(linksNotKept(target), QStringList());
         QCOMPARE(folderBytes(outside).keys(), QStringList({"/x.txt"}));

@@ -41,14 +41,6 @@
 
 namespace {
 
-// A copy of the test's project in `folder`, with a controller `id` of its own.
-bool makeOther(const QString& from, const QString& folder, int id)
-{
-    return copyTree(from, folder, {ProjectLock::fileName()})
-        && execIn(folder + "/QovFireSystem.db",
-                  QString("insert into ControllerInfo (ControllerID, ControllerName) values (%1, 'Other')").arg(id));
-}
-
 int controllers(const QString& folder, int id)
 {
     return countIn(folder + "/QovFireSystem.db",
@@ -497,8 +489,7 @@ private slots:
         QVERIFY(writer.waitForFinished(10000));
         user.told.clear();
         session.saveAs(target);
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(controllers(target, 5), 0);
         QCOMPARE(fileIdOf(ledger), ledgerId);
         QVERIFY(!QFileInfo::exists(ledger + "-journal"));
@@ -685,8 +676,7 @@ private slots:
         QVERIFY(session.openProject(site.app().filePath("Projects/copy/site.prj")));
         user.told.clear();
         session.saveAs(link);
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(besideOf(site.folder()), QStringList());
         QVERIFY(QFileInfo(link).isSymLink());
     }

@@ -51,6 +51,12 @@ public:
     void leaveProject() override {}
     void showProject() override { ++shown; }
     void showAccess() override {}
+
+    // One box was said, and it is the Save As's "saved".
+    bool savedOnly() const
+    {
+        return told.size() == 1 && told.first().startsWith("Save as project: The project was saved");
+    }
 };
 
 #endif // RECORDINGUSER_H

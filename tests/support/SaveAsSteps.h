@@ -7,6 +7,7 @@
 
 #include "HelperProcess.h"
 #include "BuildPaths.h"
+#include "TestSupport.h"
 
 #include "COM/ProjectLock.h"
 #include "Manager/ProjectSession.h"
@@ -62,6 +63,16 @@ inline QString fileIdOf(const QString& path)
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return QString();
     return QString("%1:%2 uid %3 links %4").arg(info.st_dev).arg(info.st_ino).arg(info.st_uid).arg(info.st_nlink);
+}
+
+// A copy of the test's project in `folder`, with a controller `id` and a log
+// table of its own.
+inline bool makeOther(const QString& from, const QString& folder, int id)
+{
+    return copyTree(from, folder, {ProjectLock::fileName()})
+        && execIn(folder + "/QovFireSystem.db",
+                  QString("insert into ControllerInfo (ControllerID, ControllerName) values (%1, 'Other')").arg(id))
+        && execIn(folder + "/Log.db", QString("create table Other_%1 (x)").arg(id));
 }
 
 // The open project's connections closed, so that another program may write.
