@@ -467,9 +467,7 @@ private slots:
         RecordingUser user;
         user.replace = true;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(other + "/site.prj"));
-        user.told.clear();
-        session.saveAs(target);
+        QVERIFY(openThenSaveAs(session, user, other + "/site.prj", target));
         QVERIFY2(user.told.last().startsWith("Save as project: The project was saved")
                      && user.told.filter("Remove?").isEmpty(),
                  qPrintable(user.told.join('\n')));
@@ -623,9 +621,7 @@ private slots:
         QCOMPARE(watched(), before);
         QCOMPARE(fileBytes(site.filePath(SaveAsBuild::markName())), mark);
 
-        QVERIFY(session.openProject(other + "/site.prj"));
-        user.told.clear();
-        session.saveAs(site.folder());
+        QVERIFY(openThenSaveAs(session, user, other + "/site.prj", site.folder()));
         QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(watched(), before);
         QVERIFY(session.openProject(site.filePath("site.prj")));
@@ -846,9 +842,7 @@ private slots:
         project prj;
         RecordingUser user;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        user.told.clear();
-        session.saveAs(target);
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
         QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved")
                      && user.told.first().contains("The log " + site.filePath("Log.db") + " could not be read whole"),
                  qPrintable(user.told.join('\n')));
@@ -891,9 +885,7 @@ private slots:
         project prj;
         RecordingUser user;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        user.told.clear();
-        session.saveAs(target);
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
         QVERIFY2(user.told.size() == 1
                      && user.told.first().startsWith("warning: Save As could not copy the databases into " + target)
                      && user.told.first().endsWith("Nothing was copied."),

@@ -177,9 +177,7 @@ private slots:
         project prj;
         RecordingUser user;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        user.told.clear();
-        session.saveAs(target);
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
         QCOMPARE(user.told.size(), 1);
         const QString said = user.told.first();
         QVERIFY2(said.startsWith("Save as project: The project was saved to " + target), qPrintable(said));
@@ -469,9 +467,7 @@ private slots:
         project prj;
         RecordingUser user;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        user.told.clear();
-        session.saveAs(target);
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
         QCOMPARE(user.told, QStringList({"Wait: Save As waits for another program to end its write to " + ledger
                                              + ".\nCancel stops the Save As: nothing is changed.",
                                          "warning: Save As could not keep " + ledger + ", which " + target
@@ -670,12 +666,8 @@ private slots:
         QCOMPARE(fileBytes(site.filePath("notes.txt")), QByteArray("mine"));
         QVERIFY(!QFileInfo::exists(site.filePath(SaveAsBuild::markName())));
 
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        user.told.clear();
-        session.saveAs(site.app().filePath("Projects/copy"));
-        QVERIFY(session.openProject(site.app().filePath("Projects/copy/site.prj")));
-        user.told.clear();
-        session.saveAs(link);
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), site.app().filePath("Projects/copy")));
+        QVERIFY(openThenSaveAs(session, user, site.app().filePath("Projects/copy/site.prj"), link));
         QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(besideOf(site.folder()), QStringList());
         QVERIFY(QFileInfo(link).isSymLink());
@@ -796,9 +788,7 @@ private slots:
             QVERIFY(session.openLast(empty));
             QCOMPARE(user.told, QStringList(settled));
         } else {
-            QVERIFY(session.openProject(site.filePath("site.prj")));
-            user.told.clear();
-            session.saveAs(empty);
+            QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), empty));
             QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved")
                          && user.told.first().contains(settled.mid(QString("Save as project: ").size())),
                      qPrintable(user.told.join('\n')));

@@ -65,9 +65,7 @@ private slots:
         project prj;
         RecordingUser user;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        user.told.clear();
-        session.saveAs(target);
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
         // Said while the Save As waited, read then by its event loop.
         while (!writer.canReadLine() && writer.waitForReadyRead(10000)) {
         }
@@ -149,9 +147,7 @@ private slots:
         project prj;
         RecordingUser user;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        user.told.clear();
-        session.saveAs(target);
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
         QVERIFY(writeFileBytes(stop, ""));
         QVERIFY(writer.waitForFinished(30000));
         const QByteArray said = writer.readAllStandardOutput();

@@ -59,4 +59,15 @@ public:
     }
 };
 
+// `prjFile` opened in `session`, then saved as `target`: `user` holds only
+// what the Save As said. False when the project did not open.
+inline bool openThenSaveAs(ProjectSession& session, RecordingUser& user, const QString& prjFile, const QString& target)
+{
+    if (!session.openProject(prjFile))
+        return false;
+    user.told.clear();
+    session.saveAs(target);
+    return true;
+}
+
 #endif // RECORDINGUSER_H
