@@ -11,6 +11,7 @@
 #include "FileSizeLimit.h"
 #include "HelperProcess.h"
 #include "ProjectHolder.h"
+#include "RecordingUser.h"
 #include "SaveAsSteps.h"
 #include "SmallDisk.h"
 #include "TempProject.h"
@@ -55,46 +56,6 @@ const char* const kChildFolder = "QOV_SESSION_CHILD_FOLDER";
 // The run as another user that opens one project and prints what it was told.
 const char* const kChildOpen = "QOV_SESSION_CHILD_OPEN";
 
-// The window's side, answered as a test says and recorded.
-class User : public ProjectSession::User
-{
-public:
-    bool readOnly = true;  // "Open Read-Only"
-    bool writeHere = true; // "Write Here"
-    bool replace = false;  // "Replace" another project
-    bool remove = false;   // "Remove" what a cut-off left
-    QStringList told;      // "title: text" of every box
-    int shown = 0;         // projects shown
-
-    bool askOpenReadOnly(const QString& title, const QString& text) override
-    {
-        told << title + ": " + text;
-        return readOnly;
-    }
-    bool askWriteHere(const QString& text) override
-    {
-        told << "Project released: " + text;
-        return writeHere;
-    }
-    bool askReplaceProject(const QString& text) override
-    {
-        told << "Replace? " + text;
-        return replace;
-    }
-    bool askRemove(const QString& title, const QString& text) override
-    {
-        told << "Remove? " + title + ": " + text;
-        return remove;
-    }
-    void tell(const QString& title, const QString& text, bool) override { told << title + ": " + text; }
-    bool showWait(const QString&) override { return true; }
-    void endWait() override {}
-    bool isBusy() override { return false; }
-    void leaveProject() override {}
-    void showProject() override { ++shown; }
-    void showAccess() override {}
-};
-
 PanelInfo controller(int id)
 {
     PanelInfo info;
@@ -117,15 +78,6 @@ bool seedRenumber()
     logManager logs;
     return TempProject::exec("insert into ControllerInfo (ControllerID, ControllerName) values (3, 'three')")
         && logs.newDbTable(3);
-}
-
-// A copy of the test's project in `folder`, with a controller `id` of its own.
-bool makeOther(const QString& from, const QString& folder, int id)
-{
-    return copyTree(from, folder, {ProjectLock::fileName()})
-        && execIn(folder + "/QovFireSystem.db",
-                  QString("insert into ControllerInfo (ControllerID, ControllerName) values (%1, 'Other')").arg(id))
-        && execIn(folder + "/Log.db", QString("create table Other_%1 (x)").arg(id));
 }
 
 // The files of `folder` that only this program writes, with their bytes:
@@ -235,15 +187,6 @@ QString usersEntryNotKept(const QString& folder, const QString& outside)
     return QString();
 }
 
-// Device, inode and link count of a file, not following a link.
-QString fileIdOf(const QString& path)
-{
-    struct stat info;
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return QString();
-    return QString("%1:%2 links %3").arg(info.st_dev).arg(info.st_ino).arg(info.st_nlink);
-}
-
 // Lines with the ids of a Save As's reserved names made "<id>".
 QStringList withoutIds(QStringList lines)
 {
@@ -288,7 +231,7 @@ private slots:
             std::unique_ptr<ProjectHolder> other(readOnly ? new ProjectHolder(folder) : nullptr);
             QVERIFY(!other || other->holds());
             project prj;
-            User user;
+            RecordingUser user;
             ProjectSession session(&prj, &user);
             QVERIFY(session.openProject(folder + "/site.prj"));
             QCOMPARE(session.title().endsWith(" - read-only"), readOnly);
@@ -325,7 +268,7 @@ private slots:
         QVERIFY(killRenumberInsideCommit(site.folder()));
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         if (atStart) {
             QVERIFY(session.openLast(site.folder()));
@@ -380,7 +323,7 @@ private slots:
         before.remove("/" + ProjectLock::fileName());
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(!session.openProject(site.filePath("site.prj")));
         QVERIFY2(user.told.last().contains(told.arg(dbFile)), qPrintable(user.told.join('\n')));
@@ -405,12 +348,11 @@ private slots:
         QVERIFY(killRenumberInsideCommit(site.folder()));
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(other + "/site.prj"));
         session.saveAs(site.folder());
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(journals(site.folder()), QStringList());
         QCOMPARE(dbContent(site.filePath("QovFireSystem.db")), dbContent(other + "/QovFireSystem.db"));
         QCOMPARE(dbContent(site.filePath("Log.db")), dbContent(other + "/Log.db"));
@@ -522,12 +464,10 @@ private slots:
 
         // The next Save As there asks nothing of the cut and saves whole.
         project prj;
-        User user;
+        RecordingUser user;
         user.replace = true;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(other + "/site.prj"));
-        user.told.clear();
-        session.saveAs(target);
+        QVERIFY(openThenSaveAs(session, user, other + "/site.prj", target));
         QVERIFY2(user.told.last().startsWith("Save as project: The project was saved")
                      && user.told.filter("Remove?").isEmpty(),
                  qPrintable(user.told.join('\n')));
@@ -581,7 +521,7 @@ private slots:
         kill(saving);
         QCOMPARE(QFileInfo::exists(site.folder()), !stop.startsWith("halfway"));
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QStringList told;
         if (stop == "halfway, new") {
@@ -672,7 +612,7 @@ private slots:
         const QMap<QString, QByteArray> before = watched();
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Unfinished Save As: The folder " + site.folder()
@@ -681,11 +621,8 @@ private slots:
         QCOMPARE(watched(), before);
         QCOMPARE(fileBytes(site.filePath(SaveAsBuild::markName())), mark);
 
-        QVERIFY(session.openProject(other + "/site.prj"));
-        user.told.clear();
-        session.saveAs(site.folder());
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY(openThenSaveAs(session, user, other + "/site.prj", site.folder()));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(watched(), before);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 5"), 1);
@@ -759,12 +696,11 @@ private slots:
         const QMap<QString, QByteArray> before = watched();
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         session.saveAs(target);
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QMap<QString, QByteArray> after = watched();
         QMap<QString, QByteArray> expected = before;
         for (const QString& key : before.keys()) {
@@ -795,12 +731,11 @@ private slots:
         closeProjectConnection();
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         session.saveAs(target);
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(folderBytes(snapshot), before);
         QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
         QCOMPARE(dbContent(target + "/Log.db"), dbContent(site.filePath("Log.db")));
@@ -848,14 +783,13 @@ private slots:
         closeProjectConnection();
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         const mode_t mask = ::umask(002);
         session.saveAs(target);
         ::umask(mask);
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         struct stat after;
         QCOMPARE(::stat(QFile::encodeName(target).constData(), &after), 0);
         QCOMPARE(after.st_dev, before.st_dev);
@@ -906,11 +840,9 @@ private slots:
         QVERIFY(writeFileBytes(site.filePath("Log.db"), bytes));
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        user.told.clear();
-        session.saveAs(target);
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
         QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved")
                      && user.told.first().contains("The log " + site.filePath("Log.db") + " could not be read whole"),
                  qPrintable(user.told.join('\n')));
@@ -951,11 +883,9 @@ private slots:
         QVERIFY(writeFileBytes(site.filePath("QovFireSystem.db"), bytes));
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        user.told.clear();
-        session.saveAs(target);
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
         QVERIFY2(user.told.size() == 1
                      && user.told.first().startsWith("warning: Save As could not copy the databases into " + target)
                      && user.told.first().endsWith("Nothing was copied."),
@@ -974,7 +904,7 @@ private slots:
         QVERIFY(site.isValid());
         const QString target = site.app().filePath("target");
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         {
@@ -992,8 +922,7 @@ private slots:
             tool.close();
         }
         QSqlDatabase::removeDatabase("walTool");
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QVERIFY(dbContent(target + "/QovFireSystem.db").contains("walOnly:in the wal"));
     }
 
@@ -1042,7 +971,7 @@ private slots:
         const QMap<QString, QByteArray> before = folderBytes(target);
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         if (full) {
@@ -1060,8 +989,7 @@ private slots:
         }
         user.told.clear();
         session.saveAs(target);
-        QVERIFY2(user.told.size() == 1 && user.told.last().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(dbContent(target + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
         QCOMPARE(dbContent(target + "/Log.db"), dbContent(site.filePath("Log.db")));
         QCOMPARE(journals(target), QStringList());
@@ -1096,7 +1024,7 @@ private slots:
         QVERIFY(seedRenumber());
         closeProjectConnection();
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         session.saveAs(target);
@@ -1351,7 +1279,7 @@ private slots:
         closeProjectConnection();
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         for (const bool remove : {false, true}) {
@@ -1403,7 +1331,7 @@ private slots:
         before.remove("/" + ProjectLock::fileName());
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         QVERIFY(session.openProject(site.filePath("site.prj")));
@@ -1484,7 +1412,7 @@ private slots:
         closeProjectConnection();
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("Site.prj")));
         const QMap<QString, QByteArray> before = folderBytes(old);
@@ -1507,8 +1435,7 @@ private slots:
         QVERIFY(TempProject::exec("insert into ControllerInfo (ControllerID, ControllerName) values (4, 'd')"));
         user.told.clear();
         session.saveAs(old);
-        QVERIFY2(user.told.size() == 1 && user.told.at(0).startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(dbContent(old + "/QovFireSystem.db"), dbContent(site.filePath("QovFireSystem.db")));
         QCOMPARE(QDir(old).entryList({"*.prj"}), QStringList({"Site.prj"}));
         QCOMPARE(usersEntryNotKept(old, outside), QString());
@@ -1568,7 +1495,7 @@ private slots:
         before.remove('/' + ProjectLock::fileName());
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         session.saveAs(target);
@@ -1619,13 +1546,12 @@ private slots:
         closeProjectConnection();
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         const QString target = site.app().filePath("copy");
         session.saveAs(target);
-        QVERIFY2(user.told.size() == 1 && user.told.at(0).startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(linksNotKept(target), QStringList());
         QCOMPARE(fileBytes(target + "/notes.txt"), QByteArray("notes"));
         QCOMPARE(fileBytes(target + "/QovFireSystem.db-backup"), QByteArray("the project's backup"));
@@ -1637,8 +1563,7 @@ private slots:
         QVERIFY(writeFileBytes(site.filePath("QovFireSystem.db-backup"), "the project's new backup"));
         user.told.clear();
         session.saveAs(target);
-        QVERIFY2(user.told.size() == 1 && user.told.at(0).startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(fileBytes(target + "/QovFireSystem.db-backup"), QByteArray("the project's new backup"));
         QCOMPARE(linksNotKept(target), QStringList());
         QCOMPARE(folderBytes(outside).keys(), QStringList({"/x.txt"}));
@@ -1687,7 +1612,7 @@ private slots:
         const QMap<QString, QByteArray> before = folderBytes(over);
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         const QString fresh = site.app().filePath("fresh");
@@ -1732,7 +1657,7 @@ private slots:
         QCOMPARE(folderBytes(target), before);
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("Site.prj")));
         session.saveAs(target);
@@ -1765,7 +1690,7 @@ private slots:
         QVERIFY(site.isValid());
         closeProjectConnection();
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(session.openProject(site.filePath("site.prj")));
         const QString copy = site.app().filePath("copy");
@@ -1923,7 +1848,7 @@ private slots:
 static int runChild(const QString& folder)
 {
     project prj;
-    User user;
+    RecordingUser user;
     ProjectSession session(&prj, &user);
     session.openProject(folder + "/site.prj");
     std::printf("closed %s\n", qPrintable(session.title()));
@@ -1944,7 +1869,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsSet(kChildOpen)) {
         AppDir::setPath(qEnvironmentVariable("QOV_APP_DIR"));
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         session.openProject(qEnvironmentVariable(kChildOpen));
         std::printf("%s\n", qPrintable(user.told.join('\n')));

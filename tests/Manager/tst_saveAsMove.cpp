@@ -7,9 +7,11 @@
 #include "DbContent.h"
 #include "BuildPaths.h"
 #include "FileBytes.h"
+#include "ForeignWriter.h"
 #include "HelperProcess.h"
 #include "OtherUserProgram.h"
 #include "OtherUsers.h"
+#include "RecordingUser.h"
 #include "SaveAsSteps.h"
 #include "SmallDisk.h"
 #include "TempProject.h"
@@ -28,9 +30,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -41,61 +40,6 @@
 #include <unistd.h>
 
 namespace {
-
-class User : public ProjectSession::User
-{
-public:
-    bool replace = true;
-    QStringList told; // "title: text" of every box
-
-    bool askOpenReadOnly(const QString& title, const QString& text) override
-    {
-        told << title + ": " + text;
-        return false;
-    }
-    bool askWriteHere(const QString&) override { return false; }
-    bool askReplaceProject(const QString& text) override
-    {
-        told << "Replace? " + text;
-        return replace;
-    }
-    bool askRemove(const QString&, const QString&) override { return false; }
-    void tell(const QString& title, const QString& text, bool) override { told << title + ": " + text; }
-    // Each wait said, once.
-    bool showWait(const QString& text) override
-    {
-        if (told.value(told.size() - 1) != "Wait: " + text)
-            told << "Wait: " + text;
-        return true;
-    }
-    void endWait() override {}
-    bool isBusy() override { return false; }
-    void leaveProject() override {}
-    void showProject() override {}
-    void showAccess() override {}
-};
-
-int countIn(const QString& dbFile, const QString& sql)
-{
-    int count = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "elsewhere");
-        db.setDatabaseName(dbFile);
-        QSqlQuery query(db);
-        if (db.open() && query.exec(sql) && query.next())
-            count = query.value(0).toInt();
-    }
-    QSqlDatabase::removeDatabase("elsewhere");
-    return count;
-}
-
-// A copy of the test's project in `folder`, with a controller `id` of its own.
-bool makeOther(const QString& from, const QString& folder, int id)
-{
-    return copyTree(from, folder, {ProjectLock::fileName()})
-        && execIn(folder + "/QovFireSystem.db",
-                  QString("insert into ControllerInfo (ControllerID, ControllerName) values (%1, 'Other')").arg(id));
-}
 
 int controllers(const QString& folder, int id)
 {
@@ -110,15 +54,6 @@ QStringList insideOf(const QString& folder)
         QDir(folder).entryList({".QovCfg.*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.removeAll(ProjectLock::fileName());
     return names;
-}
-
-// Device, inode, owner and link count of a file, not following a link.
-QString fileIdOf(const QString& path)
-{
-    struct stat info;
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return QString();
-    return QString("%1:%2 uid %3 links %4").arg(info.st_dev).arg(info.st_ino).arg(info.st_uid).arg(info.st_nlink);
 }
 
 } // namespace
@@ -240,11 +175,9 @@ private slots:
         QVERIFY(writtenReach(300));
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        user.told.clear();
-        session.saveAs(target);
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
         QCOMPARE(user.told.size(), 1);
         const QString said = user.told.first();
         QVERIFY2(said.startsWith("Save as project: The project was saved to " + target), qPrintable(said));
@@ -514,42 +447,27 @@ private slots:
     {
         QFETCH(QString, mode);
         QFETCH(QString, beside);
-        const QString python = QStandardPaths::findExecutable("python3");
-        if (python.isEmpty())
+        if (python3().isEmpty())
             QSKIP("no python3 here to hold a transaction in a second program");
         TempProject site;
         QVERIFY(site.isValid());
         const QString target = site.app().filePath("Projects/other");
         QVERIFY(makeOther(site.folder(), target, 5));
         const QString ledger = target + "/ledger.db";
-        QVERIFY(execIn(ledger, "pragma journal_mode = " + mode));
-        QVERIFY(execIn(ledger, "create table t (x)"));
-        QVERIFY(execIn(ledger, "with recursive c(i) as (select 1 union all select i + 1 from c where i < 200) "
-                               "insert into t select i from c"));
+        QVERIFY(makeLedger(ledger, mode, 200));
         const QString ledgerId = fileIdOf(ledger);
         closeProjectConnection();
 
         QProcess writer;
-        writer.start(python, {"-c", "import sqlite3, sys\n"
-                                    "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                    "db.execute('begin immediate')\n"
-                                    "db.execute('insert into t values (201)')\n"
-                                    "print('inside', flush=True)\n"
-                                    "sys.stdin.readline()\n"
-                                    "db.execute('commit')\n"
-                                    "print('committed', flush=True)\n",
-                              ledger});
-        QCOMPARE(firstLineOf(writer), QByteArray("inside\n"));
+        QVERIFY(startTransaction(writer, ledger, 201, Commit::WhenTold));
         QVERIFY(QFileInfo::exists(ledger + beside));
         QMap<QString, QByteArray> before = folderBytes(target);
         before.remove('/' + ProjectLock::fileName());
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        user.told.clear();
-        session.saveAs(target);
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
         QCOMPARE(user.told, QStringList({"Wait: Save As waits for another program to end its write to " + ledger
                                              + ".\nCancel stops the Save As: nothing is changed.",
                                          "warning: Save As could not keep " + ledger + ", which " + target
@@ -567,8 +485,7 @@ private slots:
         QVERIFY(writer.waitForFinished(10000));
         user.told.clear();
         session.saveAs(target);
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(controllers(target, 5), 0);
         QCOMPARE(fileIdOf(ledger), ledgerId);
         QVERIFY(!QFileInfo::exists(ledger + "-journal"));
@@ -592,8 +509,7 @@ private slots:
     void aTransactionOpenedDuringTheSaveAsIsKept()
     {
         QFETCH(bool, commits);
-        const QString python = QStandardPaths::findExecutable("python3");
-        if (python.isEmpty())
+        if (python3().isEmpty())
             QSKIP("no python3 here to hold a transaction in a second program");
         TempProject site;
         QVERIFY(site.isValid());
@@ -601,25 +517,13 @@ private slots:
         QVERIFY(makeOther(site.folder(), other, 5));
         const QString target = site.folder();
         const QString ledger = target + "/ledger.db";
-        QVERIFY(execIn(ledger, "create table t (x)"));
-        QVERIFY(execIn(ledger, "with recursive c(i) as (select 1 union all select i + 1 from c where i < 200) "
-                               "insert into t select i from c"));
+        QVERIFY(makeLedger(ledger, QString(), 200));
         closeProjectConnection();
 
         QProcess saving;
         QVERIFY(startStopped(saving, other + "/site.prj", target, "copy", {"hold"}));
         QProcess writer;
-        writer.start(python, {"-c", "import sqlite3, sys, time\n"
-                                    "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                    "db.execute('begin immediate')\n"
-                                    "db.execute('insert into t values (201)')\n"
-                                    "print('inside', flush=True)\n"
-                                    "sys.stdin.readline()\n"
-                                    "time.sleep(0.5)\n"
-                                    "db.execute('commit')\n"
-                                    "print('committed', flush=True)\n",
-                              ledger});
-        QCOMPARE(firstLineOf(writer), QByteArray("inside\n"));
+        QVERIFY(startTransaction(writer, ledger, 201, Commit::WhenTold, 500));
         if (commits) {
             writer.write("\n");
             QVERIFY(writer.waitForBytesWritten(10000));
@@ -745,7 +649,7 @@ private slots:
         QCOMPARE(QFileInfo::exists(site.folder()), stop != "halfway");
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         if (stop == "halfway") {
             QVERIFY(session.openLast(link));
@@ -762,14 +666,9 @@ private slots:
         QCOMPARE(fileBytes(site.filePath("notes.txt")), QByteArray("mine"));
         QVERIFY(!QFileInfo::exists(site.filePath(SaveAsBuild::markName())));
 
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        user.told.clear();
-        session.saveAs(site.app().filePath("Projects/copy"));
-        QVERIFY(session.openProject(site.app().filePath("Projects/copy/site.prj")));
-        user.told.clear();
-        session.saveAs(link);
-        QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), site.app().filePath("Projects/copy")));
+        QVERIFY(openThenSaveAs(session, user, site.app().filePath("Projects/copy/site.prj"), link));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
         QCOMPARE(besideOf(site.folder()), QStringList());
         QVERIFY(QFileInfo(link).isSymLink());
     }
@@ -881,7 +780,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(empty + "/QovFireSystem.db"));
 
         project prj;
-        User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
         const QString settled = "Save as project: A Save As into " + empty
             + " was cut off with its copy whole: the copy is put in place.";
@@ -889,9 +788,7 @@ private slots:
             QVERIFY(session.openLast(empty));
             QCOMPARE(user.told, QStringList(settled));
         } else {
-            QVERIFY(session.openProject(site.filePath("site.prj")));
-            user.told.clear();
-            session.saveAs(empty);
+            QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), empty));
             QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved")
                          && user.told.first().contains(settled.mid(QString("Save as project: ").size())),
                      qPrintable(user.told.join('\n')));

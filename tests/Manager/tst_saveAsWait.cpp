@@ -4,7 +4,9 @@
 // for each commit keeps writing into the very file at its path.
 
 #include "FileBytes.h"
+#include "ForeignWriter.h"
 #include "HelperProcess.h"
+#include "RecordingUser.h"
 #include "SaveAsSteps.h"
 #include "TempProject.h"
 #include "TestSupport.h"
@@ -18,61 +20,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QStandardPaths>
 #include <QtTest>
 
-#include <sys/stat.h>
-
 namespace waits {
-
-class User : public ProjectSession::User
-{
-public:
-    QStringList told; // "title: text" of every box, and each wait said once
-
-    bool askOpenReadOnly(const QString& title, const QString& text) override
-    {
-        told << title + ": " + text;
-        return false;
-    }
-    bool askWriteHere(const QString&) override { return false; }
-    bool askReplaceProject(const QString&) override { return true; }
-    bool askRemove(const QString&, const QString&) override { return false; }
-    void tell(const QString& title, const QString& text, bool) override { told << title + ": " + text; }
-    bool showWait(const QString& text) override
-    {
-        if (told.value(told.size() - 1) != "Wait: " + text)
-            told << "Wait: " + text;
-        return true;
-    }
-    void endWait() override {}
-    bool isBusy() override { return false; }
-    void leaveProject() override {}
-    void showProject() override {}
-    void showAccess() override {}
-};
-
-int rowsIn(const QString& dbFile)
-{
-    int count = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "ledgerRows");
-        db.setDatabaseName(dbFile);
-        QSqlQuery query(db);
-        if (db.open() && query.exec("select count(*) from t") && query.next())
-            count = query.value(0).toInt();
-    }
-    QSqlDatabase::removeDatabase("ledgerRows");
-    return count;
-}
-
-ino_t inodeOf(const QString& path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
-}
 
 // A copy of the test's project in Projects/other with `ledger.db` (200 rows,
 // in `mode`) beside it: the target of the Save As.
@@ -80,10 +30,7 @@ QString makeTarget(const TempProject& site, const QString& mode)
 {
     const QString target = site.app().filePath("Projects/other");
     const QString ledger = target + "/ledger.db";
-    if (!copyTree(site.folder(), target, {ProjectLock::fileName()}) || !execIn(ledger, "pragma journal_mode = " + mode)
-        || !execIn(ledger, "create table t (x)")
-        || !execIn(ledger, "with recursive c(i) as (select 1 union all select i + 1 from c where i < 200) "
-                           "insert into t select i from c"))
+    if (!copyTree(site.folder(), target, {ProjectLock::fileName()}) || !makeLedger(ledger, mode, 200))
         return QString();
     closeProjectConnection();
     return target;
@@ -98,45 +45,27 @@ private slots:
     // A write transaction that ends within the wait: the Save As says it
     // waits, waits (also in WAL mode, where no lock byte of the database file
     // tells of the writer) and then saves, the committed row kept.
-    void aTransactionEndingWithinTheWaitIsWaitedFor_data()
-    {
-        QTest::addColumn<QString>("mode");
-        QTest::newRow("rollback journal") << "delete";
-        QTest::newRow("WAL") << "wal";
-    }
+    void aTransactionEndingWithinTheWaitIsWaitedFor_data() { addJournalModes(); }
 
     void aTransactionEndingWithinTheWaitIsWaitedFor()
     {
         QFETCH(QString, mode);
-        const QString python = QStandardPaths::findExecutable("python3");
-        if (python.isEmpty())
+        if (python3().isEmpty())
             QSKIP("no python3 here to hold a transaction in a second program");
         TempProject site;
         QVERIFY(site.isValid());
         const QString target = waits::makeTarget(site, mode);
         QVERIFY(!target.isEmpty());
         const QString ledger = target + "/ledger.db";
-        const ino_t ledgerInode = waits::inodeOf(ledger);
+        const QString ledgerId = fileIdOf(ledger);
 
         QProcess writer;
-        writer.start(python, {"-c", "import sqlite3, sys, time\n"
-                                    "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                    "db.execute('begin immediate')\n"
-                                    "db.execute('insert into t values (201)')\n"
-                                    "print('inside', flush=True)\n"
-                                    "time.sleep(0.8)\n"
-                                    "db.execute('commit')\n"
-                                    "print('committed', flush=True)\n"
-                                    "sys.stdin.readline()\n",
-                              ledger});
-        QCOMPARE(firstLineOf(writer), QByteArray("inside\n"));
+        QVERIFY(startTransaction(writer, ledger, 201, Commit::OnItsOwn, 800));
 
         project prj;
-        waits::User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        user.told.clear();
-        session.saveAs(target);
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
         // Said while the Save As waited, read then by its event loop.
         while (!writer.canReadLine() && writer.waitForReadyRead(10000)) {
         }
@@ -146,8 +75,8 @@ private slots:
                                       + ".\nCancel stops the Save As: nothing is changed.");
         QVERIFY2(user.told.at(1).startsWith("Save as project: The project was saved"), qPrintable(user.told.at(1)));
         endHelperProcess(writer);
-        QCOMPARE(waits::inodeOf(ledger), ledgerInode);
-        QCOMPARE(waits::rowsIn(ledger), 201);
+        QCOMPARE(fileIdOf(ledger), ledgerId);
+        QCOMPARE(countIn(ledger, "select count(*) from t"), 201);
         QCOMPARE(besideOf(target), QStringList());
     }
 
@@ -156,8 +85,7 @@ private slots:
     // copy gone and the target as it was; the transaction then commits.
     void aStopOfTheWaitBeforeTheSwitchChangesNothing()
     {
-        const QString python = QStandardPaths::findExecutable("python3");
-        if (python.isEmpty())
+        if (python3().isEmpty())
             QSKIP("no python3 here to hold a transaction in a second program");
         TempProject site;
         QVERIFY(site.isValid());
@@ -165,7 +93,7 @@ private slots:
         QVERIFY(copyTree(site.folder(), other, {ProjectLock::fileName()}));
         const QString target = site.folder();
         const QString ledger = target + "/ledger.db";
-        QVERIFY(execIn(ledger, "create table t (x)"));
+        QVERIFY(makeLedger(ledger, QString(), 0));
         closeProjectConnection();
         QMap<QString, QByteArray> before = folderBytes(target);
         before.remove('/' + ProjectLock::fileName());
@@ -173,16 +101,7 @@ private slots:
         QProcess saving;
         QVERIFY(startStopped(saving, other + "/site.prj", target, "copy", {"hold", "cancel"}));
         QProcess writer;
-        writer.start(python, {"-c", "import sqlite3, sys\n"
-                                    "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                    "db.execute('begin immediate')\n"
-                                    "db.execute('insert into t values (1)')\n"
-                                    "print('inside', flush=True)\n"
-                                    "sys.stdin.readline()\n"
-                                    "db.execute('commit')\n"
-                                    "print('committed', flush=True)\n",
-                              ledger});
-        QCOMPARE(firstLineOf(writer), QByteArray("inside\n"));
+        QVERIFY(startTransaction(writer, ledger, 1, Commit::WhenTold));
         saving.write("\n");
         QVERIFY(saving.waitForFinished(30000));
         QCOMPARE(QString::fromLocal8Bit(saving.readAllStandardOutput()),
@@ -196,7 +115,7 @@ private slots:
         before.remove("/ledger.db");
         QCOMPARE(after, before);
         QCOMPARE(besideOf(target), QStringList());
-        QCOMPARE(waits::rowsIn(ledger), 1);
+        QCOMPARE(countIn(ledger, "select count(*) from t"), 1);
     }
 
     // A program that opens the database for each commit (as the sqlite3
@@ -205,18 +124,12 @@ private slots:
     // of its commits is in the user's database, the very file at its path,
     // and nothing is set aside beside it. It commits every few milliseconds;
     // many user files make the moves after the switch take their time.
-    void aWriterOpeningForEachCommitKeepsItsDatabase_data()
-    {
-        QTest::addColumn<QString>("mode");
-        QTest::newRow("rollback journal") << "delete";
-        QTest::newRow("WAL") << "wal";
-    }
+    void aWriterOpeningForEachCommitKeepsItsDatabase_data() { addJournalModes(); }
 
     void aWriterOpeningForEachCommitKeepsItsDatabase()
     {
         QFETCH(QString, mode);
-        const QString python = QStandardPaths::findExecutable("python3");
-        if (python.isEmpty())
+        if (python3().isEmpty())
             QSKIP("no python3 here to write from a second program");
         TempProject site;
         QVERIFY(site.isValid());
@@ -225,35 +138,16 @@ private slots:
         for (int i = 0; i < 400; ++i)
             QVERIFY(writeFileBytes(target + QString("/note%1.txt").arg(i), "a note"));
         const QString ledger = target + "/ledger.db";
-        const ino_t ledgerInode = waits::inodeOf(ledger);
+        const QString ledgerId = fileIdOf(ledger);
         const QString stop = site.app().filePath("stop-writing");
 
         QProcess writer;
-        writer.start(python, {"-c", "import os, sqlite3, sys, time\n"
-                                    "n = 0\n"
-                                    "while not os.path.exists(sys.argv[2]):\n"
-                                    "    db = sqlite3.connect(sys.argv[1], timeout=20, isolation_level=None)\n"
-                                    "    try:\n"
-                                    "        db.execute('insert into t values (?)', (1000 + n,))\n"
-                                    "    except Exception as e:\n"
-                                    "        print('failed after', n, 'commits:', e, flush=True)\n"
-                                    "        sys.exit(1)\n"
-                                    "    finally:\n"
-                                    "        db.close()\n"
-                                    "    n += 1\n"
-                                    "    time.sleep(0.003)\n"
-                                    "    if n == 1:\n"
-                                    "        print('writing', flush=True)\n"
-                                    "print('commits', n, flush=True)\n",
-                              ledger, stop});
-        QCOMPARE(firstLineOf(writer), QByteArray("writing\n"));
+        QVERIFY(startCommitsPerOpen(writer, ledger, stop));
 
         project prj;
-        waits::User user;
+        RecordingUser user;
         ProjectSession session(&prj, &user);
-        QVERIFY(session.openProject(site.filePath("site.prj")));
-        user.told.clear();
-        session.saveAs(target);
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
         QVERIFY(writeFileBytes(stop, ""));
         QVERIFY(writer.waitForFinished(30000));
         const QByteArray said = writer.readAllStandardOutput();
@@ -262,8 +156,8 @@ private slots:
         QVERIFY(commits > 0);
         QVERIFY2(user.told.size() >= 1 && user.told.last().startsWith("Save as project: The project was saved"),
                  qPrintable(user.told.join('\n')));
-        QCOMPARE(waits::inodeOf(ledger), ledgerInode);
-        QCOMPARE(waits::rowsIn(ledger), 200 + commits);
+        QCOMPARE(fileIdOf(ledger), ledgerId);
+        QCOMPARE(countIn(ledger, "select count(*) from t"), 200 + commits);
         // SQLite may keep a -wal or -shm beside it; nothing is set aside.
         QCOMPARE(QDir(target).entryList({"*before-save-as*"}, QDir::AllEntries | QDir::Hidden), QStringList());
         QCOMPARE(besideOf(target), QStringList());

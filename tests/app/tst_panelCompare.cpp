@@ -12,6 +12,7 @@
 #include "TransferWindow.h"
 #include "TreeItems.h"
 #include "VelaNKeyTiles.h"
+#include "ViewTexts.h"
 #include "XlsxProbe.h"
 #include "treeWidget.h"
 
@@ -47,15 +48,7 @@ const QVariantMap kLoopback = {{"comboBox", "127.0.0.1"}};
 // The compare window's rows, one text per row: node|row|field|project|panel.
 QStringList differenceRows(QWidget* window)
 {
-    QStringList rows;
-    auto* table = window->findChild<QTableWidget*>("tableDifferences");
-    for (int r = 0; table && r < table->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < table->columnCount(); ++c)
-            cells << table->item(r, c)->text();
-        rows << cells.join('|');
-    }
-    return rows;
+    return rowLines(window->findChild<QTableWidget*>("tableDifferences"));
 }
 
 // How many rows a "not read" row names: "Address 3, Address 4 and 7 more"

@@ -4,6 +4,7 @@
 
 #include "FileBytes.h"
 #include "FixtureProject.h"
+#include "ForeignWriter.h"
 #include "HelperProcess.h"
 #include "ModalDriver.h"
 #include "SaveAsSteps.h"
@@ -18,7 +19,6 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -27,18 +27,12 @@ class tst_saveAsWaitWindow : public QObject
 {
     Q_OBJECT
 private slots:
-    void aWaitIsSaidAndCancelLeavesTheTarget_data()
-    {
-        QTest::addColumn<QString>("mode");
-        QTest::newRow("rollback journal") << "delete";
-        QTest::newRow("WAL") << "wal";
-    }
+    void aWaitIsSaidAndCancelLeavesTheTarget_data() { addJournalModes(); }
 
     void aWaitIsSaidAndCancelLeavesTheTarget()
     {
         QFETCH(QString, mode);
-        const QString python = QStandardPaths::findExecutable("python3");
-        if (python.isEmpty())
+        if (python3().isEmpty())
             QSKIP("no python3 here to hold a transaction in a second program");
         FixtureProject fixture;
         QVERIFY(fixture.isValid());
@@ -47,19 +41,9 @@ private slots:
         const QString target = folder.path() + "/other";
         QVERIFY(copyTree(fixture.folder(), target, {ProjectLock::fileName()}));
         const QString ledger = target + "/ledger.db";
-        QVERIFY(execIn(ledger, "pragma journal_mode = " + mode));
-        QVERIFY(execIn(ledger, "create table t (x)"));
+        QVERIFY(makeLedger(ledger, mode, 0));
         QProcess writer;
-        writer.start(python, {"-c", "import sqlite3, sys\n"
-                                    "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                    "db.execute('begin immediate')\n"
-                                    "db.execute('insert into t values (1)')\n"
-                                    "print('inside', flush=True)\n"
-                                    "sys.stdin.readline()\n"
-                                    "db.execute('commit')\n"
-                                    "print('committed', flush=True)\n",
-                              ledger});
-        QCOMPARE(firstLineOf(writer), QByteArray("inside\n"));
+        QVERIFY(startTransaction(writer, ledger, 1, Commit::WhenTold));
         const QMap<QString, QByteArray> before = folderBytes(target);
 
         ModalDriver driver;

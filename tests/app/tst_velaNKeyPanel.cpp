@@ -9,6 +9,7 @@
 #include "TransferWindow.h"
 #include "TreeItems.h"
 #include "VelaNKeyTiles.h"
+#include "ViewTexts.h"
 #include "treeWidget.h"
 
 #include "Comm/transfer.h"
@@ -150,18 +151,7 @@ struct KeyPanelWindow
         return label ? label->text() : QString("<no window>");
     }
     // The compare window's rows: node|row|field|project|panel.
-    QStringList differences()
-    {
-        QStringList rows;
-        auto* table = w.window.findChild<QTableWidget*>("tableDifferences");
-        for (int r = 0; table && r < table->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < table->columnCount(); ++c)
-                cells << table->item(r, c)->text();
-            rows << cells.join('|');
-        }
-        return rows;
-    }
+    QStringList differences() { return rowLines(w.window.findChild<QTableWidget*>("tableDifferences")); }
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "HelperProcess.h"
 #include "BuildPaths.h"
+#include "TestSupport.h"
 
 #include "COM/ProjectLock.h"
 #include "Manager/ProjectSession.h"
@@ -36,6 +37,42 @@ inline bool execIn(const QString& dbFile, const QString& sql)
     }
     QSqlDatabase::removeDatabase("elsewhere");
     return done;
+}
+
+// The count a query of a database file of another folder gives (its first
+// value); -1 when it cannot be read.
+inline int countIn(const QString& dbFile, const QString& sql)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "elsewhere");
+        db.setDatabaseName(dbFile);
+        QSqlQuery query(db);
+        if (db.open() && query.exec(sql) && query.next())
+            count = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase("elsewhere");
+    return count;
+}
+
+// Device, inode, owner and link count of a file, not following a link: the
+// same after a move means the very file.
+inline QString fileIdOf(const QString& path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString();
+    return QString("%1:%2 uid %3 links %4").arg(info.st_dev).arg(info.st_ino).arg(info.st_uid).arg(info.st_nlink);
+}
+
+// A copy of the test's project in `folder`, with a controller `id` and a log
+// table of its own.
+inline bool makeOther(const QString& from, const QString& folder, int id)
+{
+    return copyTree(from, folder, {ProjectLock::fileName()})
+        && execIn(folder + "/QovFireSystem.db",
+                  QString("insert into ControllerInfo (ControllerID, ControllerName) values (%1, 'Other')").arg(id))
+        && execIn(folder + "/Log.db", QString("create table Other_%1 (x)").arg(id));
 }
 
 // The open project's connections closed, so that another program may write.

@@ -27,6 +27,14 @@ QStringList rowTexts(const QTableWidget* table, int row)
     return texts;
 }
 
+QStringList rowLines(const QTableWidget* table)
+{
+    QStringList lines;
+    for (int row = 0; table && row < table->rowCount(); ++row)
+        lines << rowTexts(table, row).join(QLatin1Char('|'));
+    return lines;
+}
+
 QStringList headerTexts(const QTableWidget* table)
 {
     QStringList texts;

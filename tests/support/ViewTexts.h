@@ -14,6 +14,8 @@ QStringList columnTexts(const QAbstractItemModel* model, int column);
 QStringList headerTexts(const QAbstractItemModel* model);
 // The texts of one row of a table widget; an empty cell gives "".
 QStringList rowTexts(const QTableWidget* table, int row);
+// Every row of a table widget, its texts joined by '|'; none without a table.
+QStringList rowLines(const QTableWidget* table);
 // The horizontal header labels of a table widget; a missing label gives "".
 QStringList headerTexts(const QTableWidget* table);
 
