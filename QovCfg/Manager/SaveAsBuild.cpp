@@ -277,25 +277,49 @@ bool removeUnnamed(const QString& folder, const QString& gone, const QString& he
     return readMark(folder).valid && retire(folder, gone, &why);
 }
 
+// A mark's text: the build `id`, its target's name, whether it replaces a
+// folder there, and its state.
+QByteArray markText(const QString& id, const QString& target, bool replaces, const char* state)
+{
+    return QByteArray(kMarkHead) + "\nid " + id.toLatin1() + "\ntarget "
+        + encoded(QFileInfo(target).fileName()).toPercentEncoding() + "\nreplaces " + (replaces ? "yes" : "no")
+        + "\nstate " + state + '\n';
+}
+
+// `text` put whole as the mark of `folder`: written beside it, synced, then
+// renamed over it. 0, or errno (the mark as it was).
+int putMark(const QString& folder, const QByteArray& text)
+{
+    const QString mark = folder + QLatin1Char('/') + QLatin1String(kMark);
+    const QByteArray next = encoded(mark + QStringLiteral(".new"));
+    ::unlink(next.constData());
+    const int fd = ::open(next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        const ssize_t put = ::write(fd, text.constData(), size_t(text.size()));
+        if (put != text.size())
+            error = put < 0 ? errno : ENOSPC;
+        if (!error && ::fsync(fd) != 0)
+            error = errno;
+        if (::close(fd) != 0 && !error)
+            error = errno;
+    }
+    if (!error && ::rename(next.constData(), encoded(mark).constData()) != 0)
+        error = errno;
+    if (error) {
+        ::unlink(next.constData());
+        return error;
+    }
+    FileCopy::syncFolder(folder);
+    return 0;
+}
+
 // The replaced folder `folder` (under its name as going) marked as such,
 // for a claim after a later Save As: its mark then names it no more from
 // the target.
 void markReplaced(const QString& folder, const QString& id, const QString& target)
 {
-    const QByteArray text = QByteArray(kMarkHead) + "\nid " + id.toLatin1() + "\ntarget "
-        + encoded(QFileInfo(target).fileName()).toPercentEncoding() + "\nreplaces no\nstate " + kStateReplaced
-        + '\n';
-    const QString mark = folder + QLatin1Char('/') + QLatin1String(kMark);
-    const QByteArray next = encoded(mark + QStringLiteral(".new"));
-    ::unlink(next.constData());
-    const int fd = ::open(next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return;
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
-    if (::close(fd) == 0 && written && ::rename(next.constData(), encoded(mark).constData()) == 0)
-        FileCopy::syncFolder(folder);
-    else
-        ::unlink(next.constData());
+    putMark(folder, markText(id, target, false, kStateReplaced));
 }
 
 // The replaced folder `folder` of `target` (its build's id `id`, the
@@ -549,35 +573,15 @@ void SaveAsBuild::takeModeFrom(const QString& relative) const
 
 bool SaveAsBuild::writeMark(const char* state, QString* why) const
 {
-    QByteArray text = QByteArray(kMarkHead) + "\nid " + m_id.toLatin1() + "\ntarget "
-        + encoded(QFileInfo(m_target).fileName()).toPercentEncoding() + "\nreplaces " + (m_over ? "yes" : "no")
-        + "\nstate " + state + '\n';
+    QByteArray text = markText(m_id, m_target, m_over, state);
     if (std::strcmp(state, "built") == 0) {
         for (const QString& own : m_own)
             text += "own " + encoded(own).toPercentEncoding("/") + '\n';
     }
-    const QString mark = m_path + QLatin1Char('/') + QLatin1String(kMark);
-    const QString next = mark + QStringLiteral(".new");
-    ::unlink(encoded(next).constData());
-    const int fd = ::open(encoded(next).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-        const ssize_t put = ::write(fd, text.constData(), size_t(text.size()));
-        if (put != text.size())
-            error = put < 0 ? errno : ENOSPC;
-        if (!error && ::fsync(fd) != 0)
-            error = errno;
-        if (::close(fd) != 0 && !error)
-            error = errno;
-    }
-    if (!error && ::rename(encoded(next).constData(), encoded(mark).constData()) != 0)
-        error = errno;
-    if (error) {
-        ::unlink(encoded(next).constData());
-        *why = failure(mark, error);
+    if (const int error = putMark(m_path, text)) {
+        *why = failure(m_path + QLatin1Char('/') + QLatin1String(kMark), error);
         return false;
     }
-    FileCopy::syncFolder(m_path);
     return true;
 }
 

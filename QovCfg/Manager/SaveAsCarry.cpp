@@ -141,6 +141,23 @@ QString busyWords()
         .arg(kCheckWaitMs / 1000);
 }
 
+// Why the lock of `database` was not had (`result` of its take); empty
+// when it was.
+QString lockRefusal(ForeignDatabase::Result result, const ForeignDatabase& database)
+{
+    switch (result) {
+    case ForeignDatabase::Taken:
+        break;
+    case ForeignDatabase::Busy:
+        return busyWords();
+    case ForeignDatabase::Cancelled:
+        return QObject::tr("the wait for it was cancelled");
+    case ForeignDatabase::Failed:
+        return database.failure();
+    }
+    return QString();
+}
+
 bool checkFolder(int from, const QString& relative, Walk& walk);
 
 bool checkEntry(int from, const QByteArray& name, const QString& relative, Walk& walk)
@@ -171,16 +188,10 @@ bool checkEntry(int from, const QByteArray& name, const QString& relative, Walk&
     }
     if (S_ISREG(info.st_mode) && ForeignDatabase::isDatabase(from, name.constData(), info)) {
         std::unique_ptr<ForeignDatabase> database(new ForeignDatabase);
-        switch (database->take(walk.root + QLatin1Char('/') + path(), kCheckWaitMs)) {
-        case ForeignDatabase::Taken:
-            break;
-        case ForeignDatabase::Busy:
-            return walk.fail(path(), busyWords());
-        case ForeignDatabase::Cancelled:
-            return walk.fail(path(), QObject::tr("the wait for it was cancelled"));
-        case ForeignDatabase::Failed:
-            return walk.fail(path(), database->failure());
-        }
+        const QString refusal =
+            lockRefusal(database->take(walk.root + QLatin1Char('/') + path(), kCheckWaitMs), *database);
+        if (!refusal.isEmpty())
+            return walk.fail(path(), refusal);
         if (walk.held)
             walk.held->push_back(std::move(database));
         return true;
@@ -330,17 +341,10 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
     const bool isDatabase =
         held || (S_ISREG(info.st_mode) && ForeignDatabase::isDatabase(from, name.constData(), info));
     if (isDatabase && !held) {
-        switch (database.take(mover.walk.root + QLatin1Char('/') + path, kMoveWaitMs, false)) {
-        case ForeignDatabase::Taken:
-            break;
-        case ForeignDatabase::Busy:
-            mover.walk.fail(path, busyWords());
-            return;
-        case ForeignDatabase::Cancelled:
-            mover.walk.fail(path, QObject::tr("the wait for it was cancelled"));
-            return;
-        case ForeignDatabase::Failed:
-            mover.walk.fail(path, database.failure());
+        const QString refusal =
+            lockRefusal(database.take(mover.walk.root + QLatin1Char('/') + path, kMoveWaitMs, false), database);
+        if (!refusal.isEmpty()) {
+            mover.walk.fail(path, refusal);
             return;
         }
     }
@@ -492,6 +496,15 @@ void clearFolder(int fd, const QString& relative, Clearing& clearing)
             clearing.failed(path, SystemError::text(errno));
     }
 }
+
+// The folder `path` removed where it is empty (or already gone): 0,
+// ENOTEMPTY while it holds anything, or errno.
+int removeEmpty(const QByteArray& path)
+{
+    if (::rmdir(path.constData()) == 0 || errno == ENOENT)
+        return 0;
+    return errno == EEXIST ? ENOTEMPTY : errno;
+}
 } // namespace
 
 bool SaveAsCarry::isProjectsOwn(const QString& name, bool isFolder)
@@ -597,11 +610,7 @@ int SaveAsCarry::clear(const QString& folder, bool byName, QString* entry, QStri
         clearing.dev = info.st_dev;
         clearFolder(from.fd(), QString(), clearing);
     }
-    int error = 0;
-    if (!clearing.why.isEmpty())
-        error = EIO;
-    else if (::rmdir(path.constData()) != 0 && errno != ENOENT)
-        error = errno == EEXIST ? ENOTEMPTY : errno;
+    int error = clearing.why.isEmpty() ? removeEmpty(path) : EIO;
     // Its mark, if it has one, last: the folder stays marked while it holds
     // anything else.
     if (error == ENOTEMPTY && byName && from.fd() >= 0) {
@@ -609,7 +618,7 @@ int SaveAsCarry::clear(const QString& folder, bool byName, QString* entry, QStri
         const QByteArray mark = QFile::encodeName(SaveAsBuild::markName());
         if (namesIn(from.fd(), names) && names == QVector<QByteArray>{mark}
             && ::unlinkat(from.fd(), mark.constData(), 0) == 0)
-            error = ::rmdir(path.constData()) != 0 && errno != ENOENT ? (errno == EEXIST ? ENOTEMPTY : errno) : 0;
+            error = removeEmpty(path);
     }
     if (error) {
         *entry = clearing.entry.isEmpty() ? folder : folder + QLatin1Char('/') + clearing.entry;
