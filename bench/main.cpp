@@ -1,5 +1,5 @@
 // qov_bench: the program's hot paths against a baseline measured in the same
-// run. One line per figure; see README (developer notes) and scripts/bench.
+// run. One line per figure; see docs/DEVELOPING.md and scripts/bench.
 
 #include "CompareFigure.h"
 #include "DayFigure.h"
