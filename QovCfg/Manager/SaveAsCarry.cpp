@@ -5,7 +5,7 @@
 #include "COM/SystemError.h"
 #include "Manager/FileCopy.h"
 #include "Manager/ForeignDatabase.h"
-#include "Manager/SaveAsBuild.h"
+#include "Manager/SaveAsNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -438,7 +438,7 @@ struct Clearing
 bool isSaveAsFolder(const QString& decoded, bool top)
 {
     return SaveAsCarry::isOldLeftover(decoded)
-        || (top && (SaveAsBuild::isInsideName(decoded) || decoded == QLatin1String(SaveAsBuild::OldBuildName)));
+        || (top && (SaveAsNames::isInsideName(decoded) || decoded == QLatin1String(SaveAsNames::OldBuildName)));
 }
 
 // The folder open as `fd` cleared of what is named (Clearing) and of the
@@ -472,7 +472,7 @@ void clearFolder(int fd, const QString& relative, Clearing& clearing)
             continue;
         }
         // A mark goes last (clear).
-        if (top && decoded == SaveAsBuild::markName())
+        if (top && decoded == SaveAsNames::markName())
             continue;
         if (clearing.byName && !isFolder
             && (isOldLeftover(name) || (top && SaveAsCarry::isProjectsOwn(decoded, false))
@@ -514,9 +514,9 @@ bool SaveAsCarry::isProjectsOwn(const QString& name, bool isFolder)
     // The databases and the files SQLite keeps beside them.
     if (ProjectFiles::isDatabaseOrSqliteFile(name))
         return true;
-    return name == ProjectLock::fileName() || name.startsWith(SaveAsBuild::markName())
-        || SaveAsBuild::isInsideName(name) || name == QLatin1String(SaveAsBuild::OldBuildName)
-        || name == QLatin1String(SaveAsBuild::OldRecordName);
+    return name == ProjectLock::fileName() || name.startsWith(SaveAsNames::markName())
+        || SaveAsNames::isInsideName(name) || name == QLatin1String(SaveAsNames::OldBuildName)
+        || name == QLatin1String(SaveAsNames::OldRecordName);
 }
 
 bool SaveAsCarry::isOldLeftover(const QString& name)
@@ -615,7 +615,7 @@ int SaveAsCarry::clear(const QString& folder, bool byName, QString* entry, QStri
     // anything else.
     if (error == ENOTEMPTY && byName && from.fd() >= 0) {
         QVector<QByteArray> names;
-        const QByteArray mark = QFile::encodeName(SaveAsBuild::markName());
+        const QByteArray mark = QFile::encodeName(SaveAsNames::markName());
         if (namesIn(from.fd(), names) && names == QVector<QByteArray>{mark}
             && ::unlinkat(from.fd(), mark.constData(), 0) == 0)
             error = removeEmpty(path);

@@ -20,6 +20,7 @@
 #include "COM/ProjectLock.h"
 #include "Manager/ProjectSession.h"
 #include "Manager/SaveAsBuild.h"
+#include "Manager/SaveAsNames.h"
 #include "Manager/dbManager.h"
 #include "Manager/fileManager.h"
 #include "Manager/logManager.h"
@@ -219,7 +220,7 @@ private slots:
                                       + ", is removed."),
                      qPrintable(settled));
         QCOMPARE(besideOf(target), QStringList());
-        QVERIFY(!QFileInfo::exists(target + "/" + SaveAsBuild::markName()));
+        QVERIFY(!QFileInfo::exists(target + "/" + SaveAsNames::markName()));
         QCOMPARE(lost({target}), QString());
     }
 
@@ -272,7 +273,7 @@ private slots:
         const QString settled = claim(target);
         QVERIFY2(settled.contains("What was written into " + left.first()), qPrintable(settled));
         QCOMPARE(besideOf(target), QStringList());
-        QVERIFY(!QFileInfo::exists(target + "/" + SaveAsBuild::markName()));
+        QVERIFY(!QFileInfo::exists(target + "/" + SaveAsNames::markName()));
         const QStringList late = QDir(target).entryList({"late-*"}, QDir::Files);
         // Eight rounds over each replaced folder, and eight more over the
         // first one by the second Save As's claim.
@@ -664,7 +665,7 @@ private slots:
         QCOMPARE(besideOf(site.folder()), QStringList());
         QCOMPARE(controllers(site.folder(), 5), 1);
         QCOMPARE(fileBytes(site.filePath("notes.txt")), QByteArray("mine"));
-        QVERIFY(!QFileInfo::exists(site.filePath(SaveAsBuild::markName())));
+        QVERIFY(!QFileInfo::exists(site.filePath(SaveAsNames::markName())));
 
         QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), site.app().filePath("Projects/copy")));
         QVERIFY(openThenSaveAs(session, user, site.app().filePath("Projects/copy/site.prj"), link));
@@ -723,7 +724,7 @@ private slots:
         QCOMPARE(controllers(moved, 5), 1);
         QCOMPARE(controllers(moved, 6), 0);
         QCOMPARE(fileBytes(moved + "/notes.txt"), QByteArray("mine"));
-        QVERIFY(!QFileInfo::exists(moved + "/" + SaveAsBuild::markName()));
+        QVERIFY(!QFileInfo::exists(moved + "/" + SaveAsNames::markName()));
     }
 
     // A build whose name as a build never reached the disk (a power cut
