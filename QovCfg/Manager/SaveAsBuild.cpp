@@ -5,6 +5,7 @@
 #include "Manager/ForeignDatabase.h"
 #include "Manager/SaveAsCarry.h"
 #include "Manager/SaveAsNames.h"
+#include "Manager/SaveAsRecord.h"
 
 #include <QDebug>
 #include <QDir>
@@ -194,6 +195,9 @@ int moveOut(const QString& from, const QString& to, bool top)
         const QString source = from + QLatin1Char('/') + name;
         const QString place = to + QLatin1Char('/') + name;
         int error = renameNoReplace(source, place);
+        // A record an earlier copy left there is this one's to replace.
+        if (error == EEXIST && name == QLatin1String(SaveAsNames::Record))
+            error = ::rename(encoded(source).constData(), encoded(place).constData()) == 0 ? 0 : errno;
         if (error == EEXIST && isFolder(source) && isFolder(place)) {
             error = moveOut(source, place, false);
             if (!error && ::rmdir(encoded(source).constData()) != 0)
@@ -556,6 +560,10 @@ bool SaveAsBuild::writeMark(const char* state, QString* why) const
 
 bool SaveAsBuild::finish(QString* why)
 {
+    // What the copy holds as it holds it, for the next Save As over it: a
+    // copy without it is whole all the same.
+    if (const int error = SaveAsRecord::write(m_path, m_target, m_own, m_place == Inside))
+        qWarning().noquote() << "Save As could not write its record in" << m_path << SystemError::text(error);
     syncTree(m_path);
     if (!writeMark("built", why))
         return false;

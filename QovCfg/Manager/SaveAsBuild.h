@@ -84,7 +84,9 @@ public:
     // replaced folder holds an entry of the same path, the copy's takes its
     // place and the replaced folder's is kept beside it (SaveAsCarry).
     void setOwn(const QStringList& relative) { m_own = relative; }
-    // The build's folders on disk, its mark saying it is whole.
+    // The build's folders on disk, its mark saying it is whole; with it, the
+    // record of what it holds as it holds it (SaveAsRecord), which stays in
+    // the copy for the next Save As over it.
     bool finish(QString* why);
     // The build put in place; false with `why`: the target is as it was,
     // and discard() takes the build away (but where the two renames could

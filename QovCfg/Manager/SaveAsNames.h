@@ -12,6 +12,10 @@ class SaveAsNames
 public:
     // A build's mark, at the top of the build (then of the target).
     static constexpr const char* Mark = ".QovCfg.build-mark";
+    // What a Save As put in the copy (SaveAsRecord), left in it. Its name
+    // starts as the mark's: never copied, carried or counted as a user's
+    // entry, and removed by name with the project it belongs to.
+    static constexpr const char* Record = ".QovCfg.build-mark.copied";
     // What a build inside a folder is named after: Inside + kind + id.
     static constexpr const char* Inside = ".QovCfg.";
     // The kinds of a build's folder names: being made, a build, the project

@@ -100,6 +100,8 @@ QStringList namesIn(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.removeAll(ProjectLock::fileName());
+    // The record a Save As leaves with its copy.
+    names.removeAll(SaveAsNames::Record);
     for (const QString& journal : journals(folder))
         names.removeAll(journal);
     return names;
