@@ -4,6 +4,7 @@
 #include "Manager/ProjectDbCheck.h"
 #include "Manager/ForeignWait.h"
 #include "Manager/SaveAsBuild.h"
+#include "Manager/SaveAsNames.h"
 #include "Manager/dbManager.h"
 #include "Manager/logManager.h"
 #include "Manager/project.h"
@@ -398,7 +399,7 @@ void ProjectSession::tellOldSaveAs(const QString& folder)
 {
     static QSet<QString> told;
     struct stat info;
-    const QString build = folder + QLatin1Char('/') + QLatin1String(SaveAsBuild::OldBuildName);
+    const QString build = folder + QLatin1Char('/') + QLatin1String(SaveAsNames::OldBuildName);
     if (::lstat(QFile::encodeName(build).constData(), &info) == 0 && !told.contains(build)) {
         told.insert(build);
         m_user->tell(tr("Unfinished Save As"),
@@ -408,7 +409,7 @@ void ProjectSession::tellOldSaveAs(const QString& folder)
                          .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(build)),
                      false);
     }
-    if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(SaveAsBuild::OldRecordName)).constData(), &info) != 0
+    if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(SaveAsNames::OldRecordName)).constData(), &info) != 0
         || told.contains(folder))
         return;
     told.insert(folder);
@@ -417,7 +418,7 @@ void ProjectSession::tellOldSaveAs(const QString& folder)
                     "off: its record %2 and copies named *.saving beside the files they were to replace. This "
                     "program neither puts them in place nor removes them: the project opens as its files are. "
                     "Look at the copies, then move or delete them and the record yourself.")
-                     .arg(QDir::toNativeSeparators(folder), QLatin1String(SaveAsBuild::OldRecordName)),
+                     .arg(QDir::toNativeSeparators(folder), QLatin1String(SaveAsNames::OldRecordName)),
                  false);
 }
 

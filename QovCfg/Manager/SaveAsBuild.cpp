@@ -4,6 +4,8 @@
 #include "Manager/FileCopy.h"
 #include "Manager/ForeignDatabase.h"
 #include "Manager/SaveAsCarry.h"
+#include "Manager/SaveAsNames.h"
+#include "Manager/SaveAsRecord.h"
 
 #include <QDebug>
 #include <QDir>
@@ -30,19 +32,17 @@
 
 
 namespace {
-const char* const kMark = ".QovCfg.build-mark";
-const char* const kInside = ".QovCfg.";
+const char* const kMark = SaveAsNames::Mark;
+const char* const kInside = SaveAsNames::Inside;
 const char* const kBeside = ".QovCfg-";
 const char* const kMarkHead = "QovCfg Save As build 2";
-// The kinds of a build's folder names: being made, a build, the project
-// it replaced renamed aside, going.
-const char* const kMade = "new-";
-const char* const kBuilt = "build-";
-const char* const kReplaced = "replaced-";
-const char* const kGone = "gone-";
+const char* const kMade = SaveAsNames::Made;
+const char* const kBuilt = SaveAsNames::Built;
+const char* const kReplaced = SaveAsNames::Replaced;
+const char* const kGone = SaveAsNames::Gone;
 // The state a replaced folder's mark gives it.
 const char* const kStateReplaced = "replaced";
-const int kIdSize = 16;
+const int kIdSize = SaveAsNames::IdSize;
 // Rounds over a replaced folder a program keeps writing into: each moves
 // what arrived and tries to remove the folder.
 const int kReplacedRounds = 8;
@@ -82,17 +82,6 @@ QString newId()
     for (int i = 0; i < kIdSize / 8; ++i)
         id += QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
     return id;
-}
-
-bool isId(const QString& text)
-{
-    if (text.size() != kIdSize)
-        return false;
-    for (const QChar c : text) {
-        if (!c.isDigit() && !(c >= QLatin1Char('a') && c <= QLatin1Char('f')))
-            return false;
-    }
-    return true;
 }
 
 // What a build's mark says. Valid only in a folder named for it: the build's
@@ -136,7 +125,7 @@ Mark readMark(const QString& folder)
             mark.own.insert(QFile::decodeName(QByteArray::fromPercentEncoding(value)));
     }
     const QString name = QFileInfo(folder).fileName();
-    mark.valid = isId(mark.id) && !mark.target.isEmpty()
+    mark.valid = SaveAsNames::isId(mark.id) && !mark.target.isEmpty()
         && (name == mark.target
             || (name.endsWith(QLatin1Char('-') + mark.id)
                 && (name.startsWith(QLatin1Char('.') + mark.target + QLatin1String(kBeside))
@@ -206,6 +195,9 @@ int moveOut(const QString& from, const QString& to, bool top)
         const QString source = from + QLatin1Char('/') + name;
         const QString place = to + QLatin1Char('/') + name;
         int error = renameNoReplace(source, place);
+        // A record an earlier copy left there is this one's to replace.
+        if (error == EEXIST && name == QLatin1String(SaveAsNames::Record))
+            error = ::rename(encoded(source).constData(), encoded(place).constData()) == 0 ? 0 : errno;
         if (error == EEXIST && isFolder(source) && isFolder(place)) {
             error = moveOut(source, place, false);
             if (!error && ::rmdir(encoded(source).constData()) != 0)
@@ -408,18 +400,13 @@ QMap<QString, QMap<QString, QString>> reservedIn(const QString& parent, const QS
         const QString rest = name.mid(start.size());
         for (const char* kind : {kMade, kBuilt, kReplaced, kGone}) {
             const QString id = rest.mid(int(std::strlen(kind)));
-            if (rest.startsWith(QLatin1String(kind)) && isId(id))
+            if (rest.startsWith(QLatin1String(kind)) && SaveAsNames::isId(id))
                 found[QLatin1String(kind)].insert(id, parent + QLatin1Char('/') + name);
         }
     }
     return found;
 }
 } // namespace
-
-QString SaveAsBuild::markName()
-{
-    return QLatin1String(kMark);
-}
 
 QString SaveAsBuild::besidePrefix(const QString& target)
 {
@@ -440,20 +427,6 @@ QString SaveAsBuild::replacedName(const QString& target, const QString& id)
 QString SaveAsBuild::insideName(const QString& target, const QString& id)
 {
     return target + QLatin1Char('/') + QLatin1String(kInside) + QLatin1String(kBuilt) + id;
-}
-
-bool SaveAsBuild::isInsideName(const QString& name)
-{
-    if (name.startsWith(QLatin1String(kMark)))
-        return true;
-    if (!name.startsWith(QLatin1String(kInside)))
-        return false;
-    const QString rest = name.mid(int(std::strlen(kInside)));
-    for (const char* kind : {kMade, kBuilt, kGone}) {
-        if (rest.startsWith(QLatin1String(kind)) && isId(rest.mid(int(std::strlen(kind)))))
-            return true;
-    }
-    return false;
 }
 
 QString SaveAsBuild::realPlace(const QString& path)
@@ -587,6 +560,10 @@ bool SaveAsBuild::writeMark(const char* state, QString* why) const
 
 bool SaveAsBuild::finish(QString* why)
 {
+    // What the copy holds as it holds it, for the next Save As over it: a
+    // copy without it is whole all the same.
+    if (const int error = SaveAsRecord::write(m_path, m_target, m_own, m_place == Inside))
+        qWarning().noquote() << "Save As could not write its record in" << m_path << SystemError::text(error);
     syncTree(m_path);
     if (!writeMark("built", why))
         return false;

@@ -28,6 +28,7 @@ class ForeignDatabase;
 //   - into an existing empty folder (which keeps its owner, group, mode and
 //     mount), the build is a hidden folder inside it whose entries are
 //     renamed out, the .prj last.
+// The names of what it makes are SaveAsNames'.
 // A build is made under a private name and renamed to its reserved one only
 // once its mark is in it; it goes as a whole: renamed to a private name
 // first, its mark removed last. The mark names the build by a random id of
@@ -44,8 +45,6 @@ public:
         Inside  // into an existing empty folder
     };
 
-    // The mark's file name in a build.
-    static QString markName();
     // What the reserved names beside a target start with.
     static QString besidePrefix(const QString& target);
     // The reserved names of a target's build and of the project it
@@ -53,16 +52,10 @@ public:
     static QString besideName(const QString& target, const QString& id);
     static QString replacedName(const QString& target, const QString& id);
     static QString insideName(const QString& target, const QString& id);
-    // True for a name a build inside a folder takes (and its mark).
-    static bool isInsideName(const QString& name);
     // The real folder `path` names, its links followed (a link whose folder
     // is missing too, when a cut left it so): every claim of a place
     // settles it through the same folder.
     static QString realPlace(const QString& path);
-    // What an older version's Save As kept inside the folder it wrote: its
-    // record, and its build.
-    static constexpr const char* OldRecordName = ".QovCfg.saving";
-    static constexpr const char* OldBuildName = ".QovCfg.save-as";
 
     SaveAsBuild(const QString& target, Place place);
     ~SaveAsBuild();
@@ -91,7 +84,9 @@ public:
     // replaced folder holds an entry of the same path, the copy's takes its
     // place and the replaced folder's is kept beside it (SaveAsCarry).
     void setOwn(const QStringList& relative) { m_own = relative; }
-    // The build's folders on disk, its mark saying it is whole.
+    // The build's folders on disk, its mark saying it is whole; with it, the
+    // record of what it holds as it holds it (SaveAsRecord), which stays in
+    // the copy for the next Save As over it.
     bool finish(QString* why);
     // The build put in place; false with `why`: the target is as it was,
     // and discard() takes the build away (but where the two renames could

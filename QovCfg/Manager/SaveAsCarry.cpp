@@ -5,7 +5,8 @@
 #include "COM/SystemError.h"
 #include "Manager/FileCopy.h"
 #include "Manager/ForeignDatabase.h"
-#include "Manager/SaveAsBuild.h"
+#include "Manager/SaveAsNames.h"
+#include "Manager/SaveAsRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -239,6 +240,8 @@ struct Mover
     int moved = 0;
     // The databases (relative paths) whose locks this Save As holds already.
     QSet<QString> held;
+    // What the Save As that wrote `from` put there.
+    SaveAsRecord record;
 
     // True for a companion of a database; one held here is known without a
     // look into it, which would let go of its locks.
@@ -378,6 +381,17 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
                 error = moveNamed(from, name, to, name, info);
             if (!error && mover.notes)
                 *mover.notes << keptWords(Again, path, joined(relative, earlier), there.st_mode);
+        } else if (own && seen && !isDatabase
+                   && (mover.record.isUnchanged(path, from, name.constData(), info)
+                       || SaveAsRecord::isSame(from, name.constData(), info, to, name.constData(), there))) {
+            // The copy's own as a Save As put it there, nobody's change in
+            // it since (or the very bytes of the copy's): replaced, nothing
+            // kept beside.
+            if (::unlinkat(from, name.constData(), 0) != 0 && errno != ENOENT)
+                mover.walk.failed(path, errno);
+            else
+                ++mover.moved;
+            return;
         } else {
             // Any other entry of the folder displaced by the copy's (its own,
             // or one written anew into it meanwhile) is kept beside it, whole.
@@ -438,7 +452,7 @@ struct Clearing
 bool isSaveAsFolder(const QString& decoded, bool top)
 {
     return SaveAsCarry::isOldLeftover(decoded)
-        || (top && (SaveAsBuild::isInsideName(decoded) || decoded == QLatin1String(SaveAsBuild::OldBuildName)));
+        || (top && (SaveAsNames::isInsideName(decoded) || decoded == QLatin1String(SaveAsNames::OldBuildName)));
 }
 
 // The folder open as `fd` cleared of what is named (Clearing) and of the
@@ -472,7 +486,7 @@ void clearFolder(int fd, const QString& relative, Clearing& clearing)
             continue;
         }
         // A mark goes last (clear).
-        if (top && decoded == SaveAsBuild::markName())
+        if (top && decoded == SaveAsNames::markName())
             continue;
         if (clearing.byName && !isFolder
             && (isOldLeftover(name) || (top && SaveAsCarry::isProjectsOwn(decoded, false))
@@ -514,9 +528,9 @@ bool SaveAsCarry::isProjectsOwn(const QString& name, bool isFolder)
     // The databases and the files SQLite keeps beside them.
     if (ProjectFiles::isDatabaseOrSqliteFile(name))
         return true;
-    return name == ProjectLock::fileName() || name.startsWith(SaveAsBuild::markName())
-        || SaveAsBuild::isInsideName(name) || name == QLatin1String(SaveAsBuild::OldBuildName)
-        || name == QLatin1String(SaveAsBuild::OldRecordName);
+    return name == ProjectLock::fileName() || name.startsWith(SaveAsNames::markName())
+        || SaveAsNames::isInsideName(name) || name == QLatin1String(SaveAsNames::OldBuildName)
+        || name == QLatin1String(SaveAsNames::OldRecordName);
 }
 
 bool SaveAsCarry::isOldLeftover(const QString& name)
@@ -552,13 +566,14 @@ bool SaveAsCarry::check(const QString& target, QString* entry, QString* why,
 bool SaveAsCarry::move(const QString& from, const QString& to, const QSet<QString>& own, QStringList* notes,
                        QString* entry, QString* why, QSet<QString>* placed)
 {
-    Mover mover{own, notes, placed, Walk(), 0, QSet<QString>()};
+    Mover mover{own, notes, placed, Walk(), 0, QSet<QString>(), SaveAsRecord()};
     mover.walk.root = from;
     Folder source(openFolder(AT_FDCWD, QFile::encodeName(from).constData()));
     Folder target(openFolder(AT_FDCWD, QFile::encodeName(to).constData()));
     if (source.fd() < 0 || target.fd() < 0) {
         mover.walk.failed(QString(), errno);
     } else {
+        mover.record = SaveAsRecord::read(source.fd(), to);
         for (int pass = 0; pass < kPasses; ++pass) {
             mover.moved = 0;
             if (!movePass(source.fd(), target.fd(), QString(), mover) || mover.moved == 0)
@@ -576,12 +591,13 @@ bool SaveAsCarry::move(const QString& from, const QString& to, const QSet<QStrin
 void SaveAsCarry::moveHeld(const QString& from, const QString& to, const QSet<QString>& own,
                            const QStringList& held, QStringList* notes)
 {
-    Mover mover{own, notes, nullptr, Walk(), 0, QSet<QString>(held.begin(), held.end())};
+    Mover mover{own, notes, nullptr, Walk(), 0, QSet<QString>(held.begin(), held.end()), SaveAsRecord()};
     mover.walk.root = from;
     Folder source(openFolder(AT_FDCWD, QFile::encodeName(from).constData()));
     Folder target(openFolder(AT_FDCWD, QFile::encodeName(to).constData()));
     if (source.fd() < 0 || target.fd() < 0)
         return;
+    mover.record = SaveAsRecord::read(source.fd(), to);
     // Each top entry that holds one: the database itself, or the user's
     // folder it is in (whole where the copy has none of that name).
     QSet<QByteArray> done;
@@ -615,7 +631,7 @@ int SaveAsCarry::clear(const QString& folder, bool byName, QString* entry, QStri
     // anything else.
     if (error == ENOTEMPTY && byName && from.fd() >= 0) {
         QVector<QByteArray> names;
-        const QByteArray mark = QFile::encodeName(SaveAsBuild::markName());
+        const QByteArray mark = QFile::encodeName(SaveAsNames::markName());
         if (namesIn(from.fd(), names) && names == QVector<QByteArray>{mark}
             && ::unlinkat(from.fd(), mark.constData(), 0) == 0)
             error = removeEmpty(path);

@@ -25,8 +25,11 @@ class ForeignDatabase;
 // under a name that says so; so is an earlier one where the replaced
 // folder's was written again after it moved. A file every project holds
 // is the exception: the copy's own settings and device table take its
-// place. Folders of the same name are merged. Nothing is removed but by its
-// name (clear). Another program's SQLite database moves only with its
+// place; so is an entry of a path the copy holds that is the earlier
+// copy's own, unchanged since by the record that copy left (SaveAsRecord),
+// or the same in kind and bytes as the copy's: it goes, nothing kept
+// beside. Folders of the same name are merged. Nothing else is removed but
+// by its name (clear). Another program's SQLite database moves only with its
 // -journal/-wal/-shm and only while no connection of it is inside a write
 // transaction (ForeignDatabase); one whose lock the Save As held over the
 // switch moves first.

@@ -8,6 +8,7 @@
 #include "Manager/ProjectDbCopy.h"
 #include "Manager/ProjectSession.h"
 #include "Manager/SaveAsCarry.h"
+#include "Manager/SaveAsNames.h"
 #include "Manager/ForeignWait.h"
 
 #include <QDebug>
@@ -138,8 +139,8 @@ bool fileManager::listSource(const QString& folder, const QString& relative, Sou
         if (top && (ProjectFiles::isDatabaseOrSqliteFile(fileName) || fileName == ProjectLock::fileName()))
             continue;
         // What a Save As (of this or an older version) keeps in a folder is none of the project's.
-        if (SaveAsCarry::isOldLeftover(fileName) || fileName == QLatin1String(SaveAsBuild::OldBuildName)
-            || fileName == SaveAsBuild::markName() || (top && SaveAsBuild::isInsideName(fileName)))
+        if (SaveAsCarry::isOldLeftover(fileName) || fileName == QLatin1String(SaveAsNames::OldBuildName)
+            || fileName == SaveAsNames::markName() || (top && SaveAsNames::isInsideName(fileName)))
             continue;
         const QString name = relative + fileName;
         struct stat info;
@@ -286,7 +287,7 @@ QString fileManager::targetRefusal(const QString& path)
         const QFileInfo info = it.fileInfo();
         // A Save As's own build inside it (one another program is at work on).
         if ((info.isDir() && !info.isSymLink()) || info.fileName() == ProjectLock::fileName()
-            || SaveAsBuild::isInsideName(it.filePath().mid(path.size() + 1).section(QLatin1Char('/'), 0, 0)))
+            || SaveAsNames::isInsideName(it.filePath().mid(path.size() + 1).section(QLatin1Char('/'), 0, 0)))
             continue;
         return QObject::tr("%1 holds files but no project; Save As copies a project only into an empty folder "
                            "or over a project: nothing was copied.")

@@ -21,6 +21,7 @@
 #include "COM/ProjectLock.h"
 #include "Manager/ProjectSession.h"
 #include "Manager/SaveAsBuild.h"
+#include "Manager/SaveAsNames.h"
 #include "Manager/dbManager.h"
 #include "Manager/logManager.h"
 #include "Manager/project.h"
@@ -99,6 +100,8 @@ QStringList namesIn(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.removeAll(ProjectLock::fileName());
+    // The record a Save As leaves with its copy.
+    names.removeAll(SaveAsNames::Record);
     for (const QString& journal : journals(folder))
         names.removeAll(journal);
     return names;
@@ -475,7 +478,7 @@ private slots:
         QCOMPARE(dbContent(target + "/Log.db"), newLog);
         QCOMPARE(QDir(target).entryList({"*.prj"}), QStringList("site.prj"));
         QCOMPARE(besideOf(target), QStringList());
-        QVERIFY(!QFileInfo::exists(target + "/" + SaveAsBuild::markName()));
+        QVERIFY(!QFileInfo::exists(target + "/" + SaveAsNames::markName()));
         if (over) {
             QCOMPARE(usersEntryNotKept(target, outside), QString());
             QCOMPARE(fileBytes(outside), QByteArray("mine"));
@@ -540,7 +543,7 @@ private slots:
         told.prepend("Save as project: " + words);
         QCOMPARE(withoutIds(user.told), told);
         QCOMPARE(besideOf(site.folder()), QStringList());
-        QVERIFY(!QFileInfo::exists(site.filePath(SaveAsBuild::markName())));
+        QVERIFY(!QFileInfo::exists(site.filePath(SaveAsNames::markName())));
         QCOMPARE(TempProject::scalar("select count(*) from ControllerInfo where ControllerID = 5"), saved ? 1 : 0);
 
         user.told.clear();
@@ -571,7 +574,7 @@ private slots:
         QCOMPARE(dbContent(site.filePath("QovFireSystem.db")), dbContent(other + "/QovFireSystem.db"));
         QCOMPARE(besideOf(site.folder()), QStringList(QFileInfo(planted).fileName()));
         QCOMPARE(fileBytes(planted + "/notes.txt"), QByteArray("mine"));
-        QVERIFY(!QFileInfo::exists(site.filePath(SaveAsBuild::markName())));
+        QVERIFY(!QFileInfo::exists(site.filePath(SaveAsNames::markName())));
     }
 
     // What carries no mark of a build of its own is none of a Save As's:
@@ -595,14 +598,14 @@ private slots:
         QCOMPARE(besideOf(copy).size(), 1);
         const QString realBuild = QFileInfo(copy).path() + '/' + besideOf(copy).first();
         const QString id = realBuild.right(16);
-        const QByteArray mark = fileBytes(realBuild + "/" + SaveAsBuild::markName());
+        const QByteArray mark = fileBytes(realBuild + "/" + SaveAsNames::markName());
         QVERIFY(!mark.isEmpty());
         QVERIFY(QDir(realBuild).removeRecursively());
         const QString beside = SaveAsBuild::besideName(site.folder(), id);
         const QString replaced = SaveAsBuild::replacedName(site.folder(), id);
         QVERIFY(QDir().mkpath(beside) && writeFileBytes(beside + "/thesis.txt", "chapter 1"));
-        QVERIFY(QDir().mkpath(replaced) && writeFileBytes(replaced + "/" + SaveAsBuild::markName(), mark));
-        QVERIFY(writeFileBytes(site.filePath(SaveAsBuild::markName()), mark));
+        QVERIFY(QDir().mkpath(replaced) && writeFileBytes(replaced + "/" + SaveAsNames::markName(), mark));
+        QVERIFY(writeFileBytes(site.filePath(SaveAsNames::markName()), mark));
         QVERIFY(QDir().mkpath(site.filePath(".QovCfg.save-as/files")));
         const auto watched = [&] {
             QMap<QString, QByteArray> files = folderBytes(beside);
@@ -619,7 +622,7 @@ private slots:
                                                                        + " holds " + site.filePath(".QovCfg.save-as")),
                  qPrintable(user.told.join('\n')));
         QCOMPARE(watched(), before);
-        QCOMPARE(fileBytes(site.filePath(SaveAsBuild::markName())), mark);
+        QCOMPARE(fileBytes(site.filePath(SaveAsNames::markName())), mark);
 
         QVERIFY(openThenSaveAs(session, user, other + "/site.prj", site.folder()));
         QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));

@@ -20,12 +20,14 @@
 #include "COM/ProjectLock.h"
 #include "Manager/ProjectSession.h"
 #include "Manager/SaveAsBuild.h"
+#include "Manager/SaveAsNames.h"
 #include "Manager/dbManager.h"
 #include "Manager/fileManager.h"
 #include "Manager/logManager.h"
 #include "Manager/project.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -47,12 +49,14 @@ int controllers(const QString& folder, int id)
                    QString("select count(*) from ControllerInfo where ControllerID = %1").arg(id));
 }
 
-// What a Save As keeps inside `folder`: its mark, its builds.
+// What a Save As left inside `folder`: its mark, its builds (not its record
+// of the copy, which stays with it).
 QStringList insideOf(const QString& folder)
 {
     QStringList names =
         QDir(folder).entryList({".QovCfg.*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.removeAll(ProjectLock::fileName());
+    names.removeAll(SaveAsNames::Record);
     return names;
 }
 
@@ -219,7 +223,7 @@ private slots:
                                       + ", is removed."),
                      qPrintable(settled));
         QCOMPARE(besideOf(target), QStringList());
-        QVERIFY(!QFileInfo::exists(target + "/" + SaveAsBuild::markName()));
+        QVERIFY(!QFileInfo::exists(target + "/" + SaveAsNames::markName()));
         QCOMPARE(lost({target}), QString());
     }
 
@@ -272,7 +276,7 @@ private slots:
         const QString settled = claim(target);
         QVERIFY2(settled.contains("What was written into " + left.first()), qPrintable(settled));
         QCOMPARE(besideOf(target), QStringList());
-        QVERIFY(!QFileInfo::exists(target + "/" + SaveAsBuild::markName()));
+        QVERIFY(!QFileInfo::exists(target + "/" + SaveAsNames::markName()));
         const QStringList late = QDir(target).entryList({"late-*"}, QDir::Files);
         // Eight rounds over each replaced folder, and eight more over the
         // first one by the second Save As's claim.
@@ -664,7 +668,7 @@ private slots:
         QCOMPARE(besideOf(site.folder()), QStringList());
         QCOMPARE(controllers(site.folder(), 5), 1);
         QCOMPARE(fileBytes(site.filePath("notes.txt")), QByteArray("mine"));
-        QVERIFY(!QFileInfo::exists(site.filePath(SaveAsBuild::markName())));
+        QVERIFY(!QFileInfo::exists(site.filePath(SaveAsNames::markName())));
 
         QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), site.app().filePath("Projects/copy")));
         QVERIFY(openThenSaveAs(session, user, site.app().filePath("Projects/copy/site.prj"), link));
@@ -723,7 +727,7 @@ private slots:
         QCOMPARE(controllers(moved, 5), 1);
         QCOMPARE(controllers(moved, 6), 0);
         QCOMPARE(fileBytes(moved + "/notes.txt"), QByteArray("mine"));
-        QVERIFY(!QFileInfo::exists(moved + "/" + SaveAsBuild::markName()));
+        QVERIFY(!QFileInfo::exists(moved + "/" + SaveAsNames::markName()));
     }
 
     // A build whose name as a build never reached the disk (a power cut
@@ -796,6 +800,190 @@ private slots:
         QCOMPARE(insideOf(empty), QStringList());
         QCOMPARE(controllers(empty, 5), claim == "last" ? 1 : 0);
         QCOMPARE(QDir(empty).entryList({"*.prj"}), QStringList("site.prj"));
+    }
+
+    // A Save As over the copy a Save As made before (a weekly backup)
+    // replaces without a word each entry the copy brings that nobody
+    // changed since that Save As put it there, by the record it left in
+    // the copy, also where the source's version changed meanwhile; so too
+    // an entry the same in kind and bytes as the copy's. An entry the user
+    // changed or made there since, or any entry where the record is
+    // missing, damaged or of another folder, and not the same, is kept
+    // beside and named, as every entry of the user's.
+    void anEntryItsCopyPutThereIsReplacedWithoutAWord_data()
+    {
+        QTest::addColumn<QString>("into");   // the first copy: into a "new" or an "empty" folder
+        QTest::addColumn<QString>("change"); // what happens before the second Save As
+        QTest::addColumn<QStringList>("kept"); // "name=bytes" or "name->link text" kept beside
+        QTest::newRow("unchanged") << "new" << "" << QStringList();
+        QTest::newRow("the source's version changed") << "new" << "source" << QStringList();
+        QTest::newRow("the user's edit") << "new" << "edit" << QStringList{"notes.txt.before-save-as=my edit"};
+        QTest::newRow("the user's edit in place, of the same size, its times set back")
+            << "new" << "in place" << QStringList{"notes.txt.before-save-as=WEEK 1"};
+        QTest::newRow("a new entry of the user's at that path")
+            << "new" << "new entry" << QStringList{"notes.txt.before-save-as=a new note"};
+        QTest::newRow("a file in a folder the user edited")
+            << "new" << "edit inside" << QStringList{"reports/r.txt.before-save-as=my report"};
+        QTest::newRow("a link the user pointed elsewhere")
+            << "new" << "link" << QStringList{"latest.lnk.before-save-as->reports"};
+        QTest::newRow("a link made again with the same text, the source changed")
+            << "new" << "same link" << QStringList();
+        QTest::newRow("no record, the source changed")
+            << "new" << "no record" << QStringList{"notes.txt.before-save-as=week 1"};
+        QTest::newRow("no record, the same bytes and link text") << "new" << "no record, same" << QStringList();
+        QTest::newRow("a damaged record, the source changed")
+            << "new" << "damaged" << QStringList{"notes.txt.before-save-as=week 1"};
+        QTest::newRow("a record copied from another folder, the source changed")
+            << "new" << "copied record" << QStringList{"notes.txt.before-save-as=week 1"};
+        QTest::newRow("the copy moved to another folder, the source changed")
+            << "new" << "moved" << QStringList{"notes.txt.before-save-as=week 1"};
+        QTest::newRow("first into an empty folder, unchanged") << "empty" << "" << QStringList();
+        QTest::newRow("first into an empty folder, the source changed") << "empty" << "source" << QStringList();
+        QTest::newRow("first into an empty folder, the user's edit in place, its times set back")
+            << "empty" << "in place" << QStringList{"notes.txt.before-save-as=WEEK 1"};
+    }
+
+    void anEntryItsCopyPutThereIsReplacedWithoutAWord()
+    {
+        QFETCH(QString, into);
+        QFETCH(QString, change);
+        QFETCH(QStringList, kept);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const auto encoded = [](const QString& path) { return QFile::encodeName(path); };
+        const auto linkText = [&](const QString& path) {
+            char text[256];
+            const ssize_t got = ::readlink(encoded(path).constData(), text, sizeof text);
+            return got < 0 ? QString("<no link>") : QString::fromUtf8(text, int(got));
+        };
+        QVERIFY(writeFileBytes(site.filePath("notes.txt"), "week 1"));
+        QVERIFY(QDir().mkpath(site.filePath("reports")) && writeFileBytes(site.filePath("reports/r.txt"), "report"));
+        QCOMPARE(::symlink("notes.txt", encoded(site.filePath("latest.lnk")).constData()), 0);
+        QString target = site.app().filePath("Projects/backup");
+        if (into == "empty")
+            QVERIFY(QDir().mkpath(target));
+        closeProjectConnection();
+        fileManager files;
+        QCOMPARE(fileManager::openPrj(site.filePath("site.prj")), fileManager::SUCCESS);
+        QCOMPARE(files.saveAsPrj(target), fileManager::SUCCESS);
+        QCOMPARE(files.notes(), QString());
+        const QString record = target + '/' + SaveAsNames::Record;
+        QVERIFY(QFileInfo(record).isFile());
+
+        const auto sourceChanges = [&]() {
+            return writeFileBytes(site.filePath("notes.txt"), "week 2, longer")
+                && writeFileBytes(site.filePath("reports/r.txt"), "report 2")
+                && QFile::remove(site.filePath("latest.lnk"))
+                && ::symlink("reports", encoded(site.filePath("latest.lnk")).constData()) == 0;
+        };
+        QThread::msleep(20); // a later change gets a later time
+        if (change == "source" || change == "same link" || change == "damaged" || change == "copied record"
+            || change == "moved" || change == "no record") {
+            if (change == "no record" || change == "damaged" || change == "copied record" || change == "moved") {
+                // Only the notes change: the rest is the same in bytes and text.
+                QVERIFY(writeFileBytes(site.filePath("notes.txt"), "week 2, longer"));
+            } else {
+                QVERIFY(sourceChanges());
+            }
+        }
+        if (change == "edit") {
+            QVERIFY(writeFileBytes(target + "/notes.txt", "my edit"));
+        } else if (change == "in place") {
+            struct stat before;
+            QCOMPARE(::lstat(encoded(target + "/notes.txt").constData(), &before), 0);
+            QFile notes(target + "/notes.txt");
+            QVERIFY(notes.open(QIODevice::ReadWrite) && notes.write("WEEK 1") == 6);
+            notes.close();
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, encoded(target + "/notes.txt").constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+        } else if (change == "new entry") {
+            QVERIFY(QFile::remove(target + "/notes.txt") && writeFileBytes(target + "/notes.txt", "a new note"));
+        } else if (change == "edit inside") {
+            QVERIFY(writeFileBytes(target + "/reports/r.txt", "my report"));
+        } else if (change == "link" || change == "same link") {
+            QVERIFY(QFile::remove(target + "/latest.lnk"));
+            QCOMPARE(::symlink(change == "link" ? "reports" : "notes.txt", encoded(target + "/latest.lnk").constData()),
+                     0);
+        } else if (change.startsWith("no record")) {
+            QVERIFY(QFile::remove(record));
+        } else if (change == "damaged") {
+            QByteArray bytes = fileBytes(record);
+            bytes[bytes.size() / 2] = bytes.at(bytes.size() / 2) == '1' ? '2' : '1';
+            QVERIFY(writeFileBytes(record, bytes));
+        } else if (change == "copied record") {
+            const QString elsewhere = site.app().filePath("Projects/elsewhere");
+            QCOMPARE(files.saveAsPrj(elsewhere), fileManager::SUCCESS);
+            QVERIFY(QFile::remove(record) && QFile::copy(elsewhere + '/' + SaveAsNames::Record, record));
+        } else if (change == "moved") {
+            const QString moved = site.app().filePath("Projects/moved");
+            QVERIFY(QDir().rename(target, moved));
+            target = moved;
+        }
+
+        QCOMPARE(files.saveAsPrj(target), fileManager::SUCCESS);
+        QCOMPARE(fileBytes(target + "/notes.txt"), fileBytes(site.filePath("notes.txt")));
+        QCOMPARE(fileBytes(target + "/reports/r.txt"), fileBytes(site.filePath("reports/r.txt")));
+        QCOMPARE(linkText(target + "/latest.lnk"), linkText(site.filePath("latest.lnk")));
+        QStringList found;
+        QDirIterator it(target, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.contains(".before-save-as"))
+                continue;
+            const QString name = path.mid(target.size() + 1);
+            found << (it.fileInfo().isSymLink() ? name + "->" + linkText(path)
+                                                : name + '=' + QString::fromUtf8(fileBytes(path)));
+        }
+        found.sort();
+        kept.sort();
+        QCOMPARE(found, kept);
+        QStringList said;
+        for (const QString& entry : kept)
+            said << entry.section(QRegularExpression("=|->"), 0, 0);
+        for (const QString& name : said)
+            QVERIFY2(files.notes().contains("kept beside it as " + name + '.'), qPrintable(files.notes()));
+        if (kept.isEmpty())
+            QCOMPARE(files.notes(), QString());
+        QCOMPARE(besideOf(target), QStringList());
+        QCOMPARE(insideOf(target), QStringList());
+    }
+
+    // Ten Save As in a row over one's own backup of a project whose notes
+    // change each week, with a user's files, folders, a link and a
+    // read-only folder beside it: no entry is ever kept beside, and each
+    // says "saved" alone.
+    void tenBackupsGatherNothing()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        QVERIFY(writeFileBytes(site.filePath("notes.txt"), "week 0"));
+        QVERIFY(writeFileBytes(site.filePath("plan.xlsx"), "a workbook"));
+        QVERIFY(QDir().mkpath(site.filePath("reports/2024")) && writeFileBytes(site.filePath("reports/2024/q1.txt"), "q1"));
+        QVERIFY(QDir().mkpath(site.filePath("archive")) && writeFileBytes(site.filePath("archive/old.txt"), "old"));
+        QCOMPARE(::chmod(QFile::encodeName(site.filePath("archive")).constData(), 0555), 0);
+        QCOMPARE(::symlink("notes.txt", QFile::encodeName(site.filePath("latest.lnk")).constData()), 0);
+        const QString target = site.app().filePath("Projects/backup");
+        project prj;
+        RecordingUser user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(session.openProject(site.filePath("site.prj")));
+        for (int week = 1; week <= 10; ++week) {
+            QVERIFY(writeFileBytes(site.filePath("notes.txt"), QString("week %1").arg(week).toUtf8()));
+            user.told.clear();
+            session.saveAs(target);
+            QVERIFY2(user.savedOnly() && !user.told.first().contains('\n'), qPrintable(user.told.join('\n')));
+            QCOMPARE(fileBytes(target + "/notes.txt"), QString("week %1").arg(week).toUtf8());
+            QCOMPARE(fileBytes(target + "/archive/old.txt"), QByteArray("old"));
+        }
+        QDirIterator it(target, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QVERIFY2(!path.contains(".before-save-as"), qPrintable(path));
+        }
+        QCOMPARE(besideOf(target), QStringList());
+        QCOMPARE(::chmod(QFile::encodeName(site.filePath("archive")).constData(), 0755), 0);
     }
 };
 
