@@ -4,6 +4,7 @@
 #include "Manager/FileCopy.h"
 #include "Manager/ForeignDatabase.h"
 #include "Manager/SaveAsCarry.h"
+#include "Manager/SaveAsPlace.h"
 
 #include <QDebug>
 #include <QDir>
@@ -594,8 +595,20 @@ bool SaveAsBuild::finish(QString* why)
     return true;
 }
 
+bool SaveAsBuild::isAsJudged(QString* why)
+{
+    m_placeChanged = m_judged && !m_judged->holds();
+    if (m_placeChanged)
+        *why = m_judged->changedWords();
+    return !m_placeChanged;
+}
+
 bool SaveAsBuild::put(QString* why, QString* notes)
 {
+    // Over a project, the place is looked at under the locks of the
+    // databases there, right before the switch.
+    if (!m_over && !isAsJudged(why))
+        return false;
     bool done = false;
     if (m_place == Inside) {
         done = placeInside(why);
@@ -603,7 +616,9 @@ bool SaveAsBuild::put(QString* why, QString* notes)
         done = switchOver(why, notes);
     } else {
         const int error = renameNoReplace(m_path, m_target);
-        if (error) {
+        if ((error == EEXIST || error == ENOTEMPTY) && !isAsJudged(why)) {
+            // Another Save As put its copy there since the look above.
+        } else if (error) {
             *why = failure(m_target, error);
         } else {
             FileCopy::syncFolder(QFileInfo(m_target).path());
@@ -628,6 +643,10 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
     QString entry;
     if (!SaveAsCarry::check(m_target, &entry, why, &m_databases)) {
         *why = shown(entry) + QStringLiteral(": ") + *why;
+        m_databases.clear();
+        return false;
+    }
+    if (!isAsJudged(why)) {
         m_databases.clear();
         return false;
     }

@@ -380,53 +380,127 @@ private slots:
         QCOMPARE(insideOf(target), QStringList());
     }
 
-    // Two Save As into one new folder at once: the first, held right after
-    // it made its build folder, keeps that folder (its lock taken at once)
-    // while the second saves there, then is refused as the place is taken;
-    // a first whose build another program removed says so. Nothing is
-    // left beside the folder.
-    void twoSaveAsIntoOneNewFolder_data()
+    // Two Save As into one folder, the first held right after it judged the
+    // place (a new folder, an empty one) or once it made its build beside,
+    // the second saving there meanwhile: the first asks the Replace question
+    // naming the project it now finds; answered no, it changes nothing, the
+    // second's project and log as saved; answered yes, it replaces them. A
+    // first whose build another program removed says so. Nothing is left
+    // beside the folder or inside it.
+    void twoSaveAsIntoOneFolder_data()
     {
-        QTest::addColumn<bool>("removed");
-        QTest::newRow("a second Save As meanwhile") << false;
-        QTest::newRow("its build removed by another program") << true;
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("judged a new folder, answered no") << "judged" << false << "no";
+        QTest::newRow("judged an empty folder, answered no") << "judged" << true << "no";
+        QTest::newRow("its build made, answered no") << "made" << false << "no";
+        QTest::newRow("judged a new folder, answered yes") << "judged" << false << "yes";
+        QTest::newRow("its build removed by another program") << "made" << false << "removed";
     }
 
-    void twoSaveAsIntoOneNewFolder()
+    void twoSaveAsIntoOneFolder()
     {
-        QFETCH(bool, removed);
+        QFETCH(QString, stop);
+        QFETCH(bool, empty);
+        QFETCH(QString, answer);
         TempProject site;
         QVERIFY(site.isValid());
         const QString other = site.app().filePath("Projects/other");
         QVERIFY(makeOther(site.folder(), other, 5));
         const QString target = site.app().filePath("Projects/copy");
+        if (empty)
+            QVERIFY(QDir().mkdir(target));
         closeProjectConnection();
         QProcess first;
-        QVERIFY(startStopped(first, other + "/site.prj", target, "made", {"hold"}));
-        QCOMPARE(besideOf(target).size(), 1);
-        const QString build = site.app().filePath("Projects/" + besideOf(target).first());
-        QVERIFY(build.contains(".QovCfg-new-"));
-        if (removed) {
+        QVERIFY(startStopped(first, other + "/site.prj", target, stop, {"hold", answer}));
+        QString build;
+        QMap<QString, QByteArray> second;
+        if (answer == "removed") {
+            QCOMPARE(besideOf(target).size(), 1);
+            build = site.app().filePath("Projects/" + besideOf(target).first());
+            QVERIFY(build.contains(".QovCfg-new-"));
             QVERIFY(QDir(build).removeRecursively());
         } else {
             fileManager files;
             QCOMPARE(fileManager::openPrj(site.filePath("site.prj")), fileManager::SUCCESS);
             QCOMPARE(files.saveAsPrj(target, [](const QString&) { return true; }), fileManager::SUCCESS);
             QCOMPARE(files.notes(), QString());
-            QVERIFY(QFileInfo(build).isDir());
+            second = folderBytes(target);
+            second.remove('/' + ProjectLock::fileName());
+            QVERIFY(second.contains("/Log.db") && second.contains("/site.prj"));
         }
         first.write("\n");
         QVERIFY(first.waitForFinished(30000));
         const QString said = QString::fromLocal8Bit(first.readAllStandardOutput());
-        const QString why = removed ? "Save As could not copy the project into " + target
-                + ": another program removed the copy Save As was building at " + build + ". Nothing was copied."
-                                    : "Save As could not put its copy in place in " + target + ": " + target
-                + ": File exists. Nothing was copied.";
-        QCOMPARE(said, QString("saved %1 %2\n").arg(int(fileManager::FILE_COPYFAIL)).arg(why));
         QCOMPARE(besideOf(target), QStringList());
-        QCOMPARE(QFileInfo::exists(target), !removed);
-        if (!removed)
-            QCOMPARE(controllers(target, 5), 0);
+        QCOMPARE(insideOf(target), QStringList());
+        if (answer == "removed") {
+            QCOMPARE(said, QString("saved %1 Save As could not copy the project into %2: another program removed the "
+                                   "copy Save As was building at %3. Nothing was copied.\n")
+                               .arg(int(fileManager::FILE_COPYFAIL))
+                               .arg(target, build));
+            QVERIFY(!QFileInfo::exists(target));
+            return;
+        }
+        if (answer == "yes") {
+            QCOMPARE(said, QString("asked site\nsaved 0 \n"));
+            QCOMPARE(controllers(target, 5), 1);
+            return;
+        }
+        QCOMPARE(said, QString("asked site\nsaved %1 \n").arg(int(fileManager::CANCELLED)));
+        QMap<QString, QByteArray> now = folderBytes(target);
+        now.remove('/' + ProjectLock::fileName());
+        QCOMPARE(now, second);
+    }
+
+    // Two programs Save As into one folder at once (a new folder, an empty
+    // one), round after round: one saves; the other asks naming the project
+    // it then finds there (answered no) or finds that folder held; never
+    // both "saved", and the folder holds the one saved, whole.
+    void twoSaveAsAtOnce_data()
+    {
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("a new folder") << false;
+        QTest::newRow("an empty folder") << true;
+    }
+
+    void twoSaveAsAtOnce()
+    {
+        QFETCH(bool, empty);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        closeProjectConnection();
+        const QString saved = "saved 0 \n";
+        for (int round = 0; round < 12; ++round) {
+            const QString target = site.app().filePath(QString("Projects/copy%1").arg(round));
+            if (empty)
+                QVERIFY(QDir().mkdir(target));
+            QProcess a;
+            QProcess b;
+            a.start(BuildPaths::saveAs(), {site.filePath("site.prj"), target, "none", "no"});
+            b.start(BuildPaths::saveAs(), {other + "/site.prj", target, "none", "no"});
+            QVERIFY(a.waitForFinished(30000) && b.waitForFinished(30000));
+            const QString saidA = QString::fromLocal8Bit(a.readAllStandardOutput());
+            const QString saidB = QString::fromLocal8Bit(b.readAllStandardOutput());
+            const QString both = QString("round %1:\n%2\n%3").arg(round).arg(saidA, saidB);
+            QVERIFY2((saidA == saved) != (saidB == saved), qPrintable(both));
+            const QString lost = saidA == saved ? saidB : saidA;
+            QVERIFY2(QRegularExpression(QString("^(asked [^\n]*\n)+saved %1 \n$|^saved %2 ")
+                                            .arg(int(fileManager::CANCELLED))
+                                            .arg(int(fileManager::PRJ_HELD)))
+                         .match(lost)
+                         .hasMatch(),
+                     qPrintable(both));
+            QCOMPARE(controllers(target, 5), saidB == saved ? 1 : 0);
+            QVERIFY(QFileInfo(target + "/site.prj").isFile());
+            QCOMPARE(countIn(target + "/Log.db", "select count(*) from sqlite_master where name = 'Other_5'"),
+                     saidB == saved ? 1 : 0);
+            QCOMPARE(besideOf(target), QStringList());
+            QCOMPARE(insideOf(target), QStringList());
+        }
     }
 
     // Another program's SQLite database in the target moves only whole and
