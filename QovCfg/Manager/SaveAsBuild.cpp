@@ -4,6 +4,7 @@
 #include "Manager/FileCopy.h"
 #include "Manager/ForeignDatabase.h"
 #include "Manager/SaveAsCarry.h"
+#include "Manager/SaveAsLinks.h"
 #include "Manager/SaveAsPlace.h"
 
 #include <QDebug>
@@ -650,6 +651,17 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
         m_databases.clear();
         return false;
     }
+    // Each such database (and what SQLite keeps beside it) gets a second
+    // name in the copy, under its write lock: its path names the same file
+    // before and after the switch. Where that cannot be, it moves first.
+    QStringList held;
+    QStringList writeLocked;
+    for (const auto& database : m_databases) {
+        held << database->path().mid(m_target.size() + 1);
+        if (database->holdsWrites())
+            writeLocked << held.last();
+    }
+    const QStringList linked = SaveAsLinks::link(m_target, m_path, writeLocked);
     if (::renameat2(AT_FDCWD, build.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
         const int error = errno;
         if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) {
@@ -679,11 +691,10 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
         }
     }
     // Other programs' databases first, under the locks held since before
-    // the switch: each is back at its path right away, before anything else.
+    // the switch: their old names go, and what could not be linked is back
+    // at its path right away, before anything else.
     QStringList said;
-    QStringList held;
-    for (const auto& database : m_databases)
-        held << database->path().mid(m_target.size() + 1);
+    SaveAsLinks::dropOld(replaced, m_target, linked);
     const QSet<QString> own(m_own.begin(), m_own.end());
     SaveAsCarry::moveHeld(replaced, m_target, own, held, &said);
     m_databases.clear();
@@ -830,6 +841,8 @@ QString SaveAsBuild::settle(const QString& given)
                 FileCopy::syncFolder(target);
             } else {
                 QStringList notes;
+                // Cut before the old names of a database linked into the copy went.
+                SaveAsLinks::dropSecondNames(aside, target);
                 if (finishReplace(target, aside, going, switched, &notes))
                     said << QObject::tr("The project a Save As replaced in %1, left at %2, is removed.")
                                 .arg(shown(target), shown(aside));

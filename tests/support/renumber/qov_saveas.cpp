@@ -40,9 +40,10 @@
 // "saved <code> <refusal>", and "notes <notes>" when there are any. With
 // "cancel" the user stops the first wait for another program's database
 // that is said. Each Replace question is answered yes and printed as
-// "asked <project>"; with "no", it is answered no.
+// "asked <project>"; with "no", it is answered no. With "onelink" only
+// the first hard link is made: the others fail as on a disk without them.
 //
-//   qov_saveas <project's .prj file> <target folder> [stop] [noexchange] [hold] [cancel] [no]
+//   qov_saveas <project's .prj file> <target folder> [stop] [noexchange] [hold] [cancel] [no] [onelink]
 
 #include "CommitStop.h"
 #include "Manager/ForeignWait.h"
@@ -70,6 +71,7 @@ using CommitStop::stopHere;
 namespace {
 const char* g_stop = "";
 bool g_noExchange = false;
+bool g_oneLink = false;
 std::string g_target;
 std::string g_parent;
 bool g_hold = false;
@@ -207,6 +209,18 @@ extern "C" int access(const char* path, int mode)
     return real(path, mode);
 }
 
+extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
+{
+    using Link = int (*)(int, const char*, int, const char*, int);
+    static const auto real = reinterpret_cast<Link>(dlsym(RTLD_NEXT, "linkat"));
+    static int links = 0;
+    if (g_oneLink && ++links > 1) {
+        errno = EPERM;
+        return -1;
+    }
+    return real(fromDir, from, toDir, to, flags);
+}
+
 // The copy of a database is written by the program itself (or by SQLite,
 // whose own writes are watched through its file layer).
 extern "C" ssize_t write(int fd, const void* data, size_t size)
@@ -244,13 +258,14 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     if (args.size() < 3) {
         QTextStream(stderr)
-            << "usage: qov_saveas <project's .prj file> <target folder> [stop] [noexchange] [hold] [cancel] [no]\n";
+            << "usage: qov_saveas <project's .prj file> <target folder> [stop] [noexchange] [hold] [cancel] [no] [onelink]\n";
         return 2;
     }
     static QByteArray stop = args.value(3).toLatin1();
     g_stop = stop.constData();
     g_noExchange = stop == "halfway" || args.contains(QStringLiteral("noexchange"));
     g_hold = args.contains(QStringLiteral("hold"));
+    g_oneLink = args.contains(QStringLiteral("onelink"));
     g_target = QFile::encodeName(args.at(2)).toStdString();
     g_parent = QFile::encodeName(QFileInfo(args.at(2)).path()).toStdString();
     const bool yes = !args.contains(QStringLiteral("no"));
