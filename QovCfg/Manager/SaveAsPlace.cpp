@@ -51,7 +51,7 @@ bool SaveAsPlace::holds() const
 
 QString SaveAsPlace::changedWords() const
 {
-    return QObject::tr("%1 changed while Save As copied the project (another Save As or program saved there): "
+    return QObject::tr("%1 changed while Save As copied the project (another Save As or program wrote there): "
                        "nothing was copied, and what is there stays. Save As again to choose what to do with it.")
         .arg(QDir::toNativeSeparators(m_target));
 }

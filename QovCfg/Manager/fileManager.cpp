@@ -444,11 +444,6 @@ fileManager::errorCode fileManager::saveInto(const SaveAsPlace& judged, SaveAsBu
     ProjectLock targetLock;
     if (exists && !targetLock.take(target, &m_heldBy))
         return PRJ_HELD;
-    // Looked at again under its lock: another Save As may have saved there.
-    if (!judged.holds()) {
-        m_changed.reset(new SaveAsPlace(SaveAsPlace::judge(target)));
-        return CANCELLED;
-    }
     SaveAsBuild build(target, place);
     build.setJudged(&judged);
     const QString shown = QDir::toNativeSeparators(target);
@@ -466,6 +461,12 @@ fileManager::errorCode fileManager::saveInto(const SaveAsPlace& judged, SaveAsBu
             ::unlink(QFile::encodeName(target + QLatin1Char('/') + ProjectLock::fileName()).constData());
         return FILE_COPYFAIL;
     };
+    // Looked at again under its lock: another Save As may have saved there.
+    if (!judged.holds()) {
+        failed(QString());
+        m_changed.reset(new SaveAsPlace(SaveAsPlace::judge(target)));
+        return CANCELLED;
+    }
     if (!build.begin(&why))
         return failed(QObject::tr("the project"));
     const QString source = m_strPrjPath;

@@ -381,36 +381,42 @@ private slots:
     }
 
     // Two Save As into one folder, the first held right after it judged the
-    // place (a new folder, an empty one) or once it made its build beside,
+    // place (a new folder, an empty one, a project it replaces without a
+    // question) or once it made its build beside,
     // the second saving there meanwhile: the first asks the Replace question
     // naming the project it now finds; answered no, it changes nothing, the
     // second's project and log as saved; answered yes, it replaces them. A
-    // first whose build another program removed says so. Nothing is left
-    // beside the folder or inside it.
+    // first that finds a file of another program there instead refuses,
+    // naming the folder; one whose build another program removed says so.
+    // Nothing is left beside the folder or inside it.
     void twoSaveAsIntoOneFolder_data()
     {
         QTest::addColumn<QString>("stop");
-        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("judged a new folder, answered no") << "judged" << false << "no";
-        QTest::newRow("judged an empty folder, answered no") << "judged" << true << "no";
-        QTest::newRow("its build made, answered no") << "made" << false << "no";
-        QTest::newRow("judged a new folder, answered yes") << "judged" << false << "yes";
-        QTest::newRow("its build removed by another program") << "made" << false << "removed";
+        QTest::newRow("judged a new folder, answered no") << "judged" << "new" << "no";
+        QTest::newRow("judged an empty folder, answered no") << "judged" << "empty" << "no";
+        QTest::newRow("judged a project of its name, answered no") << "judged" << "project" << "no";
+        QTest::newRow("its build made, answered no") << "made" << "new" << "no";
+        QTest::newRow("judged a new folder, answered yes") << "judged" << "new" << "yes";
+        QTest::newRow("judged a new folder, a file put there") << "judged" << "new" << "file";
+        QTest::newRow("its build removed by another program") << "made" << "new" << "removed";
     }
 
     void twoSaveAsIntoOneFolder()
     {
         QFETCH(QString, stop);
-        QFETCH(bool, empty);
+        QFETCH(QString, place);
         QFETCH(QString, answer);
         TempProject site;
         QVERIFY(site.isValid());
         const QString other = site.app().filePath("Projects/other");
         QVERIFY(makeOther(site.folder(), other, 5));
         const QString target = site.app().filePath("Projects/copy");
-        if (empty)
+        if (place == "empty")
             QVERIFY(QDir().mkdir(target));
+        if (place == "project")
+            QVERIFY(makeOther(site.folder(), target, 7));
         closeProjectConnection();
         QProcess first;
         QVERIFY(startStopped(first, other + "/site.prj", target, stop, {"hold", answer}));
@@ -421,6 +427,8 @@ private slots:
             build = site.app().filePath("Projects/" + besideOf(target).first());
             QVERIFY(build.contains(".QovCfg-new-"));
             QVERIFY(QDir(build).removeRecursively());
+        } else if (answer == "file") {
+            QVERIFY(QDir().mkdir(target) && writeFileBytes(target + "/notes.txt", "another program's"));
         } else {
             fileManager files;
             QCOMPARE(fileManager::openPrj(site.filePath("site.prj")), fileManager::SUCCESS);
@@ -441,6 +449,16 @@ private slots:
                                .arg(int(fileManager::FILE_COPYFAIL))
                                .arg(target, build));
             QVERIFY(!QFileInfo::exists(target));
+            return;
+        }
+        if (answer == "file") {
+            QCOMPARE(said, QString("saved %1 %2 changed while Save As copied the project (another Save As or program "
+                                   "wrote there): nothing was copied, and what is there stays. Save As again to "
+                                   "choose what to do with it.\n")
+                               .arg(int(fileManager::TARGET_REFUSED))
+                               .arg(target));
+            QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{"notes.txt"});
             return;
         }
         if (answer == "yes") {
