@@ -691,14 +691,20 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
         }
     }
     // Other programs' databases first, under the locks held since before
-    // the switch: their old names go, and what could not be linked is back
-    // at its path right away, before anything else.
+    // the switch: what could not be linked is back at its path right away,
+    // before anything else. The old names of the files SQLite keeps beside
+    // a linked one go while no connection may remove them; the database's
+    // own only once the locks are let go: a program whose lookup of its
+    // path began before the switch still finds it meanwhile.
     QStringList said;
-    SaveAsLinks::dropOld(replaced, m_target, linked);
+    SaveAsLinks::dropOldCompanions(replaced, m_target, linked);
     const QSet<QString> own(m_own.begin(), m_own.end());
+    for (const QString& database : linked)
+        held.removeAll(database);
     SaveAsCarry::moveHeld(replaced, m_target, own, held, &said);
     m_databases.clear();
     FileCopy::syncFolder(QFileInfo(m_target).path());
+    SaveAsLinks::dropOld(replaced, m_target, linked);
     // The target holds the saved project now. What the replaced folder held
     // beside its project (also what was written there meanwhile) moves into
     // it; then the replaced project goes, as the user asked. Until then, the

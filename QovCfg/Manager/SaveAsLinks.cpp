@@ -40,6 +40,16 @@ QStringList namesOf(const QString& database)
     return names;
 }
 
+// The name `old` removed where it names the same file as `now`: rename()
+// between two names of one file does nothing, so it goes by itself.
+bool unlinkIfSecond(const QString& old, const QString& now)
+{
+    struct stat oldInfo;
+    struct stat nowInfo;
+    return statOf(old, &oldInfo) && S_ISREG(oldInfo.st_mode) && statOf(now, &nowInfo)
+        && isSameFile(oldInfo, nowInfo) && ::unlink(encoded(old).constData()) == 0;
+}
+
 // The name `path` in the build removed, only where it names the file `of`.
 void unlinkIfSame(const QString& path, const struct stat& of)
 {
@@ -137,27 +147,18 @@ QStringList SaveAsLinks::link(const QString& target, const QString& build, const
     return linked;
 }
 
-void SaveAsLinks::dropOld(const QString& replaced, const QString& target, const QStringList& linked)
+void SaveAsLinks::dropOldCompanions(const QString& replaced, const QString& target, const QStringList& linked)
 {
     for (const QString& database : linked) {
-        for (const QString& name : saveAsLinks::namesOf(database)) {
-            const QString old = replaced + QLatin1Char('/') + name;
-            const QString now = target + QLatin1Char('/') + name;
-            struct stat oldInfo;
-            struct stat nowInfo;
-            if (!saveAsLinks::statOf(old, &oldInfo))
-                continue;
-            // rename() between two names of one file does nothing: the old
-            // name is removed by itself.
-            if (saveAsLinks::statOf(now, &nowInfo)) {
-                if (saveAsLinks::isSameFile(oldInfo, nowInfo))
-                    ::unlink(saveAsLinks::encoded(old).constData());
-            } else if (errno == ENOENT) {
-                ::renameat2(AT_FDCWD, saveAsLinks::encoded(old).constData(), AT_FDCWD,
-                            saveAsLinks::encoded(now).constData(), RENAME_NOREPLACE);
-            }
-        }
+        for (const QString& name : saveAsLinks::namesOf(database).mid(1))
+            saveAsLinks::unlinkIfSecond(replaced + QLatin1Char('/') + name, target + QLatin1Char('/') + name);
     }
+}
+
+void SaveAsLinks::dropOld(const QString& replaced, const QString& target, const QStringList& linked)
+{
+    for (const QString& database : linked)
+        saveAsLinks::unlinkIfSecond(replaced + QLatin1Char('/') + database, target + QLatin1Char('/') + database);
 }
 
 void SaveAsLinks::dropSecondNames(const QString& replaced, const QString& target)
@@ -165,11 +166,15 @@ void SaveAsLinks::dropSecondNames(const QString& replaced, const QString& target
     QDirIterator it(replaced, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString old = it.next();
-        struct stat oldInfo;
-        struct stat nowInfo;
-        if (saveAsLinks::statOf(old, &oldInfo) && S_ISREG(oldInfo.st_mode) && oldInfo.st_nlink > 1
-            && saveAsLinks::statOf(target + old.mid(replaced.size()), &nowInfo)
-            && saveAsLinks::isSameFile(oldInfo, nowInfo))
-            ::unlink(saveAsLinks::encoded(old).constData());
+        const QString now = target + old.mid(replaced.size());
+        if (!saveAsLinks::unlinkIfSecond(old, now))
+            continue;
+        // Its companions there: the same files, or stale once SQLite
+        // removed them in the target.
+        for (const char* companion : ForeignDatabase::Companions) {
+            struct stat info;
+            if (!saveAsLinks::statOf(now + QLatin1String(companion), &info))
+                ::unlink(saveAsLinks::encoded(old + QLatin1String(companion)).constData());
+        }
     }
 }

@@ -23,12 +23,16 @@ public:
     // hold one are made in the build with the owner, group and mode of the
     // target's. The databases linked are returned.
     static QStringList link(const QString& target, const QString& build, const QStringList& databases);
-    // After the switch: the names of the `linked` databases (and their
-    // companions) in `replaced` that name the same file as in `target` are
-    // removed; a companion that has no name in `target` moves there.
+    // After the switch, the databases' write locks still held: the names of
+    // the companions of the `linked` databases in `replaced` that name the
+    // same file as in `target` are removed (held, no connection removes
+    // one in `target` meanwhile, which would leave the old name stale).
+    static void dropOldCompanions(const QString& replaced, const QString& target, const QStringList& linked);
+    // Then the databases' own names there, where they name the same file.
     static void dropOld(const QString& replaced, const QString& target, const QStringList& linked);
-    // Every name in `replaced` that names the same file as the same path in
-    // `target`: what a Save As cut off before dropOld left there.
+    // What a Save As cut off before those left in `replaced`: every name
+    // that names the same file as the same path in `target`, and the
+    // companions of such a database, the same files or stale.
     static void dropSecondNames(const QString& replaced, const QString& target);
 
 private:

@@ -164,7 +164,7 @@ private slots:
         const auto written = [&]() {
             QStringList names;
             for (const char* part : {".a", ".b", ".c"})
-                names += QString::fromLatin1(fileBytes(list + part)).split('\n', QString::SkipEmptyParts);
+                names += QString::fromLatin1(fileBytes(list + part)).split('\n', Qt::SkipEmptyParts);
             return names;
         };
         const auto writtenReach = [&](int count) {
@@ -474,8 +474,9 @@ private slots:
 
     // Two programs Save As into one folder at once (a new folder, an empty
     // one), round after round: one saves; the other asks naming the project
-    // it then finds there (answered no) or finds that folder held; never
-    // both "saved", and the folder holds the one saved, whole.
+    // it then finds there (answered no), finds that folder held, or finds
+    // the build it had just made beside it taken by the other's claim as a
+    // leftover; never both "saved", and the folder holds the one saved, whole.
     void twoSaveAsAtOnce_data()
     {
         QTest::addColumn<bool>("empty");
@@ -506,11 +507,16 @@ private slots:
             const QString both = QString("round %1:\n%2\n%3").arg(round).arg(saidA, saidB);
             QVERIFY2((saidA == saved) != (saidB == saved), qPrintable(both));
             const QString lost = saidA == saved ? saidB : saidA;
+            const QString taken = QString("saved %1 Save As could not copy the project into %2: another program "
+                                          "took the folder %3/.%4.QovCfg-new-")
+                                      .arg(int(fileManager::FILE_COPYFAIL))
+                                      .arg(target, QFileInfo(target).path(), QFileInfo(target).fileName());
             QVERIFY2(QRegularExpression(QString("^(asked [^\n]*\n)+saved %1 \n$|^saved %2 ")
                                             .arg(int(fileManager::CANCELLED))
                                             .arg(int(fileManager::PRJ_HELD)))
-                         .match(lost)
-                         .hasMatch(),
+                             .match(lost)
+                             .hasMatch()
+                         || lost.startsWith(taken),
                      qPrintable(both));
             QCOMPARE(controllers(target, 5), saidB == saved ? 1 : 0);
             QVERIFY(QFileInfo(target + "/site.prj").isFile());
