@@ -40,22 +40,20 @@ QStringList namesOf(const QString& database)
     return names;
 }
 
+// The name `path` removed, only where it names the file `of`.
+bool unlinkIfSame(const QString& path, const struct stat& of)
+{
+    struct stat info;
+    return statOf(path, &info) && S_ISREG(info.st_mode) && isSameFile(info, of)
+        && ::unlink(encoded(path).constData()) == 0;
+}
+
 // The name `old` removed where it names the same file as `now`: rename()
 // between two names of one file does nothing, so it goes by itself.
 bool unlinkIfSecond(const QString& old, const QString& now)
 {
-    struct stat oldInfo;
-    struct stat nowInfo;
-    return statOf(old, &oldInfo) && S_ISREG(oldInfo.st_mode) && statOf(now, &nowInfo)
-        && isSameFile(oldInfo, nowInfo) && ::unlink(encoded(old).constData()) == 0;
-}
-
-// The name `path` in the build removed, only where it names the file `of`.
-void unlinkIfSame(const QString& path, const struct stat& of)
-{
     struct stat info;
-    if (statOf(path, &info) && isSameFile(info, of))
-        ::unlink(encoded(path).constData());
+    return statOf(now, &info) && unlinkIfSame(old, info);
 }
 
 // The folders of `folder` (relative, may be empty) there in `build`: the

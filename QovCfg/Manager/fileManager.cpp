@@ -461,12 +461,16 @@ fileManager::errorCode fileManager::saveInto(const SaveAsPlace& judged, SaveAsBu
             ::unlink(QFile::encodeName(target + QLatin1Char('/') + ProjectLock::fileName()).constData());
         return FILE_COPYFAIL;
     };
-    // Looked at again under its lock: another Save As may have saved there.
-    if (!judged.holds()) {
+    // Another Save As saved there since the place was judged: saveAsPrj
+    // asks or refuses.
+    auto changed = [&]() {
         failed(QString());
         m_changed.reset(new SaveAsPlace(SaveAsPlace::judge(target)));
         return CANCELLED;
-    }
+    };
+    // Looked at again under its lock.
+    if (!judged.holds())
+        return changed();
     if (!build.begin(&why))
         return failed(QObject::tr("the project"));
     const QString source = m_strPrjPath;
@@ -501,11 +505,8 @@ fileManager::errorCode fileManager::saveInto(const SaveAsPlace& judged, SaveAsBu
         return failed(QObject::tr("the project"));
     QString notes;
     if (!build.put(&why, &notes)) {
-        if (build.placeChanged()) {
-            failed(QString());
-            m_changed.reset(new SaveAsPlace(SaveAsPlace::judge(target)));
-            return CANCELLED;
-        }
+        if (build.placeChanged())
+            return changed();
         if (ForeignWait::stopped()) {
             // The user stopped a wait for another program: nothing changed.
             failed(QString());

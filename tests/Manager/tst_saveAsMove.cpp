@@ -472,6 +472,55 @@ private slots:
         QCOMPARE(now, second);
     }
 
+    // While the user answers the Replace question for the project in the
+    // target, another program saves its own project there: the Save As asks
+    // again, in the window's own question, naming the project it now finds;
+    // answered no, it ends cancelled, the other program's project whole.
+    void aProjectSavedThereWhileTheUserAnswersIsAskedAbout()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        const QString target = site.app().filePath("Projects/third");
+        QVERIFY(makeOther(site.folder(), target, 7));
+        QVERIFY(QFile::rename(target + "/site.prj", target + "/third.prj"));
+        closeProjectConnection();
+
+        // Yes to the first question, once the other program saved; no after.
+        struct Answering : RecordingUser
+        {
+            QString other;
+            QString target;
+            QString said;
+            bool askReplaceProject(const QString& text) override
+            {
+                told << "Replace? " + text;
+                if (!said.isEmpty())
+                    return false;
+                QProcess saving;
+                saving.start(BuildPaths::saveAs(), {other + "/site.prj", target});
+                saving.waitForFinished(30000);
+                said = QString::fromLocal8Bit(saving.readAllStandardOutput());
+                return true;
+            }
+        } user;
+        user.other = other;
+        user.target = target;
+        project prj;
+        ProjectSession session(&prj, &user);
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
+        QCOMPARE(user.said, QString("asked third\nsaved 0 \n"));
+        const QString question = "Replace? %1 holds the project \"%2\". Save As replaces it with this project: its "
+                                 "controllers, settings and log there are lost; the other files and folders there "
+                                 "stay, beside the saved project.\nReplace the project \"%2\"?";
+        QCOMPARE(user.told, QStringList({question.arg(target, "third"), question.arg(target, "site"),
+                                         "Save as project: Save As cancelled: nothing was copied."}));
+        QCOMPARE(controllers(target, 5), 1);
+        QCOMPARE(countIn(target + "/Log.db", "select count(*) from sqlite_master where name = 'Other_5'"), 1);
+        QCOMPARE(besideOf(target), QStringList());
+    }
+
     // Two programs Save As into one folder at once (a new folder, an empty
     // one), round after round: one saves; the other asks naming the project
     // it then finds there (answered no), finds that folder held, or finds
