@@ -120,6 +120,7 @@ ForeignDatabase::Result ForeignDatabase::take(const QString& path, int waitMs, b
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0"));
         db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
         result = db.open() ? lock(db, path, waitMs, cancellable, &m_failure) : Failed;
+        m_writes = result == Taken && !isReadOnly(db);
         if (result == Failed && m_failure.isEmpty())
             m_failure = db.lastError().databaseText();
         ForeignWait::over();
@@ -144,4 +145,5 @@ void ForeignDatabase::release()
     QSqlDatabase::removeDatabase(m_connection);
     m_connection.clear();
     m_path.clear();
+    m_writes = false;
 }

@@ -55,12 +55,17 @@ public:
     // The path it was taken by; empty when not held.
     QString path() const { return m_path; }
     QString failure() const { return m_failure; }
+    // True when the write lock is held (not a read transaction): no
+    // journal is made or removed beside it meanwhile, in either mode, and
+    // none of the -wal and -shm that this connection keeps open goes.
+    bool holdsWrites() const { return m_writes; }
     void release();
 
 private:
     QString m_connection;
     QString m_path;
     QString m_failure;
+    bool m_writes = false;
 };
 
 #endif // FOREIGNDATABASE_H

@@ -4,7 +4,9 @@
 #include "Manager/FileCopy.h"
 #include "Manager/ForeignDatabase.h"
 #include "Manager/SaveAsCarry.h"
+#include "Manager/SaveAsLinks.h"
 #include "Manager/SaveAsNames.h"
+#include "Manager/SaveAsPlace.h"
 #include "Manager/SaveAsRecord.h"
 
 #include <QDebug>
@@ -571,8 +573,20 @@ bool SaveAsBuild::finish(QString* why)
     return true;
 }
 
+bool SaveAsBuild::isAsJudged(QString* why)
+{
+    m_placeChanged = m_judged && !m_judged->holds();
+    if (m_placeChanged)
+        *why = m_judged->changedWords();
+    return !m_placeChanged;
+}
+
 bool SaveAsBuild::put(QString* why, QString* notes)
 {
+    // Over a project, the place is looked at under the locks of the
+    // databases there, right before the switch.
+    if (!m_over && !isAsJudged(why))
+        return false;
     bool done = false;
     if (m_place == Inside) {
         done = placeInside(why);
@@ -580,7 +594,9 @@ bool SaveAsBuild::put(QString* why, QString* notes)
         done = switchOver(why, notes);
     } else {
         const int error = renameNoReplace(m_path, m_target);
-        if (error) {
+        if ((error == EEXIST || error == ENOTEMPTY) && !isAsJudged(why)) {
+            // Another Save As put its copy there since the look above.
+        } else if (error) {
             *why = failure(m_target, error);
         } else {
             FileCopy::syncFolder(QFileInfo(m_target).path());
@@ -608,6 +624,21 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
         m_databases.clear();
         return false;
     }
+    if (!isAsJudged(why)) {
+        m_databases.clear();
+        return false;
+    }
+    // Each such database (and what SQLite keeps beside it) gets a second
+    // name in the copy, under its write lock: its path names the same file
+    // before and after the switch. Where that cannot be, it moves first.
+    QStringList held;
+    QStringList writeLocked;
+    for (const auto& database : m_databases) {
+        held << database->path().mid(m_target.size() + 1);
+        if (database->holdsWrites())
+            writeLocked << held.last();
+    }
+    const QStringList linked = SaveAsLinks::link(m_target, m_path, writeLocked);
     if (::renameat2(AT_FDCWD, build.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
         const int error = errno;
         if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) {
@@ -637,15 +668,20 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
         }
     }
     // Other programs' databases first, under the locks held since before
-    // the switch: each is back at its path right away, before anything else.
+    // the switch: what could not be linked is back at its path right away,
+    // before anything else. The old names of the files SQLite keeps beside
+    // a linked one go while no connection may remove them; the database's
+    // own only once the locks are let go: a program whose lookup of its
+    // path began before the switch still finds it meanwhile.
     QStringList said;
-    QStringList held;
-    for (const auto& database : m_databases)
-        held << database->path().mid(m_target.size() + 1);
+    SaveAsLinks::dropOldCompanions(replaced, m_target, linked);
     const QSet<QString> own(m_own.begin(), m_own.end());
+    for (const QString& database : linked)
+        held.removeAll(database);
     SaveAsCarry::moveHeld(replaced, m_target, own, held, &said);
     m_databases.clear();
     FileCopy::syncFolder(QFileInfo(m_target).path());
+    SaveAsLinks::dropOld(replaced, m_target, linked);
     // The target holds the saved project now. What the replaced folder held
     // beside its project (also what was written there meanwhile) moves into
     // it; then the replaced project goes, as the user asked. Until then, the
@@ -788,6 +824,8 @@ QString SaveAsBuild::settle(const QString& given)
                 FileCopy::syncFolder(target);
             } else {
                 QStringList notes;
+                // Cut before the old names of a database linked into the copy went.
+                SaveAsLinks::dropSecondNames(aside, target);
                 if (finishReplace(target, aside, going, switched, &notes))
                     said << QObject::tr("The project a Save As replaced in %1, left at %2, is removed.")
                                 .arg(shown(target), shown(aside));

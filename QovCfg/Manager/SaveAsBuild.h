@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 class ForeignDatabase;
+class SaveAsPlace;
 
 // The folder a Save As builds its whole copy in, and the one step that puts
 // it in place. Nothing is written into the target folder before that step:
@@ -97,6 +98,11 @@ public:
     bool put(QString* why, QString* notes);
     // The build goes, its mark last: this Save As changed nothing.
     void discard();
+    // What the Save As judged the target to be: put() looks again right
+    // before it writes there and refuses where the place is no longer so.
+    void setJudged(const SaveAsPlace* judged) { m_judged = judged; }
+    // True when put() refused as the place changed (another Save As saved there).
+    bool placeChanged() const { return m_placeChanged; }
 
     // Why a Save As cannot put a build in place of `target` (a project over
     // which a build beside is switched): a mount point, a parent folder this
@@ -117,6 +123,7 @@ private:
     bool writeMark(const char* state, QString* why) const;
     bool switchOver(QString* why, QString* notes);
     bool placeInside(QString* why);
+    bool isAsJudged(QString* why);
 
     QString m_target;
     QString m_path;
@@ -134,6 +141,8 @@ private:
     // The locks of other programs' databases in the target, held from right
     // before the switch until they are moved.
     std::vector<std::unique_ptr<ForeignDatabase>> m_databases;
+    const SaveAsPlace* m_judged = nullptr;
+    bool m_placeChanged = false;
 };
 
 #endif // SAVEASBUILD_H

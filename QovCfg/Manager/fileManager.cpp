@@ -300,9 +300,35 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
                                               const std::function<bool(const QString& other)>& replaceOther,
                                               const Ask& ask)
 {
+    m_notes.clear();
+    // The place asked about: saved over only while it is the same.
+    std::unique_ptr<SaveAsPlace> asked;
+    for (int round = 1;; ++round) {
+        m_changed.reset();
+        const errorCode code = saveOnce(path, replaceOther, ask, asked.get());
+        if (!m_changed)
+            return code;
+        // Another Save As saved there after this one judged the place: its
+        // project is replaced only when the user says so, asked anew.
+        m_refusal = m_changed->changedWords();
+        if (!m_changed->holdsProject() || round == kAskRounds)
+            return TARGET_REFUSED;
+        const QString name = m_changed->projectName();
+        if (!replaceOther || !replaceOther(name)) {
+            if (replaceOther)
+                m_refusal.clear();
+            return CANCELLED;
+        }
+        asked = std::move(m_changed);
+    }
+}
+
+fileManager::errorCode fileManager::saveOnce(const QString& path,
+                                             const std::function<bool(const QString& other)>& replaceOther,
+                                             const Ask& ask, const SaveAsPlace* asked)
+{
     m_heldBy = ProjectLock::Owner();
     m_refusal.clear();
-    m_notes.clear();
     if (m_strPrjPath.isEmpty())
         return DIR_NOTEXIST;
     const QString source = m_strPrjPath;
@@ -341,6 +367,12 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
         return TARGET_REFUSED;
     offerLeftovers(target, ask);
 
+    // What is there now: the copy is put in place only while it stays so.
+    const SaveAsPlace judged = SaveAsPlace::judge(target);
+    if (asked && judged != *asked) {
+        m_changed.reset(new SaveAsPlace(judged));
+        return CANCELLED;
+    }
     // Another project there is replaced only when the user says so: one
     // with a .prj file the open project does not have, or a database no
     // .prj names (sent or copied there, maybe of another project).
@@ -356,7 +388,7 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
         }
         unnamed = theirs.isEmpty();
     }
-    if (!others.isEmpty() || unnamed) {
+    if ((!others.isEmpty() || unnamed) && !asked) {
         QString name = others.value(0);
         name.chop(4);
         if (!replaceOther || !replaceOther(name)) {
@@ -398,12 +430,13 @@ fileManager::errorCode fileManager::saveAsPrj(const QString& path,
                         .arg(QDir::toNativeSeparators(writes), SystemError::text(errno));
         return exists ? TARGET_REFUSED : DIR_MKFAIL;
     }
-    return saveInto(target, exists && !over ? SaveAsBuild::Inside : SaveAsBuild::Beside, entries);
+    return saveInto(judged, exists && !over ? SaveAsBuild::Inside : SaveAsBuild::Beside, entries);
 }
 
-fileManager::errorCode fileManager::saveInto(const QString& target, SaveAsBuild::Place place,
+fileManager::errorCode fileManager::saveInto(const SaveAsPlace& judged, SaveAsBuild::Place place,
                                              const SourceEntries& entries)
 {
+    const QString target = judged.target();
     // An existing target is held as a writer while the copy is built: no
     // other program opens it or saves there meanwhile. Nothing is written
     // inside it (but its lock file) until the copy is put in place.
@@ -413,6 +446,7 @@ fileManager::errorCode fileManager::saveInto(const QString& target, SaveAsBuild:
     if (exists && !targetLock.take(target, &m_heldBy))
         return PRJ_HELD;
     SaveAsBuild build(target, place);
+    build.setJudged(&judged);
     const QString shown = QDir::toNativeSeparators(target);
     QString why;
     // Nothing copied: what this Save As made goes with it.
@@ -428,6 +462,16 @@ fileManager::errorCode fileManager::saveInto(const QString& target, SaveAsBuild:
             ::unlink(QFile::encodeName(target + QLatin1Char('/') + ProjectLock::fileName()).constData());
         return FILE_COPYFAIL;
     };
+    // Another Save As saved there since the place was judged: saveAsPrj
+    // asks or refuses.
+    auto changed = [&]() {
+        failed(QString());
+        m_changed.reset(new SaveAsPlace(SaveAsPlace::judge(target)));
+        return CANCELLED;
+    };
+    // Looked at again under its lock.
+    if (!judged.holds())
+        return changed();
     if (!build.begin(&why))
         return failed(QObject::tr("the project"));
     const QString source = m_strPrjPath;
@@ -462,6 +506,8 @@ fileManager::errorCode fileManager::saveInto(const QString& target, SaveAsBuild:
         return failed(QObject::tr("the project"));
     QString notes;
     if (!build.put(&why, &notes)) {
+        if (build.placeChanged())
+            return changed();
         if (ForeignWait::stopped()) {
             // The user stopped a wait for another program: nothing changed.
             failed(QString());

@@ -3,6 +3,7 @@
 
 #include "COM/ProjectLock.h"
 #include "Manager/SaveAsBuild.h"
+#include "Manager/SaveAsPlace.h"
 
 #include <QList>
 #include <QPair>
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // Project folders: a project is <appDir>/Projects/<name>/ made from the
 // templates beside the program. Also remembers the last project's name.
@@ -121,7 +123,15 @@ private:
     // The entries of the open project's folder a Save As copies as they are.
     struct SourceEntries;
     static bool listSource(const QString& folder, const QString& relative, SourceEntries& entries);
-    errorCode saveInto(const QString& target, SaveAsBuild::Place place, const SourceEntries& source);
+    // One try of saveAsPrj; `asked`: the place the user said to replace
+    // after another Save As saved there (no question for it again). Where
+    // the place changed since it was judged, m_changed says what is there.
+    errorCode saveOnce(const QString& path, const std::function<bool(const QString& other)>& replaceOther,
+                       const Ask& ask, const SaveAsPlace* asked);
+    std::unique_ptr<SaveAsPlace> m_changed;
+    // Places that keep changing are asked about this often, then refused.
+    static const int kAskRounds = 3;
+    errorCode saveInto(const SaveAsPlace& judged, SaveAsBuild::Place place, const SourceEntries& source);
     // The source's databases written into the build.
     bool copyDatabases(const SaveAsBuild& build, QString* why);
     // Copies a Save As cut off earlier left beside or inside `target`: told,

@@ -168,7 +168,7 @@ private slots:
         const auto written = [&]() {
             QStringList names;
             for (const char* part : {".a", ".b", ".c"})
-                names += QString::fromLatin1(fileBytes(list + part)).split('\n', QString::SkipEmptyParts);
+                names += QString::fromLatin1(fileBytes(list + part)).split('\n', Qt::SkipEmptyParts);
             return names;
         };
         const auto writtenReach = [&](int count) {
@@ -384,53 +384,200 @@ private slots:
         QCOMPARE(insideOf(target), QStringList());
     }
 
-    // Two Save As into one new folder at once: the first, held right after
-    // it made its build folder, keeps that folder (its lock taken at once)
-    // while the second saves there, then is refused as the place is taken;
-    // a first whose build another program removed says so. Nothing is
-    // left beside the folder.
-    void twoSaveAsIntoOneNewFolder_data()
+    // Two Save As into one folder, the first held right after it judged the
+    // place (a new folder, an empty one, a project it replaces without a
+    // question) or once it made its build beside,
+    // the second saving there meanwhile: the first asks the Replace question
+    // naming the project it now finds; answered no, it changes nothing, the
+    // second's project and log as saved; answered yes, it replaces them. A
+    // first that finds a file of another program there instead refuses,
+    // naming the folder; one whose build another program removed says so.
+    // Nothing is left beside the folder or inside it.
+    void twoSaveAsIntoOneFolder_data()
     {
-        QTest::addColumn<bool>("removed");
-        QTest::newRow("a second Save As meanwhile") << false;
-        QTest::newRow("its build removed by another program") << true;
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("judged a new folder, answered no") << "judged" << "new" << "no";
+        QTest::newRow("judged an empty folder, answered no") << "judged" << "empty" << "no";
+        QTest::newRow("judged a project of its name, answered no") << "judged" << "project" << "no";
+        QTest::newRow("its build made, answered no") << "made" << "new" << "no";
+        QTest::newRow("judged a new folder, answered yes") << "judged" << "new" << "yes";
+        QTest::newRow("judged a new folder, a file put there") << "judged" << "new" << "file";
+        QTest::newRow("its build removed by another program") << "made" << "new" << "removed";
     }
 
-    void twoSaveAsIntoOneNewFolder()
+    void twoSaveAsIntoOneFolder()
     {
-        QFETCH(bool, removed);
+        QFETCH(QString, stop);
+        QFETCH(QString, place);
+        QFETCH(QString, answer);
         TempProject site;
         QVERIFY(site.isValid());
         const QString other = site.app().filePath("Projects/other");
         QVERIFY(makeOther(site.folder(), other, 5));
         const QString target = site.app().filePath("Projects/copy");
+        if (place == "empty")
+            QVERIFY(QDir().mkdir(target));
+        if (place == "project")
+            QVERIFY(makeOther(site.folder(), target, 7));
         closeProjectConnection();
         QProcess first;
-        QVERIFY(startStopped(first, other + "/site.prj", target, "made", {"hold"}));
-        QCOMPARE(besideOf(target).size(), 1);
-        const QString build = site.app().filePath("Projects/" + besideOf(target).first());
-        QVERIFY(build.contains(".QovCfg-new-"));
-        if (removed) {
+        QVERIFY(startStopped(first, other + "/site.prj", target, stop, {"hold", answer}));
+        QString build;
+        QMap<QString, QByteArray> second;
+        if (answer == "removed") {
+            QCOMPARE(besideOf(target).size(), 1);
+            build = site.app().filePath("Projects/" + besideOf(target).first());
+            QVERIFY(build.contains(".QovCfg-new-"));
             QVERIFY(QDir(build).removeRecursively());
+        } else if (answer == "file") {
+            QVERIFY(QDir().mkdir(target) && writeFileBytes(target + "/notes.txt", "another program's"));
         } else {
             fileManager files;
             QCOMPARE(fileManager::openPrj(site.filePath("site.prj")), fileManager::SUCCESS);
             QCOMPARE(files.saveAsPrj(target, [](const QString&) { return true; }), fileManager::SUCCESS);
             QCOMPARE(files.notes(), QString());
-            QVERIFY(QFileInfo(build).isDir());
+            second = folderBytes(target);
+            second.remove('/' + ProjectLock::fileName());
+            QVERIFY(second.contains("/Log.db") && second.contains("/site.prj"));
         }
         first.write("\n");
         QVERIFY(first.waitForFinished(30000));
         const QString said = QString::fromLocal8Bit(first.readAllStandardOutput());
-        const QString why = removed ? "Save As could not copy the project into " + target
-                + ": another program removed the copy Save As was building at " + build + ". Nothing was copied."
-                                    : "Save As could not put its copy in place in " + target + ": " + target
-                + ": File exists. Nothing was copied.";
-        QCOMPARE(said, QString("saved %1 %2\n").arg(int(fileManager::FILE_COPYFAIL)).arg(why));
         QCOMPARE(besideOf(target), QStringList());
-        QCOMPARE(QFileInfo::exists(target), !removed);
-        if (!removed)
-            QCOMPARE(controllers(target, 5), 0);
+        QCOMPARE(insideOf(target), QStringList());
+        if (answer == "removed") {
+            QCOMPARE(said, QString("saved %1 Save As could not copy the project into %2: another program removed the "
+                                   "copy Save As was building at %3. Nothing was copied.\n")
+                               .arg(int(fileManager::FILE_COPYFAIL))
+                               .arg(target, build));
+            QVERIFY(!QFileInfo::exists(target));
+            return;
+        }
+        if (answer == "file") {
+            QCOMPARE(said, QString("saved %1 %2 changed while Save As copied the project (another Save As or program "
+                                   "wrote there): nothing was copied, and what is there stays. Save As again to "
+                                   "choose what to do with it.\n")
+                               .arg(int(fileManager::TARGET_REFUSED))
+                               .arg(target));
+            QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{"notes.txt"});
+            return;
+        }
+        if (answer == "yes") {
+            QCOMPARE(said, QString("asked site\nsaved 0 \n"));
+            QCOMPARE(controllers(target, 5), 1);
+            return;
+        }
+        QCOMPARE(said, QString("asked site\nsaved %1 \n").arg(int(fileManager::CANCELLED)));
+        QMap<QString, QByteArray> now = folderBytes(target);
+        now.remove('/' + ProjectLock::fileName());
+        QCOMPARE(now, second);
+    }
+
+    // While the user answers the Replace question for the project in the
+    // target, another program saves its own project there: the Save As asks
+    // again, in the window's own question, naming the project it now finds;
+    // answered no, it ends cancelled, the other program's project whole.
+    void aProjectSavedThereWhileTheUserAnswersIsAskedAbout()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        const QString target = site.app().filePath("Projects/third");
+        QVERIFY(makeOther(site.folder(), target, 7));
+        QVERIFY(QFile::rename(target + "/site.prj", target + "/third.prj"));
+        closeProjectConnection();
+
+        // Yes to the first question, once the other program saved; no after.
+        struct Answering : RecordingUser
+        {
+            QString other;
+            QString target;
+            QString said;
+            bool askReplaceProject(const QString& text) override
+            {
+                told << "Replace? " + text;
+                if (!said.isEmpty())
+                    return false;
+                QProcess saving;
+                saving.start(BuildPaths::saveAs(), {other + "/site.prj", target});
+                saving.waitForFinished(30000);
+                said = QString::fromLocal8Bit(saving.readAllStandardOutput());
+                return true;
+            }
+        } user;
+        user.other = other;
+        user.target = target;
+        project prj;
+        ProjectSession session(&prj, &user);
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
+        QCOMPARE(user.said, QString("asked third\nsaved 0 \n"));
+        const QString question = "Replace? %1 holds the project \"%2\". Save As replaces it with this project: its "
+                                 "controllers, settings and log there are lost; the other files and folders there "
+                                 "stay, beside the saved project.\nReplace the project \"%2\"?";
+        QCOMPARE(user.told, QStringList({question.arg(target, "third"), question.arg(target, "site"),
+                                         "Save as project: Save As cancelled: nothing was copied."}));
+        QCOMPARE(controllers(target, 5), 1);
+        QCOMPARE(countIn(target + "/Log.db", "select count(*) from sqlite_master where name = 'Other_5'"), 1);
+        QCOMPARE(besideOf(target), QStringList());
+    }
+
+    // Two programs Save As into one folder at once (a new folder, an empty
+    // one), round after round: one saves; the other asks naming the project
+    // it then finds there (answered no), finds that folder held, or finds
+    // the build it had just made beside it taken by the other's claim as a
+    // leftover; never both "saved", and the folder holds the one saved, whole.
+    void twoSaveAsAtOnce_data()
+    {
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("a new folder") << false;
+        QTest::newRow("an empty folder") << true;
+    }
+
+    void twoSaveAsAtOnce()
+    {
+        QFETCH(bool, empty);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        closeProjectConnection();
+        const QString saved = "saved 0 \n";
+        for (int round = 0; round < 12; ++round) {
+            const QString target = site.app().filePath(QString("Projects/copy%1").arg(round));
+            if (empty)
+                QVERIFY(QDir().mkdir(target));
+            QProcess a;
+            QProcess b;
+            a.start(BuildPaths::saveAs(), {site.filePath("site.prj"), target, "none", "no"});
+            b.start(BuildPaths::saveAs(), {other + "/site.prj", target, "none", "no"});
+            QVERIFY(a.waitForFinished(30000) && b.waitForFinished(30000));
+            const QString saidA = QString::fromLocal8Bit(a.readAllStandardOutput());
+            const QString saidB = QString::fromLocal8Bit(b.readAllStandardOutput());
+            const QString both = QString("round %1:\n%2\n%3").arg(round).arg(saidA, saidB);
+            QVERIFY2((saidA == saved) != (saidB == saved), qPrintable(both));
+            const QString lost = saidA == saved ? saidB : saidA;
+            const QString taken = QString("saved %1 Save As could not copy the project into %2: another program "
+                                          "took the folder %3/.%4.QovCfg-new-")
+                                      .arg(int(fileManager::FILE_COPYFAIL))
+                                      .arg(target, QFileInfo(target).path(), QFileInfo(target).fileName());
+            QVERIFY2(QRegularExpression(QString("^(asked [^\n]*\n)+saved %1 \n$|^saved %2 ")
+                                            .arg(int(fileManager::CANCELLED))
+                                            .arg(int(fileManager::PRJ_HELD)))
+                             .match(lost)
+                             .hasMatch()
+                         || lost.startsWith(taken),
+                     qPrintable(both));
+            QCOMPARE(controllers(target, 5), saidB == saved ? 1 : 0);
+            QVERIFY(QFileInfo(target + "/site.prj").isFile());
+            QCOMPARE(countIn(target + "/Log.db", "select count(*) from sqlite_master where name = 'Other_5'"),
+                     saidB == saved ? 1 : 0);
+            QCOMPARE(besideOf(target), QStringList());
+            QCOMPARE(insideOf(target), QStringList());
+        }
     }
 
     // Another program's SQLite database in the target moves only whole and

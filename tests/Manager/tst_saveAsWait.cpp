@@ -22,19 +22,60 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
+#include <sys/stat.h>
+
 namespace waits {
 
-// A copy of the test's project in Projects/other with `ledger.db` (200 rows,
-// in `mode`) beside it: the target of the Save As.
-QString makeTarget(const TempProject& site, const QString& mode)
+// A copy of the test's project in Projects/other with the database
+// `ledger` (relative, 200 rows, in `mode`) beside it: the target of the
+// Save As.
+QString makeTarget(const TempProject& site, const QString& mode, const QString& ledger = "ledger.db")
 {
     const QString target = site.app().filePath("Projects/other");
-    const QString ledger = target + "/ledger.db";
-    if (!copyTree(site.folder(), target, {ProjectLock::fileName()}) || !makeLedger(ledger, mode, 200))
+    if (!copyTree(site.folder(), target, {ProjectLock::fileName()})
+        || !QDir().mkpath(QFileInfo(target + '/' + ledger).path()) || !makeLedger(target + '/' + ledger, mode, 200))
         return QString();
     closeProjectConnection();
     return target;
 }
+
+// A thread that looks at a path in a tight loop until stopped (or a bound
+// of looks), counting the looks that find nothing there.
+class PathWatch
+{
+public:
+    explicit PathWatch(const QString& path)
+        : m_path(QFile::encodeName(path)),
+          m_thread([this] {
+              struct stat info;
+              for (long look = 0; !m_stop && look < 200000000L; ++look) {
+                  if (::lstat(m_path.constData(), &info) != 0)
+                      ++m_missing;
+                  ++m_looks;
+              }
+          })
+    {
+    }
+    ~PathWatch() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    long missing() const { return m_missing; }
+    long looks() const { return m_looks; }
+
+private:
+    const QByteArray m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_missing{0};
+    std::atomic<long> m_looks{0};
+    std::thread m_thread;
+};
 
 } // namespace waits
 
@@ -119,47 +160,135 @@ private slots:
     }
 
     // A program that opens the database for each commit (as the sqlite3
-    // shell does) writes all along the Save As: it never finds the path
-    // empty (it would make a new database there and fail on its table), each
-    // of its commits is in the user's database, the very file at its path,
-    // and nothing is set aside beside it. It commits every few milliseconds;
-    // many user files make the moves after the switch take their time.
-    void aWriterOpeningForEachCommitKeepsItsDatabase_data() { addJournalModes(); }
+    // shell does) writes all along several Save As in a row: its path never
+    // goes missing, not for a moment (a program would make a new database
+    // there and fail on its table), each of its commits is in the user's
+    // database, the very file at its path and its only name, and nothing is
+    // set aside beside it; also in a folder of the user's, which stays with
+    // what else it holds. It commits every few milliseconds; many user
+    // files make the moves after the switch take their time.
+    void aWriterOpeningForEachCommitKeepsItsDatabase_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("ledger");
+        QTest::newRow("rollback journal") << "delete" << "ledger.db";
+        QTest::newRow("WAL") << "wal" << "ledger.db";
+        QTest::newRow("WAL, in a folder of the user's") << "wal" << "data/ledger.db";
+        QTest::newRow("rollback journal, in a folder of the user's") << "delete" << "data/ledger.db";
+    }
 
     void aWriterOpeningForEachCommitKeepsItsDatabase()
     {
         QFETCH(QString, mode);
+        QFETCH(QString, ledger);
         if (python3().isEmpty())
             QSKIP("no python3 here to write from a second program");
         TempProject site;
         QVERIFY(site.isValid());
-        const QString target = waits::makeTarget(site, mode);
+        const QString target = waits::makeTarget(site, mode, ledger);
         QVERIFY(!target.isEmpty());
         for (int i = 0; i < 400; ++i)
             QVERIFY(writeFileBytes(target + QString("/note%1.txt").arg(i), "a note"));
-        const QString ledger = target + "/ledger.db";
-        const QString ledgerId = fileIdOf(ledger);
+        const QString path = target + '/' + ledger;
+        const QString folder = QFileInfo(path).path();
+        QVERIFY(writeFileBytes(folder + "/readme.txt", "the ledger's"));
+        const QString readmeId = fileIdOf(folder + "/readme.txt");
+        const QString ledgerId = fileIdOf(path);
         const QString stop = site.app().filePath("stop-writing");
 
         QProcess writer;
-        QVERIFY(startCommitsPerOpen(writer, ledger, stop));
+        QVERIFY(startCommitsPerOpen(writer, path, stop));
+        waits::PathWatch watch(path);
 
         project prj;
         RecordingUser user;
         ProjectSession session(&prj, &user);
         QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
+        for (int again = 0; again < 2; ++again)
+            session.saveAs(target);
+        watch.stop();
         QVERIFY(writeFileBytes(stop, ""));
         QVERIFY(writer.waitForFinished(30000));
         const QByteArray said = writer.readAllStandardOutput();
         QVERIFY2(writer.exitCode() == 0 && said.startsWith("commits "), said.constData());
         const int commits = said.mid(8).trimmed().toInt();
         QVERIFY(commits > 0);
-        QVERIFY2(user.told.size() >= 1 && user.told.last().startsWith("Save as project: The project was saved"),
-                 qPrintable(user.told.join('\n')));
-        QCOMPARE(fileIdOf(ledger), ledgerId);
-        QCOMPARE(countIn(ledger, "select count(*) from t"), 200 + commits);
+        QCOMPARE(user.told.size(), 3);
+        for (const QString& told : qAsConst(user.told))
+            QVERIFY2(told.startsWith("Save as project: The project was saved"), qPrintable(told));
+        QVERIFY(watch.looks() > 0);
+        QCOMPARE(watch.missing(), 0L);
+        QCOMPARE(fileIdOf(path), ledgerId);
+        QCOMPARE(countIn(path, "select count(*) from t"), 200 + commits);
+        QCOMPARE(fileIdOf(folder + "/readme.txt"), readmeId);
         // SQLite may keep a -wal or -shm beside it; nothing is set aside.
-        QCOMPARE(QDir(target).entryList({"*before-save-as*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(folder).entryList({"*before-save-as*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+        QCOMPARE(besideOf(target), QStringList());
+    }
+
+    // A database another program keeps open in WAL mode, its last commit
+    // still in the -wal: the Save As carries it with its -wal and -shm, the
+    // very files, by a second name in the copy or, on a disk that refuses
+    // hard links (after the first), moved right after the switch; the
+    // program's commit is there once it closes, and no second name is left.
+    void aDatabaseOpenInWalModeKeepsItsFiles_data()
+    {
+        QTest::addColumn<QStringList>("more");
+        QTest::newRow("hard links") << QStringList();
+        QTest::newRow("a disk that refuses hard links") << QStringList{"onelink"};
+    }
+
+    void aDatabaseOpenInWalModeKeepsItsFiles()
+    {
+        QFETCH(QStringList, more);
+        if (python3().isEmpty())
+            QSKIP("no python3 here to write from a second program");
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = waits::makeTarget(site, "wal");
+        QVERIFY(!target.isEmpty());
+        const QString ledger = target + "/ledger.db";
+        QProcess writer;
+        QVERIFY(startTransaction(writer, ledger, 201, Commit::OnItsOwn));
+        QCOMPARE(firstLineOf(writer), QByteArray("committed\n"));
+        QStringList ids;
+        for (const QString& file : {ledger, ledger + "-wal", ledger + "-shm"})
+            ids << fileIdOf(file);
+        QVERIFY(!ids.contains(QString()));
+
+        QProcess saving;
+        saving.start(BuildPaths::saveAs(), QStringList{site.filePath("site.prj"), target, "none"} + more);
+        QVERIFY(saving.waitForFinished(30000));
+        QCOMPARE(QString::fromLocal8Bit(saving.readAllStandardOutput()), QString("saved 0 \n"));
+        QStringList now;
+        for (const QString& file : {ledger, ledger + "-wal", ledger + "-shm"})
+            now << fileIdOf(file);
+        QCOMPARE(now, ids);
+        endHelperProcess(writer);
+        QCOMPARE(countIn(ledger, "select count(*) from t where x = 201"), 1);
+        QCOMPARE(QDir(target).entryList({"ledger*"}, QDir::AllEntries | QDir::Hidden), QStringList{"ledger.db"});
+        QCOMPARE(besideOf(target), QStringList());
+    }
+
+    // A Save As cut right after its switch, its database's old names still
+    // in the replaced folder: the next claim leaves the database one name,
+    // at its path, whole, and nothing set aside.
+    void aCutAfterTheSwitchLeavesTheDatabaseOneName()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = waits::makeTarget(site, "delete");
+        QVERIFY(!target.isEmpty());
+        const QString ledger = target + "/ledger.db";
+        const QString ledgerId = fileIdOf(ledger);
+        QProcess saving;
+        QVERIFY(startStopped(saving, site.filePath("site.prj"), target, "switched"));
+        kill(saving);
+        QVERIFY(fileIdOf(ledger).endsWith(" links 2"));
+        QVERIFY(!claim(target).isEmpty());
+        QCOMPARE(fileIdOf(ledger), ledgerId);
+        QCOMPARE(countIn(ledger, "select count(*) from t"), 200);
+        QCOMPARE(QDir(target).entryList({"ledger*"}, QDir::AllEntries | QDir::Hidden), QStringList{"ledger.db"});
         QCOMPARE(besideOf(target), QStringList());
     }
 };

@@ -26,6 +26,9 @@
 //             empty folder);
 //   gone      at the removal of the emptied build's folder inside an empty
 //             folder, its mark removed;
+//   judged    at the look whether it may write the place (or its parent),
+//             once it judged the place a new folder, an empty one or a
+//             project;
 //   arriving  never: right before each rmdir of a replaced folder going,
 //             a file "late-<pid>-<n>" (holding its name) is written into
 //             it, and "log-<pid>" written again (holding <n>), as a program
@@ -36,15 +39,19 @@
 // standard input instead, and goes on. Without a stop (or held) it prints
 // "saved <code> <refusal>", and "notes <notes>" when there are any. With
 // "cancel" the user stops the first wait for another program's database
-// that is said.
+// that is said. Each Replace question is answered yes and printed as
+// "asked <project>"; with "no", it is answered no. With "onelink" only
+// the first hard link is made: the others fail as on a disk without them.
 //
-//   qov_saveas <project's .prj file> <target folder> [stop] [noexchange] [hold] [cancel]
+//   qov_saveas <project's .prj file> <target folder> [stop] [noexchange] [hold] [cancel] [no] [onelink]
 
 #include "CommitStop.h"
 #include "Manager/ForeignWait.h"
 #include "Manager/fileManager.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cerrno>
@@ -64,6 +71,9 @@ using CommitStop::stopHere;
 namespace {
 const char* g_stop = "";
 bool g_noExchange = false;
+bool g_oneLink = false;
+std::string g_target;
+std::string g_parent;
 bool g_hold = false;
 bool g_switched = false;
 int g_markRenames = 0;
@@ -187,6 +197,30 @@ extern "C" int rmdir(const char* path)
     return real(path);
 }
 
+extern "C" int access(const char* path, int mode)
+{
+    using Access = int (*)(const char*, int);
+    static const auto real = reinterpret_cast<Access>(dlsym(RTLD_NEXT, "access"));
+    static bool judged = false;
+    if (is("judged") && !judged && (mode & W_OK) && (g_target == path || g_parent == path)) {
+        judged = true;
+        stop();
+    }
+    return real(path, mode);
+}
+
+extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
+{
+    using Link = int (*)(int, const char*, int, const char*, int);
+    static const auto real = reinterpret_cast<Link>(dlsym(RTLD_NEXT, "linkat"));
+    static int links = 0;
+    if (g_oneLink && ++links > 1) {
+        errno = EPERM;
+        return -1;
+    }
+    return real(fromDir, from, toDir, to, flags);
+}
+
 // The copy of a database is written by the program itself (or by SQLite,
 // whose own writes are watched through its file layer).
 extern "C" ssize_t write(int fd, const void* data, size_t size)
@@ -224,13 +258,17 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     if (args.size() < 3) {
         QTextStream(stderr)
-            << "usage: qov_saveas <project's .prj file> <target folder> [stop] [noexchange] [hold] [cancel]\n";
+            << "usage: qov_saveas <project's .prj file> <target folder> [stop] [noexchange] [hold] [cancel] [no] [onelink]\n";
         return 2;
     }
     static QByteArray stop = args.value(3).toLatin1();
     g_stop = stop.constData();
     g_noExchange = stop == "halfway" || args.contains(QStringLiteral("noexchange"));
     g_hold = args.contains(QStringLiteral("hold"));
+    g_oneLink = args.contains(QStringLiteral("onelink"));
+    g_target = QFile::encodeName(args.at(2)).toStdString();
+    g_parent = QFile::encodeName(QFileInfo(args.at(2)).path()).toStdString();
+    const bool yes = !args.contains(QStringLiteral("no"));
     if (fileManager::openPrj(args.at(1)) != fileManager::SUCCESS) {
         QTextStream(stderr) << "the project does not open\n";
         return 1;
@@ -248,7 +286,10 @@ int main(int argc, char* argv[])
     if (args.contains(QStringLiteral("cancel")))
         cancel.reset(new ForeignWait([](const QString&, bool) { return false; }, nullptr));
     CommitStop::armed() = true;
-    const fileManager::errorCode result = files.saveAsPrj(args.at(2), [](const QString&) { return true; });
+    const fileManager::errorCode result = files.saveAsPrj(args.at(2), [yes](const QString& other) {
+        std::printf("asked %s\n", qPrintable(other));
+        return yes;
+    });
     CommitStop::armed() = false;
     std::printf("saved %d %s\n", int(result), qPrintable(files.refusal()));
     if (!files.notes().isEmpty())
