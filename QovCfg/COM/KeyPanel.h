@@ -37,7 +37,8 @@ QString outsideNote(int panelType, int zcbId, const QStringList& numbers, bool d
 QString outsideWords(int panelType, bool download);
 // The note on keys `numbers` (ascending) of key panel `zcbId` the panel did
 // not answer: "ZCP1: keys 33 to 64 not answered by the panel", and for an
-// upload ": kept as stored". Runs of numbers are named as ranges.
+// upload ": kept as stored". Runs of numbers are named as ranges, one key
+// as "key 64".
 QString unansweredNote(int zcbId, const QList<int>& numbers, bool keptAsStored);
 
 // A VelaN key as its editor shows it: the fields of its function only (a

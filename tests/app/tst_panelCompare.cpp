@@ -632,8 +632,8 @@ private slots:
         QTRY_COMPARE(tiles(), 64);
         QVERIFY(defineThreeVelaNKeys(w.window));
 
-        const QString sentWords = "ZCP1: keys 65 not sent, the panel takes keys 1 to 64";
-        const QString askedWords = "ZCP1: keys 65 not asked for, the panel holds keys 1 to 64";
+        const QString sentWords = "ZCP1: key 65 not sent, the panel takes keys 1 to 64";
+        const QString askedWords = "ZCP1: key 65 not asked for, the panel holds keys 1 to 64";
         w.press("btnDownload", port);
         QCOMPARE(w.driver.boxTexts(), QStringList{"Note: " + sentWords});
         QList<int> oneTo64;
