@@ -62,4 +62,21 @@ HandKey velaNShown(const HandKey& key)
     return shown;
 }
 
+QList<QPair<QString, int>> velaNFunctions()
+{
+    return {{QCoreApplication::translate("KeyPanel", "Silence"), HK_UNDEFINE},
+            {QCoreApplication::translate("KeyPanel", "Start One Device"), HK_DEVICE},
+            {QCoreApplication::translate("KeyPanel", "Zone Indication"), HK_ZONE}};
+}
+
+QString velaNFunctionText(int function)
+{
+    const QList<QPair<QString, int>> functions = velaNFunctions();
+    for (const auto& choice : functions) {
+        if (choice.second == function)
+            return choice.first;
+    }
+    return functions.first().first;
+}
+
 } // namespace KeyPanel

@@ -4,6 +4,8 @@
 #include "COM/config.h"
 #include "COM/global.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +50,11 @@ QString unansweredNote(int zcbId, const QList<int>& numbers, bool keptAsStored);
 // compared of a VelaN key is this form, so a field left in a row from
 // before never reaches the panel nor shows as a difference.
 HandKey velaNShown(const HandKey& key);
+// The functions of a VelaN key as its editor offers them (text, value),
+// silence first; and a function in those words, any other as silence. The
+// editor, its page, Compare and Export Excel word a key so.
+QList<QPair<QString, int>> velaNFunctions();
+QString velaNFunctionText(int function);
 
 } // namespace KeyPanel
 
