@@ -1080,12 +1080,12 @@ private slots:
         QTest::addColumn<QString>("summary");
         QTest::newRow("network") << int(Lumox_LPCB)
                                  << "1-Main: read; its records are not compared\nLoop: all 5 slots agree\n"
-                                    "Loop1: all 242 devices agree\nLoop2: all 242 devices agree\n"
-                                    "Loop5: all 242 devices agree\nZCP: the one key panel count agrees\n"
+                                    "Loop1: all 4 devices agree\nLoop2: all 4 devices agree\n"
+                                    "Loop5: all 4 devices agree\nZCP: the one key panel count agrees\n"
                                     "ZCP1: all 60 keys and LEDs agree\nZCP2: all 60 keys and LEDs agree\n"
                                     "C&E Alarm: the one formula agrees\nC&E Fault: all 0 formulas agree\n"
                                     "C&E Active: the one formula agrees\nC&E Mix: all 0 formulas agree\n"
-                                    "Repeater: all 64 repeaters agree\nNet Group: read; its records are not compared";
+                                    "Repeater: all 4 repeaters agree\nNet Group: read; its records are not compared";
         QTest::newRow("VelaN") << int(CONTROLLER_VelaN)
                                << "Loop1: all 4 devices agree\nZCP1: all 64 keys agree\n"
                                   "C&E: the one formula agrees\nRepeater: all 4 repeaters agree";
@@ -1111,10 +1111,9 @@ private slots:
         }
         TransferWindow w;
         QVERIFY(w.fixture.isValid());
-        // A few devices and repeaters: a serial frame takes its time on the line.
-        if (family != Lumox_LPCB)
-            QVERIFY(TempProject::exec("DELETE FROM DeviceInfo WHERE ControllerID = ? AND DevOneCode > 4",
-                                      {serial.panelId}));
+        // A few devices and repeaters a controller: each node is read three times.
+        QVERIFY(TempProject::exec("DELETE FROM DeviceInfo WHERE ControllerID = ? AND DevOneCode > 4",
+                                  {family == Lumox_LPCB ? int(FixtureProject::MainId) : serial.panelId}));
         if (family == CONTROLLER_VelaN) {
             // Key 4: a device key stored with a zone, as an earlier key editor did.
             QVERIFY(TempProject::exec("UPDATE KeyInfo SET KeyType = ?, ZoneNo = '000002', DeviceNumber = 1003 "
