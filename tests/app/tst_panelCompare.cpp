@@ -103,11 +103,14 @@ void compare(TransferWindow& w, const QVariantMap& link)
     chooseCompare(w.window, w.driver, link);
 }
 
-// Every key and device row of the project (a repeater is a device row).
-QStringList keyAndDeviceRows()
+// Every key and device row of the project (a repeater is a device row), and
+// the serial families' formulas (an upload stores them anew).
+QStringList keyDeviceAndFormulaRows()
 {
     return TempProject::rows("SELECT 'KeyInfo', * FROM KeyInfo ORDER BY rowid")
-        + TempProject::rows("SELECT 'DeviceInfo', * FROM DeviceInfo ORDER BY rowid");
+        + TempProject::rows("SELECT 'DeviceInfo', * FROM DeviceInfo ORDER BY rowid")
+        + TempProject::rows("SELECT 'FormulaEx', ControllerId, FormulaId, Content FROM FormulaEx "
+                            "ORDER BY ControllerId, FormulaId");
 }
 
 // Network panel 1 on loopback beside the fixture project in the window.
@@ -1072,8 +1075,8 @@ private slots:
     // Compare of the node right after agrees on every node below it, a VelaN
     // key panel's keys (one stored by an earlier version with a field its
     // function does not show) as that key panel's own Compare reads them.
-    // To PC of the node then reads the keys, devices and repeaters as the
-    // nodes' own To PC does.
+    // To PC of the node then leaves the keys, devices, repeaters and
+    // formulas as they were.
     void wholeControllerAfterToPanel_data()
     {
         QTest::addColumn<int>("family");
@@ -1127,19 +1130,20 @@ private slots:
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
         QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To Panel done: " + controller + " sent ("),
                  qPrintable(w.window.statusBar()->currentMessage()));
-        const QStringList rows = keyAndDeviceRows();
+        const QStringList rows = keyDeviceAndFormulaRows();
 
         compare(w, link);
         QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
         QCOMPARE(differenceRows(compareWindow(w.window)), QStringList());
         QCOMPARE(summaryOf(w.window), summary);
 
-        // Every key, device and repeater read back as stored; key 4 as its
-        // page shows it, without the zone.
+        // Every key, device, repeater and formula read back as stored (a
+        // Lumo8 item's letter, which its frame does not carry, kept); key 4
+        // as its page shows it, without the zone.
         w.press("btnUpload", link);
         QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC done: " + controller + " read and stored"),
                  qPrintable(w.window.statusBar()->currentMessage()));
-        QCOMPARE(keyAndDeviceRows(), QStringList(rows).replaceInStrings("|000002||1003|", "|||1003|"));
+        QCOMPARE(keyDeviceAndFormulaRows(), QStringList(rows).replaceInStrings("|000002||1003|", "|||1003|"));
     }
 
     // A serial panel's formulas by number, compared as the panel holds the
