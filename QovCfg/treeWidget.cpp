@@ -345,12 +345,13 @@ dbManager* loaded(int panelId, int id)
     return manager;
 }
 
-// The same, for the managers whose layout depends on the panel type given
-// after loading.
+// The same, for the managers whose layout or reading of a panel's answer
+// depends on the controller's family, given after loading: every node of a
+// subtree reads as it does when chosen alone.
 template <class Manager>
-dbManager* loadedThenTyped(int panelId, int panelType)
+dbManager* loadedThenTyped(int panelId, int panelType, int id = 0)
 {
-    dbManager* manager = loaded<Manager>(panelId, 0);
+    dbManager* manager = loaded<Manager>(panelId, id);
     manager->setPanelType(panelType);
     return manager;
 }
@@ -380,12 +381,12 @@ dbManager* treeWidget::makeManager(TreeNode* node, const QString& caption, const
     }
     case bran_zcb:
         node->id = caption.mid(3).toInt(); // after "ZCP"
-        return loaded<handKeyManager>(panelId, node->id);
+        return loadedThenTyped<handKeyManager>(panelId, node->nPanelType, node->id);
     case bran_formula:
         return node->nPanelType == Lumox_LPCB ? loaded<formulaManager>(panelId, 0)
                                                : loadedThenTyped<formulaExManager>(panelId, node->nPanelType);
     case bran_repeater:
-        return loaded<repeaterManager>(panelId, 0);
+        return loadedThenTyped<repeaterManager>(panelId, node->nPanelType);
     case bran_devtype:
         return loaded<deviceTypeManager>(0, 0);
     case bran_spec:

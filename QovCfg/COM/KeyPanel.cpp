@@ -4,15 +4,24 @@
 
 namespace KeyPanel {
 
+namespace {
+// "key 64" for one key, "keys 33 to 64" or "keys 3, 5" for more: `list`
+// names the `count` keys.
+QString keysNamed(int count, const QString& list)
+{
+    return QCoreApplication::translate("KeyPanel", count == 1 ? "key %1" : "keys %1").arg(list);
+}
+} // namespace
+
 QString outsideNote(int panelType, int zcbId, const QStringList& numbers, bool download)
 {
     const int shown = 10;
     QString list = QStringList(numbers.mid(0, shown)).join(QStringLiteral(", "));
     if (numbers.size() > shown)
         list = QCoreApplication::translate("KeyPanel", "%1 and %2 more").arg(list).arg(numbers.size() - shown);
-    return QCoreApplication::translate("KeyPanel", "ZCP%1: keys %2 %3")
+    return QCoreApplication::translate("KeyPanel", "ZCP%1: %2 %3")
         .arg(zcbId)
-        .arg(list, outsideWords(panelType, download));
+        .arg(keysNamed(numbers.size(), list), outsideWords(panelType, download));
 }
 
 QString outsideWords(int panelType, bool download)
@@ -32,9 +41,11 @@ QString unansweredNote(int zcbId, const QList<int>& numbers, bool keptAsStored)
                         : QCoreApplication::translate("KeyPanel", "%1 to %2").arg(numbers.at(i)).arg(numbers.at(j)));
         i = j + 1;
     }
-    const char* text = keptAsStored ? "ZCP%1: keys %2 not answered by the panel: kept as stored"
-                                    : "ZCP%1: keys %2 not answered by the panel";
-    return QCoreApplication::translate("KeyPanel", text).arg(zcbId).arg(runs.join(QStringLiteral(", ")));
+    const char* text = keptAsStored ? "ZCP%1: %2 not answered by the panel: kept as stored"
+                                    : "ZCP%1: %2 not answered by the panel";
+    return QCoreApplication::translate("KeyPanel", text)
+        .arg(zcbId)
+        .arg(keysNamed(numbers.size(), runs.join(QStringLiteral(", "))));
 }
 
 HandKey velaNShown(const HandKey& key)
@@ -49,6 +60,23 @@ HandKey velaNShown(const HandKey& key)
     const int number = function == HK_DEVICE ? key.devNum.trimmed().toInt() : 0;
     shown.devNum = QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
     return shown;
+}
+
+QList<QPair<QString, int>> velaNFunctions()
+{
+    return {{QCoreApplication::translate("KeyPanel", "Silence"), HK_UNDEFINE},
+            {QCoreApplication::translate("KeyPanel", "Start One Device"), HK_DEVICE},
+            {QCoreApplication::translate("KeyPanel", "Zone Indication"), HK_ZONE}};
+}
+
+QString velaNFunctionText(int function)
+{
+    const QList<QPair<QString, int>> functions = velaNFunctions();
+    for (const auto& choice : functions) {
+        if (choice.second == function)
+            return choice.first;
+    }
+    return functions.first().first;
 }
 
 } // namespace KeyPanel

@@ -4,6 +4,8 @@
 #include "COM/config.h"
 #include "COM/global.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -37,7 +39,8 @@ QString outsideNote(int panelType, int zcbId, const QStringList& numbers, bool d
 QString outsideWords(int panelType, bool download);
 // The note on keys `numbers` (ascending) of key panel `zcbId` the panel did
 // not answer: "ZCP1: keys 33 to 64 not answered by the panel", and for an
-// upload ": kept as stored". Runs of numbers are named as ranges.
+// upload ": kept as stored". Runs of numbers are named as ranges, one key
+// as "key 64".
 QString unansweredNote(int zcbId, const QList<int>& numbers, bool keptAsStored);
 
 // A VelaN key as its editor shows it: the fields of its function only (a
@@ -47,6 +50,11 @@ QString unansweredNote(int zcbId, const QList<int>& numbers, bool keptAsStored);
 // compared of a VelaN key is this form, so a field left in a row from
 // before never reaches the panel nor shows as a difference.
 HandKey velaNShown(const HandKey& key);
+// The functions of a VelaN key as its editor offers them (text, value),
+// silence first; and a function in those words, any other as silence. The
+// editor, its page, Compare and Export Excel word a key so.
+QList<QPair<QString, int>> velaNFunctions();
+QString velaNFunctionText(int function);
 
 } // namespace KeyPanel
 

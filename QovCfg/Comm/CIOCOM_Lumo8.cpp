@@ -345,6 +345,26 @@ QString CIOCOM_Lumo8::formulaAsHeld(const QString& text)
     return sent.isEmpty() ? QString() : formulaFromData(formulaData(sent).left(kMaxFormulaData));
 }
 
+QString CIOCOM_Lumo8::charactersBesideSigns(const QString& sent)
+{
+    // What the odd count above counts: every character but the signs, which
+    // go a byte each.
+    QStringList signs;
+    int count = sent.size();
+    for (const QChar sign : {QLatin1Char('='), QLatin1Char('x'), QLatin1Char('+')}) {
+        const int times = sent.count(sign);
+        count -= times;
+        if (times > 0)
+            signs << QLatin1Char('"') + sign + QLatin1Char('"');
+    }
+    const QString characters = count == 1 ? tr("1 character") : tr("%1 characters").arg(count);
+    if (signs.isEmpty())
+        return characters;
+    const QString last = signs.takeLast();
+    const QString named = signs.isEmpty() ? last : tr("%1 and %2").arg(signs.join(QStringLiteral(", ")), last);
+    return tr("%1 besides the %2").arg(characters, named);
+}
+
 QString CIOCOM_Lumo8::formulaRefusal(const QString& text)
 {
     const QString sent = formulaWithoutBlanks(text);
@@ -358,8 +378,9 @@ QString CIOCOM_Lumo8::formulaRefusal(const QString& text)
     const int digits = formulaToHexText(sent).size();
     if (digits % 2 != 0)
         return tr("the panel stores a formula two characters to a byte (a sign such as \"=\" a byte of its own) "
-                  "and this one has an odd number of characters: its last one would be lost; one with an even "
-                  "number goes whole, such as one pattern on each side of \"=\"");
+                  "and this one has %1, an odd number: its last one would be lost; one with an even number goes "
+                  "whole, such as one pattern on each side of \"=\"")
+            .arg(charactersBesideSigns(sent));
     const int bytes = formulaData(sent).size();
     if (bytes > kMaxFormulaData)
         return tr("it needs %1 bytes, a formula frame holds %2").arg(bytes).arg(kMaxFormulaData);

@@ -59,6 +59,9 @@ protected:
     void queueEventFrame(CfgEvent* event, const QByteArray& frame) override;
 
 private:
+    // The count the two-to-a-byte rule takes of a text sent: "21 characters
+    // besides the "="".
+    static QString charactersBesideSigns(const QString& sent);
     // The handshake code announcing the event's define; 0 for no define.
     static char shakeCode(const CfgEvent* event);
     // The step that waits for the handshake's answer: the panel's id goes

@@ -132,9 +132,12 @@ QString PanelText::formulaFromAnswer(int panelType, const QString& stored, const
                                      const QByteArray& bytes)
 {
     // An answer that came without its bytes (another link's) is its text.
-    if (panelType != CONTROLLER_VelaN || (bytes.isEmpty() && !answered.isEmpty()))
-        return answered;
-    return CIOCOM_VelaN::formulaText(bytes, stored);
+    if (panelType == CONTROLLER_VelaN && !(bytes.isEmpty() && !answered.isEmpty()))
+        return CIOCOM_VelaN::formulaText(bytes, stored);
+    // The text the define of the stored one leaves on the panel keeps the
+    // stored text: what the frame does not carry (a Lumo8 item's letter, a
+    // blank) is not lost to an upload.
+    return !stored.isEmpty() && receivedFormula(panelType, stored) == answered ? stored : answered;
 }
 
 bool PanelText::isHeldFormulaBytes(int panelType, const QString& text)

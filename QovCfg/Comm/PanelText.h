@@ -59,10 +59,11 @@ public:
     // define frame's length byte counts); the network family sends its text
     // as it is.
     static QString formulaRefusal(int panelType, const QString& text);
-    // The text the project keeps for a formula the panel answered: its text
-    // as read; for a family that answers a byte form (`bytes`), a text whose
-    // define sends those bytes back (`stored` when it does), or else the
-    // bytes themselves, kept as they came and marked.
+    // The text the project keeps for a formula the panel answered: `stored`
+    // when its define leaves what was answered, else the text as read; for
+    // a family that answers a byte form (`bytes`), a text whose define sends
+    // those bytes back (`stored` when it does), or else the bytes
+    // themselves, kept as they came and marked.
     static QString formulaFromAnswer(int panelType, const QString& stored, const QString& answered,
                                      const QByteArray& bytes);
     // True for a formula text that keeps a panel's bytes no text gives.

@@ -421,7 +421,7 @@ QStringList excelManager::hk2QStringList(QSharedPointer<HandKey> key)
     }
     if (key->type != KEY)
         return {no};
-    if (m_nPanelType == CONTROLLER_VelaN && (key->keyDefineType == HK_DEVICE || key->keyDefineType == HK_ZONE))
+    if (m_nPanelType == CONTROLLER_VelaN)
         return velaNKey2QStringList(*key);
     switch (key->keyDefineType) {
     case HK_ZONE:
@@ -434,14 +434,15 @@ QStringList excelManager::hk2QStringList(QSharedPointer<HandKey> key)
     }
 }
 
-// A VelaN key starts one device (devNum: loop x 1000 + address) or shows a
-// zone; it is named as the VelaN key editor names it.
+// A VelaN key as its page shows it: silence, one device started (devNum:
+// loop x 1000 + address) or a zone shown, in the key editor's words, and no
+// field its function does not show, whatever the row holds besides.
 QStringList excelManager::velaNKey2QStringList(const HandKey& key)
 {
-    const QString no = QStringLiteral("KEY") + QString::number(key.id);
-    if (key.keyDefineType == HK_DEVICE)
-        return {no, tr("Start One Device"), key.zone, key.devNum, QString(), QString(), QString(), QString()};
-    return {no, tr("Zone Indication"), key.zone, QString(), QString(), QString(), QString(), QString()};
+    const HandKey shown = KeyPanel::velaNShown(key);
+    const QString device = shown.keyDefineType == HK_DEVICE ? shown.devNum : QString();
+    return {QStringLiteral("KEY") + QString::number(key.id), KeyPanel::velaNFunctionText(shown.keyDefineType),
+            shown.zone, device, QString(), QString(), QString(), QString()};
 }
 
 // The settings read as the zone table reads them (ZoneSettings).

@@ -182,11 +182,9 @@ bool formulaExManager::sentRows(const QList<QVariant>& sent, QStringList* keys, 
         const FormulaExPtr formula = value.value<FormulaExPtr>();
         if (!formula)
             continue;
-        // What the panel holds is the text the define carries, read back:
-        // a byte form that answers with the same bytes keeps its text.
+        // The panel's answer to what To Panel sent reads back as the stored
+        // text (PanelText::formulaFromAnswer), as To PC keeps it.
         FormulaExPtr held(new FormulaEx(*formula));
-        if (m_nPanelType != CONTROLLER_VelaN)
-            held->content = PanelText::receivedFormula(m_nPanelType, formula->content);
         const QString key = QString::number(formula->nId);
         *keys << key;
         rows->insert(key, QVariant::fromValue(held));

@@ -405,11 +405,13 @@ void PanelDifferences::compareNode(const ComparedNode& node, const QString& cutS
         line = agree == 1 ? tr("%1: the one %2 agrees").arg(caption, texts.unit(1))
                           : tr("%1: all %2 %3 agree").arg(caption).arg(agree).arg(texts.unit(agree));
     } else {
+        // Of the records compared: those the panel did not answer are named apart.
+        const int compared = node.keys.size() - node.unanswered.size();
         line = tr("%1: %2 of %3 %4 agree; %5 differ")
                    .arg(caption)
                    .arg(agree)
-                   .arg(node.keys.size())
-                   .arg(texts.unit(node.keys.size()))
+                   .arg(compared)
+                   .arg(texts.unit(compared))
                    .arg(differ);
         if (onlyProject > 0)
             line += tr("; %1 only in the project").arg(onlyProject);

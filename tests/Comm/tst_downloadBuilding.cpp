@@ -223,11 +223,16 @@ private slots:
         // Lumo8 sends the hexadecimal form two digits a byte.
         QTest::newRow("Lumo8 one character") << int(CONTROLLER_Lumo8) << "5"
                                              << QStringList{"Formula 7: it has only one character"};
+        // The refusal counts what the rule counts: the characters besides the signs.
+        const QString odd = "Formula 7: the panel stores a formula two characters to a byte (a sign such as \"=\" a "
+                            "byte of its own) and this one has %1, an odd number: its last one would be lost; one "
+                            "with an even number goes whole, such as one pattern on each side of \"=\"";
         QTest::newRow("Lumo8 odd hexadecimal form")
-            << int(CONTROLLER_Lumo8) << "0010120="
-            << QStringList{"Formula 7: the panel stores a formula two characters to a byte (a sign such as \"=\" a "
-                           "byte of its own) and this one has an odd number of characters: its last one would be "
-                           "lost; one with an even number goes whole, such as one pattern on each side of \"=\""};
+            << int(CONTROLLER_Lumo8) << "0010120=" << QStringList{odd.arg("7 characters besides the \"=\"")};
+        QTest::newRow("Lumo8 odd, three signs") << int(CONTROLLER_Lumo8) << "00101203x0+12=="
+                                                << QStringList{odd.arg("11 characters besides the \"=\", \"x\" and \"+\"")};
+        QTest::newRow("Lumo8 odd, no sign") << int(CONTROLLER_Lumo8) << "001"
+                                            << QStringList{odd.arg("3 characters")};
         QTest::newRow("Lumo8 even hexadecimal form") << int(CONTROLLER_Lumo8) << "00101203=" << QStringList{};
     }
     void formulasNotSentWhole()

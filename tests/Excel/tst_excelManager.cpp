@@ -380,8 +380,9 @@ void tst_excelManager::keyPanelLayout()
     QCOMPARE(probe.lastRow("ZCP1"), firstColumn.size() + 1);
     QCOMPARE(column(probe, "ZCP1", 1, 2, firstColumn.size() + 1), firstColumn);
     if (panelType == CONTROLLER_VelaN) {
-        QCOMPARE(probe.row("ZCP1", 6, 8), (QStringList{"KEY5", "Start One Device", "000002", "1027", "", "", "", ""}));
-        QCOMPARE(probe.row("ZCP1", 2, 8), (QStringList{"KEY1", "UNDEFINE", "", "", "", "", "", ""}));
+        // The zone the row holds besides is no field of a device key.
+        QCOMPARE(probe.row("ZCP1", 6, 8), (QStringList{"KEY5", "Start One Device", "", "1027", "", "", "", ""}));
+        QCOMPARE(probe.row("ZCP1", 2, 8), (QStringList{"KEY1", "Silence", "", "", "", "", "", ""}));
     } else {
         QCOMPARE(probe.row("ZCP1", 42, 8), (QStringList{"KEY1", "Zone Sounder", "000001", "", "", "", "", ""}));
         QCOMPARE(probe.row("ZCP1", 43, 8), (QStringList{"KEY2", "UNDEFINE", "", "", "", "", "", ""}));
@@ -420,11 +421,13 @@ void tst_excelManager::keyCellTexts_data()
     QTest::newRow("key device on Lumox") << lumox << int(KEY) << int(HK_DEVICE) << 4 << 1
         << QStringList{"KEY1", "UNDEFINE", "", "", "", "", "", ""};
     QTest::newRow("VelaN device key") << velaN << int(KEY) << int(HK_DEVICE) << 0 << 0
-        << QStringList{"KEY1", "Start One Device", "000002", "2015", "", "", "", ""};
+        << QStringList{"KEY1", "Start One Device", "", "2015", "", "", "", ""};
     QTest::newRow("VelaN zone key") << velaN << int(KEY) << int(HK_ZONE) << 0 << 0
         << QStringList{"KEY1", "Zone Indication", "000002", "", "", "", "", ""};
-    QTest::newRow("VelaN undefined key") << velaN << int(KEY) << int(HK_UNDEFINE) << 0 << 0
-        << QStringList{"KEY1", "UNDEFINE", "", "", "", "", "", ""};
+    QTest::newRow("VelaN silence key") << velaN << int(KEY) << int(HK_UNDEFINE) << 0 << 0
+        << QStringList{"KEY1", "Silence", "", "", "", "", "", ""};
+    QTest::newRow("VelaN key of a function it has not") << velaN << int(KEY) << int(HK_ACTION) << 0 << 0
+        << QStringList{"KEY1", "Silence", "", "", "", "", "", ""};
 }
 
 void tst_excelManager::keyCellTexts()

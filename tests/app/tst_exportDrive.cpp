@@ -296,6 +296,14 @@ void tst_exportDrive::zoneTableRowsDecideTheExport()
 
 void tst_exportDrive::velaNKeyPanelCountsSixtyFourKeys()
 {
+    // Key 2 starts device 3 of loop 1 and key 3 shows zone 000002, each row
+    // holding a field its function does not show, as an earlier key editor
+    // stored them; key 1 is silence, as seeded.
+    const QString keyRow = "UPDATE KeyInfo SET KeyType = ?, ZoneNo = ?, DeviceNumber = ? WHERE ControllerID = ? "
+                           "AND PanelNo = 1 AND Type = ? AND KeyNo = ?";
+    const QVariantList vela{int(FixtureProject::VelaId), int(KEY)};
+    QVERIFY(TempProject::exec(keyRow, QVariantList{int(HK_DEVICE), "000002", 1003} + vela + QVariantList{2}));
+    QVERIFY(TempProject::exec(keyRow, QVariantList{int(HK_ZONE), "000002", 1005} + vela + QVariantList{3}));
     Window w;
     ModalDriver driver;
     progressDlg* dialog = progressDialog();
@@ -309,6 +317,21 @@ void tst_exportDrive::velaNKeyPanelCountsSixtyFourKeys()
     const XlsxProbe probe = read(file("vela-zcp.xlsx"));
     QCOMPARE(probe.sheetNames(), QStringList{"ZCP1"});
     QCOMPARE(probe.text("ZCP1", "A65"), QString("KEY64"));
+    // Each key as its page shows it: the function in the page's words, and
+    // only the fields of that function.
+    const QList<QStringList> rows{{"KEY1", "Silence", "", "", "", "", "", ""},
+                                  {"KEY2", "Start One Device", "", "1003", "", "", "", ""},
+                                  {"KEY3", "Zone Indication", "000002", "", "", "", "", ""}};
+    const QStringList tiles{"Silence", "Start One Device\nLoop:1-Address:3", "Zone Indication\nZ:000002"};
+    for (int key = 1; key <= 3; ++key) {
+        QCOMPARE(probe.row("ZCP1", key + 1, 8), rows.at(key - 1));
+        auto* tile = w.window.findChild<QWidget*>(QString("pbLabelKey_%1").arg(key));
+        QVERIFY(tile);
+        QCOMPARE(tile->findChild<QPushButton*>("pbLabelKey")->text(), tiles.at(key - 1));
+    }
+    QVERIFY(TempProject::exec("UPDATE KeyInfo SET KeyType = 0, ZoneNo = '', DeviceNumber = 0 WHERE ControllerID = ? "
+                              "AND PanelNo = 1 AND Type = ? AND KeyNo IN (2, 3)",
+                              vela));
 }
 
 void tst_exportDrive::cancelledFileDialogDoesNothing()

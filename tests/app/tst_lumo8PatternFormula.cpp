@@ -126,8 +126,9 @@ private slots:
         QCOMPARE(w.driver.boxTexts(),
                  QStringList{"Note: The formula S0010010=123*560010205 is not saved: the panel cannot hold it whole, "
                              "as the panel stores a formula two characters to a byte (a sign such as \"=\" a byte of "
-                             "its own) and this one has an odd number of characters: its last one would be lost; one "
-                             "with an even number goes whole, such as one pattern on each side of \"=\"."});
+                             "its own) and this one has 21 characters besides the \"=\", an odd number: its last one "
+                             "would be lost; one with an even number goes whole, such as one pattern on each side "
+                             "of \"=\"."});
         QCOMPARE(lumo8FormulaOne(), before);
         w.driver.clear();
 

@@ -103,6 +103,16 @@ void compare(TransferWindow& w, const QVariantMap& link)
     chooseCompare(w.window, w.driver, link);
 }
 
+// Every key and device row of the project (a repeater is a device row), and
+// the serial families' formulas (an upload stores them anew).
+QStringList keyDeviceAndFormulaRows()
+{
+    return TempProject::rows("SELECT 'KeyInfo', * FROM KeyInfo ORDER BY rowid")
+        + TempProject::rows("SELECT 'DeviceInfo', * FROM DeviceInfo ORDER BY rowid")
+        + TempProject::rows("SELECT 'FormulaEx', ControllerId, FormulaId, Content FROM FormulaEx "
+                            "ORDER BY ControllerId, FormulaId");
+}
+
 // Network panel 1 on loopback beside the fixture project in the window.
 // begin() starts the panel after To Panel of a node when given (the panel
 // then holds what the project holds) and notes the project folder's bytes.
@@ -625,8 +635,8 @@ private slots:
         QTRY_COMPARE(tiles(), 64);
         QVERIFY(defineThreeVelaNKeys(w.window));
 
-        const QString sentWords = "ZCP1: keys 65 not sent, the panel takes keys 1 to 64";
-        const QString askedWords = "ZCP1: keys 65 not asked for, the panel holds keys 1 to 64";
+        const QString sentWords = "ZCP1: key 65 not sent, the panel takes keys 1 to 64";
+        const QString askedWords = "ZCP1: key 65 not asked for, the panel holds keys 1 to 64";
         w.press("btnDownload", port);
         QCOMPARE(w.driver.boxTexts(), QStringList{"Note: " + sentWords});
         QList<int> oneTo64;
@@ -1059,6 +1069,81 @@ private slots:
                               + (velaN ? "Upstair" : "Upstairs")}));
         QCOMPARE(summaryOf(w.window), QString("Zone: 2 of 3 zones agree; 1 differ"));
         QCOMPARE(folderBytes(w.fixture.folder()), files);
+    }
+
+    // A populated controller of each family sent by To Panel of its node:
+    // Compare of the node right after agrees on every node below it, a VelaN
+    // key panel's keys (one stored by an earlier version with a field its
+    // function does not show) as that key panel's own Compare reads them.
+    // To PC of the node then leaves the keys, devices, repeaters and
+    // formulas as they were.
+    void wholeControllerAfterToPanel_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("network") << int(Lumox_LPCB)
+                                 << "1-Main: read; its records are not compared\nLoop: all 5 slots agree\n"
+                                    "Loop1: all 4 devices agree\nLoop2: all 4 devices agree\n"
+                                    "Loop5: all 4 devices agree\nZCP: the one key panel count agrees\n"
+                                    "ZCP1: all 60 keys and LEDs agree\nZCP2: all 60 keys and LEDs agree\n"
+                                    "C&E Alarm: the one formula agrees\nC&E Fault: all 0 formulas agree\n"
+                                    "C&E Active: the one formula agrees\nC&E Mix: all 0 formulas agree\n"
+                                    "Repeater: all 4 repeaters agree\nNet Group: read; its records are not compared";
+        QTest::newRow("VelaN") << int(CONTROLLER_VelaN)
+                               << "Loop1: all 4 devices agree\nZCP1: all 64 keys agree\n"
+                                  "C&E: the one formula agrees\nRepeater: all 4 repeaters agree";
+        QTest::newRow("Lumo8") << int(CONTROLLER_Lumo8)
+                               << "Loop1: all 4 devices agree\nLoop12: all 4 devices agree\n"
+                                  "C&E: the one formula agrees";
+    }
+
+    void wholeControllerAfterToPanel()
+    {
+        QFETCH(int, family);
+        QFETCH(QString, summary);
+        FakeUdpPanel network(FixtureProject::MainId);
+        SerialPanel serial(family == CONTROLLER_VelaN);
+        QVariantMap link = kLoopback;
+        QString controller = "1-Main";
+        if (family == Lumox_LPCB) {
+            QVERIFY(network.start());
+        } else {
+            QVERIFY(serial.start());
+            link = serial.port();
+            controller = serial.controller;
+        }
+        TransferWindow w;
+        QVERIFY(w.fixture.isValid());
+        // A few devices and repeaters a controller: each node is read three times.
+        QVERIFY(TempProject::exec("DELETE FROM DeviceInfo WHERE ControllerID = ? AND DevOneCode > 4",
+                                  {family == Lumox_LPCB ? int(FixtureProject::MainId) : serial.panelId}));
+        if (family == CONTROLLER_VelaN) {
+            // Key 4: a device key stored with a zone, as an earlier key editor did.
+            QVERIFY(TempProject::exec("UPDATE KeyInfo SET KeyType = ?, ZoneNo = '000002', DeviceNumber = 1003 "
+                                      "WHERE ControllerID = ? AND PanelNo = 1 AND KeyNo = 4 AND Type = ?",
+                                      {int(HK_DEVICE), serial.panelId, int(KEY)}));
+            QVERIFY(clickItem(w.tree, {controller, "ZCP", "ZCP1"}));
+            QVERIFY(defineThreeVelaNKeys(w.window));
+        }
+        QVERIFY(clickItem(w.tree, {controller}));
+        w.press("btnDownload", link);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To Panel done: " + controller + " sent ("),
+                 qPrintable(w.window.statusBar()->currentMessage()));
+        const QStringList rows = keyDeviceAndFormulaRows();
+
+        compare(w, link);
+        QVERIFY2(w.driver.boxes().isEmpty(), qPrintable(w.driver.boxTexts().join('\n')));
+        QCOMPARE(differenceRows(compareWindow(w.window)), QStringList());
+        QCOMPARE(summaryOf(w.window), summary);
+
+        // Every key, device, repeater and formula read back as stored (a
+        // Lumo8 item's letter, which its frame does not carry, kept); key 4
+        // as its page shows it, without the zone.
+        w.press("btnUpload", link);
+        QVERIFY2(w.window.statusBar()->currentMessage().startsWith("To PC done: " + controller + " read and stored"),
+                 qPrintable(w.window.statusBar()->currentMessage()));
+        QCOMPARE(keyDeviceAndFormulaRows(), QStringList(rows).replaceInStrings("|000002||1003|", "|||1003|"));
     }
 
     // A serial panel's formulas by number, compared as the panel holds the

@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(d.link()->keys, oneTo(64));
         QCOMPARE(d.driver.boxes().size(), 1);
         QCOMPARE(d.driver.boxes().at(0).title, QString("Note"));
-        QCOMPARE(d.driver.boxes().at(0).text, QString("ZCP1: keys 65 not sent, the panel takes keys 1 to 64"));
+        QCOMPARE(d.driver.boxes().at(0).text, QString("ZCP1: key 65 not sent, the panel takes keys 1 to 64"));
         QVERIFY(g_log.contains(d.driver.boxes().at(0).text));
 
         QVERIFY(clickItem(d.tree, {"1-Main", "Net Group"}));

@@ -1416,8 +1416,8 @@ private slots:
                  QStringList{"Note: C&E of 10-Lumo8: not sent, as this panel cannot hold their text whole (the panel "
                              "holds only the formulas sent):\nFormula 1: it has only one character\nFormula 2: the "
                              "panel stores a formula two characters to a byte (a sign such as \"=\" a byte of its "
-                             "own) and this one has an odd number of characters: its last one would be lost; one "
-                             "with an even number goes whole, such as one pattern on each side of \"=\""});
+                             "own) and this one has 7 characters besides the \"=\", an odd number: its last one would "
+                             "be lost; one with an even number goes whole, such as one pattern on each side of \"=\""});
         QCOMPARE(panel.formulas(), QList<FakeLumo8Panel::Formula>{{FakeLumo8Panel::hexData("00101203eb")}});
         QCOMPARE(TempProject::rows("SELECT Content FROM FormulaEx WHERE ControllerId = 10 ORDER BY FormulaId"), texts);
     }

@@ -3,7 +3,8 @@
 // keys back in that form, so a key the panel holds as it was sent leaves its
 // row byte for byte, a zone renumber moves the keys read back, and Compare
 // agrees with a panel programmed before; a panel that holds fewer keys is
-// read to its last answer by To PC and Compare alike, the rest named.
+// read to its last answer by To PC and Compare alike, the rest named; the
+// whole controller's Compare reads it as its node's does.
 #include "FakeVelaNPanel.h"
 #include "TableDriver.h"
 #include "TransferWindow.h"
@@ -257,6 +258,10 @@ private slots:
     void toPCOfAPanelAnsweringHalfTheKeys()
     {
         KeyPanelWindow k;
+        QVERIFY(k.w.fixture.isValid());
+        // A few devices: the whole controller is compared below.
+        QVERIFY(exec(QString("delete from DeviceInfo where ControllerID = %1 and DevOneCode > 4")
+                         .arg(int(FixtureProject::VelaId))));
         QVERIFY(k.begin());
         transfer::Periods quick;
         quick.answer = 300;
@@ -298,6 +303,23 @@ private slots:
         QCOMPARE(k.differences(),
                  QStringList{"ZCP1|Key 33, Key 34, Key 35, Key 36, Key 37, Key 38, Key 39, Key 40, Key 41, Key 42 and "
                              "22 more|Not read|in the project|not answered by the panel"});
+        QCOMPARE(keyRows(), after);
+
+        // Compare of the whole controller reads the key panel as its node's
+        // Compare does, in the same words.
+        k.w.driver.clear();
+        QVERIFY(clickItem(k.w.tree, {"2-Vela"}));
+        k.compare();
+        QVERIFY2(k.w.driver.boxes().isEmpty(), qPrintable(k.w.driver.boxTexts().join('\n')));
+        const QStringList lines = k.summary().split('\n');
+        QVERIFY2(lines.contains("ZCP1: all 32 keys agree") && lines.contains(unanswered), qPrintable(k.summary()));
+
+        // Keys 33 to 63 now answered, as the panel holds them: counted of
+        // the keys answered, the one key not answered named as one.
+        QVERIFY(clickItem(k.w.tree, {"2-Vela", "ZCP", "ZCP1"}));
+        k.panel.setKeysHeld(63);
+        k.compare();
+        QCOMPARE(k.summary(), QString("ZCP1: 32 of 63 keys agree; 31 differ\nZCP1: key 64 not answered by the panel"));
         QCOMPARE(keyRows(), after);
 
         // A panel that answers no key is no panel that holds fewer: the

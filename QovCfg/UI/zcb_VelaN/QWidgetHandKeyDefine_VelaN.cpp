@@ -105,17 +105,12 @@ void QWidgetHandKeyDefine_VelaN::initUI()
 
 QList<QPair<QString, int>> QWidgetHandKeyDefine_VelaN::functionChoices()
 {
-    return {{tr("Silence"), HK_UNDEFINE}, {tr("Start One Device"), HK_DEVICE}, {tr("Zone Indication"), HK_ZONE}};
+    return KeyPanel::velaNFunctions();
 }
 
 QString QWidgetHandKeyDefine_VelaN::functionText(const HKPtr& key)
 {
-    const QList<QPair<QString, int>> choices = functionChoices();
-    for (const auto& choice : choices) {
-        if (key && choice.second == key->keyDefineType)
-            return choice.first;
-    }
-    return choices.first().first;
+    return KeyPanel::velaNFunctionText(key ? key->keyDefineType : HK_UNDEFINE);
 }
 
 void QWidgetHandKeyDefine_VelaN::initDevice(QList<int> loopIds)
@@ -235,9 +230,11 @@ void QWidgetHandKeyDefine_VelaN::on_btn_ok_clicked()
     if (m_HK) {
         // The function is decided by the text the box shows.
         const QString text = ui->comboBox_function->currentText();
-        const int function = text == tr("Start One Device") ? HK_DEVICE
-                             : text == tr("Zone Indication") ? HK_ZONE
-                                                             : HK_UNDEFINE;
+        int function = HK_UNDEFINE;
+        for (const auto& choice : functionChoices()) {
+            if (choice.first == text)
+                function = choice.second;
+        }
         // Refused: the pop-up stays open and the record as it was.
         if (!checkChoice(function))
             return;

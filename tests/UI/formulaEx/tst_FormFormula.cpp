@@ -343,8 +343,8 @@ private slots:
         QCOMPARE(m_driver->boxTexts(),
                  QStringList{"Note: The formula S0010010=123*560010205 is not saved: the panel cannot hold it whole, as the "
                              "panel stores a formula two characters to a byte (a sign such as \"=\" a byte of its "
-                             "own) and this one has an odd number of characters: its last one would be lost; one with "
-                             "an even number goes whole, such as one pattern on each side of \"=\"."});
+                             "own) and this one has 21 characters besides the \"=\", an odd number: its last one would "
+                             "be lost; one with an even number goes whole, such as one pattern on each side of \"=\"."});
         QCOMPARE(storedFormulas(FixtureProject::Lumo8Id), QStringList{"1:S0010010=S0020010"});
 
         // Two of them make whole bytes: stored, and read back as made.
