@@ -171,6 +171,28 @@ bool FileCopy::copyFile(const QString& from, const QString& to, QString* why)
     return true;
 }
 
+int FileCopy::putWhole(int dir, const QByteArray& name, const QByteArray& text)
+{
+    const QByteArray next = name + ".new";
+    ::unlinkat(dir, next.constData(), 0);
+    const int fd = ::openat(dir, next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        const ssize_t put = ::write(fd, text.constData(), size_t(text.size()));
+        if (put != text.size())
+            error = put < 0 ? errno : ENOSPC;
+        if (!error && ::fsync(fd) != 0)
+            error = errno;
+        if (::close(fd) != 0 && !error)
+            error = errno;
+    }
+    if (!error && ::renameat(dir, next.constData(), dir, name.constData()) != 0)
+        error = errno;
+    if (error)
+        ::unlinkat(dir, next.constData(), 0);
+    return error;
+}
+
 bool FileCopy::syncFolder(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

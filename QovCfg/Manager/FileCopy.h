@@ -27,6 +27,10 @@ public:
     // True when `name` of the folder `at` is the root of a mount, a bind
     // mount of the same filesystem too (the device alone cannot tell).
     static bool isMountRoot(int at, const char* name);
+    // `text` put whole as `name` of the folder `dir` (or a path, with
+    // AT_FDCWD): written beside it as `name`.new, never through a link,
+    // synced, then renamed over it. 0, or errno (`name` as it was).
+    static int putWhole(int dir, const QByteArray& name, const QByteArray& text);
     // The folder's entries (names made, renamed) on disk.
     static bool syncFolder(const QString& folder);
     // Removes the folder `folder` and everything under it, never following

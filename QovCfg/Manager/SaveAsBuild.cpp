@@ -285,25 +285,8 @@ QByteArray markText(const QString& id, const QString& target, bool replaces, con
 int putMark(const QString& folder, const QByteArray& text)
 {
     const QString mark = folder + QLatin1Char('/') + QLatin1String(kMark);
-    const QByteArray next = encoded(mark + QStringLiteral(".new"));
-    ::unlink(next.constData());
-    const int fd = ::open(next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-        const ssize_t put = ::write(fd, text.constData(), size_t(text.size()));
-        if (put != text.size())
-            error = put < 0 ? errno : ENOSPC;
-        if (!error && ::fsync(fd) != 0)
-            error = errno;
-        if (::close(fd) != 0 && !error)
-            error = errno;
-    }
-    if (!error && ::rename(next.constData(), encoded(mark).constData()) != 0)
-        error = errno;
-    if (error) {
-        ::unlink(next.constData());
+    if (const int error = FileCopy::putWhole(AT_FDCWD, encoded(mark), text))
         return error;
-    }
     FileCopy::syncFolder(folder);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "SaveAsRecord.h"
 
 #include "COM/ProjectFiles.h"
+#include "Manager/FileCopy.h"
 #include "Manager/SaveAsNames.h"
 
 #include <QCryptographicHash>
@@ -87,24 +88,7 @@ int SaveAsRecord::write(const QString& folder, const QString& target, const QStr
     }
     text += "sum " + sumOf(text) + '\n';
 
-    const QByteArray name(SaveAsNames::Record);
-    const QByteArray next = name + ".new";
-    ::unlinkat(dir, next.constData(), 0);
-    const int fd = ::openat(dir, next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-        const ssize_t put = ::write(fd, text.constData(), size_t(text.size()));
-        if (put != text.size())
-            error = put < 0 ? errno : ENOSPC;
-        if (!error && ::fsync(fd) != 0)
-            error = errno;
-        if (::close(fd) != 0 && !error)
-            error = errno;
-    }
-    if (!error && ::renameat(dir, next.constData(), dir, name.constData()) != 0)
-        error = errno;
-    if (error)
-        ::unlinkat(dir, next.constData(), 0);
+    const int error = FileCopy::putWhole(dir, QByteArray(SaveAsNames::Record), text);
     ::close(dir);
     return error;
 }

@@ -139,15 +139,30 @@ extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* t
     return result;
 }
 
-extern "C" int rename(const char* from, const char* to)
+// A build's mark put in place: the first time once the build is made, the
+// second once it is whole.
+static void markPut(const char* to)
 {
-    using Rename = int (*)(const char*, const char*);
-    static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
     if (endsWith(to, "/.QovCfg.build-mark")) {
         ++g_markRenames;
         if ((g_markRenames == 1 && is("made")) || (g_markRenames == 2 && is("mark")))
             stop();
     }
+}
+
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    using Rename = int (*)(int, const char*, int, const char*);
+    static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "renameat"));
+    markPut(to);
+    return real(fromDir, from, toDir, to);
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+    using Rename = int (*)(const char*, const char*);
+    static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    markPut(to);
     if (contains(from, ".QovCfg-build-") && !contains(to, ".QovCfg.build-mark")) {
         if (is("halfway"))
             stop();
@@ -161,7 +176,9 @@ extern "C" int unlinkat(int dir, const char* path, int flags)
     using Unlink = int (*)(int, const char*, int);
     static const auto real = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlinkat"));
     static int removed = 0;
-    if (g_switched && is("remove") && ++removed == 3)
+    // A file written beside its place (name.new) is no removal of the
+    // replaced folder's.
+    if (g_switched && is("remove") && !endsWith(path, ".new") && ++removed == 3)
         stop();
     return real(dir, path, flags);
 }
