@@ -547,7 +547,7 @@ bool SaveAsBuild::finish(QString* why)
 {
     // What the copy holds as it holds it, for the next Save As over it: a
     // copy without it is whole all the same.
-    if (const int error = SaveAsRecord::write(m_path, m_target, m_own, m_place == Inside))
+    if (const int error = SaveAsRecord::write(m_path, m_target, m_source, m_own, m_place == Inside))
         qWarning().noquote() << "Save As could not write its record in" << m_path << SystemError::text(error);
     syncTree(m_path);
     if (!writeMark("built", why))

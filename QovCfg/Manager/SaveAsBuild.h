@@ -85,6 +85,8 @@ public:
     // replaced folder holds an entry of the same path, the copy's takes its
     // place and the replaced folder's is kept beside it (SaveAsCarry).
     void setOwn(const QStringList& relative) { m_own = relative; }
+    // The project folder the copy is made from, kept in its record.
+    void setSource(const QString& source) { m_source = source; }
     // The build's folders on disk, its mark saying it is whole; with it, the
     // record of what it holds as it holds it (SaveAsRecord), which stays in
     // the copy for the next Save As over it.
@@ -129,6 +131,7 @@ private:
     QString m_path;
     QString m_id;
     QStringList m_own;
+    QString m_source;
     Place m_place;
     bool m_begun = false;
     // The target's folder when a project there is replaced.

@@ -56,12 +56,14 @@ QByteArray bytesSum(int at, const char* name)
 }
 } // namespace
 
-int SaveAsRecord::write(const QString& folder, const QString& target, const QStringList& own, bool renamedTop)
+int SaveAsRecord::write(const QString& folder, const QString& target, const QString& source, const QStringList& own,
+                        bool renamedTop)
 {
     const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0)
         return errno;
-    QByteArray text = QByteArray(kRecordHead) + "\nfolder " + QFile::encodeName(target).toPercentEncoding("/") + '\n';
+    QByteArray text = QByteArray(kRecordHead) + "\nfolder " + QFile::encodeName(target).toPercentEncoding("/")
+        + "\nsource " + QFile::encodeName(source).toPercentEncoding("/") + '\n';
     for (const QString& relative : own) {
         // The project's databases are never carried: nothing to tell of them.
         if (ProjectFiles::isDatabaseOrSqliteFile(relative))
@@ -112,11 +114,11 @@ SaveAsRecord SaveAsRecord::read(int fd, const QString& target)
     if (last < 0 || text.size() > kRecordLimit || text.mid(last + 5) != sumOf(text.left(last + 1)) + '\n')
         return record;
     const QList<QByteArray> lines = text.left(last).split('\n');
-    if (lines.size() < 2 || lines.at(0) != kRecordHead
-        || lines.at(1) != "folder " + QFile::encodeName(target).toPercentEncoding("/"))
+    if (lines.size() < 3 || lines.at(0) != kRecordHead
+        || lines.at(1) != "folder " + QFile::encodeName(target).toPercentEncoding("/") || !lines.at(2).startsWith("source "))
         return record;
     QHash<QString, Entry> entries;
-    for (int i = 2; i < lines.size(); ++i) {
+    for (int i = 3; i < lines.size(); ++i) {
         const QList<QByteArray> fields = lines.at(i).split(' ');
         Entry entry;
         entry.kind = fields.at(0).size() == 1 ? fields.at(0).at(0) : 0;
@@ -134,7 +136,18 @@ SaveAsRecord SaveAsRecord::read(int fd, const QString& target)
         entries.insert(QFile::decodeName(QByteArray::fromPercentEncoding(fields.last())), entry);
     }
     record.m_entries = entries;
+    record.m_source = QFile::decodeName(QByteArray::fromPercentEncoding(lines.at(2).mid(7)));
     return record;
+}
+
+QString SaveAsRecord::sourceOf(const QString& target)
+{
+    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return QString();
+    const QString source = read(fd, target).m_source;
+    ::close(fd);
+    return source;
 }
 
 bool SaveAsRecord::isUnchanged(const QString& relative, int at, const char* name, const struct stat& info) const

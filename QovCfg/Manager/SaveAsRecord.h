@@ -16,23 +16,28 @@
 // modification and change times (in nanoseconds) as they were right after
 // the copy (where its change time is not kept, by the sum of its bytes);
 // a link by its text; a folder by being one. The record names the
-// folder it was written for (the target's real path) and ends with a sum of
-// its text: read in another folder, or missing, unreadable or damaged, it
-// knows no entry, and each counts as a user's.
+// folder it was written for (the target's real path) and the project folder
+// the copy was made from, and ends with a sum of its text: read in another
+// folder, or missing, unreadable or damaged, it knows no entry, and each
+// counts as a user's.
 class SaveAsRecord
 {
 public:
     // Writes the record of `own` (paths relative to `folder`, the build;
     // the project's databases left out) into `folder`, for the target
-    // `target`: through a temporary name, synced, renamed. `renamedTop`:
+    // `target`, copied from the project folder `source`: through a temporary name, synced, renamed. `renamedTop`:
     // the top entries are renamed once more to be put in place (into an
     // existing empty folder), which changes their change time: the top
     // files are known by the sum of their bytes instead. 0 or errno;
     // without a record the copy is whole all the same.
-    static int write(const QString& folder, const QString& target, const QStringList& own, bool renamedTop);
+    static int write(const QString& folder, const QString& target, const QString& source, const QStringList& own,
+                     bool renamedTop);
     // The record in the folder open as `fd`, as written for `target`; an
     // empty one (knowing nothing) otherwise.
     static SaveAsRecord read(int fd, const QString& target);
+    // The project folder the copy at `target` was made from, as its record
+    // says; empty where no record there tells.
+    static QString sourceOf(const QString& target);
 
     // True when `relative`, found as `info` (not followed) under `name` in
     // the folder open as `at`, is as the record has it.
@@ -54,6 +59,7 @@ private:
         QByteArray text;    // a link's
     };
     QHash<QString, Entry> m_entries;
+    QString m_source;
 };
 
 #endif // SAVEASRECORD_H

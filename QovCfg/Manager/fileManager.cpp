@@ -9,6 +9,7 @@
 #include "Manager/ProjectSession.h"
 #include "Manager/SaveAsCarry.h"
 #include "Manager/SaveAsNames.h"
+#include "Manager/SaveAsRecord.h"
 #include "Manager/ForeignWait.h"
 
 #include <QDebug>
@@ -387,6 +388,12 @@ fileManager::errorCode fileManager::saveOnce(const QString& path,
                 others << name;
         }
         unnamed = theirs.isEmpty();
+        // A project of the same name is this one's earlier copy only where
+        // its record does not say it was copied from another project folder
+        // (another window's Save As of a project of the same name).
+        const QString copiedFrom = SaveAsRecord::sourceOf(target);
+        if (others.isEmpty() && !unnamed && !copiedFrom.isEmpty() && copiedFrom != SaveAsBuild::realPlace(source))
+            others = theirs;
     }
     if ((!others.isEmpty() || unnamed) && !asked) {
         QString name = others.value(0);
@@ -502,6 +509,7 @@ fileManager::errorCode fileManager::saveInto(const SaveAsPlace& judged, SaveAsBu
     for (const QString& path : entries.dirs + entries.files + entries.links)
         own << path.mid(1);
     build.setOwn(own);
+    build.setSource(SaveAsBuild::realPlace(source));
     if (!build.finish(&why))
         return failed(QObject::tr("the project"));
     QString notes;

@@ -525,6 +525,36 @@ private slots:
         QCOMPARE(besideOf(target), QStringList());
     }
 
+    // A project of the open one's name that another project folder's Save
+    // As put there (a second window that saved first) is another project:
+    // replaced only when the user says so. The folder's own copy, saved
+    // again from the same project, is replaced without a question.
+    void aProjectOfItsNameCopiedFromElsewhereIsAskedAbout()
+    {
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString other = site.app().filePath("Projects/other");
+        QVERIFY(makeOther(site.folder(), other, 5));
+        const QString target = site.app().filePath("Projects/copy");
+        closeProjectConnection();
+        project prj;
+        RecordingUser user;
+        ProjectSession session(&prj, &user);
+        QVERIFY(openThenSaveAs(session, user, other + "/site.prj", target));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
+
+        QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
+        QCOMPARE(user.told.size(), 2);
+        QVERIFY2(user.told.at(0).startsWith("Replace? " + target + " holds the project \"site\"."),
+                 qPrintable(user.told.join('\n')));
+        QCOMPARE(user.told.at(1), QString("Save as project: Save As cancelled: nothing was copied."));
+        QCOMPARE(controllers(target, 5), 1);
+
+        QVERIFY(openThenSaveAs(session, user, other + "/site.prj", target));
+        QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
+        QCOMPARE(controllers(target, 5), 1);
+    }
+
     // Two programs Save As into one folder at once (a new folder, an empty
     // one), round after round: one saves; the other asks naming the project
     // it then finds there (answered no), finds that folder held, or finds
@@ -818,8 +848,14 @@ private slots:
         QVERIFY(!QFileInfo::exists(site.filePath(SaveAsNames::markName())));
 
         QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), site.app().filePath("Projects/copy")));
-        QVERIFY(openThenSaveAs(session, user, site.app().filePath("Projects/copy/site.prj"), link));
         QVERIFY2(user.savedOnly(), qPrintable(user.told.join('\n')));
+        // The project there now is the other one's copy (of the same name):
+        // it is replaced only when the user says so.
+        user.replace = true;
+        QVERIFY(openThenSaveAs(session, user, site.app().filePath("Projects/copy/site.prj"), link));
+        QVERIFY2(user.told.size() == 2 && user.told.at(0).startsWith("Replace? ")
+                     && user.told.at(1).startsWith("Save as project: The project was saved"),
+                 qPrintable(user.told.join('\n')));
         QCOMPARE(besideOf(site.folder()), QStringList());
         QVERIFY(QFileInfo(link).isSymLink());
     }
@@ -939,9 +975,13 @@ private slots:
             QVERIFY(session.openLast(empty));
             QCOMPARE(user.told, QStringList(settled));
         } else {
+            // The copy put in place is the other project's (of the same
+            // name): it is replaced only when the user says so.
+            user.replace = true;
             QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), empty));
-            QVERIFY2(user.told.size() == 1 && user.told.first().startsWith("Save as project: The project was saved")
-                         && user.told.first().contains(settled.mid(QString("Save as project: ").size())),
+            QVERIFY2(user.told.size() == 2 && user.told.at(0).startsWith("Replace? ")
+                         && user.told.at(1).startsWith("Save as project: The project was saved")
+                         && user.told.at(1).contains(settled.mid(QString("Save as project: ").size())),
                      qPrintable(user.told.join('\n')));
         }
         QCOMPARE(insideOf(empty), QStringList());
