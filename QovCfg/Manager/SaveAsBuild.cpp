@@ -135,6 +135,13 @@ Mark readMark(const QString& folder)
     return mark;
 }
 
+// True while `folder` holds the valid mark of the same build as `mark`.
+bool stillMarked(const QString& folder, const Mark& mark)
+{
+    const Mark again = readMark(folder);
+    return again.valid && again.id == mark.id;
+}
+
 int renameNoReplace(const QString& from, const QString& to)
 {
     const QByteArray a = encoded(from);
@@ -795,7 +802,9 @@ QString SaveAsBuild::settle(const QString& given)
     const QMap<QString, QString> gone = beside.value(QLatin1String(kGone));
     if (switched.valid) {
         ProjectLock lock;
-        if (isIdle(target, lock)) {
+        // The mark read again under the lock: a Save As at work there until
+        // now has finished (its mark gone), or not.
+        if (isIdle(target, lock) && stillMarked(target, switched)) {
             QString aside = replaced.value(switched.id);
             if (aside.isEmpty() && builds.contains(switched.id) && !readMark(builds.value(switched.id)).valid)
                 aside = builds.value(switched.id);
@@ -856,8 +865,12 @@ QString SaveAsBuild::settle(const QString& given)
     const QMap<QString, QString> within = inside.value(QLatin1String(kBuilt));
     ProjectLock targetLock;
     for (auto it = within.begin(); it != within.end(); ++it) {
+        if (!readMark(it.value()).valid || !isIdle(target, targetLock))
+            continue;
+        // Read again under the lock: a Save As at work there until now has
+        // finished (its build gone), or not.
         const Mark mark = readMark(it.value());
-        if (!mark.valid || !isIdle(target, targetLock))
+        if (!mark.valid)
             continue;
         const QString going = target + QLatin1Char('/') + QLatin1String(kInside) + QLatin1String(kGone) + it.key();
         QString why;
