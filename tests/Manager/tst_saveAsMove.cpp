@@ -590,16 +590,20 @@ private slots:
             const QString both = QString("round %1:\n%2\n%3").arg(round).arg(saidA, saidB);
             QVERIFY2((saidA == saved) != (saidB == saved), qPrintable(both));
             const QString lost = saidA == saved ? saidB : saidA;
+            // The build it had just made taken for a leftover: before its lock
+            // was held, or after.
             const QString taken = QString("saved %1 Save As could not copy the project into %2: another program "
-                                          "took the folder %3/.%4.QovCfg-new-")
+                                          "(took the folder|removed the copy Save As was building at) %3/.%4.QovCfg-new-")
                                       .arg(int(fileManager::FILE_COPYFAIL))
-                                      .arg(target, QFileInfo(target).path(), QFileInfo(target).fileName());
+                                      .arg(QRegularExpression::escape(target),
+                                           QRegularExpression::escape(QFileInfo(target).path()),
+                                           QRegularExpression::escape(QFileInfo(target).fileName()));
             QVERIFY2(QRegularExpression(QString("^(asked [^\n]*\n)+saved %1 \n$|^saved %2 ")
                                             .arg(int(fileManager::CANCELLED))
                                             .arg(int(fileManager::PRJ_HELD)))
                              .match(lost)
                              .hasMatch()
-                         || lost.startsWith(taken),
+                         || QRegularExpression("^" + taken).match(lost).hasMatch(),
                      qPrintable(both));
             QCOMPARE(controllers(target, 5), saidB == saved ? 1 : 0);
             QVERIFY(QFileInfo(target + "/site.prj").isFile());
