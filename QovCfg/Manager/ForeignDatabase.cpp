@@ -1,10 +1,12 @@
 #include "ForeignDatabase.h"
 
 #include "Manager/ForeignWait.h"
+#include "Manager/HeldFiles.h"
 #include "Manager/SqliteLibrary.h"
 
 #include <QAtomicInt>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -76,11 +78,19 @@ const char* const ForeignDatabase::Companions[3] = {"-journal", "-wal", "-shm"};
 
 bool ForeignDatabase::isDatabase(int dir, const char* name, const struct stat& info)
 {
-    if (!S_ISREG(info.st_mode) || info.st_size < 512 || info.st_size % 512 != 0)
+    if (!S_ISREG(info.st_mode))
         return false;
-    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (const HeldFiles::Kind held = HeldFiles::kindOf(info))
+        return held == HeldFiles::Database;
+    if (info.st_size < 512 || info.st_size % 512 != 0)
         return false;
+    const int fd = HeldFiles::open(dir, name, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+        // Held meanwhile under that name: known as it is held.
+        struct stat now;
+        return errno == EBUSY && ::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0
+            && HeldFiles::kindOf(now) == HeldFiles::Database;
+    }
     char head[sizeof(kHeader)];
     const bool is = ::read(fd, head, sizeof(head)) == ssize_t(sizeof(head))
         && std::memcmp(head, kHeader, sizeof(kHeader)) == 0;
@@ -121,6 +131,8 @@ ForeignDatabase::Result ForeignDatabase::take(const QString& path, int waitMs, b
         db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
         result = db.open() ? lock(db, path, waitMs, cancellable, &m_failure) : Failed;
         m_writes = result == Taken && !isReadOnly(db);
+        if (result == Taken)
+            holdFiles();
         if (result == Failed && m_failure.isEmpty())
             m_failure = db.lastError().databaseText();
         ForeignWait::over();
@@ -128,6 +140,22 @@ ForeignDatabase::Result ForeignDatabase::take(const QString& path, int waitMs, b
     if (result != Taken)
         release();
     return result;
+}
+
+void ForeignDatabase::holdFiles()
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    struct stat info;
+    if (::lstat(path.constData(), &info) == 0) {
+        HeldFiles::hold(info, HeldFiles::Database);
+        m_files.push_back(info);
+    }
+    for (const char* companion : Companions) {
+        if (::lstat(QByteArray(path + companion).constData(), &info) == 0 && S_ISREG(info.st_mode)) {
+            HeldFiles::hold(info, HeldFiles::Companion);
+            m_files.push_back(info);
+        }
+    }
 }
 
 void ForeignDatabase::release()
@@ -143,6 +171,10 @@ void ForeignDatabase::release()
         }
     }
     QSqlDatabase::removeDatabase(m_connection);
+    // SQLite's descriptors are closed: nothing is held any more.
+    for (const struct stat& file : m_files)
+        HeldFiles::letGo(file);
+    m_files.clear();
     m_connection.clear();
     m_path.clear();
     m_writes = false;

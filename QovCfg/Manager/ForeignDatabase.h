@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 // Another program's SQLite database in a folder a Save As moves: it moves
 // only with its own -journal and -wal (and -shm) and only while no
 // connection is inside a write transaction on it. It is waited for through
@@ -33,9 +35,8 @@ public:
 
     // True when `name` in the folder `dir` (its `info`, not following a
     // link) is an SQLite database: a regular file whose size is whole pages
-    // and that starts with SQLite's header. Not for a database held here:
-    // the descriptor it closes would let go of the locks this process holds
-    // on the file.
+    // and that starts with SQLite's header. The files of a database held
+    // here are known without a look into them (HeldFiles).
     static bool isDatabase(int dir, const char* name, const struct stat& info);
     // True when `name` ends with one of the companions of a database
     // `base` that the folder `dir` holds.
@@ -50,7 +51,8 @@ public:
     // for another program's write transaction to end, the thread's event
     // loop running meanwhile (ForeignWait); `cancellable` says whether the
     // user's stop leaves everything as it was. A database missing from its
-    // path meanwhile is never made anew.
+    // path meanwhile is never made anew. Once taken, the database and the
+    // files beside it are held (HeldFiles) until release().
     Result take(const QString& path, int waitMs, bool cancellable = true);
     // The path it was taken by; empty when not held.
     QString path() const { return m_path; }
@@ -62,10 +64,14 @@ public:
     void release();
 
 private:
+    void holdFiles();
+
     QString m_connection;
     QString m_path;
     QString m_failure;
     bool m_writes = false;
+    // The files held: the database and its companions as they were taken.
+    std::vector<struct stat> m_files;
 };
 
 #endif // FOREIGNDATABASE_H

@@ -657,6 +657,13 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
             return false;
         }
     }
+    // A program that entered the folder since the look above would now
+    // write its databases by their old names, in the replaced folder: while
+    // every name still stands and the locks are held, the switch is undone.
+    if (!nobodyWorksInside(replaced, why)) {
+        m_databases.clear();
+        return false;
+    }
     // Other programs' databases first, under the locks held since before
     // the switch: what could not be linked is back at its path right away,
     // before anything else. The old names of the files SQLite keeps beside
@@ -682,6 +689,40 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
     finishReplace(m_target, replaced, besidePrefix(m_target) + QLatin1String(kGone) + m_id, mark, &said);
     *notes = said.join(QLatin1Char(' '));
     return true;
+}
+
+bool SaveAsBuild::nobodyWorksInside(const QString& replaced, QString* why)
+{
+    QString entry;
+    if (SaveAsCarry::nobodyWorksInside(replaced, m_target, !m_databases.empty(), &entry, why))
+        return true;
+    *why = shown(entry.isEmpty() ? m_target : m_target + QLatin1Char('/') + entry) + QStringLiteral(": ") + *why;
+    const QByteArray build = encoded(m_path);
+    const QByteArray target = encoded(m_target);
+    int undone = 0;
+    if (replaced == m_path) {
+        undone = ::renameat2(AT_FDCWD, build.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0
+            ? 0 : errno;
+    } else {
+        undone = renameNoReplace(m_target, m_path);
+        if (!undone && ::rename(encoded(replaced).constData(), target.constData()) != 0) {
+            // The project stays aside and the whole build beside: the next
+            // claim of the target puts the copy in place.
+            m_begun = false;
+            *why += QLatin1Char(' ')
+                + QObject::tr("(the project there is at %1 now; the next open of %2 puts the copy in place)")
+                      .arg(shown(replaced), shown(m_target));
+            return false;
+        }
+    }
+    if (undone) {
+        // The copy stays in place: the Save As goes on, the words kept.
+        qWarning().noquote() << "Save As could not undo its switch of" << m_target << SystemError::text(undone);
+        why->clear();
+        return true;
+    }
+    FileCopy::syncFolder(QFileInfo(m_target).path());
+    return false;
 }
 
 bool SaveAsBuild::placeInside(QString* why)

@@ -126,6 +126,9 @@ private:
     bool switchOver(QString* why, QString* notes);
     bool placeInside(QString* why);
     bool isAsJudged(QString* why);
+    // Right after the switch: true where no process works inside the
+    // replaced folder `replaced`; else the switch is undone (false, `why`).
+    bool nobodyWorksInside(const QString& replaced, QString* why);
 
     QString m_target;
     QString m_path;

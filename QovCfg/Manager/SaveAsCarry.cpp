@@ -4,12 +4,14 @@
 #include "COM/ProjectLock.h"
 #include "COM/SystemError.h"
 #include "Manager/FileCopy.h"
+#include "Manager/FolderUsers.h"
 #include "Manager/ForeignDatabase.h"
 #include "Manager/SaveAsNames.h"
 #include "Manager/SaveAsRecord.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QObject>
 #include <QVector>
 
@@ -38,9 +40,25 @@ struct Walk
     bool sticky = false;
     uid_t folderUid = 0;
     QString root; // the folder walked, as SQLite is to open its databases
+    QString shownRoot; // the folder as the user knows it, where it differs
     QString entry;
     QString why;
     std::vector<std::unique_ptr<ForeignDatabase>>* held = nullptr;
+    // Only a look: the folders and the databases, nothing refused or locked.
+    bool surveying = false;
+    // What the look found: the databases (one name for each file, the first
+    // listed) and every folder.
+    std::vector<std::pair<QString, struct stat>> databases;
+    QHash<FolderUsers::Identity, QString> folders;
+
+    void foundDatabase(const QString& relative, const struct stat& info)
+    {
+        for (const auto& known : databases) {
+            if (known.second.st_dev == info.st_dev && known.second.st_ino == info.st_ino)
+                return;
+        }
+        databases.emplace_back(relative, info);
+    }
 
     bool fail(const QString& relative, const QString& words)
     {
@@ -173,11 +191,11 @@ bool checkEntry(int from, const QByteArray& name, const QString& relative, Walk&
     if (top ? staysBehind(QFile::decodeName(name), top, S_ISDIR(info.st_mode)) : isOldLeftover(name))
         return true;
     if (S_ISDIR(info.st_mode) && isMount(from, name.constData(), info, walk.dev))
-        return walk.fail(path(), QObject::tr("another disk or folder is mounted there, which cannot be moved into the "
-                                             "copy"));
-    if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return walk.surveying || walk.fail(path(), QObject::tr("another disk or folder is mounted there, which cannot "
+                                                               "be moved into the copy"));
+    if (!walk.surveying && !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
         return walk.fail(path(), FileCopy::kindOf(info.st_mode));
-    if (top && walk.uid != 0) {
+    if (top && walk.uid != 0 && !walk.surveying) {
         // Only the top entries are renamed: what they hold moves with them.
         if (walk.sticky && info.st_uid != walk.uid && walk.folderUid != walk.uid)
             return walk.fail(path(), QObject::tr("it is another user's, and the folder's sticky bit lets only its "
@@ -187,14 +205,10 @@ bool checkEntry(int from, const QByteArray& name, const QString& relative, Walk&
             return walk.fail(path(), QObject::tr("it is a folder of another user that this user may not write, and "
                                                  "so may not move into the copy"));
     }
+    // Its lock is taken once the whole folder is looked at: a look into a
+    // file after that could let go of it (HeldFiles).
     if (S_ISREG(info.st_mode) && ForeignDatabase::isDatabase(from, name.constData(), info)) {
-        std::unique_ptr<ForeignDatabase> database(new ForeignDatabase);
-        const QString refusal =
-            lockRefusal(database->take(walk.root + QLatin1Char('/') + path(), kCheckWaitMs), *database);
-        if (!refusal.isEmpty())
-            return walk.fail(path(), refusal);
-        if (walk.held)
-            walk.held->push_back(std::move(database));
+        walk.foundDatabase(path(), info);
         return true;
     }
     if (!S_ISDIR(info.st_mode))
@@ -207,12 +221,54 @@ bool checkEntry(int from, const QByteArray& name, const QString& relative, Walk&
 
 bool checkFolder(int from, const QString& relative, Walk& walk)
 {
+    struct stat self;
+    if (::fstat(from, &self) == 0)
+        walk.folders.insert(qMakePair(quint64(self.st_dev), quint64(self.st_ino)), relative);
     QVector<QByteArray> names;
     if (!namesIn(from, names))
         return walk.failed(relative, errno);
     for (const QByteArray& name : qAsConst(names)) {
         if (!checkEntry(from, name, relative, walk))
             return false;
+    }
+    return true;
+}
+
+// No other process works inside the folder the walk looked at while it
+// holds a database (or `holdsDatabases`): after the switch such a process
+// opens by its relative names the replaced folder's, beside the copy, and
+// SQLite would keep its commits there, in a journal or WAL of their own.
+bool noneWorkingIn(Walk& walk, bool holdsDatabases)
+{
+    if (walk.databases.empty() && !holdsDatabases)
+        return true;
+    const QVector<FolderUsers::User> users = FolderUsers::inside(QSet<FolderUsers::Identity>(
+        walk.folders.keyBegin(), walk.folders.keyEnd()));
+    if (users.isEmpty())
+        return true;
+    const FolderUsers::User& user = users.first();
+    const QString folder = walk.folders.value(user.folder);
+    const QString root = walk.shownRoot.isEmpty() ? walk.root : walk.shownRoot;
+    const QString shown = QDir::toNativeSeparators(folder.isEmpty() ? root : root + QLatin1Char('/') + folder);
+    return walk.fail(walk.databases.empty() ? folder : walk.databases.front().first,
+                     QObject::tr("the program %1 works inside %2 (it is its working folder): after the switch it "
+                                 "would write the databases there in the replaced folder, beside the copy, and their "
+                                 "commits would be lost. Let that program end or leave the folder, then Save As again")
+                         .arg(FolderUsers::named(user), shown));
+}
+
+// The lock of each database the walk found, waited for briefly; kept in
+// `walk.held` where it asks for them.
+bool takeLocks(Walk& walk)
+{
+    for (const auto& found : walk.databases) {
+        std::unique_ptr<ForeignDatabase> database(new ForeignDatabase);
+        const QString refusal =
+            lockRefusal(database->take(walk.root + QLatin1Char('/') + found.first, kCheckWaitMs), *database);
+        if (!refusal.isEmpty())
+            return walk.fail(found.first, refusal);
+        if (walk.held)
+            walk.held->push_back(std::move(database));
     }
     return true;
 }
@@ -269,25 +325,71 @@ int moveNamed(int from, const QByteArray& name, int to, const QByteArray& newNam
     return error;
 }
 
-// A name beside `name` that is free in `to` and in `from` (whose entries
-// are still to come), saying it held the earlier entry.
-QByteArray keptName(int from, int to, const QByteArray& name)
+bool isFree(int at, const QByteArray& name)
+{
+    struct stat info;
+    return ::fstatat(at, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+// True when `name` is free in `to` and in `from` (whose entries are still
+// to come); for a database, the names of its companions too.
+bool isFreeFor(int from, int to, const QByteArray& name, bool database)
+{
+    if (!isFree(to, name) || !isFree(from, name))
+        return false;
+    for (const char* companion : ForeignDatabase::Companions) {
+        if (database && (!isFree(to, name + companion) || !isFree(from, name + companion)))
+            return false;
+    }
+    return true;
+}
+
+// A name beside `name` that is free (isFreeFor), saying it held the
+// earlier entry.
+QByteArray keptName(int from, int to, const QByteArray& name, bool database = false)
 {
     for (int n = 1;; ++n) {
         QByteArray kept = name + ".before-save-as";
         if (n > 1)
             kept += '-' + QByteArray::number(n);
-        struct stat info;
-        if (::fstatat(to, kept.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT
-            && ::fstatat(from, kept.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        if (isFreeFor(from, to, kept, database))
             return kept;
     }
+}
+
+// The database `name` of `from` whose lock is held, placed as `placed` in
+// `to` with the files SQLite keeps beside it: the database first, then
+// each of them under its name beside `placed`. 0 or errno.
+int moveWithCompanions(int from, int to, const QByteArray& name, const QByteArray& placed, const QString& relative,
+                       Walk& walk)
+{
+    if (const int error = renameNoReplace(from, name.constData(), to, placed.constData()))
+        return error;
+    for (const char* companion : ForeignDatabase::Companions) {
+        const QByteArray file = name + companion;
+        if (isFree(from, file))
+            continue;
+        if (const int moved = renameNoReplace(from, file.constData(), to, QByteArray(placed + companion).constData()))
+            walk.failed(joined(relative, file), moved);
+    }
+    return 0;
+}
+
+// The base name of a companion `name` (name less its ending); empty for
+// any other name.
+QByteArray baseOfCompanion(const QByteArray& name)
+{
+    for (const char* companion : ForeignDatabase::Companions) {
+        if (name.endsWith(companion) && name.size() > int(std::strlen(companion)))
+            return name.left(name.size() - int(std::strlen(companion)));
+    }
+    return QByteArray();
 }
 
 // Why an entry is kept beside the one of its path: the copy holds its own
 // there, or one written anew into the copy meanwhile, or the replaced
 // folder's was written again after it was moved (the earlier kept).
-enum Displaced { Own, Anew, Again };
+enum Displaced { Own, Anew, Again, Later };
 
 // What the end line says of the entry kept beside the one of `path` as
 // `placed` (a file, a folder, or another entry by `mode`).
@@ -310,6 +412,10 @@ QString keptWords(Displaced why, const QString& path, const QString& placed, mod
             QT_TR_NOOP("%1 was written anew during the Save As; the entry it held before is kept beside it as %2.")};
         return QObject::tr(words[kind]).arg(path, placed);
     }
+    case Later:
+        return QObject::tr("%1 was written again in the replaced folder during the Save As: the database at its path "
+                           "stays, and the later one is kept beside it, whole, as %2.")
+            .arg(path, placed);
     case Again:
         break;
     }
@@ -321,6 +427,63 @@ QString keptWords(Displaced why, const QString& path, const QString& placed, mod
 }
 
 bool movePass(int from, int to, const QString& relative, Mover& mover);
+
+// True for a file named as a companion of a database that `to` holds
+// (whose own database is not beside it in the replaced folder).
+bool isStrayCompanion(int to, const QByteArray& name)
+{
+    const QByteArray base = baseOfCompanion(name);
+    struct stat info;
+    return !base.isEmpty() && ::fstatat(to, base.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+        && ForeignDatabase::isDatabase(to, base.constData(), info);
+}
+
+// The entry `name` (`info`) of `from` that the copy's own replaces removed:
+// a file or link, or a folder all of which the record knows unchanged,
+// removed by its names. False where something stays (then kept beside).
+bool removeOwn(int from, const QByteArray& name, const QString& path, const struct stat& info, Mover& mover)
+{
+    if (!S_ISDIR(info.st_mode))
+        return ::unlinkat(from, name.constData(), 0) == 0 || errno == ENOENT;
+    Folder folder(openFolder(from, name.constData()));
+    QVector<QByteArray> names;
+    if (folder.fd() < 0 || !namesIn(folder.fd(), names))
+        return false;
+    for (const QByteArray& inner : qAsConst(names)) {
+        struct stat entry;
+        const QString innerPath = joined(path, inner);
+        if (::fstatat(folder.fd(), inner.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0
+            || !mover.record.isUnchangedTree(innerPath, folder.fd(), inner.constData(), entry)
+            || !removeOwn(folder.fd(), inner, innerPath, entry, mover))
+            return false;
+    }
+    return ::unlinkat(from, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT;
+}
+
+// A database of `from` (its lock held) into `to`, whole with its
+// companions. It never takes the place of one at its path in the copy (the
+// one a program there keeps writing, linked or moved before): it is kept
+// beside, under a name whose companions' names are free too.
+void moveDatabase(int from, int to, const QByteArray& name, const QString& relative, const struct stat& info,
+                  Mover& mover)
+{
+    const QString path = joined(relative, name);
+    bool free = isFree(to, name);
+    for (const char* companion : ForeignDatabase::Companions)
+        free = free && isFree(to, name + companion);
+    const QByteArray placed = free ? name : keptName(from, to, name, true);
+    const bool again = mover.placed && mover.placed->contains(path);
+    if (const int error = moveWithCompanions(from, to, name, placed, relative, mover.walk)) {
+        mover.walk.failed(path, error);
+        return;
+    }
+    ++mover.moved;
+    if (mover.placed)
+        mover.placed->insert(path);
+    if (placed != name && mover.notes)
+        *mover.notes << keptWords(mover.own.contains(path) ? Own : again ? Later : Anew, path,
+                                  joined(relative, placed), info.st_mode);
+}
 
 // The entry `name` (and, for a database, its companions) into `to`.
 void moveEntry(int from, int to, const QByteArray& name, const QString& relative, Mover& mover)
@@ -350,6 +513,27 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
             mover.walk.fail(path, refusal);
             return;
         }
+    }
+    if (isDatabase) {
+        moveDatabase(from, to, name, relative, info, mover);
+        return;
+    }
+    if (isStrayCompanion(to, name)) {
+        // A journal or WAL placed beside a database of its name would be
+        // taken for that database's own: it is kept apart.
+        const QByteArray kept = keptName(from, to, name);
+        const int error = moveNamed(from, name, to, kept, info);
+        if (error) {
+            mover.walk.failed(path, error);
+        } else {
+            ++mover.moved;
+            if (mover.notes)
+                *mover.notes << QObject::tr("%1, a file SQLite keeps beside a database, was in the replaced folder "
+                                            "without its database: it is kept as %2, apart from the database of its "
+                                            "name.")
+                                    .arg(path, joined(relative, kept));
+        }
+        return;
     }
     QByteArray placed = name;
     int error = moveNamed(from, name, to, placed, info);
@@ -381,16 +565,15 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
                 error = moveNamed(from, name, to, name, info);
             if (!error && mover.notes)
                 *mover.notes << keptWords(Again, path, joined(relative, earlier), there.st_mode);
-        } else if (own && seen && !isDatabase
-                   && (mover.record.isUnchanged(path, from, name.constData(), info)
-                       || SaveAsRecord::isSame(from, name.constData(), info, to, name.constData(), there))) {
+        } else if (own && seen
+                   && (mover.record.isUnchangedTree(path, from, name.constData(), info)
+                       || SaveAsRecord::isSame(from, name.constData(), info, to, name.constData(), there))
+                   && removeOwn(from, name, path, info, mover)) {
             // The copy's own as a Save As put it there, nobody's change in
             // it since (or the very bytes of the copy's): replaced, nothing
-            // kept beside.
-            if (::unlinkat(from, name.constData(), 0) != 0 && errno != ENOENT)
-                mover.walk.failed(path, errno);
-            else
-                ++mover.moved;
+            // kept beside. (A folder the source now holds as a file goes
+            // by its names, where all it holds is the copy's own.)
+            ++mover.moved;
             return;
         } else {
             // Any other entry of the folder displaced by the copy's (its own,
@@ -408,17 +591,6 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
     ++mover.moved;
     if (mover.placed)
         mover.placed->insert(path);
-    if (!isDatabase)
-        return;
-    for (const char* companion : ForeignDatabase::Companions) {
-        const QByteArray file = name + companion;
-        struct stat part;
-        if (::fstatat(from, file.constData(), &part, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const int moved = renameNoReplace(from, file.constData(), to, QByteArray(placed + companion).constData());
-        if (moved)
-            mover.walk.failed(joined(relative, file), moved);
-    }
 }
 
 bool movePass(int from, int to, const QString& relative, Mover& mover)
@@ -554,13 +726,36 @@ bool SaveAsCarry::check(const QString& target, QString* entry, QString* why,
         walk.uid = ::geteuid();
         walk.sticky = info.st_mode & S_ISVTX;
         walk.folderUid = info.st_uid;
-        fine = checkFolder(from.fd(), QString(), walk);
+        // Every database found first, then no process working inside where
+        // there is one, then their locks.
+        fine = checkFolder(from.fd(), QString(), walk) && noneWorkingIn(walk, false) && takeLocks(walk);
+        if (!fine && held)
+            held->clear();
     }
     if (!fine) {
         *entry = walk.entry.isEmpty() ? target : target + QLatin1Char('/') + walk.entry;
         *why = walk.why;
     }
     return fine;
+}
+
+bool SaveAsCarry::nobodyWorksInside(const QString& folder, const QString& shownAs, bool holdsDatabases,
+                                    QString* entry, QString* why)
+{
+    Walk walk;
+    walk.surveying = true;
+    walk.root = folder;
+    walk.shownRoot = shownAs;
+    Folder from(openFolder(AT_FDCWD, QFile::encodeName(folder).constData()));
+    struct stat info;
+    if (from.fd() < 0 || ::fstat(from.fd(), &info) != 0)
+        return true;
+    walk.dev = info.st_dev;
+    if (checkFolder(from.fd(), QString(), walk) && noneWorkingIn(walk, holdsDatabases))
+        return true;
+    *entry = walk.entry;
+    *why = walk.why;
+    return false;
 }
 
 bool SaveAsCarry::move(const QString& from, const QString& to, const QSet<QString>& own, QStringList* notes,

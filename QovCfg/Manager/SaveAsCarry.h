@@ -41,14 +41,23 @@ public:
     // device; a mount; a folder it cannot read; a folder of another user
     // this user may not rename; another user's entry in a folder whose
     // sticky bit keeps it there; a database another program is inside a
-    // write transaction on (waited for briefly). False with `entry` (its
-    // path) and `why`.
+    // write transaction on (waited for briefly); a database in a folder
+    // another process works inside (FolderUsers). False with `entry` (its
+    // path) and `why`. Every file is looked at before any lock is taken.
     // With `held`, the databases' locks are kept there (and the check is
     // made again right before the switch): no write transaction starts on
     // them while the folders switch and they move, so that none commits or
     // deletes its journal by a path that leads elsewhere meanwhile.
     static bool check(const QString& target, QString* entry, QString* why,
                       std::vector<std::unique_ptr<ForeignDatabase>>* held = nullptr);
+    // True unless another process works inside `folder` while it holds a
+    // database, or `holdsDatabases`: looked at right after a switch, for a
+    // process that entered the folder since check(). A look only: nothing
+    // is locked, and no file of a database held here is opened. False with
+    // `entry` (relative to `folder`) and `why`, which name the folder as
+    // `shownAs` (the target the user chose).
+    static bool nobodyWorksInside(const QString& folder, const QString& shownAs, bool holdsDatabases, QString* entry,
+                                  QString* why);
     // Moves what `from` holds beside the replaced project into `to`, pass
     // after pass until one moves nothing. `own`: the paths (relative to
     // the folder) the copy holds as its own. `notes` gets where an entry

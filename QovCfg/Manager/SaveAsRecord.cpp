@@ -2,12 +2,15 @@
 
 #include "COM/ProjectFiles.h"
 #include "Manager/FileCopy.h"
+#include "Manager/HeldFiles.h"
 #include "Manager/SaveAsNames.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,7 +48,8 @@ QByteArray sumOf(const QByteArray& text)
 QByteArray bytesSum(int at, const char* name)
 {
     QFile file;
-    const int fd = ::openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Never a file whose locks this process holds: closing it would let go of them.
+    const int fd = HeldFiles::open(at, name, O_RDONLY | O_NONBLOCK);
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0)
             ::close(fd);
@@ -164,6 +168,35 @@ bool SaveAsRecord::isUnchanged(const QString& relative, int at, const char* name
     if (entry.kind == 'l')
         return S_ISLNK(info.st_mode) && linkText(at, name) == entry.text;
     return entry.kind == 'd' && S_ISDIR(info.st_mode);
+}
+
+bool SaveAsRecord::isUnchangedTree(const QString& relative, int at, const char* name, const struct stat& info) const
+{
+    if (!isUnchanged(relative, at, name, info))
+        return false;
+    if (!S_ISDIR(info.st_mode))
+        return true;
+    const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    bool unchanged = true;
+    errno = 0;
+    while (const dirent* entry = unchanged ? ::readdir(dir) : nullptr) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat inner;
+        unchanged = ::fstatat(fd, entry->d_name, &inner, AT_SYMLINK_NOFOLLOW) == 0
+            && isUnchangedTree(relative + QLatin1Char('/') + QFile::decodeName(entry->d_name), fd, entry->d_name,
+                               inner);
+        errno = 0;
+    }
+    unchanged = unchanged && errno == 0;
+    ::closedir(dir);
+    return unchanged;
 }
 
 bool SaveAsRecord::isSame(int at, const char* name, const struct stat& info, int otherAt, const char* otherName,

@@ -42,6 +42,9 @@ public:
     // True when `relative`, found as `info` (not followed) under `name` in
     // the folder open as `at`, is as the record has it.
     bool isUnchanged(const QString& relative, int at, const char* name, const struct stat& info) const;
+    // The same, and for a folder, all it holds too, at any depth: every
+    // entry in it known to the record and unchanged.
+    bool isUnchangedTree(const QString& relative, int at, const char* name, const struct stat& info) const;
     // True when the entry `name` of `at` (`info`) is the same in kind and
     // bytes as `otherName` of `otherAt` (`other`): two files of the same
     // bytes, two links of the same text.

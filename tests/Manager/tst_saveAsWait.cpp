@@ -17,9 +17,11 @@
 #include "Manager/project.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <atomic>
@@ -76,6 +78,40 @@ private:
     std::atomic<long> m_looks{0};
     std::thread m_thread;
 };
+
+// True when a listing of `folder` (in the order the system gives, as a
+// walk of the folder meets its entries) holds `first` before `second`.
+bool listedBefore(const QString& folder, const QString& first, const QString& second)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        if (name == first || name == second)
+            return name == first;
+    }
+    return false;
+}
+
+// A database name whose -shm this filesystem lists after it (`shmAfter`)
+// or before it, tried in the folder `scratch` of the same filesystem (which
+// lists names in an order of their own, whatever the folder); empty where
+// no name of the first 64 does.
+QString nameListing(const QString& scratch, bool shmAfter)
+{
+    if (!QDir().mkpath(scratch))
+        return QString();
+    for (int i = 0; i < 64; ++i) {
+        const QString name = QString("ledger%1.db").arg(i);
+        if (!writeFileBytes(scratch + '/' + name, "") || !writeFileBytes(scratch + '/' + name + "-shm", ""))
+            return QString();
+        const bool after = listedBefore(scratch, name, name + "-shm");
+        QFile::remove(scratch + '/' + name);
+        QFile::remove(scratch + '/' + name + "-shm");
+        if (after == shmAfter)
+            return name;
+    }
+    return QString();
+}
 
 } // namespace waits
 
@@ -267,6 +303,141 @@ private slots:
         endHelperProcess(writer);
         QCOMPARE(countIn(ledger, "select count(*) from t where x = 201"), 1);
         QCOMPARE(QDir(target).entryList({"ledger*"}, QDir::AllEntries | QDir::Hidden), QStringList{"ledger.db"});
+        QCOMPARE(besideOf(target), QStringList());
+    }
+
+    // The lock a Save As takes on another program's database holds from
+    // before the exchange until the database is in place: a third program's
+    // write right before the exchange and right after it is kept out, for a
+    // WAL database another program has open, whichever of it and its -shm
+    // the folder lists first (a look into the -shm once the lock was taken
+    // let go of it), and for one in rollback-journal mode.
+    void theLockOverTheSwitchHolds_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("first"); // what the folder lists first: "database" or "-shm"
+        QTest::addColumn<QString>("stop");
+        for (const char* stop : {"switch", "switched"}) {
+            const QString at = QString(stop) == "switch" ? "right before the exchange" : "right after the exchange";
+            QTest::newRow(qPrintable("WAL, the database listed first, " + at)) << "wal" << "database" << stop;
+            QTest::newRow(qPrintable("WAL, its -shm listed first, " + at)) << "wal" << "-shm" << stop;
+            QTest::newRow(qPrintable("rollback journal, " + at)) << "delete" << "database" << stop;
+        }
+    }
+
+    void theLockOverTheSwitchHolds()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, first);
+        QFETCH(QString, stop);
+        if (python3().isEmpty())
+            QSKIP("no python3 here to write from a second program");
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString name =
+            mode == "wal" ? waits::nameListing(site.app().filePath("scratch"), first == "database") : "ledger.db";
+        if (name.isEmpty())
+            QSKIP("this filesystem lists every database name of the test and its -shm the other way round");
+        const QString target = waits::makeTarget(site, mode, name);
+        QVERIFY(!target.isEmpty());
+        const QString ledger = target + '/' + name;
+        // Another program keeps it open, its commit made.
+        QProcess holder;
+        QVERIFY(startTransaction(holder, ledger, 201, Commit::OnItsOwn));
+        QCOMPARE(firstLineOf(holder), QByteArray("committed\n"));
+        if (mode == "wal") {
+            const bool databaseFirst = waits::listedBefore(target, name, name + "-shm");
+            qInfo().noquote() << "the folder lists" << (databaseFirst ? name + " before its -shm" : "the -shm before " + name);
+            QCOMPARE(databaseFirst ? QString("database") : QString("-shm"), first);
+        }
+
+        QProcess saving;
+        QVERIFY(startStopped(saving, site.filePath("site.prj"), target, stop, {"hold"}));
+        QCOMPARE(writeNow(ledger, 999), QByteArray("locked"));
+        saving.write("\n");
+        QVERIFY(saving.waitForFinished(30000));
+        QCOMPARE(QString::fromLocal8Bit(saving.readAllStandardOutput()), QString("saved 0 \n"));
+        endHelperProcess(holder);
+        QCOMPARE(countIn(ledger, "select count(*) from t"), 201);
+        QCOMPARE(integrityOf(ledger), QString("ok"));
+        QCOMPARE(besideOf(target), QStringList());
+    }
+
+    // A program working inside the target (a script or the sqlite3 shell run
+    // there) opens the database by its name in that folder, one connection
+    // per commit, while another program keeps a connection open: after a
+    // switch it would write into the replaced folder, beside the copy. The
+    // Save As refuses, naming it, whether it worked there from the start
+    // or entered right before the exchange (the switch is then undone); every
+    // commit it was told of is in the database at the path, which is whole,
+    // and the folder holds what it held.
+    void aProgramWorkingInsideTheTargetIsNamed_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("since");
+        for (const char* mode : {"wal", "delete"}) {
+            const QString named = QString(mode) == "wal" ? "WAL" : "rollback journal";
+            QTest::newRow(qPrintable(named + ", there from the start")) << mode << "start";
+            QTest::newRow(qPrintable(named + ", there since right before the exchange")) << mode << "exchange";
+        }
+    }
+
+    void aProgramWorkingInsideTheTargetIsNamed()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, since);
+        if (python3().isEmpty())
+            QSKIP("no python3 here to write from a second program");
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = waits::makeTarget(site, mode);
+        QVERIFY(!target.isEmpty());
+        const QString ledger = target + "/ledger.db";
+        QVERIFY(writeFileBytes(target + "/notes.txt", "mine"));
+        QVERIFY(execIn(target + "/QovFireSystem.db", "insert into ControllerInfo (ControllerID, ControllerName) values "
+                                                     "(9, 'Other')"));
+        const QString ledgerId = fileIdOf(ledger);
+        QProcess holder;
+        QVERIFY(startTransaction(holder, ledger, 201, Commit::OnItsOwn));
+        QCOMPARE(firstLineOf(holder), QByteArray("committed\n"));
+        const QString stop = site.app().filePath("stop-writing");
+        QProcess writer;
+        QString said;
+        if (since == "start") {
+            QVERIFY(startCommitsPerOpenIn(writer, target, "ledger.db", stop));
+            project prj;
+            RecordingUser user;
+            ProjectSession session(&prj, &user);
+            QVERIFY(openThenSaveAs(session, user, site.filePath("site.prj"), target));
+            said = user.told.join('\n');
+            QVERIFY2(said.contains("Nothing was copied."), qPrintable(said));
+        } else {
+            QProcess saving;
+            QVERIFY(startStopped(saving, site.filePath("site.prj"), target, "switch", {"hold"}));
+            QVERIFY(startCommitsPerOpenIn(writer, target, "ledger.db", stop));
+            // On, and on again at the exchange that undoes the switch.
+            saving.write("\n\n");
+            QVERIFY(saving.waitForFinished(30000));
+            said = QString::fromLocal8Bit(saving.readAllStandardOutput());
+            said.remove(QRegularExpression("^between\n"));
+            QVERIFY2(said.startsWith(QString("saved %1 ").arg(int(fileManager::FILE_COPYFAIL))), qPrintable(said));
+        }
+        const QString named = QString("the program python3 (process %1) works inside %2 (it is its working folder)")
+                                  .arg(writer.processId())
+                                  .arg(target);
+        QVERIFY2(said.contains(named), qPrintable(said));
+        QVERIFY2(said.contains(ledger + ": ") || said.contains(ledger + ", which"), qPrintable(said));
+        QTest::qWait(200); // it commits on
+        const int commits = commitsOf(writer, stop);
+        QVERIFY(commits > 0);
+        endHelperProcess(holder);
+        QCOMPARE(fileIdOf(ledger), ledgerId);
+        QCOMPARE(countIn(ledger, "select count(*) from t"), 201 + commits);
+        QCOMPARE(integrityOf(ledger), QString("ok"));
+        // The project there stays.
+        QCOMPARE(countIn(target + "/QovFireSystem.db", "select count(*) from ControllerInfo where ControllerID = 9"), 1);
+        QCOMPARE(fileBytes(target + "/notes.txt"), QByteArray("mine"));
+        QCOMPARE(QDir(target).entryList({"*before-save-as*"}, QDir::AllEntries | QDir::Hidden), QStringList());
         QCOMPARE(besideOf(target), QStringList());
     }
 

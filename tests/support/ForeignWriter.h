@@ -8,6 +8,9 @@
 #include "SaveAsSteps.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -102,6 +105,86 @@ inline bool startCommitsPerOpen(QProcess& writer, const QString& dbFile, const Q
                              "print('commits', n, flush=True)\n",
                              dbFile, stopFile});
     return saidFirst(writer, "writing\n");
+}
+
+// One write of another program into `dbFile` that does not wait for a lock
+// (no busy timeout): "written", or "locked" when a lock kept it out.
+inline QByteArray writeNow(const QString& dbFile, int value)
+{
+    QProcess writer;
+    writer.start(python3(), {"-c",
+                             "import sqlite3, sys\n"
+                             "db = sqlite3.connect(sys.argv[1], timeout=0, isolation_level=None)\n"
+                             "try:\n"
+                             "    db.execute('begin immediate')\n"
+                             "    db.execute('insert into t values (?)', (int(sys.argv[2]),))\n"
+                             "    db.execute('commit')\n"
+                             "    print('written')\n"
+                             "except sqlite3.OperationalError as e:\n"
+                             "    print('locked' if 'locked' in str(e) else 'failed: ' + str(e))\n",
+                             dbFile, QString::number(value)});
+    if (!writer.waitForFinished(10000))
+        return "no answer";
+    return writer.readAllStandardOutput().trimmed();
+}
+
+// What SQLite says of the integrity of `dbFile`: "ok" when whole.
+inline QString integrityOf(const QString& dbFile)
+{
+    QString said;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "integrity");
+        db.setDatabaseName(dbFile);
+        QSqlQuery query(db);
+        if (db.open() && query.exec("pragma integrity_check") && query.next())
+            said = query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase("integrity");
+    return said;
+}
+
+// `writer` started committing as startCommitsPerOpen does, with `folder` as
+// its working folder and the database named relative to it (as a script or
+// the sqlite3 shell run there names it); true once it runs, not waiting for
+// a first commit (a lock may keep it out for now).
+inline bool startCommitsPerOpenIn(QProcess& writer, const QString& folder, const QString& relative,
+                                  const QString& stopFile)
+{
+    writer.setWorkingDirectory(folder);
+    writer.start(python3(), {"-c",
+                             "import os, sqlite3, sys, time\n"
+                             "n = 0\n"
+                             "print('started', flush=True)\n"
+                             "while not os.path.exists(sys.argv[2]):\n"
+                             "    db = sqlite3.connect(sys.argv[1], timeout=20, isolation_level=None)\n"
+                             "    try:\n"
+                             "        db.execute('insert into t values (?)', (1000 + n,))\n"
+                             "    except Exception as e:\n"
+                             "        print('failed after', n, 'commits:', e, flush=True)\n"
+                             "        sys.exit(1)\n"
+                             "    finally:\n"
+                             "        db.close()\n"
+                             "    n += 1\n"
+                             "    time.sleep(0.003)\n"
+                             "print('commits', n, flush=True)\n",
+                             relative, stopFile});
+    return saidFirst(writer, "started\n");
+}
+
+// The count of commits a writer of startCommitsPerOpen(In) said it made
+// once `stopFile` stopped it; -1 where it failed.
+inline int commitsOf(QProcess& writer, const QString& stopFile)
+{
+    QFile(stopFile).open(QIODevice::WriteOnly);
+    if (!writer.waitForFinished(30000))
+        return -1;
+    const QByteArray said = writer.readAllStandardOutput().trimmed();
+    const int at = said.lastIndexOf("commits ");
+    if (writer.exitCode() != 0 || at < 0) {
+        qWarning().noquote() << "writer:" << said;
+        return -1;
+    }
+    return said.mid(at + 8).toInt();
 }
 
 #endif // FOREIGNWRITER_H
