@@ -1140,6 +1140,85 @@ private slots:
         QCOMPARE(insideOf(target), QStringList());
     }
 
+    // An entry of the copy that the source now holds as another kind (a
+    // folder become a file, a file become a folder) is replaced where all
+    // of it is the earlier copy's own, unchanged; otherwise kept beside,
+    // whole and named. Nothing stays beside the project, and no words
+    // promise a next open's move.
+    void anEntryOfAnotherKindInTheSourceReplacesTheCopys_data()
+    {
+        QTest::addColumn<QString>("entry");   // what becomes another kind: "reports" (a folder) or "notes.txt"
+        QTest::addColumn<QString>("change");  // the user's change in the copy, before the second Save As
+        QTest::addColumn<QStringList>("kept"); // "path=bytes" kept beside
+        QTest::newRow("a folder become a file") << "reports" << "" << QStringList();
+        QTest::newRow("a folder become a file, its copy's file edited")
+            << "reports" << "reports/r.txt"
+            << QStringList{"reports.before-save-as/2024/q1.txt=q1", "reports.before-save-as/r.txt=my change"};
+        QTest::newRow("a folder become a file, the user's file in it")
+            << "reports" << "reports/mine.txt"
+            << QStringList{"reports.before-save-as/2024/q1.txt=q1", "reports.before-save-as/mine.txt=my change",
+                           "reports.before-save-as/r.txt=report"};
+        QTest::newRow("a file become a folder") << "notes.txt" << "" << QStringList();
+        QTest::newRow("a file become a folder, the file edited")
+            << "notes.txt" << "notes.txt" << QStringList{"notes.txt.before-save-as=my change"};
+    }
+
+    void anEntryOfAnotherKindInTheSourceReplacesTheCopys()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, change);
+        QFETCH(QStringList, kept);
+        TempProject site;
+        QVERIFY(site.isValid());
+        QVERIFY(writeFileBytes(site.filePath("notes.txt"), "week 1"));
+        QVERIFY(QDir().mkpath(site.filePath("reports/2024")) && writeFileBytes(site.filePath("reports/r.txt"), "report")
+                && writeFileBytes(site.filePath("reports/2024/q1.txt"), "q1"));
+        const QString target = site.app().filePath("Projects/backup");
+        closeProjectConnection();
+        fileManager files;
+        QCOMPARE(fileManager::openPrj(site.filePath("site.prj")), fileManager::SUCCESS);
+        QCOMPARE(files.saveAsPrj(target), fileManager::SUCCESS);
+        if (change == "reports/mine.txt" && entry == "reports")
+            QVERIFY(writeFileBytes(target + "/reports/mine.txt", "my change"));
+        else if (!change.isEmpty())
+            QVERIFY(writeFileBytes(target + '/' + change, "my change"));
+        // The source's entry becomes the other kind.
+        if (entry == "reports") {
+            QVERIFY(QDir(site.filePath("reports")).removeRecursively());
+            QVERIFY(writeFileBytes(site.filePath("reports"), "now a file"));
+        } else {
+            QVERIFY(QFile::remove(site.filePath("notes.txt")));
+            QVERIFY(QDir().mkpath(site.filePath("notes.txt")) && writeFileBytes(site.filePath("notes.txt/a.txt"), "a"));
+        }
+
+        QCOMPARE(files.saveAsPrj(target), fileManager::SUCCESS);
+        if (entry == "reports")
+            QCOMPARE(fileBytes(target + "/reports"), QByteArray("now a file"));
+        else
+            QCOMPARE(fileBytes(target + "/notes.txt/a.txt"), QByteArray("a"));
+        QStringList found;
+        QDirIterator it(target, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.contains(".before-save-as"))
+                found << path.mid(target.size() + 1) + '=' + QString::fromUtf8(fileBytes(path));
+        }
+        found.sort();
+        QCOMPARE(found, kept);
+        if (!kept.isEmpty())
+            QVERIFY2(files.notes().contains("kept beside it, whole, as " + entry + ".before-save-as.")
+                         || files.notes().contains("kept beside it as " + entry + ".before-save-as."),
+                     qPrintable(files.notes()));
+        else
+            QCOMPARE(files.notes(), QString());
+        QVERIFY2(!files.notes().contains("next open"), qPrintable(files.notes()));
+        QCOMPARE(besideOf(target), QStringList());
+        QCOMPARE(insideOf(target), QStringList());
+        // The next open finds nothing to finish.
+        QCOMPARE(claim(target), QString());
+    }
+
     // Ten Save As in a row over one's own backup of a project whose notes
     // change each week, with a user's files, folders, a link and a
     // read-only folder beside it: no entry is ever kept beside, and each
