@@ -388,7 +388,8 @@ QByteArray baseOfCompanion(const QByteArray& name)
 
 // Why an entry is kept beside the one of its path: the copy holds its own
 // there, or one written anew into the copy meanwhile, or the replaced
-// folder's was written again after it was moved (the earlier kept).
+// folder's was written again after it was moved (the earlier kept), or a
+// database was written in the replaced folder (the later kept).
 enum Displaced { Own, Anew, Again, Later };
 
 // What the end line says of the entry kept beside the one of `path` as
@@ -413,8 +414,8 @@ QString keptWords(Displaced why, const QString& path, const QString& placed, mod
         return QObject::tr(words[kind]).arg(path, placed);
     }
     case Later:
-        return QObject::tr("%1 was written again in the replaced folder during the Save As: the database at its path "
-                           "stays, and the later one is kept beside it, whole, as %2.")
+        return QObject::tr("%1 was written in the replaced folder during the Save As: the database at its path stays, "
+                           "and the one written there is kept beside it, whole, as %2.")
             .arg(path, placed);
     case Again:
         break;
@@ -472,7 +473,6 @@ void moveDatabase(int from, int to, const QByteArray& name, const QString& relat
     for (const char* companion : ForeignDatabase::Companions)
         free = free && isFree(to, name + companion);
     const QByteArray placed = free ? name : keptName(from, to, name, true);
-    const bool again = mover.placed && mover.placed->contains(path);
     if (const int error = moveWithCompanions(from, to, name, placed, relative, mover.walk)) {
         mover.walk.failed(path, error);
         return;
@@ -480,8 +480,10 @@ void moveDatabase(int from, int to, const QByteArray& name, const QString& relat
     ++mover.moved;
     if (mover.placed)
         mover.placed->insert(path);
+    // One whose lock was held over the switch is the one that was there;
+    // any other was written in the replaced folder since.
     if (placed != name && mover.notes)
-        *mover.notes << keptWords(mover.own.contains(path) ? Own : again ? Later : Anew, path,
+        *mover.notes << keptWords(mover.own.contains(path) ? Own : mover.held.contains(path) ? Anew : Later, path,
                                   joined(relative, placed), info.st_mode);
 }
 

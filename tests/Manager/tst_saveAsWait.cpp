@@ -441,6 +441,58 @@ private slots:
         QCOMPARE(besideOf(target), QStringList());
     }
 
+    // A database written in the replaced folder after the switch (while the
+    // Save As moves what the folder held) never takes the place of the one
+    // at its path: it is kept beside, whole with its -wal and -shm, and
+    // named; a journal there without its database is kept apart from the
+    // database of its name, never placed beside it as its own.
+    void aDatabaseWrittenInTheReplacedFolderIsKeptBeside_data() { addJournalModes(); }
+
+    void aDatabaseWrittenInTheReplacedFolderIsKeptBeside()
+    {
+        QFETCH(QString, mode);
+        if (python3().isEmpty())
+            QSKIP("no python3 here to write from a second program");
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString target = waits::makeTarget(site, mode);
+        QVERIFY(!target.isEmpty());
+        QVERIFY(makeLedger(target + "/archive.db", mode, 7));
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            QVERIFY(writeFileBytes(target + '/' + name, name));
+        QProcess saving;
+        QVERIFY(startStopped(saving, site.filePath("site.prj"), target, "move", {"hold"}));
+        const QStringList beside = besideOf(target);
+        QCOMPARE(beside.size(), 1);
+        const QString replaced = QFileInfo(target).path() + '/' + beside.first();
+        // A program writes a ledger of its own there, and keeps it open.
+        QVERIFY(makeLedger(replaced + "/ledger.db", mode, 5));
+        QProcess holder;
+        QVERIFY(startTransaction(holder, replaced + "/ledger.db", 6, Commit::OnItsOwn));
+        QCOMPARE(firstLineOf(holder), QByteArray("committed\n"));
+        QVERIFY(writeFileBytes(replaced + "/archive.db-journal", QByteArray(512, 'j')));
+        saving.write("\n");
+        QVERIFY(saving.waitForFinished(30000));
+        const QString said = QString::fromLocal8Bit(saving.readAllStandardOutput());
+        QVERIFY2(said.startsWith("saved 0 \n"), qPrintable(said));
+        QVERIFY2(said.contains("ledger.db was written in the replaced folder during the Save As: the database at its "
+                               "path stays, and the one written there is kept beside it, whole, as "
+                               "ledger.db.before-save-as."),
+                 qPrintable(said));
+        QVERIFY2(said.contains("archive.db-journal, a file SQLite keeps beside a database, was in the replaced folder "
+                               "without its database: it is kept as archive.db-journal.before-save-as"),
+                 qPrintable(said));
+        endHelperProcess(holder);
+        QCOMPARE(countIn(target + "/ledger.db", "select count(*) from t"), 200);
+        QCOMPARE(integrityOf(target + "/ledger.db"), QString("ok"));
+        QCOMPARE(countIn(target + "/ledger.db.before-save-as", "select count(*) from t"), 6);
+        QCOMPARE(integrityOf(target + "/ledger.db.before-save-as"), QString("ok"));
+        QVERIFY(!QFileInfo::exists(target + "/archive.db-journal"));
+        QCOMPARE(fileBytes(target + "/archive.db-journal.before-save-as"), QByteArray(512, 'j'));
+        QCOMPARE(countIn(target + "/archive.db", "select count(*) from t"), 7);
+        QCOMPARE(besideOf(target), QStringList());
+    }
+
     // A Save As cut right after its switch, its database's old names still
     // in the replaced folder: the next claim leaves the database one name,
     // at its path, whole, and nothing set aside.
