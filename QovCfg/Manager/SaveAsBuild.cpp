@@ -694,7 +694,10 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
 bool SaveAsBuild::nobodyWorksInside(const QString& replaced, QString* why)
 {
     QString entry;
-    if (SaveAsCarry::nobodyWorksInside(replaced, m_target, !m_databases.empty(), &entry, why))
+    QStringList held;
+    for (const auto& database : m_databases)
+        held << database->path().mid(m_target.size() + 1);
+    if (SaveAsCarry::nobodyWorksInside(replaced, m_target, held, &entry, why))
         return true;
     *why = shown(entry.isEmpty() ? m_target : m_target + QLatin1Char('/') + entry) + QStringLiteral(": ") + *why;
     const QByteArray build = encoded(m_path);

@@ -234,13 +234,49 @@ bool checkFolder(int from, const QString& relative, Walk& walk)
     return true;
 }
 
-// No other process works inside the folder the walk looked at while it
-// holds a database (or `holdsDatabases`): after the switch such a process
-// opens by its relative names the replaced folder's, beside the copy, and
-// SQLite would keep its commits there, in a journal or WAL of their own.
-bool noneWorkingIn(Walk& walk, bool holdsDatabases)
+// Every folder of the folder open as `fd` (itself too) into `walk.folders`,
+// told by the type its listing gives each entry (a look only where it
+// gives none); none of another filesystem.
+void foldersIn(int fd, const QString& relative, Walk& walk)
 {
-    if (walk.databases.empty() && !holdsDatabases)
+    struct stat self;
+    if (::fstat(fd, &self) != 0 || self.st_dev != walk.dev)
+        return;
+    walk.folders.insert(qMakePair(quint64(self.st_dev), quint64(self.st_ino)), relative);
+    const int listed = ::dup(fd);
+    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    ::rewinddir(dir);
+    QVector<QByteArray> folders;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat info;
+        if (entry->d_type == DT_DIR
+            || (entry->d_type == DT_UNKNOWN && ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISDIR(info.st_mode)))
+            folders << QByteArray(entry->d_name);
+    }
+    ::closedir(dir);
+    for (const QByteArray& name : qAsConst(folders)) {
+        Folder folder(openFolder(fd, name.constData()));
+        if (folder.fd() >= 0)
+            foldersIn(folder.fd(), joined(relative, name), walk);
+    }
+}
+
+// No other process works inside the folder the walk looked at while it
+// holds a database (found, or `held`: relative paths): after the switch
+// such a process opens by its relative names the replaced folder's, beside
+// the copy, and SQLite would keep its commits there, in a journal or WAL of
+// their own.
+bool noneWorkingIn(Walk& walk, const QStringList& held)
+{
+    if (walk.databases.empty() && held.isEmpty())
         return true;
     const QVector<FolderUsers::User> users = FolderUsers::inside(QSet<FolderUsers::Identity>(
         walk.folders.keyBegin(), walk.folders.keyEnd()));
@@ -250,7 +286,7 @@ bool noneWorkingIn(Walk& walk, bool holdsDatabases)
     const QString folder = walk.folders.value(user.folder);
     const QString root = walk.shownRoot.isEmpty() ? walk.root : walk.shownRoot;
     const QString shown = QDir::toNativeSeparators(folder.isEmpty() ? root : root + QLatin1Char('/') + folder);
-    return walk.fail(walk.databases.empty() ? folder : walk.databases.front().first,
+    return walk.fail(walk.databases.empty() ? held.first() : walk.databases.front().first,
                      QObject::tr("the program %1 works inside %2 (it is its working folder): after the switch it "
                                  "would write the databases there in the replaced folder, beside the copy, and their "
                                  "commits would be lost. Let that program end or leave the folder, then Save As again")
@@ -730,7 +766,7 @@ bool SaveAsCarry::check(const QString& target, QString* entry, QString* why,
         walk.folderUid = info.st_uid;
         // Every database found first, then no process working inside where
         // there is one, then their locks.
-        fine = checkFolder(from.fd(), QString(), walk) && noneWorkingIn(walk, false) && takeLocks(walk);
+        fine = checkFolder(from.fd(), QString(), walk) && noneWorkingIn(walk, QStringList()) && takeLocks(walk);
         if (!fine && held)
             held->clear();
     }
@@ -741,7 +777,7 @@ bool SaveAsCarry::check(const QString& target, QString* entry, QString* why,
     return fine;
 }
 
-bool SaveAsCarry::nobodyWorksInside(const QString& folder, const QString& shownAs, bool holdsDatabases,
+bool SaveAsCarry::nobodyWorksInside(const QString& folder, const QString& shownAs, const QStringList& held,
                                     QString* entry, QString* why)
 {
     Walk walk;
@@ -753,7 +789,18 @@ bool SaveAsCarry::nobodyWorksInside(const QString& folder, const QString& shownA
     if (from.fd() < 0 || ::fstat(from.fd(), &info) != 0)
         return true;
     walk.dev = info.st_dev;
-    if (checkFolder(from.fd(), QString(), walk) && noneWorkingIn(walk, holdsDatabases))
+    // Its folders alone, by their listings: a short look while the writers
+    // wait for the locks. Without a database held, one written since the
+    // check is looked for only where a process works inside.
+    foldersIn(from.fd(), QString(), walk);
+    if (held.isEmpty()) {
+        if (FolderUsers::inside(QSet<FolderUsers::Identity>(walk.folders.keyBegin(), walk.folders.keyEnd()), 1)
+                .isEmpty())
+            return true;
+        walk.folders.clear();
+        checkFolder(from.fd(), QString(), walk);
+    }
+    if (noneWorkingIn(walk, held))
         return true;
     *entry = walk.entry;
     *why = walk.why;

@@ -51,13 +51,14 @@ public:
     static bool check(const QString& target, QString* entry, QString* why,
                       std::vector<std::unique_ptr<ForeignDatabase>>* held = nullptr);
     // True unless another process works inside `folder` while it holds a
-    // database, or `holdsDatabases`: looked at right after a switch, for a
+    // database, or the databases `held` (relative paths, their locks held
+    // here): looked at right after a switch, for a
     // process that entered the folder since check(). A look only: nothing
     // is locked, and no file of a database held here is opened. False with
     // `entry` (relative to `folder`) and `why`, which name the folder as
     // `shownAs` (the target the user chose).
-    static bool nobodyWorksInside(const QString& folder, const QString& shownAs, bool holdsDatabases, QString* entry,
-                                  QString* why);
+    static bool nobodyWorksInside(const QString& folder, const QString& shownAs, const QStringList& held,
+                                  QString* entry, QString* why);
     // Moves what `from` holds beside the replaced project into `to`, pass
     // after pass until one moves nothing. `own`: the paths (relative to
     // the folder) the copy holds as its own. `notes` gets where an entry
