@@ -79,16 +79,29 @@ inline bool startTransaction(QProcess& writer, const QString& dbFile, int value,
     return saidFirst(writer, "inside\n");
 }
 
+// The next line `writer` says is `line`; what it said instead is shown.
+inline bool saidLine(QProcess& writer, const QByteArray& line)
+{
+    while (!writer.canReadLine() && writer.waitForReadyRead(10000)) {
+    }
+    const QByteArray said = writer.readLine();
+    if (said == line)
+        return true;
+    qWarning().noquote() << "writer:" << said << writer.readAllStandardError();
+    return false;
+}
+
 // `writer` started committing a row (1000, 1001, ...) into t of `dbFile`
 // every few milliseconds, opening the database anew for each commit (as the
-// sqlite3 shell does), until `stopFile` exists: true once the first is
-// committed. It ends saying "commits <count>"; a commit that fails ends it
-// with 1, saying why.
-inline bool startCommitsPerOpen(QProcess& writer, const QString& dbFile, const QString& stopFile)
+// sqlite3 shell does), until `stopFile` exists. It says "started", then
+// "writing" once the first is committed, and ends saying "commits <count>";
+// a commit that fails ends it with 1, saying why.
+inline void startCommitting(QProcess& writer, const QString& dbFile, const QString& stopFile)
 {
     writer.start(python3(), {"-c",
                              "import os, sqlite3, sys, time\n"
                              "n = 0\n"
+                             "print('started', flush=True)\n"
                              "while not os.path.exists(sys.argv[2]):\n"
                              "    db = sqlite3.connect(sys.argv[1], timeout=20, isolation_level=None)\n"
                              "    try:\n"
@@ -104,7 +117,13 @@ inline bool startCommitsPerOpen(QProcess& writer, const QString& dbFile, const Q
                              "        print('writing', flush=True)\n"
                              "print('commits', n, flush=True)\n",
                              dbFile, stopFile});
-    return saidFirst(writer, "writing\n");
+}
+
+// startCommitting: true once the first is committed.
+inline bool startCommitsPerOpen(QProcess& writer, const QString& dbFile, const QString& stopFile)
+{
+    startCommitting(writer, dbFile, stopFile);
+    return saidLine(writer, "started\n") && saidLine(writer, "writing\n");
 }
 
 // One write of another program into `dbFile` that does not wait for a lock
@@ -143,7 +162,7 @@ inline QString integrityOf(const QString& dbFile)
     return said;
 }
 
-// `writer` started committing as startCommitsPerOpen does, with `folder` as
+// `writer` started committing as startCommitting does, with `folder` as
 // its working folder and the database named relative to it (as a script or
 // the sqlite3 shell run there names it); true once it runs, not waiting for
 // a first commit (a lock may keep it out for now).
@@ -151,24 +170,8 @@ inline bool startCommitsPerOpenIn(QProcess& writer, const QString& folder, const
                                   const QString& stopFile)
 {
     writer.setWorkingDirectory(folder);
-    writer.start(python3(), {"-c",
-                             "import os, sqlite3, sys, time\n"
-                             "n = 0\n"
-                             "print('started', flush=True)\n"
-                             "while not os.path.exists(sys.argv[2]):\n"
-                             "    db = sqlite3.connect(sys.argv[1], timeout=20, isolation_level=None)\n"
-                             "    try:\n"
-                             "        db.execute('insert into t values (?)', (1000 + n,))\n"
-                             "    except Exception as e:\n"
-                             "        print('failed after', n, 'commits:', e, flush=True)\n"
-                             "        sys.exit(1)\n"
-                             "    finally:\n"
-                             "        db.close()\n"
-                             "    n += 1\n"
-                             "    time.sleep(0.003)\n"
-                             "print('commits', n, flush=True)\n",
-                             relative, stopFile});
-    return saidFirst(writer, "started\n");
+    startCommitting(writer, relative, stopFile);
+    return saidLine(writer, "started\n");
 }
 
 // The count of commits a writer of startCommitsPerOpen(In) said it made
