@@ -380,6 +380,8 @@ private slots:
             QTest::newRow(qPrintable(named + ", there from the start")) << mode << "start";
             QTest::newRow(qPrintable(named + ", there since right before the exchange")) << mode << "exchange";
         }
+        // A disk that cannot exchange: the switch's two renames are undone.
+        QTest::newRow("WAL, there since right before the two renames") << "wal" << "renames";
     }
 
     void aProgramWorkingInsideTheTargetIsNamed()
@@ -413,10 +415,11 @@ private slots:
             QVERIFY2(said.contains("Nothing was copied."), qPrintable(said));
         } else {
             QProcess saving;
-            QVERIFY(startStopped(saving, site.filePath("site.prj"), target, "switch", {"hold"}));
+            const QStringList more = since == "renames" ? QStringList{"hold", "noexchange"} : QStringList{"hold"};
+            QVERIFY(startStopped(saving, site.filePath("site.prj"), target, "switch", more));
             QVERIFY(startCommitsPerOpenIn(writer, target, "ledger.db", stop));
             // On, and on again at the exchange that undoes the switch.
-            saving.write("\n\n");
+            saving.write(since == "renames" ? "\n" : "\n\n");
             QVERIFY(saving.waitForFinished(30000));
             said = QString::fromLocal8Bit(saving.readAllStandardOutput());
             said.remove(QRegularExpression("^between\n"));

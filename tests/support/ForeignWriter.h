@@ -41,10 +41,14 @@ inline bool makeLedger(const QString& dbFile, const QString& mode, int rows)
                                   .arg(rows)));
 }
 
-// The first line `writer` says is `line`; what it said instead is shown.
+// The next line `writer` says is `line`; what it said instead is shown.
+// What it said after it stays to be read (a writer may say two lines at
+// once).
 inline bool saidFirst(QProcess& writer, const QByteArray& line)
 {
-    const QByteArray said = firstLineOf(writer);
+    while (!writer.canReadLine() && writer.waitForReadyRead(10000)) {
+    }
+    const QByteArray said = writer.readLine();
     if (said == line)
         return true;
     qWarning().noquote() << "writer:" << said << writer.readAllStandardError();
@@ -79,18 +83,6 @@ inline bool startTransaction(QProcess& writer, const QString& dbFile, int value,
     return saidFirst(writer, "inside\n");
 }
 
-// The next line `writer` says is `line`; what it said instead is shown.
-inline bool saidLine(QProcess& writer, const QByteArray& line)
-{
-    while (!writer.canReadLine() && writer.waitForReadyRead(10000)) {
-    }
-    const QByteArray said = writer.readLine();
-    if (said == line)
-        return true;
-    qWarning().noquote() << "writer:" << said << writer.readAllStandardError();
-    return false;
-}
-
 // `writer` started committing a row (1000, 1001, ...) into t of `dbFile`
 // every few milliseconds, opening the database anew for each commit (as the
 // sqlite3 shell does), until `stopFile` exists. It says "started", then
@@ -123,7 +115,7 @@ inline void startCommitting(QProcess& writer, const QString& dbFile, const QStri
 inline bool startCommitsPerOpen(QProcess& writer, const QString& dbFile, const QString& stopFile)
 {
     startCommitting(writer, dbFile, stopFile);
-    return saidLine(writer, "started\n") && saidLine(writer, "writing\n");
+    return saidFirst(writer, "started\n") && saidFirst(writer, "writing\n");
 }
 
 // One write of another program into `dbFile` that does not wait for a lock
@@ -171,7 +163,7 @@ inline bool startCommitsPerOpenIn(QProcess& writer, const QString& folder, const
 {
     writer.setWorkingDirectory(folder);
     startCommitting(writer, relative, stopFile);
-    return saidLine(writer, "started\n");
+    return saidFirst(writer, "started\n");
 }
 
 // The count of commits a writer of startCommitsPerOpen(In) said it made

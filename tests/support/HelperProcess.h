@@ -15,10 +15,11 @@ inline void endHelperProcess(QProcess& process)
     process.waitForFinished(1000);
 }
 
-// What a helper program says first: its first line, read as it comes.
+// What a helper program says first: its first line, read as it comes (with
+// what it said already and was not read yet).
 inline QByteArray firstLineOf(QProcess& process)
 {
-    QByteArray line;
+    QByteArray line = process.readAllStandardOutput();
     while (!line.contains('\n') && process.waitForReadyRead(10000))
         line += process.readAllStandardOutput();
     return line;
