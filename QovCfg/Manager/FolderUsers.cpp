@@ -1,11 +1,12 @@
 #include "FolderUsers.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QStringList>
 #include <QObject>
 
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,25 +51,16 @@ QString nameOf(int proc, const QByteArray& pid)
 QVector<FolderUsers::User> FolderUsers::inside(const QSet<Identity>& folders, int most)
 {
     QVector<User> users;
-    if (folders.isEmpty())
-        return users;
-    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int proc = folders.isEmpty() ? -1 : ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (proc < 0)
         return users;
-    const int listed = ::dup(proc);
-    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!dir && listed >= 0)
-        ::close(listed);
     const qint64 self = ::getpid();
-    int seen = 0;
-    while (dir && users.size() < most && seen++ < kMostProcesses) {
-        const dirent* entry = ::readdir(dir);
-        if (!entry)
-            break;
-        const qint64 pid = pidOf(entry->d_name);
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (int i = 0; i < entries.size() && i < kMostProcesses && users.size() < most; ++i) {
+        const QByteArray name = entries.at(i).toLatin1();
+        const qint64 pid = pidOf(name.constData());
         if (pid == 0 || pid == self)
             continue;
-        const QByteArray name(entry->d_name);
         for (const char* what : {"cwd", "root"}) {
             Identity folder;
             if (folderOf(proc, name, what, &folder) && folders.contains(folder)) {
@@ -77,8 +69,6 @@ QVector<FolderUsers::User> FolderUsers::inside(const QSet<Identity>& folders, in
             }
         }
     }
-    if (dir)
-        ::closedir(dir);
     ::close(proc);
     return users;
 }

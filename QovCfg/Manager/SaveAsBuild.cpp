@@ -649,10 +649,7 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
             if (::rename(encoded(replaced).constData(), target.constData()) != 0) {
                 // Neither in place: the whole build stays for the next claim
                 // of the target to put there.
-                m_begun = false;
-                *why += QLatin1Char(' ')
-                    + QObject::tr("(the project there is at %1 now; the next open of %2 puts the copy in place)")
-                          .arg(shown(replaced), shown(m_target));
+                leaveForNextClaim(replaced, why);
             }
             return false;
         }
@@ -660,7 +657,7 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
     // A program that entered the folder since the look above would now
     // write its databases by their old names, in the replaced folder: while
     // every name still stands and the locks are held, the switch is undone.
-    if (!nobodyWorksInside(replaced, why)) {
+    if (!nobodyWorksInside(replaced, held, why)) {
         m_databases.clear();
         return false;
     }
@@ -691,12 +688,17 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
     return true;
 }
 
-bool SaveAsBuild::nobodyWorksInside(const QString& replaced, QString* why)
+void SaveAsBuild::leaveForNextClaim(const QString& replaced, QString* why)
+{
+    m_begun = false;
+    *why += QLatin1Char(' ')
+        + QObject::tr("(the project there is at %1 now; the next open of %2 puts the copy in place)")
+              .arg(shown(replaced), shown(m_target));
+}
+
+bool SaveAsBuild::nobodyWorksInside(const QString& replaced, const QStringList& held, QString* why)
 {
     QString entry;
-    QStringList held;
-    for (const auto& database : m_databases)
-        held << database->path().mid(m_target.size() + 1);
     if (SaveAsCarry::nobodyWorksInside(replaced, m_target, held, &entry, why))
         return true;
     *why = shown(entry.isEmpty() ? m_target : m_target + QLatin1Char('/') + entry) + QStringLiteral(": ") + *why;
@@ -709,12 +711,7 @@ bool SaveAsBuild::nobodyWorksInside(const QString& replaced, QString* why)
     } else {
         undone = renameNoReplace(m_target, m_path);
         if (!undone && ::rename(encoded(replaced).constData(), target.constData()) != 0) {
-            // The project stays aside and the whole build beside: the next
-            // claim of the target puts the copy in place.
-            m_begun = false;
-            *why += QLatin1Char(' ')
-                + QObject::tr("(the project there is at %1 now; the next open of %2 puts the copy in place)")
-                      .arg(shown(replaced), shown(m_target));
+            leaveForNextClaim(replaced, why);
             return false;
         }
     }

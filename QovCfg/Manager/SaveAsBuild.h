@@ -127,8 +127,12 @@ private:
     bool placeInside(QString* why);
     bool isAsJudged(QString* why);
     // Right after the switch: true where no process works inside the
-    // replaced folder `replaced`; else the switch is undone (false, `why`).
-    bool nobodyWorksInside(const QString& replaced, QString* why);
+    // replaced folder `replaced` (holding the databases `held`, relative);
+    // else the switch is undone (false, `why`).
+    bool nobodyWorksInside(const QString& replaced, const QStringList& held, QString* why);
+    // The target renamed aside and the build not in its place, neither
+    // undone: the whole build stays for the next claim, and `why` says so.
+    void leaveForNextClaim(const QString& replaced, QString* why);
 
     QString m_target;
     QString m_path;

@@ -94,8 +94,10 @@ int openFolder(int at, const char* name)
     return ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// The names in the folder open as `fd`; false with errno kept.
-bool namesIn(int fd, QVector<QByteArray>& names)
+// The names in the folder open as `fd`; false with errno kept. With
+// `folders`, only the folders' names, told by the type the listing gives
+// each entry (a look only where it gives none).
+bool namesIn(int fd, QVector<QByteArray>& names, bool folders = false)
 {
     const int listed = ::dup(fd);
     DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
@@ -109,7 +111,11 @@ bool namesIn(int fd, QVector<QByteArray>& names)
     ::rewinddir(dir);
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        struct stat info;
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0
+            && (!folders || entry->d_type == DT_DIR
+                || (entry->d_type == DT_UNKNOWN && ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+                    && S_ISDIR(info.st_mode))))
             names << QByteArray(entry->d_name);
         errno = 0;
     }
@@ -235,33 +241,15 @@ bool checkFolder(int from, const QString& relative, Walk& walk)
 }
 
 // Every folder of the folder open as `fd` (itself too) into `walk.folders`,
-// told by the type its listing gives each entry (a look only where it
-// gives none); none of another filesystem.
+// by their listings alone; none of another filesystem.
 void foldersIn(int fd, const QString& relative, Walk& walk)
 {
     struct stat self;
     if (::fstat(fd, &self) != 0 || self.st_dev != walk.dev)
         return;
     walk.folders.insert(qMakePair(quint64(self.st_dev), quint64(self.st_ino)), relative);
-    const int listed = ::dup(fd);
-    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!dir) {
-        if (listed >= 0)
-            ::close(listed);
-        return;
-    }
-    ::rewinddir(dir);
     QVector<QByteArray> folders;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        struct stat info;
-        if (entry->d_type == DT_DIR
-            || (entry->d_type == DT_UNKNOWN && ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
-                && S_ISDIR(info.st_mode)))
-            folders << QByteArray(entry->d_name);
-    }
-    ::closedir(dir);
+    namesIn(fd, folders, true);
     for (const QByteArray& name : qAsConst(folders)) {
         Folder folder(openFolder(fd, name.constData()));
         if (folder.fd() >= 0)
@@ -476,8 +464,9 @@ bool isStrayCompanion(int to, const QByteArray& name)
 }
 
 // The entry `name` (`info`) of `from` that the copy's own replaces removed:
-// a file or link, or a folder all of which the record knows unchanged,
-// removed by its names. False where something stays (then kept beside).
+// a file or link, or a folder (found unchanged as a whole) removed by its
+// names, each entry looked at again as it goes. False where something
+// stays (then kept beside).
 bool removeOwn(int from, const QByteArray& name, const QString& path, const struct stat& info, Mover& mover)
 {
     if (!S_ISDIR(info.st_mode))
@@ -490,7 +479,7 @@ bool removeOwn(int from, const QByteArray& name, const QString& path, const stru
         struct stat entry;
         const QString innerPath = joined(path, inner);
         if (::fstatat(folder.fd(), inner.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0
-            || !mover.record.isUnchangedTree(innerPath, folder.fd(), inner.constData(), entry)
+            || !mover.record.isUnchanged(innerPath, folder.fd(), inner.constData(), entry)
             || !removeOwn(folder.fd(), inner, innerPath, entry, mover))
             return false;
     }
