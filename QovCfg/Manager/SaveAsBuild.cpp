@@ -307,19 +307,21 @@ void markReplaced(const QString& folder, const QString& id, const QString& targe
 }
 
 // The replaced folder `folder` of `target` (its build's id `id`, the
-// copy's own paths `own`): what it holds beside its project moves into the
-// target, then its project's own files go by name and it goes by rmdir. A
-// program whose working folder it is may write on into it: what arrives is
-// moved too, round after round. False where something stays: `notes` says
-// what and where, and the next claim finishes it.
+// copy's own paths `own`, the databases `carried` into it already): what it
+// holds beside its project moves into the target, then its project's own
+// files go by name and it goes by rmdir. A program whose working folder it
+// is may write on into it: what arrives is moved too, round after round.
+// False where something stays: `notes` says what and where, and the next
+// claim finishes it.
 bool drainReplaced(const QString& target, const QString& folder, const QString& id, const QSet<QString>& own,
-                   QStringList* notes)
+                   const QStringList& carried, QStringList* notes)
 {
     QStringList kept;
     QString entry;
     QString why;
     QString left;
-    QSet<QString> placed;
+    SaveAsCarry::Placed placed;
+    placed.databases = QSet<QString>(carried.begin(), carried.end());
     for (int round = 1; left.isEmpty(); ++round) {
         if (!SaveAsCarry::move(folder, target, own, &kept, &entry, &why, &placed)) {
             left = QObject::tr("%1 stays in %2, beside the saved project (%3); the next open of %4 moves it into "
@@ -351,10 +353,10 @@ bool drainReplaced(const QString& target, const QString& folder, const QString& 
 // The replaced folder `aside` of `target` (the build `mark` in place) goes
 // as drainReplaced has it, first out of its name; then the target's mark.
 bool finishReplace(const QString& target, const QString& aside, const QString& gone, const Mark& mark,
-                   QStringList* notes)
+                   const QStringList& carried, QStringList* notes)
 {
     const QString going = renameNoReplace(aside, gone) == 0 ? gone : aside;
-    if (!drainReplaced(target, going, mark.id, mark.own, notes))
+    if (!drainReplaced(target, going, mark.id, mark.own, carried, notes))
         return false;
     FileCopy::syncFolder(QFileInfo(target).path());
     ::unlink(encoded(target + QLatin1Char('/') + QLatin1String(kMark)).constData());
@@ -670,6 +672,7 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
     QStringList said;
     SaveAsLinks::dropOldCompanions(replaced, m_target, linked);
     const QSet<QString> own(m_own.begin(), m_own.end());
+    const QStringList carried = held;
     for (const QString& database : linked)
         held.removeAll(database);
     SaveAsCarry::moveHeld(replaced, m_target, own, held, &said);
@@ -683,7 +686,7 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
     Mark mark;
     mark.id = m_id;
     mark.own = own;
-    finishReplace(m_target, replaced, besidePrefix(m_target) + QLatin1String(kGone) + m_id, mark, &said);
+    finishReplace(m_target, replaced, besidePrefix(m_target) + QLatin1String(kGone) + m_id, mark, carried, &said);
     *notes = said.join(QLatin1Char(' '));
     return true;
 }
@@ -859,7 +862,7 @@ QString SaveAsBuild::settle(const QString& given)
                 QStringList notes;
                 // Cut before the old names of a database linked into the copy went.
                 SaveAsLinks::dropSecondNames(aside, target);
-                if (finishReplace(target, aside, going, switched, &notes))
+                if (finishReplace(target, aside, going, switched, QStringList(), &notes))
                     said << QObject::tr("The project a Save As replaced in %1, left at %2, is removed.")
                                 .arg(shown(target), shown(aside));
                 said << notes;
@@ -877,7 +880,7 @@ QString SaveAsBuild::settle(const QString& given)
             ProjectLock lock;
             QStringList notes;
             if ((!switched.valid || switched.id != it.key()) && isFolder(target) && isIdle(target, lock)
-                && drainReplaced(target, it.value(), it.key(), QSet<QString>(), &notes))
+                && drainReplaced(target, it.value(), it.key(), QSet<QString>(), QStringList(), &notes))
                 notes.prepend(QObject::tr("What was written into %1 after a Save As replaced the project in %2 is "
                                           "moved into it.")
                                   .arg(shown(it.value()), shown(target)));

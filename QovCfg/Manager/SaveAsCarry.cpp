@@ -6,6 +6,7 @@
 #include "Manager/FileCopy.h"
 #include "Manager/FolderUsers.h"
 #include "Manager/ForeignDatabase.h"
+#include "Manager/HeldFiles.h"
 #include "Manager/SaveAsNames.h"
 #include "Manager/SaveAsRecord.h"
 
@@ -314,14 +315,30 @@ struct Mover
 {
     const QSet<QString>& own;
     QStringList* notes;
-    // The paths moved so far (over the calls of one Save As).
-    QSet<QString>* placed;
+    // What was moved so far (over the calls of one Save As).
+    SaveAsCarry::Placed* placed;
     Walk walk;
     int moved = 0;
     // The databases (relative paths) whose locks this Save As holds already.
     QSet<QString> held;
     // What the Save As that wrote `from` put there.
     SaveAsRecord record;
+
+    // The database carried to `path`, or to a path in the folder `path`;
+    // empty where none is.
+    QString carriedAt(const QString& path) const
+    {
+        if (!placed)
+            return QString();
+        if (placed->databases.contains(path))
+            return path;
+        const QString folder = path + QLatin1Char('/');
+        for (const QString& database : qAsConst(placed->databases)) {
+            if (database.startsWith(folder))
+                return database;
+        }
+        return QString();
+    }
 
     // True for a companion of a database; one held here is known without a
     // look into it, which would let go of its locks.
@@ -416,11 +433,17 @@ QByteArray baseOfCompanion(const QByteArray& name)
 // database was written in the replaced folder (the later kept).
 enum Displaced { Own, Anew, Again, Later };
 
+// 0 for a folder, 1 for a file, 2 for any other entry: the words' kind.
+int kindOf(mode_t mode)
+{
+    return S_ISDIR(mode) ? 0 : S_ISREG(mode) ? 1 : 2;
+}
+
 // What the end line says of the entry kept beside the one of `path` as
 // `placed` (a file, a folder, or another entry by `mode`).
 QString keptWords(Displaced why, const QString& path, const QString& placed, mode_t mode)
 {
-    const int kind = S_ISDIR(mode) ? 0 : S_ISREG(mode) ? 1 : 2;
+    const int kind = kindOf(mode);
     switch (why) {
     case Own: {
         const char* const words[] = {
@@ -449,6 +472,64 @@ QString keptWords(Displaced why, const QString& path, const QString& placed, mod
         QT_TR_NOOP("%1 was written again during the Save As; the earlier file is kept beside it as %2."),
         QT_TR_NOOP("%1 was written again during the Save As; the earlier entry is kept beside it as %2.")};
     return QObject::tr(words[kind]).arg(path, placed);
+}
+
+// What the end line says of the entry `path` of the replaced folder (by
+// `mode`) kept beside as `placed`, where the copy holds a database at its
+// path that stays: `carried` is the database the Save As carried there
+// (`path` itself, or one in the folder `path`); empty where it carried
+// none there (a claim after a cut).
+QString besideDatabaseWords(const QString& path, const QString& carried, const QString& placed, mode_t mode)
+{
+    const int kind = kindOf(mode);
+    if (carried == path) {
+        const char* const words[] = {
+            QT_TR_NOOP("%1 was made in the replaced folder during the Save As, under the name of a database the Save "
+                       "As carried: the database at its path stays, and the folder made there is kept beside it, "
+                       "whole, as %2."),
+            QT_TR_NOOP("%1 was made in the replaced folder during the Save As, under the name of a database the Save "
+                       "As carried: the database at its path stays, and the file made there is kept beside it as %2."),
+            QT_TR_NOOP("%1 was made in the replaced folder during the Save As, under the name of a database the Save "
+                       "As carried: the database at its path stays, and the entry made there is kept beside it as "
+                       "%2.")};
+        return QObject::tr(words[kind]).arg(path, placed);
+    }
+    if (!carried.isEmpty()) {
+        const char* const words[] = {
+            QT_TR_NOOP("%1 was made in the replaced folder during the Save As, under the name of the folder that "
+                       "holds %3, a database the Save As carried: that folder stays at its path, and the folder made "
+                       "there is kept beside it, whole, as %2."),
+            QT_TR_NOOP("%1 was made in the replaced folder during the Save As, under the name of the folder that "
+                       "holds %3, a database the Save As carried: that folder stays at its path, and the file made "
+                       "there is kept beside it as %2."),
+            QT_TR_NOOP("%1 was made in the replaced folder during the Save As, under the name of the folder that "
+                       "holds %3, a database the Save As carried: that folder stays at its path, and the entry made "
+                       "there is kept beside it as %2.")};
+        return QObject::tr(words[kind]).arg(path, placed, carried);
+    }
+    const char* const words[] = {
+        QT_TR_NOOP("The saved project holds a database at %1, which stays at its path; the folder of that name that "
+                   "was in the replaced folder is kept beside it, whole, as %2."),
+        QT_TR_NOOP("The saved project holds a database at %1, which stays at its path; the file of that name that "
+                   "was in the replaced folder is kept beside it as %2."),
+        QT_TR_NOOP("The saved project holds a database at %1, which stays at its path; the entry of that name that "
+                   "was in the replaced folder is kept beside it as %2.")};
+    return QObject::tr(words[kind]).arg(path, placed);
+}
+
+// What the end line says of `path`, named as a file SQLite keeps beside a
+// database but in the replaced folder without its database, kept as
+// `placed` apart from the database of its name.
+QString strayCompanionWords(const QString& path, const QString& placed, mode_t mode)
+{
+    const char* const words[] = {
+        QT_TR_NOOP("%1, a folder under the name of a file SQLite keeps beside a database, was in the replaced folder "
+                   "without its database: it is kept, whole, as %2, apart from the database of its name."),
+        QT_TR_NOOP("%1, a file SQLite keeps beside a database, was in the replaced folder without its database: it "
+                   "is kept as %2, apart from the database of its name."),
+        QT_TR_NOOP("%1, an entry under the name of a file SQLite keeps beside a database, was in the replaced folder "
+                   "without its database: it is kept as %2, apart from the database of its name.")};
+    return QObject::tr(words[kindOf(mode)]).arg(path, placed);
 }
 
 bool movePass(int from, int to, const QString& relative, Mover& mover);
@@ -489,12 +570,15 @@ bool removeOwn(int from, const QByteArray& name, const QString& path, const stru
 // A database of `from` (its lock held) into `to`, whole with its
 // companions. It never takes the place of one at its path in the copy (the
 // one a program there keeps writing, linked or moved before): it is kept
-// beside, under a name whose companions' names are free too.
+// beside, under a name whose companions' names are free too. `held`: the
+// one whose lock the Save As held over the switch. `stray`: named as a
+// companion of a database `to` holds, which SQLite would take for that
+// one's own (and overwrite): it is kept apart.
 void moveDatabase(int from, int to, const QByteArray& name, const QString& relative, const struct stat& info,
-                  Mover& mover)
+                  bool held, bool stray, Mover& mover)
 {
     const QString path = joined(relative, name);
-    bool free = isFree(to, name);
+    bool free = !stray && isFree(to, name);
     for (const char* companion : ForeignDatabase::Companions)
         free = free && isFree(to, name + companion);
     const QByteArray placed = free ? name : keptName(from, to, name, true);
@@ -503,12 +587,17 @@ void moveDatabase(int from, int to, const QByteArray& name, const QString& relat
         return;
     }
     ++mover.moved;
-    if (mover.placed)
-        mover.placed->insert(path);
+    if (mover.placed) {
+        mover.placed->paths.insert(path);
+        if (placed == name)
+            mover.placed->databases.insert(path);
+    }
     // One whose lock was held over the switch is the one that was there;
     // any other was written in the replaced folder since.
-    if (placed != name && mover.notes)
-        *mover.notes << keptWords(mover.own.contains(path) ? Own : mover.held.contains(path) ? Anew : Later, path,
+    if (stray && mover.notes)
+        *mover.notes << strayCompanionWords(path, joined(relative, placed), info.st_mode);
+    else if (placed != name && mover.notes)
+        *mover.notes << keptWords(mover.own.contains(path) ? Own : held ? Anew : Later, path,
                                   joined(relative, placed), info.st_mode);
 }
 
@@ -529,8 +618,10 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
     // Its lock is held already where the Save As held it over the switch;
     // taken here, it goes once the database is in place. The switch is
     // made: a stop of the wait leaves it for the next claim.
+    // The held one is the very file whose lock is held: what was made under
+    // its name since is not.
     ForeignDatabase database;
-    const bool held = mover.held.contains(path);
+    const bool held = mover.held.contains(path) && HeldFiles::kindOf(info) == HeldFiles::Database;
     const bool isDatabase =
         held || (S_ISREG(info.st_mode) && ForeignDatabase::isDatabase(from, name.constData(), info));
     if (isDatabase && !held) {
@@ -541,13 +632,14 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
             return;
         }
     }
+    // A journal or WAL placed beside a database of its name would be taken
+    // for that database's own: it is kept apart, whatever it is.
+    const bool stray = !held && isStrayCompanion(to, name);
     if (isDatabase) {
-        moveDatabase(from, to, name, relative, info, mover);
+        moveDatabase(from, to, name, relative, info, held, stray, mover);
         return;
     }
-    if (isStrayCompanion(to, name)) {
-        // A journal or WAL placed beside a database of its name would be
-        // taken for that database's own: it is kept apart.
+    if (stray) {
         const QByteArray kept = keptName(from, to, name);
         const int error = moveNamed(from, name, to, kept, info);
         if (error) {
@@ -555,10 +647,7 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
         } else {
             ++mover.moved;
             if (mover.notes)
-                *mover.notes << QObject::tr("%1, a file SQLite keeps beside a database, was in the replaced folder "
-                                            "without its database: it is kept as %2, apart from the database of its "
-                                            "name.")
-                                    .arg(path, joined(relative, kept));
+                *mover.notes << strayCompanionWords(path, joined(relative, kept), info.st_mode);
         }
         return;
     }
@@ -582,7 +671,16 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
         const bool own = mover.own.contains(path);
         if (own && isProjectFile(path, info) && seen && S_ISREG(there.st_mode))
             return;
-        if (mover.placed && mover.placed->contains(path) && seen) {
+        // A database at its path (or a folder holding one the Save As
+        // carried) stays: a program writes it by that path.
+        const QString carried = seen && !own ? mover.carriedAt(path) : QString();
+        if (!carried.isEmpty()
+            || (seen && !own && S_ISREG(there.st_mode) && ForeignDatabase::isDatabase(to, name.constData(), there))) {
+            placed = keptName(from, to, name, true);
+            error = moveNamed(from, name, to, placed, info);
+            if (!error && mover.notes)
+                *mover.notes << besideDatabaseWords(path, carried, joined(relative, placed), info.st_mode);
+        } else if (mover.placed && mover.placed->paths.contains(path) && seen) {
             // Moved here before, and written again in the replaced folder
             // since (a program whose working folder it is): the later one
             // takes the name, the earlier is kept beside it.
@@ -617,7 +715,7 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
     }
     ++mover.moved;
     if (mover.placed)
-        mover.placed->insert(path);
+        mover.placed->paths.insert(path);
 }
 
 bool movePass(int from, int to, const QString& relative, Mover& mover)
@@ -797,7 +895,7 @@ bool SaveAsCarry::nobodyWorksInside(const QString& folder, const QString& shownA
 }
 
 bool SaveAsCarry::move(const QString& from, const QString& to, const QSet<QString>& own, QStringList* notes,
-                       QString* entry, QString* why, QSet<QString>* placed)
+                       QString* entry, QString* why, Placed* placed)
 {
     Mover mover{own, notes, placed, Walk(), 0, QSet<QString>(), SaveAsRecord()};
     mover.walk.root = from;

@@ -36,6 +36,17 @@ class ForeignDatabase;
 class SaveAsCarry
 {
 public:
+    // What the moves of one Save As placed in the copy, kept over its calls
+    // of move().
+    struct Placed
+    {
+        // Every path moved.
+        QSet<QString> paths;
+        // The other programs' databases the Save As carried: moved, or linked
+        // or moved under the locks it held over the switch.
+        QSet<QString> databases;
+    };
+
     // Looks, before anything is written, at what `target` holds beside its
     // project for what could not be moved: a named pipe, a socket or a
     // device; a mount; a folder it cannot read; a folder of another user
@@ -64,10 +75,13 @@ public:
     // the folder) the copy holds as its own. `notes` gets where an entry
     // kept beside another of its path went. `placed` (kept over the calls
     // of one Save As) gets the paths moved: one moved before and written
-    // again in `from` since takes its name, the earlier kept beside. False
-    // with `entry` and `why` when something stays in `from`.
+    // again in `from` since takes its name, the earlier kept beside. What
+    // is made in `from` under the name of a database the copy holds (one
+    // `placed` names as carried, or a folder holding one) never takes its
+    // path: it is kept beside, whole, and said to be what was made there.
+    // False with `entry` and `why` when something stays in `from`.
     static bool move(const QString& from, const QString& to, const QSet<QString>& own, QStringList* notes,
-                     QString* entry, QString* why, QSet<QString>* placed = nullptr);
+                     QString* entry, QString* why, Placed* placed = nullptr);
     // Moves first, before any other entry, what of `from` holds the
     // databases `held` (relative paths) whose locks this Save As holds, so
     // that each is missing from its path no longer than the switch takes:

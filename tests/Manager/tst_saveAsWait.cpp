@@ -496,6 +496,115 @@ private slots:
         QCOMPARE(besideOf(target), QStringList());
     }
 
+    // Whatever is made in the replaced folder under the name of a database
+    // the Save As carried (or of a file SQLite keeps beside it), before the
+    // first move out of it, never takes the database's path: the database
+    // there stays the very file, whole, and the entry made is kept beside
+    // it; the words say which is which. So too where the Save As is cut
+    // there and the next open finishes it.
+    void anEntryMadeUnderACarriedDatabasesNameIsKeptBeside_data()
+    {
+        QTest::addColumn<QString>("name"); // where the database is, and what is made
+        QTest::addColumn<QString>("kind"); // what is made there
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QString>("words");
+        const QString made = "ledger.db was made in the replaced folder during the Save As, under the name of a "
+                             "database the Save As carried: the database at its path stays, and the ";
+        QTest::newRow("empty file") << "ledger.db" << "empty" << false
+                                    << made + "file made there is kept beside it as ledger.db.before-save-as.";
+        QTest::newRow("text file") << "ledger.db" << "text" << false
+                                   << made + "file made there is kept beside it as ledger.db.before-save-as.";
+        QTest::newRow("folder") << "ledger.db" << "folder" << false
+                                << made + "folder made there is kept beside it, whole, as ledger.db.before-save-as.";
+        QTest::newRow("link") << "ledger.db" << "link" << false
+                              << made + "entry made there is kept beside it as ledger.db.before-save-as.";
+        QTest::newRow("database") << "ledger.db" << "database" << false
+                                  << "ledger.db was written in the replaced folder during the Save As: the database "
+                                     "at its path stays, and the one written there is kept beside it, whole, as "
+                                     "ledger.db.before-save-as.";
+        QTest::newRow("folder named as its journal")
+            << "ledger.db-journal" << "folder" << false
+            << "ledger.db-journal, a folder under the name of a file SQLite keeps beside a database, was in the "
+               "replaced folder without its database: it is kept, whole, as ledger.db-journal.before-save-as, apart "
+               "from the database of its name.";
+        QTest::newRow("database named as its WAL")
+            << "ledger.db-wal" << "database" << false
+            << "ledger.db-wal, a file SQLite keeps beside a database, was in the replaced folder without its "
+               "database: it is kept as ledger.db-wal.before-save-as, apart from the database of its name.";
+        QTest::newRow("in a folder") << "data/ledger.db" << "text" << false
+                                     << "data/ledger.db was made in the replaced folder during the Save As, under the "
+                                        "name of a database the Save As carried: the database at its path stays, and "
+                                        "the file made there is kept beside it as data/ledger.db.before-save-as.";
+        QTest::newRow("cut, the next open finishes")
+            << "ledger.db" << "text" << true
+            << "The saved project holds a database at ledger.db, which stays at its path; the file of that name that "
+               "was in the replaced folder is kept beside it as ledger.db.before-save-as.";
+    }
+
+    void anEntryMadeUnderACarriedDatabasesNameIsKeptBeside()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, cut);
+        QFETCH(QString, words);
+        TempProject site;
+        QVERIFY(site.isValid());
+        const QString database = name.section(".db", 0, 0) + ".db";
+        const QString target = waits::makeTarget(site, "wal", database);
+        QVERIFY(!target.isEmpty());
+        const QString ledger = target + '/' + database;
+        const QString ledgerId = fileIdOf(ledger).section(' ', 0, 0);
+        for (const char* file : {"a.txt", "b.txt", "c.txt"})
+            QVERIFY(writeFileBytes(target + '/' + file, file));
+        QProcess saving;
+        QVERIFY(startStopped(saving, site.filePath("site.prj"), target, "move", {"hold"}));
+        const QStringList beside = besideOf(target);
+        QCOMPARE(beside.size(), 1);
+        const QString made = QFileInfo(target).path() + '/' + beside.first() + '/' + name;
+        QVERIFY2(!QFileInfo::exists(made), "the carried database left the replaced folder before the first move");
+        if (kind == "empty")
+            QVERIFY(writeFileBytes(made, ""));
+        else if (kind == "text")
+            QVERIFY(writeFileBytes(made, "not a database"));
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(made) && writeFileBytes(made + "/inside.txt", "inside"));
+        else if (kind == "link")
+            QVERIFY(QFile::link("elsewhere.db", made));
+        else
+            QVERIFY(makeLedger(made, "wal", 5));
+        QString said;
+        if (cut) {
+            kill(saving);
+            said = claim(target);
+        } else {
+            saving.write("\n");
+            QVERIFY(saving.waitForFinished(30000));
+            said = QString::fromLocal8Bit(saving.readAllStandardOutput());
+            QVERIFY2(said.startsWith("saved 0 \n"), qPrintable(said));
+        }
+        QVERIFY2(said.contains(words), qPrintable(said));
+        QVERIFY2(!said.contains("anew"), qPrintable(said));
+        // The database at its path is the very file, every row in it.
+        QCOMPARE(fileIdOf(ledger).section(' ', 0, 0), ledgerId);
+        QCOMPARE(countIn(ledger, "select count(*) from t"), 200);
+        QCOMPARE(integrityOf(ledger), QString("ok"));
+        // What was made there is beside it, as it was made.
+        const QString kept = target + '/' + name + ".before-save-as";
+        const QFileInfo keptInfo(kept);
+        if (kind == "empty" || kind == "text")
+            QCOMPARE(fileBytes(kept), kind == "empty" ? QByteArray() : QByteArray("not a database"));
+        else if (kind == "folder")
+            QCOMPARE(fileBytes(kept + "/inside.txt"), QByteArray("inside"));
+        else if (kind == "link")
+            QVERIFY(keptInfo.isSymLink() && QFile::symLinkTarget(kept) == target + "/elsewhere.db");
+        else
+            QCOMPARE(countIn(kept, "select count(*) from t"), 5);
+        QCOMPARE(keptInfo.isDir(), kind == "folder");
+        QCOMPARE(QFileInfo(ledger).dir().entryList({"ledger*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
+                 (QStringList{"ledger.db", QFileInfo(name).fileName() + ".before-save-as"}));
+        QCOMPARE(besideOf(target), QStringList());
+    }
+
     // A Save As cut right after its switch, its database's old names still
     // in the replaced folder: the next claim leaves the database one name,
     // at its path, whole, and nothing set aside.
