@@ -307,21 +307,19 @@ void markReplaced(const QString& folder, const QString& id, const QString& targe
 }
 
 // The replaced folder `folder` of `target` (its build's id `id`, the
-// copy's own paths `own`, the databases `carried` into it already): what it
-// holds beside its project moves into the target, then its project's own
+// copy's own paths `own`; `placed`: what was carried into it already): what
+// it holds beside its project moves into the target, then its project's own
 // files go by name and it goes by rmdir. A program whose working folder it
 // is may write on into it: what arrives is moved too, round after round.
 // False where something stays: `notes` says what and where, and the next
 // claim finishes it.
 bool drainReplaced(const QString& target, const QString& folder, const QString& id, const QSet<QString>& own,
-                   const QStringList& carried, QStringList* notes)
+                   SaveAsCarry::Placed placed, QStringList* notes)
 {
     QStringList kept;
     QString entry;
     QString why;
     QString left;
-    SaveAsCarry::Placed placed;
-    placed.databases = QSet<QString>(carried.begin(), carried.end());
     for (int round = 1; left.isEmpty(); ++round) {
         if (!SaveAsCarry::move(folder, target, own, &kept, &entry, &why, &placed)) {
             left = QObject::tr("%1 stays in %2, beside the saved project (%3); the next open of %4 moves it into "
@@ -353,10 +351,10 @@ bool drainReplaced(const QString& target, const QString& folder, const QString& 
 // The replaced folder `aside` of `target` (the build `mark` in place) goes
 // as drainReplaced has it, first out of its name; then the target's mark.
 bool finishReplace(const QString& target, const QString& aside, const QString& gone, const Mark& mark,
-                   const QStringList& carried, QStringList* notes)
+                   const SaveAsCarry::Placed& placed, QStringList* notes)
 {
     const QString going = renameNoReplace(aside, gone) == 0 ? gone : aside;
-    if (!drainReplaced(target, going, mark.id, mark.own, carried, notes))
+    if (!drainReplaced(target, going, mark.id, mark.own, placed, notes))
         return false;
     FileCopy::syncFolder(QFileInfo(target).path());
     ::unlink(encoded(target + QLatin1Char('/') + QLatin1String(kMark)).constData());
@@ -672,7 +670,9 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
     QStringList said;
     SaveAsLinks::dropOldCompanions(replaced, m_target, linked);
     const QSet<QString> own(m_own.begin(), m_own.end());
-    const QStringList carried = held;
+    SaveAsCarry::Placed carried;
+    carried.databases = QSet<QString>(held.begin(), held.end());
+    carried.sinceSwitch = true;
     for (const QString& database : linked)
         held.removeAll(database);
     SaveAsCarry::moveHeld(replaced, m_target, own, held, &said);
@@ -862,7 +862,7 @@ QString SaveAsBuild::settle(const QString& given)
                 QStringList notes;
                 // Cut before the old names of a database linked into the copy went.
                 SaveAsLinks::dropSecondNames(aside, target);
-                if (finishReplace(target, aside, going, switched, QStringList(), &notes))
+                if (finishReplace(target, aside, going, switched, SaveAsCarry::Placed(), &notes))
                     said << QObject::tr("The project a Save As replaced in %1, left at %2, is removed.")
                                 .arg(shown(target), shown(aside));
                 said << notes;
@@ -880,7 +880,7 @@ QString SaveAsBuild::settle(const QString& given)
             ProjectLock lock;
             QStringList notes;
             if ((!switched.valid || switched.id != it.key()) && isFolder(target) && isIdle(target, lock)
-                && drainReplaced(target, it.value(), it.key(), QSet<QString>(), QStringList(), &notes))
+                && drainReplaced(target, it.value(), it.key(), QSet<QString>(), SaveAsCarry::Placed(), &notes))
                 notes.prepend(QObject::tr("What was written into %1 after a Save As replaced the project in %2 is "
                                           "moved into it.")
                                   .arg(shown(it.value()), shown(target)));

@@ -324,6 +324,9 @@ struct Mover
     // What the Save As that wrote `from` put there.
     SaveAsRecord record;
 
+    // True where every move since the switch is known here.
+    bool sinceSwitch() const { return !placed || placed->sinceSwitch; }
+
     // The database carried to `path`, or to a path in the folder `path`;
     // empty where none is.
     QString carriedAt(const QString& path) const
@@ -430,8 +433,9 @@ QByteArray baseOfCompanion(const QByteArray& name)
 // Why an entry is kept beside the one of its path: the copy holds its own
 // there, or one written anew into the copy meanwhile, or the replaced
 // folder's was written again after it was moved (the earlier kept), or a
-// database was written in the replaced folder (the later kept).
-enum Displaced { Own, Anew, Again, Later };
+// database was written in the replaced folder (the later kept), or (where
+// which came first is not known) the copy holds one there.
+enum Displaced { Own, Anew, Again, Later, Found };
 
 // 0 for a folder, 1 for a file, 2 for any other entry: the words' kind.
 int kindOf(mode_t mode)
@@ -464,6 +468,16 @@ QString keptWords(Displaced why, const QString& path, const QString& placed, mod
         return QObject::tr("%1 was written in the replaced folder during the Save As: the database at its path stays, "
                            "and the one written there is kept beside it, whole, as %2.")
             .arg(path, placed);
+    case Found: {
+        const char* const words[] = {
+            QT_TR_NOOP("%1 of the saved project stays at its path; the folder of that name that was in the replaced "
+                       "folder is kept beside it, whole, as %2."),
+            QT_TR_NOOP("%1 of the saved project stays at its path; the file of that name that was in the replaced "
+                       "folder is kept beside it as %2."),
+            QT_TR_NOOP("%1 of the saved project stays at its path; the entry of that name that was in the replaced "
+                       "folder is kept beside it as %2.")};
+        return QObject::tr(words[kind]).arg(path, placed);
+    }
     case Again:
         break;
     }
@@ -706,7 +720,8 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
             placed = keptName(from, to, name);
             error = moveNamed(from, name, to, placed, info);
             if (!error && mover.notes)
-                *mover.notes << keptWords(own ? Own : Anew, path, joined(relative, placed), info.st_mode);
+                *mover.notes << keptWords(own ? Own : mover.sinceSwitch() ? Anew : Found, path,
+                                          joined(relative, placed), info.st_mode);
         }
     }
     if (error) {

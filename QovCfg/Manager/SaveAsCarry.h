@@ -45,6 +45,11 @@ public:
         // The other programs' databases the Save As carried: moved, or linked
         // or moved under the locks it held over the switch.
         QSet<QString> databases;
+        // These moves began at the switch: an entry of the copy at a path
+        // none of them placed came there otherwise (written into the copy).
+        // Not so for the next claim after a cut, which knows nothing of the
+        // moves before it.
+        bool sinceSwitch = false;
     };
 
     // Looks, before anything is written, at what `target` holds beside its

@@ -232,7 +232,8 @@ private slots:
     // them, named in the end line; the log written again takes its name,
     // each earlier one kept beside it and named. A second Save As there
     // meanwhile leaves both such folders; the next claim moves every file
-    // into the project and both folders go.
+    // into the project and both folders go, saying of each log it keeps
+    // beside which one stays (it cannot know which came first).
     void filesStillArrivingAreMovedInByTheNextClaim()
     {
         TempProject site;
@@ -245,6 +246,7 @@ private slots:
                                        "there, and the next open of " + QRegularExpression::escape(target)
                                        + " moves them into the project\\.");
         QStringList left;
+        QString lastLog;
         for (int run = 0; run < 2; ++run) {
             QProcess saving;
             saving.start(BuildPaths::saveAs(), {site.filePath("site.prj"), target, "arriving"});
@@ -262,6 +264,7 @@ private slots:
                 beside << QFileInfo(folder).fileName();
             beside.sort();
             QCOMPARE(besideOf(target), beside);
+            lastLog = log;
             if (run == 0) {
                 // Seven rounds moved the log, the eighth's stays.
                 QCOMPARE(fileBytes(target + '/' + log), QByteArray("7"));
@@ -275,6 +278,12 @@ private slots:
 
         const QString settled = claim(target);
         QVERIFY2(settled.contains("What was written into " + left.first()), qPrintable(settled));
+        const QRegularExpression found(QRegularExpression::escape(lastLog)
+                                       + " of the saved project stays at its path; the file of that name that was in "
+                                         "the replaced folder is kept beside it as "
+                                       + QRegularExpression::escape(lastLog) + "\\.before-save-as-\\d+\\.");
+        QVERIFY2(found.match(settled).hasMatch(), qPrintable(settled));
+        QVERIFY2(!settled.contains("anew"), qPrintable(settled));
         QCOMPARE(besideOf(target), QStringList());
         QVERIFY(!QFileInfo::exists(target + "/" + SaveAsNames::markName()));
         const QStringList late = QDir(target).entryList({"late-*"}, QDir::Files);
