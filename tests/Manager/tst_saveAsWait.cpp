@@ -504,52 +504,58 @@ private slots:
     // there and the next open finishes it.
     void anEntryMadeUnderACarriedDatabasesNameIsKeptBeside_data()
     {
-        QTest::addColumn<QString>("name"); // where the database is, and what is made
+        QTest::addColumn<QString>("database"); // the one carried
+        QTest::addColumn<QString>("name"); // what is made
         QTest::addColumn<QString>("kind"); // what is made there
         QTest::addColumn<bool>("cut");
         QTest::addColumn<QString>("words");
         const QString made = "ledger.db was made in the replaced folder during the Save As, under the name of a "
                              "database the Save As carried: the database at its path stays, and the ";
-        QTest::newRow("empty file") << "ledger.db" << "empty" << false
+        QTest::newRow("empty file") << "ledger.db" << "ledger.db" << "empty" << false
                                     << made + "file made there is kept beside it as ledger.db.before-save-as.";
-        QTest::newRow("text file") << "ledger.db" << "text" << false
+        QTest::newRow("text file") << "ledger.db" << "ledger.db" << "text" << false
                                    << made + "file made there is kept beside it as ledger.db.before-save-as.";
-        QTest::newRow("folder") << "ledger.db" << "folder" << false
+        QTest::newRow("folder") << "ledger.db" << "ledger.db" << "folder" << false
                                 << made + "folder made there is kept beside it, whole, as ledger.db.before-save-as.";
-        QTest::newRow("link") << "ledger.db" << "link" << false
+        QTest::newRow("link") << "ledger.db" << "ledger.db" << "link" << false
                               << made + "entry made there is kept beside it as ledger.db.before-save-as.";
-        QTest::newRow("database") << "ledger.db" << "database" << false
+        QTest::newRow("database") << "ledger.db" << "ledger.db" << "database" << false
                                   << "ledger.db was written in the replaced folder during the Save As: the database "
                                      "at its path stays, and the one written there is kept beside it, whole, as "
                                      "ledger.db.before-save-as.";
         QTest::newRow("folder named as its journal")
-            << "ledger.db-journal" << "folder" << false
+            << "ledger.db" << "ledger.db-journal" << "folder" << false
             << "ledger.db-journal, a folder under the name of a file SQLite keeps beside a database, was in the "
                "replaced folder without its database: it is kept, whole, as ledger.db-journal.before-save-as, apart "
                "from the database of its name.";
         QTest::newRow("database named as its WAL")
-            << "ledger.db-wal" << "database" << false
+            << "ledger.db" << "ledger.db-wal" << "database" << false
             << "ledger.db-wal, a file SQLite keeps beside a database, was in the replaced folder without its "
                "database: it is kept as ledger.db-wal.before-save-as, apart from the database of its name.";
-        QTest::newRow("in a folder") << "data/ledger.db" << "text" << false
+        QTest::newRow("in a folder") << "data/ledger.db" << "data/ledger.db" << "text" << false
                                      << "data/ledger.db was made in the replaced folder during the Save As, under the "
                                         "name of a database the Save As carried: the database at its path stays, and "
                                         "the file made there is kept beside it as data/ledger.db.before-save-as.";
+        QTest::newRow("file over the folder that holds it")
+            << "data/ledger.db" << "data" << "text" << false
+            << "data was made in the replaced folder during the Save As, under the name of the folder that holds "
+               "data/ledger.db, a database the Save As carried: that folder stays at its path, and the file made "
+               "there is kept beside it as data.before-save-as.";
         QTest::newRow("cut, the next open finishes")
-            << "ledger.db" << "text" << true
+            << "ledger.db" << "ledger.db" << "text" << true
             << "The saved project holds a database at ledger.db, which stays at its path; the file of that name that "
                "was in the replaced folder is kept beside it as ledger.db.before-save-as.";
     }
 
     void anEntryMadeUnderACarriedDatabasesNameIsKeptBeside()
     {
+        QFETCH(QString, database);
         QFETCH(QString, name);
         QFETCH(QString, kind);
         QFETCH(bool, cut);
         QFETCH(QString, words);
         TempProject site;
         QVERIFY(site.isValid());
-        const QString database = name.section(".db", 0, 0) + ".db";
         const QString target = waits::makeTarget(site, "wal", database);
         QVERIFY(!target.isEmpty());
         const QString ledger = target + '/' + database;
@@ -561,6 +567,8 @@ private slots:
         const QStringList beside = besideOf(target);
         QCOMPARE(beside.size(), 1);
         const QString made = QFileInfo(target).path() + '/' + beside.first() + '/' + name;
+        // A folder it emptied there goes first.
+        QDir().rmdir(made);
         QVERIFY2(!QFileInfo::exists(made), "the carried database left the replaced folder before the first move");
         if (kind == "empty")
             QVERIFY(writeFileBytes(made, ""));
@@ -600,8 +608,11 @@ private slots:
         else
             QCOMPARE(countIn(kept, "select count(*) from t"), 5);
         QCOMPARE(keptInfo.isDir(), kind == "folder");
+        QStringList ledgers{"ledger.db"};
+        if (name.contains("ledger"))
+            ledgers << QFileInfo(name).fileName() + ".before-save-as";
         QCOMPARE(QFileInfo(ledger).dir().entryList({"ledger*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
-                 (QStringList{"ledger.db", QFileInfo(name).fileName() + ".before-save-as"}));
+                 ledgers);
         QCOMPARE(besideOf(target), QStringList());
     }
 
