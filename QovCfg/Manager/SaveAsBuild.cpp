@@ -670,12 +670,13 @@ bool SaveAsBuild::switchOver(QString* why, QString* notes)
     QStringList said;
     SaveAsLinks::dropOldCompanions(replaced, m_target, linked);
     const QSet<QString> own(m_own.begin(), m_own.end());
+    // The databases linked are in place; those moved are as they went.
     SaveAsCarry::Placed carried;
-    carried.databases = QSet<QString>(held.begin(), held.end());
+    carried.databases = QSet<QString>(linked.begin(), linked.end());
     carried.sinceSwitch = true;
     for (const QString& database : linked)
         held.removeAll(database);
-    SaveAsCarry::moveHeld(replaced, m_target, own, held, &said);
+    SaveAsCarry::moveHeld(replaced, m_target, own, held, &said, &carried);
     m_databases.clear();
     FileCopy::syncFolder(QFileInfo(m_target).path());
     SaveAsLinks::dropOld(replaced, m_target, linked);

@@ -935,9 +935,9 @@ bool SaveAsCarry::move(const QString& from, const QString& to, const QSet<QStrin
 }
 
 void SaveAsCarry::moveHeld(const QString& from, const QString& to, const QSet<QString>& own,
-                           const QStringList& held, QStringList* notes)
+                           const QStringList& held, QStringList* notes, Placed* placed)
 {
-    Mover mover{own, notes, nullptr, Walk(), 0, QSet<QString>(held.begin(), held.end()), SaveAsRecord()};
+    Mover mover{own, notes, placed, Walk(), 0, QSet<QString>(held.begin(), held.end()), SaveAsRecord()};
     mover.walk.root = from;
     Folder source(openFolder(AT_FDCWD, QFile::encodeName(from).constData()));
     Folder target(openFolder(AT_FDCWD, QFile::encodeName(to).constData()));
@@ -953,6 +953,14 @@ void SaveAsCarry::moveHeld(const QString& from, const QString& to, const QSet<QS
             done.insert(top);
             moveEntry(source.fd(), target.fd(), top, QString(), mover);
         }
+    }
+    // One that went with its folder is carried too: the very file whose lock
+    // is held is at its path.
+    for (const QString& path : held) {
+        struct stat info;
+        if (placed && ::fstatat(target.fd(), QFile::encodeName(path).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+            && HeldFiles::kindOf(info) == HeldFiles::Database)
+            placed->databases.insert(path);
     }
 }
 

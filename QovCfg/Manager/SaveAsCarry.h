@@ -92,9 +92,9 @@ public:
     // that each is missing from its path no longer than the switch takes:
     // a program that opens it anew for each commit never finds its path
     // empty and makes a new database there. What could not move is left to
-    // move().
+    // move(). `placed` gets what moved, as move() has it.
     static void moveHeld(const QString& from, const QString& to, const QSet<QString>& own,
-                         const QStringList& held, QStringList* notes);
+                         const QStringList& held, QStringList* notes, Placed* placed);
     // Clears the replaced folder `folder` once what it held beside its
     // project moved: with `byName`, the project's own entries (at the top),
     // a file every project holds that the copy holds its own of, and what a

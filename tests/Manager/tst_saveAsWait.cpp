@@ -508,41 +508,52 @@ private slots:
         QTest::addColumn<QString>("name"); // what is made
         QTest::addColumn<QString>("kind"); // what is made there
         QTest::addColumn<bool>("cut");
+        // A program keeps the database open in WAL mode, and the Save As
+        // makes only one hard link: the database is not linked but moved,
+        // with its folder where it is in one.
+        QTest::addColumn<bool>("moved");
         QTest::addColumn<QString>("words");
         const QString made = "ledger.db was made in the replaced folder during the Save As, under the name of a "
                              "database the Save As carried: the database at its path stays, and the ";
-        QTest::newRow("empty file") << "ledger.db" << "ledger.db" << "empty" << false
+        QTest::newRow("empty file") << "ledger.db" << "ledger.db" << "empty" << false << false
                                     << made + "file made there is kept beside it as ledger.db.before-save-as.";
-        QTest::newRow("text file") << "ledger.db" << "ledger.db" << "text" << false
+        QTest::newRow("text file") << "ledger.db" << "ledger.db" << "text" << false << false
                                    << made + "file made there is kept beside it as ledger.db.before-save-as.";
-        QTest::newRow("folder") << "ledger.db" << "ledger.db" << "folder" << false
+        QTest::newRow("text file, moved") << "ledger.db" << "ledger.db" << "text" << false << true
+                                          << made + "file made there is kept beside it as ledger.db.before-save-as.";
+        QTest::newRow("folder") << "ledger.db" << "ledger.db" << "folder" << false << false
                                 << made + "folder made there is kept beside it, whole, as ledger.db.before-save-as.";
-        QTest::newRow("link") << "ledger.db" << "ledger.db" << "link" << false
+        QTest::newRow("link") << "ledger.db" << "ledger.db" << "link" << false << false
                               << made + "entry made there is kept beside it as ledger.db.before-save-as.";
-        QTest::newRow("database") << "ledger.db" << "ledger.db" << "database" << false
+        QTest::newRow("database") << "ledger.db" << "ledger.db" << "database" << false << false
                                   << "ledger.db was written in the replaced folder during the Save As: the database "
                                      "at its path stays, and the one written there is kept beside it, whole, as "
                                      "ledger.db.before-save-as.";
         QTest::newRow("folder named as its journal")
-            << "ledger.db" << "ledger.db-journal" << "folder" << false
+            << "ledger.db" << "ledger.db-journal" << "folder" << false << false
             << "ledger.db-journal, a folder under the name of a file SQLite keeps beside a database, was in the "
                "replaced folder without its database: it is kept, whole, as ledger.db-journal.before-save-as, apart "
                "from the database of its name.";
         QTest::newRow("database named as its WAL")
-            << "ledger.db" << "ledger.db-wal" << "database" << false
+            << "ledger.db" << "ledger.db-wal" << "database" << false << false
             << "ledger.db-wal, a file SQLite keeps beside a database, was in the replaced folder without its "
                "database: it is kept as ledger.db-wal.before-save-as, apart from the database of its name.";
-        QTest::newRow("in a folder") << "data/ledger.db" << "data/ledger.db" << "text" << false
+        QTest::newRow("in a folder") << "data/ledger.db" << "data/ledger.db" << "text" << false << false
                                      << "data/ledger.db was made in the replaced folder during the Save As, under the "
                                         "name of a database the Save As carried: the database at its path stays, and "
                                         "the file made there is kept beside it as data/ledger.db.before-save-as.";
         QTest::newRow("file over the folder that holds it")
-            << "data/ledger.db" << "data" << "text" << false
+            << "data/ledger.db" << "data" << "text" << false << false
+            << "data was made in the replaced folder during the Save As, under the name of the folder that holds "
+               "data/ledger.db, a database the Save As carried: that folder stays at its path, and the file made "
+               "there is kept beside it as data.before-save-as.";
+        QTest::newRow("file over the folder that holds it, moved")
+            << "data/ledger.db" << "data" << "text" << false << true
             << "data was made in the replaced folder during the Save As, under the name of the folder that holds "
                "data/ledger.db, a database the Save As carried: that folder stays at its path, and the file made "
                "there is kept beside it as data.before-save-as.";
         QTest::newRow("cut, the next open finishes")
-            << "ledger.db" << "ledger.db" << "text" << true
+            << "ledger.db" << "ledger.db" << "text" << true << false
             << "The saved project holds a database at ledger.db, which stays at its path; the file of that name that "
                "was in the replaced folder is kept beside it as ledger.db.before-save-as.";
     }
@@ -553,7 +564,10 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, kind);
         QFETCH(bool, cut);
+        QFETCH(bool, moved);
         QFETCH(QString, words);
+        if (moved && python3().isEmpty())
+            QSKIP("no python3 here to keep the database open from a second program");
         TempProject site;
         QVERIFY(site.isValid());
         const QString target = waits::makeTarget(site, "wal", database);
@@ -562,8 +576,14 @@ private slots:
         const QString ledgerId = fileIdOf(ledger).section(' ', 0, 0);
         for (const char* file : {"a.txt", "b.txt", "c.txt"})
             QVERIFY(writeFileBytes(target + '/' + file, file));
+        QProcess holder;
+        if (moved) {
+            QVERIFY(startTransaction(holder, ledger, 201, Commit::OnItsOwn));
+            QCOMPARE(firstLineOf(holder), QByteArray("committed\n"));
+        }
         QProcess saving;
-        QVERIFY(startStopped(saving, site.filePath("site.prj"), target, "move", {"hold"}));
+        QVERIFY(startStopped(saving, site.filePath("site.prj"), target, "move",
+                             moved ? QStringList{"hold", "onelink"} : QStringList{"hold"}));
         const QStringList beside = besideOf(target);
         QCOMPARE(beside.size(), 1);
         const QString made = QFileInfo(target).path() + '/' + beside.first() + '/' + name;
@@ -592,9 +612,11 @@ private slots:
         }
         QVERIFY2(said.contains(words), qPrintable(said));
         QVERIFY2(!said.contains("anew"), qPrintable(said));
+        if (moved)
+            endHelperProcess(holder);
         // The database at its path is the very file, every row in it.
         QCOMPARE(fileIdOf(ledger).section(' ', 0, 0), ledgerId);
-        QCOMPARE(countIn(ledger, "select count(*) from t"), 200);
+        QCOMPARE(countIn(ledger, "select count(*) from t"), moved ? 201 : 200);
         QCOMPARE(integrityOf(ledger), QString("ok"));
         // What was made there is beside it, as it was made.
         const QString kept = target + '/' + name + ".before-save-as";
