@@ -430,7 +430,9 @@ private slots:
                                   .arg(target);
         QVERIFY2(said.contains(named), qPrintable(said));
         QVERIFY2(said.contains(ledger + ": ") || said.contains(ledger + ", which"), qPrintable(said));
-        QTest::qWait(200); // it commits on
+        // It commits on: its first commit, however long the machine's load
+        // and SQLite's busy wait make it take.
+        QVERIFY(saidFirst(writer, "writing\n"));
         const int commits = commitsOf(writer, stop);
         QVERIFY(commits > 0);
         endHelperProcess(holder);
