@@ -581,6 +581,33 @@ bool removeOwn(int from, const QByteArray& name, const QString& path, const stru
     return ::unlinkat(from, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT;
 }
 
+// What the end line says of the database `path` kept beside as `placed`,
+// by what the copy holds at its path (`name` in `to`): nothing but a file
+// SQLite keeps beside a database of that name, the copy's own, one written
+// anew into the copy (`held`: the database was there before), a database
+// (this one was written in the replaced folder since), or another entry.
+QString keptDatabaseWords(int to, const QByteArray& name, const QString& path, const QString& placed,
+                          const struct stat& info, bool held, bool stray, const Mover& mover)
+{
+    if (stray)
+        return strayCompanionWords(path, placed, info.st_mode);
+    struct stat there;
+    if (::fstatat(to, name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+        QString taken;
+        for (const char* companion : ForeignDatabase::Companions) {
+            if (taken.isEmpty() && !isFree(to, name + companion))
+                taken = path + QLatin1String(companion);
+        }
+        return QObject::tr("%1 was in the replaced folder, and the saved project holds %3 without a database of its "
+                           "name: SQLite would take it for this database's own, so the database is kept apart from "
+                           "it, whole, as %2.")
+            .arg(path, placed, taken);
+    }
+    const bool database = S_ISREG(there.st_mode) && ForeignDatabase::isDatabase(to, name.constData(), there);
+    return keptWords(mover.own.contains(path) ? Own : held ? Anew : database ? Later : Found, path, placed,
+                     info.st_mode);
+}
+
 // A database of `from` (its lock held) into `to`, whole with its
 // companions. It never takes the place of one at its path in the copy (the
 // one a program there keeps writing, linked or moved before): it is kept
@@ -606,13 +633,8 @@ void moveDatabase(int from, int to, const QByteArray& name, const QString& relat
         if (placed == name)
             mover.placed->databases.insert(path);
     }
-    // One whose lock was held over the switch is the one that was there;
-    // any other was written in the replaced folder since.
-    if (stray && mover.notes)
-        *mover.notes << strayCompanionWords(path, joined(relative, placed), info.st_mode);
-    else if (placed != name && mover.notes)
-        *mover.notes << keptWords(mover.own.contains(path) ? Own : held ? Anew : Later, path,
-                                  joined(relative, placed), info.st_mode);
+    if (mover.notes && placed != name)
+        *mover.notes << keptDatabaseWords(to, name, path, joined(relative, placed), info, held, stray, mover);
 }
 
 // The entry `name` (and, for a database, its companions) into `to`.

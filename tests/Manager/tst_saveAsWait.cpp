@@ -509,6 +509,7 @@ private slots:
         QTest::addColumn<QString>("database"); // the one carried
         QTest::addColumn<QString>("name"); // what is made
         QTest::addColumn<QString>("kind"); // what is made there
+        QTest::addColumn<QString>("copyHolds"); // a file written into the copy meanwhile
         QTest::addColumn<bool>("cut");
         // A program keeps the database open in WAL mode, and the Save As
         // makes only one hard link: the database is not linked but moved,
@@ -517,45 +518,56 @@ private slots:
         QTest::addColumn<QString>("words");
         const QString made = "ledger.db was made in the replaced folder during the Save As, under the name of a "
                              "database the Save As carried: the database at its path stays, and the ";
-        QTest::newRow("empty file") << "ledger.db" << "ledger.db" << "empty" << false << false
+        QTest::newRow("empty file") << "ledger.db" << "ledger.db" << "empty" << "" << false << false
                                     << made + "file made there is kept beside it as ledger.db.before-save-as.";
-        QTest::newRow("text file") << "ledger.db" << "ledger.db" << "text" << false << false
+        QTest::newRow("text file") << "ledger.db" << "ledger.db" << "text" << "" << false << false
                                    << made + "file made there is kept beside it as ledger.db.before-save-as.";
-        QTest::newRow("text file, moved") << "ledger.db" << "ledger.db" << "text" << false << true
+        QTest::newRow("text file, moved") << "ledger.db" << "ledger.db" << "text" << "" << false << true
                                           << made + "file made there is kept beside it as ledger.db.before-save-as.";
-        QTest::newRow("folder") << "ledger.db" << "ledger.db" << "folder" << false << false
+        QTest::newRow("folder") << "ledger.db" << "ledger.db" << "folder" << "" << false << false
                                 << made + "folder made there is kept beside it, whole, as ledger.db.before-save-as.";
-        QTest::newRow("link") << "ledger.db" << "ledger.db" << "link" << false << false
+        QTest::newRow("link") << "ledger.db" << "ledger.db" << "link" << "" << false << false
                               << made + "entry made there is kept beside it as ledger.db.before-save-as.";
-        QTest::newRow("database") << "ledger.db" << "ledger.db" << "database" << false << false
+        QTest::newRow("database") << "ledger.db" << "ledger.db" << "database" << "" << false << false
                                   << "ledger.db was written in the replaced folder during the Save As: the database "
                                      "at its path stays, and the one written there is kept beside it, whole, as "
                                      "ledger.db.before-save-as.";
         QTest::newRow("folder named as its journal")
-            << "ledger.db" << "ledger.db-journal" << "folder" << false << false
+            << "ledger.db" << "ledger.db-journal" << "folder" << "" << false << false
             << "ledger.db-journal, a folder under the name of a file SQLite keeps beside a database, was in the "
                "replaced folder without its database: it is kept, whole, as ledger.db-journal.before-save-as, apart "
                "from the database of its name.";
         QTest::newRow("database named as its WAL")
-            << "ledger.db" << "ledger.db-wal" << "database" << false << false
+            << "ledger.db" << "ledger.db-wal" << "database" << "" << false << false
             << "ledger.db-wal, a file SQLite keeps beside a database, was in the replaced folder without its "
                "database: it is kept as ledger.db-wal.before-save-as, apart from the database of its name.";
-        QTest::newRow("in a folder") << "data/ledger.db" << "data/ledger.db" << "text" << false << false
+        QTest::newRow("in a folder") << "data/ledger.db" << "data/ledger.db" << "text" << "" << false << false
                                      << "data/ledger.db was made in the replaced folder during the Save As, under the "
                                         "name of a database the Save As carried: the database at its path stays, and "
                                         "the file made there is kept beside it as data/ledger.db.before-save-as.";
         QTest::newRow("file over the folder that holds it")
-            << "data/ledger.db" << "data" << "text" << false << false
+            << "data/ledger.db" << "data" << "text" << "" << false << false
             << "data was made in the replaced folder during the Save As, under the name of the folder that holds "
                "data/ledger.db, a database the Save As carried: that folder stays at its path, and the file made "
                "there is kept beside it as data.before-save-as.";
         QTest::newRow("file over the folder that holds it, moved")
-            << "data/ledger.db" << "data" << "text" << false << true
+            << "data/ledger.db" << "data" << "text" << "" << false << true
             << "data was made in the replaced folder during the Save As, under the name of the folder that holds "
                "data/ledger.db, a database the Save As carried: that folder stays at its path, and the file made "
                "there is kept beside it as data.before-save-as.";
+        // A database made in the replaced folder where the copy holds no
+        // database at its path: the words say what the copy holds.
+        QTest::newRow("database, the copy holding a WAL of its name")
+            << "ledger.db" << "other.db" << "database" << "other.db-wal" << false << false
+            << "other.db was in the replaced folder, and the saved project holds other.db-wal without a database of "
+               "its name: SQLite would take it for this database's own, so the database is kept apart from it, "
+               "whole, as other.db.before-save-as.";
+        QTest::newRow("database, the copy holding a file of its name")
+            << "ledger.db" << "other.db" << "database" << "other.db" << false << false
+            << "other.db of the saved project stays at its path; the file of that name that was in the replaced "
+               "folder is kept beside it as other.db.before-save-as.";
         QTest::newRow("cut, the next open finishes")
-            << "ledger.db" << "ledger.db" << "text" << true << false
+            << "ledger.db" << "ledger.db" << "text" << "" << true << false
             << "The saved project holds a database at ledger.db, which stays at its path; the file of that name that "
                "was in the replaced folder is kept beside it as ledger.db.before-save-as.";
     }
@@ -565,6 +577,7 @@ private slots:
         QFETCH(QString, database);
         QFETCH(QString, name);
         QFETCH(QString, kind);
+        QFETCH(QString, copyHolds);
         QFETCH(bool, cut);
         QFETCH(bool, moved);
         QFETCH(QString, words);
@@ -602,6 +615,8 @@ private slots:
             QVERIFY(QFile::link("elsewhere.db", made));
         else
             QVERIFY(makeLedger(made, "wal", 5));
+        if (!copyHolds.isEmpty())
+            QVERIFY(writeFileBytes(target + '/' + copyHolds, "the copy's"));
         QString said;
         if (cut) {
             kill(saving);
@@ -632,6 +647,8 @@ private slots:
         else
             QCOMPARE(countIn(kept, "select count(*) from t"), 5);
         QCOMPARE(keptInfo.isDir(), kind == "folder");
+        if (!copyHolds.isEmpty())
+            QCOMPARE(fileBytes(target + '/' + copyHolds), QByteArray("the copy's"));
         QStringList ledgers{"ledger.db"};
         if (name.contains("ledger"))
             ledgers << QFileInfo(name).fileName() + ".before-save-as";
