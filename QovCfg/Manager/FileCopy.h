@@ -1,7 +1,9 @@
 #ifndef FILECOPY_H
 #define FILECOPY_H
 
+#include <QByteArray>
 #include <QString>
+#include <QVector>
 
 #include <sys/types.h>
 
@@ -31,6 +33,11 @@ public:
     // AT_FDCWD): written beside it as `name`.new, never through a link,
     // synced, then renamed over it. 0, or errno (`name` as it was).
     static int putWhole(int dir, const QByteArray& name, const QByteArray& text);
+    // The names in the folder open as `fd` (left open, read from its
+    // start); false with errno kept. With `folders`, only the folders'
+    // names, told by the type the listing gives each entry (a look only
+    // where it gives none).
+    static bool namesIn(int fd, QVector<QByteArray>& names, bool folders = false);
     // The folder's entries (names made, renamed) on disk.
     static bool syncFolder(const QString& folder);
     // Removes the folder `folder` and everything under it, never following

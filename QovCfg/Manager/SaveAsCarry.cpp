@@ -19,7 +19,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,37 +92,6 @@ private:
 int openFolder(int at, const char* name)
 {
     return ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// The names in the folder open as `fd`; false with errno kept. With
-// `folders`, only the folders' names, told by the type the listing gives
-// each entry (a look only where it gives none).
-bool namesIn(int fd, QVector<QByteArray>& names, bool folders = false)
-{
-    const int listed = ::dup(fd);
-    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!dir) {
-        const int error = errno;
-        if (listed >= 0)
-            ::close(listed);
-        errno = error;
-        return false;
-    }
-    ::rewinddir(dir);
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        struct stat info;
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0
-            && (!folders || entry->d_type == DT_DIR
-                || (entry->d_type == DT_UNKNOWN && ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
-                    && S_ISDIR(info.st_mode))))
-            names << QByteArray(entry->d_name);
-        errno = 0;
-    }
-    const int error = errno;
-    ::closedir(dir);
-    errno = error;
-    return error == 0;
 }
 
 bool isMount(int at, const char* name, const struct stat& info, dev_t dev)
@@ -232,7 +200,7 @@ bool checkFolder(int from, const QString& relative, Walk& walk)
     if (::fstat(from, &self) == 0)
         walk.folders.insert(qMakePair(quint64(self.st_dev), quint64(self.st_ino)), relative);
     QVector<QByteArray> names;
-    if (!namesIn(from, names))
+    if (!FileCopy::namesIn(from, names))
         return walk.failed(relative, errno);
     for (const QByteArray& name : qAsConst(names)) {
         if (!checkEntry(from, name, relative, walk))
@@ -250,7 +218,7 @@ void foldersIn(int fd, const QString& relative, Walk& walk)
         return;
     walk.folders.insert(qMakePair(quint64(self.st_dev), quint64(self.st_ino)), relative);
     QVector<QByteArray> folders;
-    namesIn(fd, folders, true);
+    FileCopy::namesIn(fd, folders, true);
     for (const QByteArray& name : qAsConst(folders)) {
         Folder folder(openFolder(fd, name.constData()));
         if (folder.fd() >= 0)
@@ -369,34 +337,29 @@ int moveNamed(int from, const QByteArray& name, int to, const QByteArray& newNam
     return error;
 }
 
-bool isFree(int at, const QByteArray& name)
+// True when `name` is free in the folder `at`; for a database, the names
+// of its companions too.
+bool isFree(int at, const QByteArray& name, bool database = false)
 {
     struct stat info;
-    return ::fstatat(at, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
-}
-
-// True when `name` is free in `to` and in `from` (whose entries are still
-// to come); for a database, the names of its companions too.
-bool isFreeFor(int from, int to, const QByteArray& name, bool database)
-{
-    if (!isFree(to, name) || !isFree(from, name))
+    if (::fstatat(at, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
         return false;
     for (const char* companion : ForeignDatabase::Companions) {
-        if (database && (!isFree(to, name + companion) || !isFree(from, name + companion)))
+        if (database && !isFree(at, name + companion))
             return false;
     }
     return true;
 }
 
-// A name beside `name` that is free (isFreeFor), saying it held the
-// earlier entry.
+// A name beside `name` that is free in `to` and in `from` (whose entries
+// are still to come), saying it held the earlier entry.
 QByteArray keptName(int from, int to, const QByteArray& name, bool database = false)
 {
     for (int n = 1;; ++n) {
         QByteArray kept = name + ".before-save-as";
         if (n > 1)
             kept += '-' + QByteArray::number(n);
-        if (isFreeFor(from, to, kept, database))
+        if (isFree(to, kept, database) && isFree(from, kept, database))
             return kept;
     }
 }
@@ -568,7 +531,7 @@ bool removeOwn(int from, const QByteArray& name, const QString& path, const stru
         return ::unlinkat(from, name.constData(), 0) == 0 || errno == ENOENT;
     Folder folder(openFolder(from, name.constData()));
     QVector<QByteArray> names;
-    if (folder.fd() < 0 || !namesIn(folder.fd(), names))
+    if (folder.fd() < 0 || !FileCopy::namesIn(folder.fd(), names))
         return false;
     for (const QByteArray& inner : qAsConst(names)) {
         struct stat entry;
@@ -619,10 +582,7 @@ void moveDatabase(int from, int to, const QByteArray& name, const QString& relat
                   bool held, bool stray, Mover& mover)
 {
     const QString path = joined(relative, name);
-    bool free = !stray && isFree(to, name);
-    for (const char* companion : ForeignDatabase::Companions)
-        free = free && isFree(to, name + companion);
-    const QByteArray placed = free ? name : keptName(from, to, name, true);
+    const QByteArray placed = !stray && isFree(to, name, true) ? name : keptName(from, to, name, true);
     if (const int error = moveWithCompanions(from, to, name, placed, relative, mover.walk)) {
         mover.walk.failed(path, error);
         return;
@@ -758,7 +718,7 @@ void moveEntry(int from, int to, const QByteArray& name, const QString& relative
 bool movePass(int from, int to, const QString& relative, Mover& mover)
 {
     QVector<QByteArray> names;
-    if (!namesIn(from, names))
+    if (!FileCopy::namesIn(from, names))
         return mover.walk.failed(relative, errno);
     for (const QByteArray& name : qAsConst(names))
         moveEntry(from, to, name, relative, mover);
@@ -798,7 +758,7 @@ void clearFolder(int fd, const QString& relative, Clearing& clearing)
     if (::fstat(fd, &self) == 0 && self.st_uid == ::geteuid() && (self.st_mode & S_IRWXU) != S_IRWXU)
         ::fchmod(fd, (self.st_mode & 07777) | S_IRWXU);
     QVector<QByteArray> names;
-    if (!namesIn(fd, names)) {
+    if (!FileCopy::namesIn(fd, names)) {
         clearing.failed(relative, SystemError::text(errno));
         return;
     }
@@ -1008,7 +968,7 @@ int SaveAsCarry::clear(const QString& folder, bool byName, QString* entry, QStri
     if (error == ENOTEMPTY && byName && from.fd() >= 0) {
         QVector<QByteArray> names;
         const QByteArray mark = QFile::encodeName(SaveAsNames::markName());
-        if (namesIn(from.fd(), names) && names == QVector<QByteArray>{mark}
+        if (FileCopy::namesIn(from.fd(), names) && names == QVector<QByteArray>{mark}
             && ::unlinkat(from.fd(), mark.constData(), 0) == 0)
             error = removeEmpty(path);
     }

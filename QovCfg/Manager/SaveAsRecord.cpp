@@ -9,8 +9,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -177,25 +175,17 @@ bool SaveAsRecord::isUnchangedTree(const QString& relative, int at, const char* 
     if (!S_ISDIR(info.st_mode))
         return true;
     const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!dir) {
-        if (fd >= 0)
-            ::close(fd);
+    if (fd < 0)
         return false;
-    }
-    bool unchanged = true;
-    errno = 0;
-    while (const dirent* entry = unchanged ? ::readdir(dir) : nullptr) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
+    QVector<QByteArray> names;
+    bool unchanged = FileCopy::namesIn(fd, names);
+    for (int i = 0; unchanged && i < names.size(); ++i) {
         struct stat inner;
-        unchanged = ::fstatat(fd, entry->d_name, &inner, AT_SYMLINK_NOFOLLOW) == 0
-            && isUnchangedTree(relative + QLatin1Char('/') + QFile::decodeName(entry->d_name), fd, entry->d_name,
-                               inner);
-        errno = 0;
+        const char* innerName = names.at(i).constData();
+        unchanged = ::fstatat(fd, innerName, &inner, AT_SYMLINK_NOFOLLOW) == 0
+            && isUnchangedTree(relative + QLatin1Char('/') + QFile::decodeName(innerName), fd, innerName, inner);
     }
-    unchanged = unchanged && errno == 0;
-    ::closedir(dir);
+    ::close(fd);
     return unchanged;
 }
 
