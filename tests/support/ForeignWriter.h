@@ -85,17 +85,20 @@ inline bool startTransaction(QProcess& writer, const QString& dbFile, int value,
 
 // `writer` started committing a row (1000, 1001, ...) into t of `dbFile`
 // every few milliseconds, opening the database anew for each commit (as the
-// sqlite3 shell does), until `stopFile` exists. It says "started", then
-// "writing" once the first is committed, and ends saying "commits <count>";
-// a commit that fails ends it with 1, saying why.
+// sqlite3 shell does), until `stopFile` exists. It says "started" once its
+// first connection is open (SQLite has then made the database's path whole
+// from its working folder), then "writing" once the first is committed, and
+// ends saying "commits <count>"; a commit that fails ends it with 1, saying
+// why.
 inline void startCommitting(QProcess& writer, const QString& dbFile, const QString& stopFile)
 {
     writer.start(python3(), {"-c",
                              "import os, sqlite3, sys, time\n"
                              "n = 0\n"
-                             "print('started', flush=True)\n"
                              "while not os.path.exists(sys.argv[2]):\n"
                              "    db = sqlite3.connect(sys.argv[1], timeout=20, isolation_level=None)\n"
+                             "    if n == 0:\n"
+                             "        print('started', flush=True)\n"
                              "    try:\n"
                              "        db.execute('insert into t values (?)', (1000 + n,))\n"
                              "    except Exception as e:\n"
@@ -156,8 +159,8 @@ inline QString integrityOf(const QString& dbFile)
 
 // `writer` started committing as startCommitting does, with `folder` as
 // its working folder and the database named relative to it (as a script or
-// the sqlite3 shell run there names it); true once it runs, not waiting for
-// a first commit (a lock may keep it out for now).
+// the sqlite3 shell run there names it); true once its first connection is
+// open, not waiting for a first commit (a lock may keep it out for now).
 inline bool startCommitsPerOpenIn(QProcess& writer, const QString& folder, const QString& relative,
                                   const QString& stopFile)
 {
